@@ -334,7 +334,7 @@ QJsonObject deactivateBuilding(FunctionCall& call)
     const QString reason = optionalText(call.data, "deactivationReason").value_or(QString()).trimmed();
     const QJsonObject before = existingBuilding(call, id);
     if (!before.value("is_active").toBool(true))
-        refuse(QStringLiteral("Building is already inactive"));
+        refuse(QStringLiteral("Bu yapı zaten pasif"));
     const PgParam reasonParam = textParam(reason.isEmpty() ? std::nullopt : std::optional(reason));
     std::vector<PgStatement> statements{
         {"UPDATE public.buildings SET is_active = false, status = 'inactive', deactivation_date = now(), "
@@ -362,7 +362,7 @@ QJsonObject activateBuilding(FunctionCall& call)
     const QString id = requiredUuid(call.data, "buildingId");
     const QJsonObject before = existingBuilding(call, id);
     if (before.value("is_active").toBool(false))
-        refuse(QStringLiteral("Building is already active"));
+        refuse(QStringLiteral("Bu yapı zaten aktif"));
     std::vector<PgStatement> statements{
         {"UPDATE public.buildings SET is_active = true, status = 'active', deactivation_date = NULL, "
          "deactivation_reason = NULL, updated_at = now() WHERE id = $1::uuid",
@@ -424,8 +424,14 @@ QJsonObject createBlock(FunctionCall& call)
     const bool includeInMaintenance = include.isBool() ? include.toBool() : true;
     existingBuilding(call, buildingId);
     requireManagerOrPrimaryTechnician(call, buildingId);
-    if (valueAsCaller(call, "SELECT to_jsonb(true) FROM public.blocks WHERE id = $1::uuid", {textParam(id)}).isBool())
-        refuse(QStringLiteral("A block with this id already exists"));
+    // the same block sent again (its first answer lost) is the stored one
+    const QJsonValue stored =
+        jsonAsCaller(call, "SELECT to_jsonb(b) FROM public.blocks b WHERE b.id = $1::uuid", {textParam(id)});
+    if (stored.isObject()) {
+        if (stored.toObject().value("building_id").toString() != buildingId)
+            refuse(QStringLiteral("A block with this id already exists"));
+        return success({{"block", stored}});
+    }
     const QJsonValue block = jsonAsCaller(
         call,
         "INSERT INTO public.blocks (id, building_id, name, floor_count, description, include_in_maintenance, "

@@ -262,7 +262,47 @@ QString nationalPhone(const QString& typed);
 // only building managers' accounts (customers). An e-mail that already has an
 // account is refused: the existing account is never touched. Without a
 // password the account gets a random one, sent only by SMS to its mobile
-// number, and its owner is asked for a new one at the first sign-in.
+// number when an SMS can reach it, else handed to the creating manager in
+// the reply; its owner is asked for a new one at the first sign-in.
+// The lock of one opening's key while it is looked up and made.
+class AccountRequestLock {
+public:
+    AccountRequestLock(PgConnection& db, const QString& key) : m_db(db), m_key(key.toUtf8())
+    {
+        m_db.exec("SELECT pg_advisory_lock(hashtext('account_request:' || $1))", {m_key});
+    }
+    ~AccountRequestLock()
+    {
+        try {
+            m_db.exec("SELECT pg_advisory_unlock(hashtext('account_request:' || $1))", {m_key});
+        } catch (...) {
+        }
+    }
+
+private:
+    PgConnection& m_db;
+    QByteArray m_key;
+};
+
+// The account an opening with this key made before, as its answer was: the
+// SMS is not sent again; a password that went only into the lost answer is
+// replaced by a new one, handed to the manager now.
+QJsonObject accountOpenedAgain(FunctionCall& call, const QString& id, bool passwordSent)
+{
+    QJsonObject reply{{"userId", id}, {"id", id}, {"code", "user_created"}, {"initialPasswordSent", passwordSent}};
+    if (passwordSent) {
+        reply.insert("initialPasswordPhone",
+                     nationalPhone(QString::fromUtf8(
+                         call.db.exec("SELECT coalesce(phone, '') FROM public.profiles WHERE id = $1::uuid", {id.toUtf8()})
+                             .scalar())));
+    } else if (textOf(call.data, "password").isEmpty() && isManager(call)) {
+        const QString fresh = password::readable(10);
+        call.users.updateUser(call.db, id, std::nullopt, fresh);
+        reply.insert("initialPassword", fresh);
+    }
+    return success(reply);
+}
+
 QJsonObject createUser(FunctionCall& call)
 {
     const QString email = UserAdmin::normalisedEmail(requireText(call.data, "email"));
@@ -270,6 +310,22 @@ QJsonObject createUser(FunctionCall& call)
     if (!isManager(call) && role != kBuildingManager)
         throw FunctionError(QStringLiteral("Only managers may create %1 accounts").arg(role));
     const QString name = requireText(call.data, "name");
+    // the program's key of this opening: sent again, it finds the account the first one made
+    const QString requestKey = textOf(call.data, "requestKey");
+    if (!requestKey.isEmpty() && QUuid::fromString(requestKey).isNull())
+        throw FunctionError(QStringLiteral("requestKey is not an id"));
+    std::optional<AccountRequestLock> lock;
+    if (!requestKey.isEmpty()) {
+        lock.emplace(call.db, requestKey);
+        const PgResult before = call.db.exec("SELECT user_id::text, coalesce(created_by::text, ''), password_sent "
+                                             "FROM internal.account_requests WHERE request_key = $1::uuid",
+                                             {requestKey.toUtf8()});
+        if (before.rows() > 0) {
+            if (before.text(0, 1) != call.identity.userId)
+                throw FunctionError(QStringLiteral("Bu kayıt anahtarı başka bir hesaba ait"), 409);
+            return accountOpenedAgain(call, before.text(0, 0), before.value(0, 2) == "t");
+        }
+    }
     if (call.db.exec("SELECT 1 FROM auth.users WHERE email = $1", {email.toUtf8()}).rows() > 0 ||
         call.db.exec("SELECT 1 FROM public.profiles WHERE lower(email) = $1", {email.toUtf8()}).rows() > 0)
         throw FunctionError(kEmailTaken, 409);
@@ -303,15 +359,28 @@ QJsonObject createUser(FunctionCall& call)
             throw FunctionError(kEmailTaken, 409);
         throw FunctionError(e.message(), e.status() == 401 || e.status() == 403 ? 400 : e.status());
     }
-    if (generated) {
+    QJsonObject reply{{"userId", id}, {"id", id}, {"code", "user_created"}, {"initialPasswordSent", false}};
+    if (generated && outbox::smsReachesPhones(call.db)) {
         // the first password goes only into the SMS (the outbox); no reply and no log line holds it
         const QString text = QStringLiteral("Qorin Asansör: Hesabınız oluşturuldu. Geçici şifreniz %1. İlk girişte "
                                             "yeni bir şifre belirlemeniz istenecek.")
                                  .arg(user.password);
         outbox::send(call.db, {outbox::Message::Channel::Sms, mobile, {}, text,
                                QJsonObject{{"kind", "initial_password"}, {"user_id", id}}});
+        reply.insert("initialPasswordSent", true);
+        reply.insert("initialPasswordPhone", mobile);
+    } else if (generated && isManager(call)) {
+        // No SMS can reach the phone: the manager who opened the account gets
+        // the password in this reply alone, to hand it over; it is stored
+        // nowhere in the clear and changed at the first sign-in.
+        reply.insert("initialPassword", user.password);
     }
-    return success({{"userId", id}, {"id", id}, {"code", "user_created"}, {"initialPasswordSent", generated}});
+    if (!requestKey.isEmpty())
+        call.db.exec("INSERT INTO internal.account_requests (request_key, user_id, created_by, password_sent) "
+                     "VALUES ($1::uuid, $2::uuid, nullif($3, '')::uuid, $4::boolean)",
+                     {requestKey.toUtf8(), id.toUtf8(), call.identity.userId.toUtf8(),
+                      reply.value("initialPasswordSent").toBool() ? "true" : "false"});
+    return success(reply);
 }
 
 // Changes an account and its profile: managers any account, everyone else

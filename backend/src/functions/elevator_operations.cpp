@@ -444,11 +444,11 @@ QJsonObject addElevatorOutsideContract(FunctionCall& call)
     QJsonValue id;
     try {
         id = jsonAsService(
-            call, "SELECT to_jsonb(internal.add_elevator_outside_contract($1::uuid, $2::uuid, $3::jsonb, $4::uuid))",
+            call, "SELECT to_jsonb(internal.add_elevator_outside_contract_once($1::uuid, $2::uuid, $3::jsonb, $4::uuid))",
             {textParam(buildingId), textParam(blockId), jsonParam(elevatorData), textParam(contractId)});
     } catch (const DbError& e) {
         // the procedure's own refusals (missing building, block of another building, bad numbers)
-        if (e.error().sqlState != "PT404" && e.error().sqlState != "22023")
+        if (e.error().sqlState != "PT404" && e.error().sqlState != "PT409" && e.error().sqlState != "22023")
             throw;
         call.db.resetTransaction();
         refuse(e.error().message);

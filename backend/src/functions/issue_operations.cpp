@@ -326,14 +326,22 @@ const QByteArray kIssueCostAssignments = "parts_cost = $2::numeric, labor_cost =
                                     "manager_remarks = coalesce($6, i.manager_remarks), "
                                     "replaced_parts_notes = coalesce($7, i.replaced_parts_notes)";
 
+// Only an issue waiting for approval is approved (the issues' guard refuses
+// any other, on every path, with its present state). The costs, the parts
+// and their stored rows (which the parts list replaces in the same
+// transaction) are written together; the reply is the issue as stored.
 QJsonObject approveIssue(FunctionCall& call)
 {
-    const QJsonObject issue = updateIssueRow(call,
-                                        kIssueCostAssignments +
-                                            ", status = 'resolved', is_manager_approved = true, "
-                                            "manager_approval_date = now(), resolved_at = coalesce(i.resolved_at, now())",
-                                        issueCostParams(call, true));
-    queueResolutionSms(call, issue);
+    CallerTransaction tx(call);
+    const QJsonObject approved = updateIssueRow(call,
+                                                kIssueCostAssignments +
+                                                    ", status = 'resolved', is_manager_approved = true, "
+                                                    "manager_approval_date = now(), resolved_at = coalesce(i.resolved_at, now())",
+                                                issueCostParams(call, true));
+    const QJsonObject issue = issueOrNotFound(
+        callerRow(call, kIssueRows + " WHERE i.id = $1::uuid", {approved.value("id").toString().toUtf8()}));
+    tx.commit();
+    queueResolutionSms(call, approved);
     return success({{"issue", issue}});
 }
 

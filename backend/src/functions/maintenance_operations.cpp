@@ -413,7 +413,12 @@ QJsonObject createMaintenance(FunctionCall& call)
 
     CallerTransaction tx(call);
     requireElevator(call, elevator);
-    insertMaintenance(call, columns);
+    // the same maintenance sent again (its first answer lost) is the stored one
+    const PgResult stored = call.db.exec("SELECT elevator_id FROM public.maintenances WHERE id = $1::uuid", {id.toUtf8()});
+    if (stored.rows() > 0 && stored.text(0, 0) != elevator)
+        throw FunctionError(QStringLiteral("Bu bakım kimliği başka bir bakıma ait"), 409);
+    if (stored.rows() == 0)
+        insertMaintenance(call, columns);
     tx.commit();
     return success({{"maintenance", maintenanceReply(call, id)}, {"maintenanceId", id}});
 }
@@ -423,11 +428,15 @@ QJsonObject createMaintenance(FunctionCall& call)
 // month already done and a caller without his on-site session on the
 // elevator, and takes the planned periodic maintenance of the month when
 // nobody has begun it; any other second one of the month is refused by the table.
+// With the visit's own id (maintenanceId, made on the device) the same start
+// sent again answers the visit the first one made.
 QJsonObject startPeriodicMaintenance(FunctionCall& call)
 {
     const QString elevator = requiredText(call.data, "elevatorId");
-    const PgResult started = callerExecOrRefuse(call, "SELECT logic.start_periodic_maintenance($1, $2)::text",
-                                                {elevator.toUtf8(), textOf(call.data, "technicianName").toUtf8()});
+    const std::optional<QString> own = optionalUuid(call.data, "maintenanceId");
+    const PgResult started =
+        callerExecOrRefuse(call, "SELECT logic.start_periodic_maintenance($1, $2, $3::uuid)::text",
+                           {elevator.toUtf8(), textOf(call.data, "technicianName").toUtf8(), textParam(own)});
     const QString id = QString::fromUtf8(started.scalar());
     return success({{"maintenance", maintenanceReply(call, id)}, {"maintenanceId", id}});
 }

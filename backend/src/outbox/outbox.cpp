@@ -19,6 +19,15 @@ QString channelName(Message::Channel channel)
     return QStringLiteral("sms");
 }
 
+bool smsReachesPhones(PgConnection& db)
+{
+    const PgResult r = db.exec(
+        "SELECT EXISTS (SELECT 1 FROM internal.outbox_gateways g WHERE g.channel = 'sms') "
+        "AND coalesce((SELECT logic.config_switch(c.value) FROM public.system_configurations c "
+        "WHERE c.key = 'sms_sending_enabled'), true)");
+    return r.scalar() == "t";
+}
+
 qint64 send(PgConnection& db, const Message& message)
 {
     if (message.recipient.trimmed().isEmpty())

@@ -29,4 +29,9 @@ qint64 send(PgConnection& db, const Message& message);
 
 QString channelName(Message::Channel channel);
 
+// Whether an SMS queued now reaches a phone: a gateway takes the outbox's
+// SMS (internal.outbox_gateways) and the SMS master switch is on (on when
+// missing, as the kinds' switches read it).
+bool smsReachesPhones(PgConnection& db);
+
 } // namespace backend::outbox

@@ -263,8 +263,8 @@ TEST(CallerRightsProcedures, EachRefusesTheRolesItsActionsRefuseAndWritesNothing
     } allowed[] = {
         {"the technician pauses his issue", technician, "direct_update_issue_status", direct("paused"),
          issueOf(issue), "paused:-"},
-        {"the technician pauses his faulty issue", technician, "force_update_issue_status", status(faulty, "paused"),
-         issueOf(faulty), "paused:-"},
+        {"the technician takes his faulty issue into work", technician, "force_update_issue_status",
+         status(faulty, "inProgress"), issueOf(faulty), "inProgress:-"},
         {"the technician submits his issue at the building", technician, "submit_issue_for_approval_rpc", submitted,
          issueOf(issue), "PendingApproval:-"},
         {"the manager prices and resolves it", manager, "issue_update_with_parts", priced, issueOf(issue),

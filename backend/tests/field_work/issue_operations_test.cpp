@@ -228,7 +228,8 @@ TEST(IssueOperations, ApprovalKeepsEarlierRemarksAndTellsTheCustomer)
     TestBackend backend;
     FieldFirm firm(backend);
     backend.sql("UPDATE profiles SET phone = '05321234567' WHERE id = $1", {firm.customerA.id.toUtf8()});
-    const QString issue = firm.issue("E-A", "Kapı", "manager_remarks, payment_status", {"Parça sipariş edildi", "unpaid"});
+    const QString issue = firm.issue("E-A", "Kapı", "manager_remarks, payment_status, status",
+                                     {"Parça sipariş edildi", "unpaid", "PendingApproval"});
 
     Response r = callAction(backend, firm.managerSession, kIssueOps, "updateApprovedIssueCosts",
                             {{"issueId", issue}, {"partsCost", 10}, {"laborCost", 5}});
@@ -259,13 +260,21 @@ TEST(IssueOperations, ApprovalKeepsEarlierRemarksAndTellsTheCustomer)
     EXPECT_EQ(r.json()["issue"]["manager_remarks"], "Ödendi");
     EXPECT_EQ(r.json()["issue"]["status"], "resolved");
 
+    // approved once: a second approval is refused, and tells nobody again
+    r = callAction(backend, firm.managerSession, kIssueOps, "approveIssue", {{"issueId", issue}, {"laborCost", 1}});
+    EXPECT_EQ(r.status, 409) << r.body.toStdString();
+    EXPECT_EQ(r.json()["error"], "Bu arıza onaylanamaz: onay beklemiyor (durumu: Çözüldü)");
+    EXPECT_EQ(firm.value("SELECT count(*) FROM internal.outbox"), "1");
+
+    const QString next = firm.issue("E-A", "Motor", "status", {"PendingApproval"});
     EXPECT_EQ(callAction(backend, firm.managerSession, kIssueOps, "approveIssue",
-                         {{"issueId", issue}, {"paymentStatus", "borçlu"}})
+                         {{"issueId", next}, {"paymentStatus", "borçlu"}})
                   .json()["error"],
               "Unknown payment status: borçlu");
     // with SMS switched off nothing more is queued
     backend.sql("INSERT INTO system_configurations (key, value) VALUES ('sms_sending_enabled', 'false')");
-    callAction(backend, firm.managerSession, kIssueOps, "approveIssue", {{"issueId", issue}});
+    r = callAction(backend, firm.managerSession, kIssueOps, "approveIssue", {{"issueId", next}});
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(firm.value("SELECT count(*) FROM internal.outbox"), "1");
 }
 

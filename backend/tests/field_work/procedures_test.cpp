@@ -8,7 +8,8 @@ TEST(IssueProcedures, ResolutionWithPartsKeepsWhatIsNotGivenAndIsForManagersOnly
 {
     TestBackend backend;
     FieldFirm firm(backend);
-    const QString issue = firm.issue("E-A", "Kapı", "manager_remarks, payment_status", {"İlk not", "paid"});
+    const QString issue = firm.issue("E-A", "Kapı", "manager_remarks, payment_status, status",
+                                     {"İlk not", "paid", "PendingApproval"});
     const QJsonObject args{{"p_issue_id", issue},
                            {"p_replaced_parts", R"([{"name":"Kilit","quantity":1,"price":40}])"},
                            {"p_parts_cost", 40},
@@ -39,7 +40,7 @@ TEST(IssueProcedures, OnlyManagersSetTheApprovalFlag)
 {
     TestBackend backend;
     FieldFirm firm(backend);
-    const QString issue = firm.issue("E-A", "Kapı");
+    const QString issue = firm.issue("E-A", "Kapı", "status", {"PendingApproval"});
     const struct {
         const char* who;
         const Session& session;

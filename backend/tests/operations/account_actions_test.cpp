@@ -176,6 +176,7 @@ TEST_F(AccountActionsTest, PasswordResetAnswersTheSameWhetherOrNotTheNumberHasAn
 // asked for his own at the first sign-in; the one he sets ends the request.
 TEST_F(AccountActionsTest, AnAccountWithoutAPasswordGetsARandomOneBySmsAndChangesIt)
 {
+    backend.sql("INSERT INTO internal.outbox_gateways (channel, name) VALUES ('sms', 'test')");
     Response r = post(call("createUser", {{"email", "usta@test.local"},
                                           {"name", "Yeni Usta"},
                                           {"role", "technician"},
@@ -228,6 +229,59 @@ TEST_F(AccountActionsTest, AnAccountWithoutAPasswordGetsARandomOneBySmsAndChange
     EXPECT_EQ(r.status, 400);
     EXPECT_TRUE(r.json().toObject().value("error").toString().contains("cep telefonu")) << r.body.toStdString();
     EXPECT_EQ(backend.sql("SELECT count(*) FROM auth.users WHERE email = 'sabit@test.local'").scalar(), "0");
+}
+
+// Where no SMS can reach the new account's phone (no gateway takes the
+// outbox's SMS, or SMS sending is off), the first password goes to the
+// manager who opened the account in the reply alone: not into the outbox,
+// and it opens the account. A technician opening a customer's account gets
+// none.
+TEST_F(AccountActionsTest, WithoutAnSmsTheFirstPasswordGoesToTheCreatingManagerOnly)
+{
+    const struct {
+        const char* name;
+        bool gateway;
+        QByteArray master; // the SMS master switch as stored; empty: none
+        bool byManager;
+        bool sent;
+        bool passwordInReply;
+    } cases[] = {
+        {"a gateway, sending on", true, "true", true, true, false},
+        {"a gateway, no switch stored", true, "", true, true, false},
+        {"no gateway", false, "true", true, false, true},
+        {"a gateway, sending off", true, "\"false\"", true, false, true},
+        {"no gateway, a technician opens a customer's account", false, "true", false, false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.sql("DELETE FROM internal.outbox_gateways");
+        if (c.gateway)
+            backend.sql("INSERT INTO internal.outbox_gateways (channel, name) VALUES ('sms', 'test')");
+        backend.sql("DELETE FROM public.system_configurations WHERE key = 'sms_sending_enabled'");
+        if (!c.master.isEmpty())
+            backend.sql("INSERT INTO public.system_configurations (key, value) VALUES ('sms_sending_enabled', $1::jsonb)",
+                        {c.master});
+        const QString phone = QStringLiteral("0535777000%1").arg(++n);
+        const Response r = post(call("createUser", {{"email", QStringLiteral("yeni%1@test.local").arg(n)},
+                                                    {"name", "Yeni"},
+                                                    {"role", c.byManager ? "technician" : "buildingManager"},
+                                                    {"phone", phone}}),
+                                backend.headersFor(c.byManager ? managerSession : technicianSession));
+        ASSERT_EQ(r.status, 200) << r.body.toStdString();
+        const QJsonObject reply = r.json().toObject();
+        EXPECT_EQ(reply.value("initialPasswordSent"), QJsonValue(c.sent));
+        EXPECT_EQ(reply.value("initialPasswordPhone"), c.sent ? QJsonValue(phone) : QJsonValue(QJsonValue::Undefined));
+        EXPECT_EQ(backend.sql("SELECT count(*) FROM internal.outbox WHERE recipient = $1", {phone.toUtf8()}).scalar(),
+                  c.sent ? "1" : "0");
+        const QJsonValue password = reply.value("initialPassword");
+        ASSERT_EQ(password.isString(), c.passwordInReply) << r.body.toStdString();
+        if (c.passwordInReply) {
+            const Session first = backend.signIn({{}, phone + "@telefon.qorinasansor.app", password.toString(), "technician", "Yeni"});
+            EXPECT_EQ(first.reply.value("user").toObject().value("app_metadata").toObject().value("must_change_password"),
+                      QJsonValue(true));
+        }
+    }
 }
 
 // The sign-in address of an account that signs in by phone follows the

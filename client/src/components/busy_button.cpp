@@ -40,7 +40,9 @@ void BusyButton::setBusy(bool busy)
 void BusyButton::setSpinning(bool spinning)
 {
     m_busy = spinning;
-    if (m_mode == Spinner::replacesText)
+    if (spinning && !m_busyLabel.isEmpty())
+        setText(m_busyLabel);
+    else if (m_mode == Spinner::replacesText || !spinning)
         setText(spinning ? QString() : m_label);
     setIcon(spinning ? QIcon() : m_icon);
     if (m_mode == Spinner::replacesIcon && spinning && iconSize().width() < 16)
@@ -52,8 +54,15 @@ void BusyButton::setSpinning(bool spinning)
 void BusyButton::setLabel(const QString& text)
 {
     m_label = text;
-    if (!m_busy || m_mode == Spinner::replacesIcon)
+    if (!m_busy || (m_mode == Spinner::replacesIcon && m_busyLabel.isEmpty()))
         setText(text);
+}
+
+void BusyButton::setBusyLabel(const QString& text)
+{
+    m_busyLabel = text;
+    if (m_busy)
+        setSpinning(true);
 }
 
 void BusyButton::setSpinnerColor(const QColor& color) { m_spinner->setColor(color); }
@@ -68,9 +77,9 @@ void BusyButton::placeSpinner()
 {
     const QSize size = m_spinner->sizeHint();
     int x = (width() - size.width()) / 2;
-    if (m_mode == Spinner::replacesIcon) {
+    if (m_mode == Spinner::replacesIcon || !text().isEmpty()) {
         // left of the text, where the icon sat
-        const int textWidth = fontMetrics().horizontalAdvance(m_label);
+        const int textWidth = fontMetrics().horizontalAdvance(text());
         x = qMax(4, (width() - textWidth) / 2 - size.width() - 8);
     }
     m_spinner->setGeometry(x, (height() - size.height()) / 2, size.width(), size.height());

@@ -29,6 +29,9 @@ public:
     const QString& label() const { return m_label; }
     // Changes the text shown when not busy.
     void setLabel(const QString& text);
+    // The text shown beside the spinner while busy ("Gönderiliyor..."); empty,
+    // the button keeps its label (or, with the spinner in its place, none).
+    void setBusyLabel(const QString& text);
     void setButtonIcon(const QIcon& icon);
     // The spinner's colour (white on filled buttons).
     void setSpinnerColor(const QColor& color);
@@ -41,6 +44,7 @@ private:
     void placeSpinner();
 
     QString m_label;
+    QString m_busyLabel;
     QIcon m_icon;
     Spinner m_mode;
     CircularProgress* m_spinner;

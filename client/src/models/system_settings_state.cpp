@@ -1,5 +1,7 @@
 #include "models/system_settings_state.h"
 
+#include "utils/config_value.h"
+
 #include <QJsonValue>
 
 SystemSettingsState SystemSettingsState::copyWith(const Changes& changes) const
@@ -15,7 +17,7 @@ SystemSettingsState SystemSettingsState::copyWith(const Changes& changes) const
 
 bool SystemSettingsState::isOn(const QJsonValue& value)
 {
-    return (value.isBool() && value.toBool()) || (value.isString() && value.toString() == QLatin1String("true"));
+    return ConfigValue::isOn(value, false);
 }
 
 SystemSettingsState SystemSettingsState::withTypeConfigurations(Channel channel,

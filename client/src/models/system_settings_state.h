@@ -53,8 +53,9 @@ struct SystemSettingsState {
     SystemSettingsState copyWith(const Changes& changes) const;
 
     // The kind switches of a channel from the "configurations" map of the
-    // channel's type-configuration reply: the flag true or the text "true" is
-    // on, any other value off, a kind missing from the map stays on. The
+    // channel's type-configuration reply: the flag true, a number but 0 or the
+    // text "true" is on, any other value off, a kind missing from the map
+    // stays on. The
     // master switch and the other channel keep their values.
     SystemSettingsState withTypeConfigurations(Channel channel, const QJsonObject& configurations) const;
 
@@ -63,7 +64,7 @@ struct SystemSettingsState {
     std::optional<bool> flag(const QString& configurationKey) const;
     SystemSettingsState withFlag(const QString& configurationKey, bool on) const;
 
-    // The flag true or the text "true".
+    // The flag true, a number but 0 or the text "true".
     static bool isOn(const QJsonValue& value);
 
     bool operator==(const SystemSettingsState&) const = default;

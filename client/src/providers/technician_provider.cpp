@@ -112,7 +112,7 @@ OwnedTask<bool> TechnicianProvider::loadTechnicians(bool silent)
     }
     bool ok = false;
     try {
-        const QList<User> users = co_await m_users.getTechnicians();
+        const QList<User> users = co_await m_users.getUsersByRole(UserRole::technician);
         if (!self)
             co_return false;
         QList<Technician> list;
@@ -154,22 +154,23 @@ std::optional<Technician> TechnicianProvider::getTechnicianById(const QString& i
     return std::nullopt;
 }
 
-OwnedTask<void> TechnicianProvider::addTechnician(Technician technician)
+OwnedTask<NewAccount> TechnicianProvider::addTechnician(Technician technician)
 {
     QPointer<TechnicianProvider> self(this);
     m_loading = true;
     std::exception_ptr failure;
     Technician entry = technician;
+    NewAccount account;
     try {
         Logger::info(QStringLiteral("TechnicianProvider - Converting technician to user"));
         const User user = technicianToUser(technician);
         Logger::info(QStringLiteral("TechnicianProvider - Calling _userService.addUser for ") + user.email);
-        co_await m_users.addUser(user);
+        account = co_await m_users.addUser(user);
         if (!self)
-            co_return;
+            co_return account;
         Logger::info(QStringLiteral("TechnicianProvider - User created successfully, adding to local list"));
         // The account's id is the backend's own: read it back by the e-mail.
-        const QList<User> users = co_await m_users.getTechnicians();
+        const QList<User> users = co_await m_users.getUsersByRole(UserRole::technician);
         bool found = false;
         for (const User& u : users)
             if (u.email.compare(technician.email.trimmed(), Qt::CaseInsensitive) == 0) {
@@ -189,13 +190,14 @@ OwnedTask<void> TechnicianProvider::addTechnician(Technician technician)
     if (!self) {
         if (failure)
             std::rethrow_exception(failure);
-        co_return;
+        co_return account;
     }
     if (!failure)
         m_technicians.append(entry);
     setLoading(false);
     if (failure)
         std::rethrow_exception(failure);
+    co_return account;
 }
 
 OwnedTask<void> TechnicianProvider::updateTechnician(Technician technician)
@@ -271,7 +273,7 @@ OwnedTask<void> TechnicianProvider::assignToBuildingAsPrimary(QString technician
     std::exception_ptr failure;
     try {
         co_await m_users.assignToBuildingAsPrimary(technicianId, buildingId);
-        const QList<User> users = co_await m_users.getTechnicians();
+        const QList<User> users = co_await m_users.getUsersByRole(UserRole::technician);
         if (!self)
             co_return;
         QList<Technician> list;

@@ -14,10 +14,13 @@
 #include <optional>
 
 class IUserService;
+struct NewAccount;
 
-// The firm's technicians in memory and the operations on their accounts and
-// buildings. A load within 600 s of the last successful one is served from
-// memory unless it is silent.
+// The firm's technicians in memory, deactivated ones too (the technician
+// list shows them), and the operations on their accounts and buildings.
+// Whoever offers technicians for new work takes activeTechnicians. A load
+// within 600 s of the last successful one is served from memory unless it is
+// silent.
 class TechnicianProvider : public QObject {
     Q_OBJECT
 public:
@@ -35,9 +38,10 @@ public:
     // The technician of the list, at once; on an empty list a silent load starts.
     std::optional<Technician> getTechnicianById(const QString& id);
 
-    // A new account with a random initial password nobody sees; the list
-    // entry takes the id the backend gave the account.
-    OwnedTask<void> addTechnician(Technician technician);
+    // A new account with a random initial password; the answer says where
+    // that password went. The list entry takes the id the backend gave the
+    // account.
+    OwnedTask<NewAccount> addTechnician(Technician technician);
     OwnedTask<void> updateTechnician(Technician technician);
     // The technician is no longer the building's: his building list and the
     // building's primary technician in the backend, then the cached list. A

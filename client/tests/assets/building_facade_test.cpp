@@ -194,5 +194,5 @@ TEST_F(BuildingFacadeTest, ActivationMessagesCarryTheBackendsError)
     // the function refuses to activate an active building
     EXPECT_EQ(failureText(facade.reactivateBuilding(building)),
               "Bina aktif hale getirilirken bir hata oluştu: Exception: Failed to reactivate building: "
-              "Building is already active");
+              "Bu yapı zaten aktif");
 }

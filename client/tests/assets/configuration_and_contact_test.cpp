@@ -30,10 +30,12 @@ TEST_F(ConfigurationTest, SmsSwitchReadsOnlyTrueAsOn)
 {
     b.signIn("technician");
     EXPECT_FALSE(test::waitFor(settings.isSmsSendingEnabled())); // no row
+    // the text "true" in any case, the flag true (as the backend stores it) or a number but 0
     const struct {
         QByteArray stored;
         bool enabled;
-    } cases[] = {{R"("TRUE")", true}, {R"("true")", true}, {R"("yes")", false}, {R"("1")", false}, {"true", false}};
+    } cases[] = {{R"("TRUE")", true}, {R"("true")", true}, {R"("yes")", false}, {R"("1")", false},
+                 {"true", true},      {"false", false},    {"1", true},         {"0", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
         setStored("sms_sending_enabled", c.stored);
@@ -68,10 +70,10 @@ TEST_F(ConfigurationTest, ValueFromTheFunctionElseTheTable)
     EXPECT_FALSE(test::waitFor(settings.getConfigurationValue("qr_location_max_distance_meters")));
     EXPECT_EQ(b.tableReads("system_configurations"), 0);
 
-    // a stored number is not a text value on either path
+    // a stored number is read as its text on either path
     b.restoreFunction("system-configuration-operations");
     setStored("qr_location_max_distance_meters", "1000");
-    EXPECT_FALSE(test::waitFor(settings.getConfigurationValue("qr_location_max_distance_meters")));
+    EXPECT_EQ(test::waitFor(settings.getConfigurationValue("qr_location_max_distance_meters")), QString("1000"));
     const std::optional<QJsonObject> raw =
         test::waitFor(settings.getSystemConfiguration("qr_location_max_distance_meters"));
     ASSERT_TRUE(raw);

@@ -11,6 +11,7 @@
 #include "services/interfaces/i_contract_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/building_service.h"
+#include "support/transfer_timeout.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -25,7 +26,7 @@ struct AddWorld : HomeWorld {
     QString buildingId;
     Building building;
 
-    AddWorld()
+    explicit AddWorld(bool heldInFront = false) : HomeWorld(heldInFront)
     {
         signIn("technician");
         const QString me = auth->currentUser()->id;
@@ -169,6 +170,64 @@ TEST(AddOutsideElevatorScreen, AFailedSaveIsReportedAndKeepsTheFormAndARetryAdds
     EXPECT_EQ(w.elevators(), before + 1);
     EXPECT_EQ(w.b.server.sql("SELECT capacity_kg::text FROM public.elevators WHERE serial_number = 'OUT-1'").text(0, 0),
               "630");
+}
+
+// The elevator (and its new block) sent again finds what the first send
+// added: after answers that came too late for the program, which then went
+// to the table and the procedure, the building has one new block and one new
+// elevator; a refusal adds neither.
+TEST(AddOutsideElevatorScreen, AnElevatorSentAgainIsAddedOnce)
+{
+    enum class Answer { late, refused };
+    const struct {
+        const char* name;
+        Answer answer;
+    } cases[] = {{"late answers", Answer::late}, {"refusal", Answer::refused}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddWorld w(true);
+        const test::ShortTransferTimeout patience(std::chrono::milliseconds(1500));
+        const qint64 before = w.elevators();
+        const QByteArray blocks = "SELECT count(*) FROM public.blocks WHERE name = 'Z Blok' AND building_id = '" +
+                                  w.buildingId.toUtf8() + "'::uuid";
+        PageNavigator pages;
+        pages.resize(420, 1400);
+        pages.push(new QWidget);
+        QVariant result;
+        auto* page = new AddOutsideElevatorScreen(w.building, w.deps(), ScreenContext::page(&w.b.registry));
+        pages.push(page, [&result](const QVariant& r) { result = r; });
+        pages.QWidget::show();
+        ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }, 30000));
+        fill(*page, {{"serial", "OUT-9"}, {"capacity", "630"}, {"stops", "6"}, {"fee", "1500"}});
+        page->setNewBlock(true);
+        fill(*page, {{"blockName", "Z Blok"}, {"floors", "5"}});
+        for (const char* function : {"building-operations", "elevator-operations"}) {
+            const QString request = QStringLiteral("POST /functions/v1/") + QLatin1String(function);
+            if (c.answer == Answer::late)
+                w.b.held->holdAnswersTo(request);
+        }
+        if (c.answer == Answer::refused)
+            w.b.server.faults().failAction("building-operations", "createBlock", "Blok eklenemez", 400);
+        QPointer<AddOutsideElevatorScreen> alive(page);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        if (c.answer == Answer::refused) {
+            ASSERT_TRUE(waitUntil([&] { return page->errorMessage().has_value(); }));
+            EXPECT_TRUE(page->errorMessage()->contains("Blok eklenemez")) << page->errorMessage()->toStdString();
+            EXPECT_EQ(w.count(blocks), 0);
+            EXPECT_EQ(w.elevators(), before);
+            continue;
+        }
+        // the held answers go out once the program has gone its other ways
+        ASSERT_TRUE(waitUntil(
+            [&] { return !alive || w.b.held->seen().contains("POST /rest/v1/rpc/add_elevator_outside_contract_final_fix_v8"); },
+            30000));
+        w.b.held->releaseAll();
+        ASSERT_TRUE(waitUntil([&] { return result.isValid(); }, 30000))
+            << (alive ? alive->errorMessage().value_or(QString()).toStdString() : std::string());
+        EXPECT_EQ(w.count(blocks), 1);
+        EXPECT_EQ(w.elevators(), before + 1);
+        EXPECT_EQ(w.count("SELECT count(*) FROM public.elevators WHERE serial_number = 'OUT-9'"), 1);
+    }
 }
 
 TEST(AddOutsideElevatorScreen, AFeeTypedBeforeTheDefaultArrivesStaysAndNoActiveContractMeansNoSave)

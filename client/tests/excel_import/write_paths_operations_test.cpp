@@ -83,8 +83,10 @@ struct OperationsWorld : HomeWorld {
         m.maintenanceYear = FirmTime::today().year();
         return m;
     }
+    // The technician starts the visit (a visit not under way is completed by nobody) and completes it.
     void complete(const QString& maintenanceId)
     {
+        test::waitFor(maintenances().updateMaintenanceState(maintenanceId, std::nullopt, MaintenanceStatus::IN_PROGRESS, {}));
         const QJsonArray checklist{QJsonObject{{"title", "Makine dairesi kontrolü"}, {"is_suitable", true},
                                                {"is_unsuitable", false}, {"is_not_applicable", false}}};
         const QJsonArray parts{QJsonObject{{"name", "Kapı kontağı"}, {"quantity", 1}, {"unit", "ad."}}};

@@ -127,6 +127,22 @@ void typeInto(FormTextField* field, const QString& text)
     field->setText(text);
 }
 
+// As a manager types: the old text selected and typed over.
+void typeOver(FormTextField* field, const QString& text)
+{
+    ASSERT_TRUE(field);
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(field->lineEdit(), text);
+}
+
+void clickApprove(ApprovalScreenBase* screen)
+{
+    QTest::mouseClick(screen->approveButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !requestRunning(screen->approveButton()); }));
+}
+
 } // namespace
 
 TEST(IssueApproval, ManagerPricesAndApprovesAnIssueOnTheDesktop)
@@ -513,4 +529,111 @@ TEST(IssueApproval, TheFunctionStoresAFreeRepairWithoutCosts)
     EXPECT_EQ(row["labor_cost"].toDouble(), 0.0);
     EXPECT_EQ(row["parts_cost"].toDouble(), 0.0);
     EXPECT_EQ(row["total_cost"].toDouble(), 0.0);
+}
+
+// The demo firm's "Hidrolik yağ sızıntısı" holds its parts with their prices
+// (1750 and 2 x 500). The approval opens with them, a part stored without a
+// price blocks it with "Gerekli", and the prices approved are what the issue,
+// its part rows and the regenerated technician report then bill.
+TEST(IssueApproval, StartsFromTheStoredPricesAndStoresWhatItBills)
+{
+    const QString id = QStringLiteral("f0000000-0000-4000-8000-000000000004");
+    const struct {
+        const char* name;
+        bool hoseUnpriced; // the hose's row holds no price
+    } cases[] = {{"both parts priced", false}, {"the hose without a price", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApprovalWorld w;
+        w.signIn("manager");
+        if (c.hoseUnpriced)
+            w.b.server.sql("UPDATE public.replaced_parts SET unit_price = NULL WHERE issue_id = $1::uuid AND name = 'Hidrolik hortum'",
+                           {id.toUtf8()});
+        const int sms = int(w.count("SELECT count(*) FROM internal.outbox"));
+        auto screen = w.desktopApproval<ApproveIssueScreen>(w.issue(id));
+        ASSERT_EQ(screen->priceKeys(), (QStringList{"Piston contası_0", "Hidrolik hortum_1"}));
+        EXPECT_EQ(screen->priceField("Piston contası_0")->text(), "1750.0");
+        EXPECT_EQ(screen->priceField("Hidrolik hortum_1")->text(), c.hoseUnpriced ? "" : "500.0");
+        EXPECT_EQ(screen->partsCostLabel()->text(), c.hoseUnpriced ? "1750.00 ₺" : "2750.00 ₺");
+        EXPECT_EQ(screen->laborField()->text(), "1500.0");
+        if (c.hoseUnpriced) {
+            clickApprove(screen.get());
+            EXPECT_EQ(screen->priceField("Hidrolik hortum_1")->errorText(), "Gerekli");
+            EXPECT_EQ(w.row(id)["status"], "PendingApproval");
+            continue;
+        }
+        approvalShot(screen.get(), "approve_issue_stored_prices.png");
+        typeOver(screen->priceField("Piston contası_0"), "850");
+        typeOver(screen->priceField("Hidrolik hortum_1"), "300");
+        EXPECT_EQ(screen->partsCostLabel()->text(), "1450.00 ₺");
+        clickApprove(screen.get());
+        const QJsonObject row = w.row(id);
+        ASSERT_EQ(row["status"], "resolved") << w.snack(screen.get()).toStdString();
+        EXPECT_EQ(row["parts_cost"].toDouble(), 1450.0);
+        EXPECT_EQ(row["total_cost"].toDouble(), 2950.0);
+        // the part rows, and the issue's own list that follows them
+        EXPECT_EQ(w.column("SELECT name || ' ' || quantity || ' ' || unit || ' ' || unit_price::float8 FROM public.replaced_parts "
+                           "WHERE issue_id = 'f0000000-0000-4000-8000-000000000004' ORDER BY ordinal"),
+                  (QStringList{"Piston contası 1 takım 850", "Hidrolik hortum 2 ad. 300"}));
+        const Issue stored = w.issue(id);
+        ASSERT_TRUE(stored.parts.has_value());
+        EXPECT_EQ(stored.parts->at(1).price, 300.0);
+        // the technician report as it is generated again
+        const QJsonObject report = QJsonDocument::fromJson(
+            w.b.server.sql("SELECT internal.build_technician_report(technician_id, firm.year_of(now()), firm.month_of(now()))::text "
+                           "FROM public.issues WHERE id = $1::uuid", {id.toUtf8()}).value(0, 0)).object();
+        double billed = -1;
+        for (const QJsonValue& entry : report.value("resolved_issues_with_parts").toArray())
+            if (entry.toObject().value("issue_id").toString() == id)
+                billed = entry.toObject().value("issue_total_parts_cost").toDouble();
+        EXPECT_EQ(billed, 1450.0);
+        EXPECT_EQ(w.count("SELECT count(*) FROM internal.outbox"), sms + 1) << "the customer is told once";
+    }
+}
+
+// An issue that is no longer waiting for approval (a technician took it back
+// to work, or another manager approved it with his figures) is not approved
+// from a stale screen, on the function's path or, when the function does not
+// answer, the table's: the manager reads why, the issue keeps its state and
+// figures, and the customer gets no second SMS.
+TEST(IssueApproval, AnIssueNotWaitingForApprovalIsRefusedWithItsState)
+{
+    const struct {
+        const char* name;
+        QByteArray meanwhile; // what happened to the issue since the screen opened
+        QString state;
+        bool noAnswer;
+    } cases[] = {
+        {"back in work", "status = 'inProgress'", "Devam Ediyor", false},
+        {"back in work, the function unreachable", "status = 'inProgress'", "Devam Ediyor", true},
+        {"approved by another", "status = 'resolved', is_manager_approved = true, manager_approval_date = now(), "
+                                "labor_cost = 40, parts_cost = 0, total_cost = 40, payment_status = 'unpaid'",
+         "Çözüldü", false},
+        {"approved by another, the function unreachable",
+         "status = 'resolved', is_manager_approved = true, manager_approval_date = now(), labor_cost = 40, "
+         "parts_cost = 0, total_cost = 40, payment_status = 'unpaid'",
+         "Çözüldü", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApprovalWorld w;
+        w.signIn("manager");
+        const QString id = w.addPending("Arıza: Moda Sitesi - Kapı");
+        w.routes.navigateToApproveIssue(id, w.issue(id));
+        auto screen = w.desktopApproval<ApproveIssueScreen>(w.issue(id));
+        w.b.server.sql("UPDATE public.issues SET " + c.meanwhile + " WHERE id = $1::uuid", {id.toUtf8()});
+        const QJsonObject before = w.row(id);
+        if (c.noAnswer)
+            w.b.server.faults().failAction("issue-operations", "approveIssue", "Service Unavailable", 503);
+        const qint64 sms = w.count("SELECT count(*) FROM internal.outbox");
+        typeOver(screen->laborField(), "80");
+        clickApprove(screen.get());
+        EXPECT_EQ(w.snack(screen.get()),
+                  "Hata: Arıza onaylanırken bir hata oluştu: Bu arıza onaylanamaz: onay beklemiyor (durumu: " + c.state + ")");
+        const QJsonObject after = w.row(id);
+        for (const char* column : {"status", "labor_cost", "total_cost", "manager_approval_date", "is_manager_approved"})
+            EXPECT_EQ(after[column], before[column]) << column;
+        EXPECT_EQ(w.count("SELECT count(*) FROM internal.outbox"), sms);
+        EXPECT_EQ(w.screenType(), "approveIssue") << "the screen stays";
+    }
 }

@@ -15,7 +15,9 @@ using namespace home_test;
 struct CreateWorld : HomeWorld {
     PageNavigator navigator;
 
-    explicit CreateWorld(const QString& role = QStringLiteral("manager"))
+    // heldInFront: the program's answers pass a step that can hold them (b.held)
+    explicit CreateWorld(const QString& role = QStringLiteral("manager"), bool heldInFront = false)
+        : HomeWorld(heldInFront)
     {
         signIn(role);
         navigator.resize(1200, 1000);

@@ -5,10 +5,12 @@
 #include "issue_create/issue_create_world.h"
 
 #include "components/busy_button.h"
+#include "components/loading_indicators.h"
 #include "components/form_fields.h"
 #include "components/issue_severity_picker.h"
 #include "screens/issues/issue_report_screen.h"
 #include "services/core/service_locator.h"
+#include "support/transfer_timeout.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
@@ -25,7 +27,8 @@ struct ReportWorld : CreateWorld {
     QString buildingName;
     std::function<std::optional<User>()> signedIn;
 
-    explicit ReportWorld(const QString& role = QStringLiteral("technician")) : CreateWorld(role)
+    explicit ReportWorld(const QString& role = QStringLiteral("technician"), bool heldInFront = false)
+        : CreateWorld(role, heldInFront)
     {
         // a building manager reports at one of his own elevators
         const QString owner = role == QLatin1String("buildingManager") ? auth->currentUser()->id : QString();
@@ -170,7 +173,6 @@ TEST(ReportIssueScreen, RefusalsAndDuplicatesKeepTheFormAndStoreNothing)
     };
     const QList<Case> cases{
         {"nobody signed in", "technician", false, false, "Kullanıcı bilgisi bulunamadı"},
-        {"duplicate", "technician", true, true, "Bu ariza zaten bildirilmis. Lutfen kontrol edin."},
         {"building manager", "buildingManager", true, false, "Hata: "},
     };
     for (const Case& c : cases) {
@@ -232,5 +234,81 @@ TEST(ReportIssueScreen, NoIssueForAnElevatorThatCouldNotBeRead)
         EXPECT_EQ(w.navigator.currentWidget(), s);
         EXPECT_EQ(w.issuesOf(c.elevatorId), 0);
         EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE id = '" + s->issueId().toUtf8() + "'"), 0);
+    }
+}
+
+// While the report is on its way the button says so, and takes no second tap.
+TEST(ReportIssueScreen, TheButtonSaysItIsSendingUntilTheAnswerComes)
+{
+    ReportWorld w(QStringLiteral("technician"), true);
+    ReportIssueScreen* s = w.open(w.elevatorId, "A Blok", w.buildingName);
+    EXPECT_EQ(s->submitButton()->text(), "Arıza Bildir");
+    ReportWorld::fill(s, "Kapı Arızası", "Kapı kapanmıyor");
+    w.b.held->hold();
+    QTest::mouseClick(s->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return w.b.held->heldCount() > 0; }));
+    EXPECT_EQ(s->submitButton()->text(), "Gönderiliyor...");
+    EXPECT_TRUE(s->submitButton()->spinner()->isVisible());
+    EXPECT_FALSE(s->submitButton()->isEnabled());
+    w.shot(s, "report_issue_sending.png");
+    QTest::mouseClick(s->submitButton(), Qt::LeftButton);
+    w.b.held->releaseAll();
+    ASSERT_TRUE(waitUntil([&] { return w.navigator.currentWidget()->objectName() == "home"; }));
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE description = 'Kapı kapanmıyor'"), 1);
+}
+
+// A report sent again finds the row its first send stored: after an answer
+// that came too late (the program gave up and went to the table), after one
+// that was lost (the connection broke and the report went again), and when
+// the user taps again after a failure; a refusal stores nothing and goes
+// nowhere else.
+TEST(ReportIssueScreen, AReportSentAgainFindsTheRowItsFirstSendStored)
+{
+    enum class Answer { late, lost, storedBefore, refused };
+    const struct {
+        const char* name;
+        Answer answer;
+    } cases[] = {{"late answer", Answer::late},
+                 {"lost answer", Answer::lost},
+                 {"stored by an earlier send", Answer::storedBefore},
+                 {"refusal", Answer::refused}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportWorld w(QStringLiteral("technician"), true);
+        const test::ShortTransferTimeout patience(std::chrono::milliseconds(1500));
+        ReportIssueScreen* s = w.open(w.elevatorId, "A Blok", w.buildingName);
+        const QByteArray id = s->issueId().toUtf8();
+        const qint64 before = w.issuesOf(w.elevatorId);
+        if (c.answer == Answer::storedBefore)
+            w.b.addRow("issues", {{"id", s->issueId()}, {"elevator_id", w.elevatorId}, {"title", "İlk gönderim"},
+                                  {"status", "reported"}});
+        if (c.answer == Answer::refused)
+            w.b.server.faults().failAction("issue-operations", "createIssue", "Bu asansöre arıza bildirilemez", 400);
+        const QString function = QStringLiteral("POST /functions/v1/issue-operations");
+        if (c.answer == Answer::late)
+            w.b.held->holdAnswersTo(function);
+        if (c.answer == Answer::lost)
+            w.b.held->loseAnswersTo(function);
+        w.b.held->clearSeen();
+        ReportWorld::fill(s, "Kapı Arızası", "Kapı kapanmıyor");
+        QPointer<ReportIssueScreen> alive(s);
+        QTest::mouseClick(s->submitButton(), Qt::LeftButton);
+        if (c.answer == Answer::late) {
+            // the program gives up on the function and goes to the table
+            ASSERT_TRUE(waitUntil([&] { return w.b.held->seen().contains("POST /rest/v1/issues"); }));
+            w.b.held->releaseAll();
+        }
+        if (c.answer == Answer::refused) {
+            ASSERT_TRUE(waitUntil([&] { return !snackOf(s).isEmpty(); }));
+            EXPECT_TRUE(snackOf(s).startsWith("Hata: ")) << snackOf(s).toStdString();
+            EXPECT_TRUE(snackOf(s).contains("Bu asansöre arıza bildirilemez")) << snackOf(s).toStdString();
+            EXPECT_FALSE(w.b.held->seen().contains("POST /rest/v1/issues")) << "a refusal goes to no table";
+            EXPECT_EQ(w.issuesOf(w.elevatorId), before);
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return w.navigator.currentWidget()->objectName() == "home"; }))
+            << (alive ? snackOf(alive).toStdString() : std::string());
+        EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE id = '" + id + "'::uuid"), 1);
+        EXPECT_EQ(w.issuesOf(w.elevatorId), before + 1);
     }
 }

@@ -134,7 +134,7 @@ TEST(SystemSettingsState, DefaultsCopiesAndConfigurations)
     EXPECT_FALSE(sms.smsIssueStartEnabled);
     EXPECT_FALSE(sms.smsIssueCompleteEnabled);
     EXPECT_TRUE(sms.smsIssueApprovalEnabled);
-    EXPECT_FALSE(sms.smsContractRenewalEnabled) << "only the flag true or the text \"true\" is on";
+    EXPECT_TRUE(sms.smsContractRenewalEnabled) << "a number but 0 is on, as the flag true and the text \"true\"";
     EXPECT_TRUE(sms.smsNewCustomerContractEnabled) << "a kind missing from the map stays on";
     EXPECT_TRUE(sms.smsSendingEnabled) << "the master switch is not a kind";
     EXPECT_EQ(sms.copyWith({.smsIssueStartEnabled = true, .smsIssueCompleteEnabled = true,

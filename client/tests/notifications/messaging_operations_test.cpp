@@ -214,6 +214,57 @@ TEST(SmsOperations, MasterSwitchShowsTheKindsAndIsStored)
     EXPECT_TRUE(w.kindSwitch(screen, "sms_issue_complete")->isChecked());
 }
 
+// The master switches as the backend (flags), an older program (texts) or a
+// hand (numbers) stored them, and as the table answers when the function
+// does not: the panel shows what is stored.
+TEST(MessagingOperations, MasterSwitchesReadEveryStoredForm)
+{
+    const struct {
+        const char* name;
+        bool sms;
+        QByteArray stored; // empty: no such setting
+        bool noAnswer;     // the function answers nothing; the table does
+        bool on;
+    } cases[] = {
+        {"sms text true", true, "\"true\"", false, true},
+        {"sms text TRUE", true, "\"TRUE\"", false, true},
+        {"sms flag true", true, "true", false, true},
+        {"sms number 1", true, "1", false, true},
+        {"sms number 0", true, "0", false, false},
+        {"sms flag false", true, "false", false, false},
+        {"sms absent", true, "", false, false},
+        {"sms flag true through the table", true, "true", true, true},
+        {"e-mail number 1", false, "1", false, true},
+        {"e-mail flag true", false, "true", false, true},
+        {"e-mail absent", false, "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelWorld w;
+        const char* key = c.sms ? "sms_sending_enabled" : "email_sending_enabled";
+        if (c.stored.isEmpty())
+            w.b.server.sql("DELETE FROM public.system_configurations WHERE key = $1", {QByteArray(key)});
+        else
+            w.store(key, c.stored);
+        if (c.noAnswer)
+            w.b.server.faults().failAction("system-configuration-operations", "getSystemConfiguration",
+                                           "Service Unavailable", 503);
+        MessagingOperationsScreen* screen = c.sms ? static_cast<MessagingOperationsScreen*>(w.sms()) : w.email();
+        const QString name = c.sms ? QStringLiteral("SMS") : QStringLiteral("E-posta");
+        const QString shown = name + (c.on ? QStringLiteral(" gönderimi etkinleştirildi") : QStringLiteral(" gönderimi devre dışı"));
+        EXPECT_TRUE(waitUntil([&] {
+            for (QLabel* label : screen->findChildren<QLabel*>())
+                if (label->text() == shown && label->isVisibleTo(screen))
+                    return true;
+            return false;
+        })) << shown.toStdString();
+        EXPECT_EQ(screen->isMasterOn(), c.on);
+        EXPECT_EQ(screen->kindCards().size(), c.on ? (c.sms ? 12 : 11) : 0);
+        if (c.sms && c.stored == "true" && !c.noAnswer)
+            w.shot(screen, "sms_operations_stored_flag.png");
+    }
+}
+
 TEST(SmsOperations, KindValuesAndAFailedRead)
 {
     const struct {

@@ -25,6 +25,8 @@
 #include "services/maintenance_service.h"
 #include "services/periodic_maintenance_service.h"
 #include "ui/pull_gesture.h"
+#include "support/first_answers.h"
+#include "support/transfer_timeout.h"
 #include "utils/firm_time.h"
 
 #include <QLabel>
@@ -51,7 +53,7 @@ struct OnSiteWorld : HomeWorld {
     QStringList pushed;
     QList<QVariantMap> pushedArgs;
 
-    OnSiteWorld()
+    explicit OnSiteWorld(bool heldInFront = false) : HomeWorld(heldInFront)
     {
         // in service all months, green, located and confirmed, no maintenances yet
         b.server.sql("UPDATE public.elevators SET status = 'active', label_color = 'green', maintenance_months = NULL, "
@@ -275,6 +277,53 @@ TEST(OnSiteMaintenance, StartsThePeriodicMaintenanceOfTheMonthAndOpensIt)
     EXPECT_EQ(screen->activeMaintenance()->id, id);
     EXPECT_FALSE(named<QPushButton>(screen, "startButton"));
     EXPECT_TRUE(named<QPushButton>(screen, "continueButton"));
+}
+
+// A start sent again finds the visit its first send made, whichever path
+// made it: after an answer that came too late (the program gave up and went
+// to the table) and after one that was lost (the connection broke and the
+// start went again), one visit of the month opens; a refusal makes none and
+// goes nowhere else.
+TEST(OnSiteMaintenance, AStartSentAgainFindsTheVisitItsFirstSendMade)
+{
+    using test::FirstAnswer;
+    for (const auto& c : test::firstAnswers()) {
+        SCOPED_TRACE(c.name);
+        OnSiteWorld w(true);
+        const test::ShortTransferTimeout patience(std::chrono::milliseconds(1500));
+        w.serverSession();
+        w.scanned(w.elevatorId);
+        MaintenanceActionsScreen* screen = w.maintenancePage();
+        auto* start = named<QPushButton>(screen, "startButton");
+        ASSERT_TRUE(start);
+        if (c.answer == FirstAnswer::refused)
+            w.b.server.faults().failAction("maintenance-operations", "startPeriodicMaintenance",
+                                           "Bu asansörde bakım başlatılamaz", 400);
+        test::answerFirstAs(*w.b.held, c.answer, QStringLiteral("POST /functions/v1/maintenance-operations"));
+        w.b.held->clearSeen();
+        QTest::mouseClick(start, Qt::LeftButton);
+        if (c.answer == FirstAnswer::late) {
+            // the program gives up on the function and looks at the table
+            ASSERT_TRUE(waitUntil([&] { return w.b.held->seen().contains("GET /rest/v1/maintenances"); }));
+            w.b.held->releaseAll();
+        }
+        const QByteArray visits = "SELECT count(*) FROM public.maintenances WHERE is_periodic AND elevator_id = '" +
+                                  w.elevatorId.toUtf8() + "'";
+        if (c.answer == FirstAnswer::refused) {
+            ASSERT_TRUE(waitUntil([&] { return !labelTexts(w.navigator.window()).filter("Bu asansörde bakım başlatılamaz").isEmpty(); }));
+            EXPECT_FALSE(w.b.held->seen().contains("POST /rest/v1/maintenances")) << "a refusal goes to no table";
+            EXPECT_EQ(w.text(visits), "0");
+            EXPECT_FALSE(w.pushed.contains("MaintenanceStartScreen"));
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return w.pushed.contains("MaintenanceStartScreen"); }))
+            << labelTexts(w.navigator.window()).join('|').toStdString();
+        EXPECT_EQ(w.text(visits), "1");
+        const QString id = w.pushedArgs.last().value("maintenanceId").toString();
+        EXPECT_EQ(w.text(visits + " AND id = '" + id.toUtf8() + "'::uuid AND technician_id = '" + w.techId.toUtf8() +
+                         "'::uuid AND status = 'inProgress'"),
+                  "1");
+    }
 }
 
 TEST(OnSiteMaintenance, RefusesTheStartWithoutItsConditions)

@@ -357,10 +357,9 @@ TEST_F(IssueBackendTest, AddingAnIssueGivesItAnIdAndRefusesADuplicate)
     EXPECT_TRUE(Uuid::standardForm(id)) << id.toStdString();
     EXPECT_EQ(rowOf("issues", id)["title"], "Kapı");
 
-    // the same report sent again is refused; a second fault with the same title is not
-    const QString error =
-        errorOf([&] { test::waitFor(service->addIssue(Issue{.id = id, .elevatorId = "E-A", .title = "Kapı"})); });
-    EXPECT_EQ(error, "Exception: Bu ariza zaten bildirilmis. Issue ID: " + id);
+    // the same report sent again (its first answer lost) finds the stored one;
+    // a second fault with the same title is a new one
+    test::waitFor(service->addIssue(Issue{.id = id, .elevatorId = "E-A", .title = "Kapı"}));
     EXPECT_EQ(sqlText("SELECT count(*) FROM public.issues"), "1");
     test::waitFor(service->addIssue(Issue{.elevatorId = "E-A", .title = "Kapı"}));
     EXPECT_EQ(sqlText("SELECT count(*) FROM public.issues WHERE title = 'Kapı'"), "2");

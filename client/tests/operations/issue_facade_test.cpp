@@ -127,11 +127,11 @@ TEST_F(IssueFacadeTest, CreationsKeepTheirIdsAndRunTheirHooks)
     test::waitFor(facade->createIssue(Issue{.elevatorId = "E-A", .title = "Sahipsiz"}));
     EXPECT_TRUE(hooks.calls.isEmpty());
 
-    // the same report sent again reaches the caller as a duplicate with both texts
+    // the same report sent again (its first answer lost) finds the stored one: no second row
     const Issue again{.id = "2b4f6c8e-1a3d-4e5f-8a9b-0c1d2e3f4a5b", .elevatorId = "E-A", .title = "own id"};
-    const QString error = errorOf([&] { test::waitFor(facade->createIssue(again)); });
-    EXPECT_TRUE(error.startsWith("Arıza oluşturulurken bir hata oluştu: Exception: Bu ariza zaten bildirilmis. Issue ID: "))
-        << error.toStdString();
+    const Issue found = test::waitFor(facade->createIssue(again));
+    EXPECT_EQ(found.id, again.id);
+    EXPECT_EQ(sqlText("SELECT count(*) FROM issues WHERE id = '2b4f6c8e-1a3d-4e5f-8a9b-0c1d2e3f4a5b'"), "1");
 }
 
 TEST_F(IssueFacadeTest, ACreationWithoutACopyEmitsAnEmptyList)
@@ -178,7 +178,7 @@ TEST_F(IssueFacadeTest, WorkStepsBringTheIssueIntoTheCopyOrNot)
 {
     auto heard = listen(*facade);
     ASSERT_TRUE(spinUntil([&] { return facade->issueListCopy().has_value(); }));
-    const QString later = addIssue("E-A", "Sonradan", {{"status", "reported"}});
+    const QString later = addIssue("E-A", "Sonradan", {{"status", "inProgress"}});
     heard->lists.clear();
     test::waitFor(facade->pauseIssue(later, "{}"));
     EXPECT_TRUE(heard->lists.isEmpty()) << "a pause of an issue missing from the copy changes nothing";
@@ -186,6 +186,8 @@ TEST_F(IssueFacadeTest, WorkStepsBringTheIssueIntoTheCopyOrNot)
     ASSERT_EQ(heard->lists.size(), 1);
     EXPECT_EQ(titles(heard->lists.first()), QStringList{"Sonradan"}) << "a start of work appends it";
     EXPECT_EQ(heard->lists.first().first().status, IssueStatus::inProgress);
+    // submitted by the technician: approvals act on issues waiting for them
+    sqlText("UPDATE issues SET status = 'PendingApproval' WHERE id = '" + later.toUtf8() + "' RETURNING id");
     test::waitFor(facade->approveIssue(later, 10, 20, QString("Tamam"), PaymentStatus::paid));
     EXPECT_EQ(heard->lists.last().first().status, IssueStatus::resolved);
     test::waitFor(facade->updateApprovedIssueCosts(later, std::nullopt, std::nullopt, "[]", 1, 2));

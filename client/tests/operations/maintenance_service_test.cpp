@@ -269,14 +269,10 @@ TEST_F(MaintenanceServiceTest, PeriodicStartThroughTheFunction)
     EXPECT_TRUE(created.startTime);
     EXPECT_EQ(idsOf(maintenances.currentMaintenances()), QStringList{created.id});
 
-    // the same month again, through the function: refused by the backend, then by the check
-    const QString again = errorOf([&] {
-        test::waitFor(maintenances.createPeriodicMaintenance(
-            periodicRecord(elevator, created.maintenanceMonth, created.maintenanceYear)));
-    });
-    EXPECT_TRUE(again.contains("A periodic maintenance already exists for this elevator/month: " + created.id +
-                               " (inProgress)"))
-        << again.toStdString();
+    // the same month again by the same technician (a start sent again): the visit he has under way
+    const Maintenance again = test::waitFor(maintenances.createPeriodicMaintenance(
+        periodicRecord(elevator, created.maintenanceMonth, created.maintenanceYear)));
+    EXPECT_EQ(again.id, created.id);
     EXPECT_EQ(sqlText("SELECT count(*) FROM public.maintenances"), "1");
 }
 

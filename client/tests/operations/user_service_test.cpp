@@ -100,8 +100,10 @@ TEST_F(UserServiceTest, TechniciansComeFromTheFirstSourceThatAnswers)
     createUser("technician", {}, {}, {}, "Zeynep");
     createUser("technician", {{"is_active", false}}, {}, {}, "Pasif");
 
-    // the procedure: every technician, the passive one too (the list filters them itself)
-    EXPECT_EQ(namesOf(test::waitFor(users.getTechnicians())), (QStringList{"Ahmet", "Pasif", "Zeynep"}));
+    // the procedure: the active ones, those who may be given new work, as the table answers
+    EXPECT_EQ(namesOf(test::waitFor(users.getTechnicians())), (QStringList{"Ahmet", "Zeynep"}));
+    // by role: every technician, for the technician list's "Pasif" and "Tümü"
+    EXPECT_EQ(namesOf(test::waitFor(users.getUsersByRole(UserRole::technician))), (QStringList{"Ahmet", "Pasif", "Zeynep"}));
 
     // the procedure fails: the active technicians of the table, name descending
     server.sql("REVOKE EXECUTE ON FUNCTION public.get_technicians_only() FROM authenticated");
@@ -226,7 +228,8 @@ User newTechnician(const QString& email)
 }
 
 // A new account takes its own password; without one, neither its identity
-// number nor its phone opens it: the backend sends a random one by SMS.
+// number nor its phone opens it: the backend makes a random one, sent by SMS
+// where an SMS can go out and otherwise handed back once.
 TEST_F(UserServiceTest, NewAccountsStartWithTheirOwnPasswordOrARandomOneBySms)
 {
     User own = newTechnician("kendi@test.local");
@@ -238,17 +241,32 @@ TEST_F(UserServiceTest, NewAccountsStartWithTheirOwnPasswordOrARandomOneBySms)
     EXPECT_EQ(calls.paths().size(), 1) << "a created account needs no further call";
     EXPECT_TRUE(passwordWorks(PhoneAuthHelper::phoneToAuthEmail(own.phone), "kendi-sifresi"));
 
+    // no SMS reaches a phone from this backend: the password comes back once, the outbox holds none
     User bare = newTechnician("sifresiz@test.local");
     bare.identityNumber = "12345678902";
     bare.phone = "05321110002";
-    test::waitFor(users.addUser(bare));
+    const NewAccount shown = test::waitFor(users.addUser(bare));
     const QString address = PhoneAuthHelper::phoneToAuthEmail(bare.phone);
     EXPECT_FALSE(passwordWorks(address, bare.identityNumber));
     EXPECT_FALSE(passwordWorks(address, bare.phone));
-    const QString sms = sqlText("SELECT body FROM internal.outbox WHERE recipient = '05321110002'");
+    EXPECT_FALSE(shown.initialPasswordSent);
+    ASSERT_TRUE(shown.initialPassword.has_value());
+    EXPECT_EQ(sqlText("SELECT count(*) FROM internal.outbox WHERE recipient = '05321110002'"), "0");
+    EXPECT_TRUE(passwordWorks(address, *shown.initialPassword));
+
+    // with a gateway taking the SMS, it goes by SMS alone
+    sqlText("INSERT INTO internal.outbox_gateways (channel, name) VALUES ('sms', 'test') RETURNING channel");
+    User texted = newTechnician("sms@test.local");
+    texted.identityNumber = "12345678904";
+    texted.phone = "05321110004";
+    const NewAccount sent = test::waitFor(users.addUser(texted));
+    EXPECT_TRUE(sent.initialPasswordSent);
+    EXPECT_EQ(sent.initialPasswordPhone, "05321110004");
+    EXPECT_FALSE(sent.initialPassword.has_value());
+    const QString sms = sqlText("SELECT body FROM internal.outbox WHERE recipient = '05321110004'");
     const QString secret = sms.section(QStringLiteral("Geçici şifreniz "), 1).section(QLatin1Char('.'), 0, 0);
     ASSERT_FALSE(secret.isEmpty()) << sms.toStdString();
-    EXPECT_TRUE(passwordWorks(address, secret));
+    EXPECT_TRUE(passwordWorks(PhoneAuthHelper::phoneToAuthEmail(texted.phone), secret));
 
     // nobody can be told a password: refused in the backend's words
     User unreachable = newTechnician("ulasilamaz@test.local");

@@ -404,7 +404,7 @@ TEST_F(LoginScreenTest, AccountsCreatedLaterSignInByPhoneAndKeepTheirEMail)
     }
 }
 
-// An account made without a password signs in with the one the SMS brought,
+// An account made without a password signs in with the one it was given,
 // and sets one of its own before its home opens; later sign-ins ask nothing.
 TEST_F(LoginScreenTest, AnAccountOnItsRandomFirstPasswordSetsItsOwnBeforeTheHomeOpens)
 {
@@ -414,11 +414,11 @@ TEST_F(LoginScreenTest, AnAccountOnItsRandomFirstPasswordSetsItsOwnBeforeTheHome
     fresh.email = QStringLiteral("ilk.giris@firma.test");
     fresh.phone = QStringLiteral("05322000009");
     fresh.role = UserRole::manager;
-    test::waitFor(world.registry.get<IUserService>().addUser(fresh));
+    const NewAccount made = test::waitFor(world.registry.get<IUserService>().addUser(fresh));
     test::waitFor(client->auth().signOut());
-    const QString sms = sqlText("SELECT body FROM internal.outbox WHERE channel = 'sms' AND recipient = '05322000009'");
-    const QString secret = QRegularExpression(QStringLiteral("Geçici şifreniz (\\S+)\\.")).match(sms).captured(1);
-    ASSERT_FALSE(secret.isEmpty()) << sms.toStdString();
+    // no SMS goes out from this backend: the creating manager was handed the password
+    ASSERT_TRUE(made.initialPassword.has_value());
+    const QString secret = *made.initialPassword;
 
     openLogin();
     signInWith("05322000009", secret);

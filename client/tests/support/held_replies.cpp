@@ -112,6 +112,7 @@ void HeldReplies::hold() { m_holding = true; }
 void HeldReplies::releaseAll()
 {
     m_holding = false;
+    m_heldOnly.clear();
     m_heldOrder.clear();
     std::vector<Exchange*> all;
     for (const auto& e : m_exchanges)
@@ -133,6 +134,21 @@ bool HeldReplies::releaseOne()
                 deliver(e);
                 return true;
             }
+    }
+    return false;
+}
+
+bool HeldReplies::loseOne()
+{
+    while (!m_heldOrder.isEmpty()) {
+        Exchange* e = m_heldOrder.takeFirst();
+        if (std::none_of(e->answers.cbegin(), e->answers.cend(), [](const Exchange::Answer& a) { return a.held; }))
+            continue;
+        // the program hears its connection reset, with no answer on it
+        e->program->disconnect(this);
+        e->program->abort();
+        drop(e);
+        return true;
     }
     return false;
 }
@@ -288,7 +304,16 @@ void HeldReplies::fromBackend(Exchange* e)
             }
         }
         const QString request = QString::fromUtf8(asked);
-        Exchange::Answer answer{e->answerBuffer.left(end), request, m_holding && !m_neverHeld.contains(request)};
+        if (m_lost.value(request) > 0) {
+            // the work is done, the answer goes nowhere
+            m_lost[request] -= 1;
+            e->program->disconnect(this);
+            e->program->abort();
+            drop(e);
+            return;
+        }
+        Exchange::Answer answer{e->answerBuffer.left(end), request,
+                                (m_holding && !m_neverHeld.contains(request)) || m_heldOnly.contains(request)};
         e->answerBuffer.remove(0, end);
         if (status >= 200 && !e->asked.isEmpty())
             e->asked.removeFirst();

@@ -11,11 +11,13 @@
 //   ... open a screen, wait for held.heldCount() > 0 ...
 //   held.releaseOne();                // the oldest answer reaches the program
 //   held.releaseAll();                // all of them, and no more holding
+//   held.loseOne();                   // the oldest is lost: the connection breaks
 //
 // Requests and answers are counted, so a test can wait for "the screen asked
 // again" or "every answer has reached the program".
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -46,6 +48,14 @@ public:
     void releaseAll();
     // The oldest held answer goes out; false when none is held.
     bool releaseOne();
+    // The oldest held answer never reaches the program: its connection breaks
+    // (the backend did the work, the answer is lost); false when none is held.
+    bool loseOne();
+    // The next `times` answers to this request ("POST /functions/v1/issue-operations")
+    // are lost, while the others pass.
+    void loseAnswersTo(const QString& request, int times = 1) { m_lost[request] += times; }
+    // Answers to this request are held until releaseAll, while the others pass.
+    void holdAnswersTo(const QString& request) { m_heldOnly.append(request); }
     bool holding() const { return m_holding; }
     // Answers to this request ("GET /rest/v1/issues") always pass: reads the
     // program makes on its own (a live list following the table) and not
@@ -89,6 +99,8 @@ private:
     int m_answers = 0;
     QStringList m_seen;
     QStringList m_neverHeld;
+    QHash<QString, int> m_lost;
+    QStringList m_heldOnly;
 };
 
 } // namespace test

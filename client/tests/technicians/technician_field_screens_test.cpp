@@ -14,6 +14,8 @@
 #include "providers/building_provider.h"
 #include "providers/technician_provider.h"
 #include "screens/buildings/expandable_building_card.h"
+#include "screens/chat/new_conversation_dialog.h"
+#include "screens/notes/manager_note_assignment_screen.h"
 #include "screens/technicians/building_assignment_screen.h"
 #include "screens/technicians/expandable_elevator_card.h"
 #include "screens/technicians/technician_building_transfer_dialog.h"
@@ -22,7 +24,9 @@
 #include "screens/technicians/technician_profile_screen.h"
 #include "screens/technicians/technician_screen_deps.h"
 #include "screens/technicians/technicians_pages.h"
+#include "services/edge_function_service.h"
 #include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "utils/firm_time.h"
 
@@ -177,6 +181,55 @@ TEST(BuildingAssignment, PreselectsOnlyATechnicianAndOffersTheOthers)
             EXPECT_TRUE(comboTexts(screen->technicianChoice()).filter(QStringLiteral("Ahmet Kaya (")).isEmpty());
             EXPECT_TRUE(screen->hasUnsavedChanges());
         }
+    }
+}
+
+// A deactivated technician cannot sign in: he is offered for no new work,
+// wherever a manager picks a technician for it.
+TEST(NewWork, ADeactivatedTechnicianIsOfferedForNone)
+{
+    FieldWorld w("manager");
+    w.b.server.sql("UPDATE public.profiles SET is_active = false WHERE name = 'Burak Şahin'");
+    const QString moda = w.buildingId("Moda Sitesi");
+    const struct {
+        const char* name;
+        std::function<QStringList()> offered;
+    } cases[] = {
+        {"building assignment",
+         [&] {
+             PageNavigator nav;
+             auto* screen = w.onStack(nav, new BuildingAssignmentScreen(w.deps(), w.idOf("Ahmet Kaya"), moda,
+                                                                        ScreenContext::page(&w.b.registry)));
+             EXPECT_TRUE(waitUntil([&] { return !screen->isBusy() && screen->technicianChoice() != nullptr; }));
+             return comboTexts(screen->technicianChoice());
+         }},
+        {"note assignment",
+         [&] {
+             PageNavigator nav;
+             ManagerNoteAssignmentScreen::Deps d{&w.b.registry.get<IUserService>(), &w.b.registry.get<IBuildingService>(),
+                                                 &w.b.registry.get<IElevatorService>(),
+                                                 &w.b.registry.get<EdgeFunctionService>(), [] { return true; }};
+             auto* form = w.onStack(nav, new ManagerNoteAssignmentScreen(d, ScreenContext::page(&w.b.registry)));
+             EXPECT_TRUE(waitUntil([&] { return !form->isLoading(); }));
+             return comboTexts(form->technicianBox());
+         }},
+        {"a new conversation",
+         [&] {
+             QWidget opener;
+             auto* dialog = new NewConversationDialog(ScreenContext::page(&w.b.registry), &opener);
+             dialog->show();
+             EXPECT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
+             QStringList names;
+             for (const User& u : dialog->shownUsers())
+                 names.append(u.name);
+             return names;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList offered = c.offered();
+        EXPECT_FALSE(offered.filter(QStringLiteral("Mehmet Çelik")).isEmpty()) << offered.join('|').toStdString();
+        EXPECT_TRUE(offered.filter(QStringLiteral("Burak Şahin")).isEmpty()) << offered.join('|').toStdString();
     }
 }
 

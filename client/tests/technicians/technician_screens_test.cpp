@@ -27,6 +27,8 @@
 #include "utils/firm_time.h"
 #include "widgets/technician/technician_detail_skeleton.h"
 
+#include "support/first_answers.h"
+#include "support/transfer_timeout.h"
 #include "utils/logger.h"
 
 #include <QComboBox>
@@ -45,7 +47,7 @@ struct TechnicianWorld : HomeWorld {
     std::unique_ptr<BuildingProvider> buildings;
     QStringList pushed;
 
-    TechnicianWorld()
+    explicit TechnicianWorld(bool heldInFront = false) : HomeWorld(heldInFront)
     {
         TechnicianListScreen::clearScreenCache();
         DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client");
@@ -438,12 +440,131 @@ TEST(TechnicianFormScreen, ANewTechnicianIsCheckedTypedAndSaved)
     technicianShot(&form, "technician_form_desktop_new.png");
 
     form.saveButton()->click();
+    // where the first password went is said before the detail opens
+    AppDialog* told = openDialog();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->objectName(), "firstPasswordDialog");
+    answer(told, "Tamam");
     ASSERT_TRUE(waitUntil([&] { return w.current() && w.current()->screenType() == "detail"; }));
     const QString id = w.idOf("Deniz Ak");
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(w.text("SELECT phone || '|' || identity_number FROM public.profiles WHERE id = $1::uuid", {id.toUtf8()}),
               "05339990011|12345678950");
     EXPECT_EQ(w.current()->screenData().value("selectedTechnicianId").toString(), id);
+}
+
+// A new technician's first password reaches him by SMS only where an SMS
+// can go out; the manager is told where it went, and where none can go out
+// he is shown the password once, which opens the account, and the outbox
+// holds no copy of it.
+TEST(TechnicianFormScreen, TheManagerIsToldWhereTheFirstPasswordWent)
+{
+    const struct {
+        const char* name;
+        bool gateway; // a gateway takes the outbox's SMS
+        bool smsOn;
+        bool shown;   // the password is in the dialog
+    } cases[] = {
+        {"an SMS goes out", true, true, false},
+        {"no SMS gateway", false, true, true},
+        {"SMS sending off", true, false, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TechnicianWorld w;
+        if (c.gateway)
+            w.b.server.sql("INSERT INTO internal.outbox_gateways (channel, name) VALUES ('sms', 'test')");
+        w.b.server.sql("UPDATE public.system_configurations SET value = $1::jsonb WHERE key = 'sms_sending_enabled'",
+                       {c.smsOn ? QByteArray("true") : QByteArray("false")});
+        ASSERT_TRUE(test::waitFor(w.technicians->loadTechnicians()));
+        w.routes.navigateToTechnicianForm();
+        TechnicianFormScreen form(w.deps(), std::nullopt, w.desktop());
+        form.resize(1200, 800);
+        form.show();
+        const QString phone = QStringLiteral("0533999001%1").arg(++n);
+        TechnicianWorld::type(form.nameField(), "Deniz Ak");
+        TechnicianWorld::type(form.identityField(), "12345678950");
+        TechnicianWorld::type(form.phoneField(), phone);
+        TechnicianWorld::type(form.emailField(), QStringLiteral("deniz%1@firma.test").arg(n));
+        ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
+        form.saveButton()->click();
+        AppDialog* told = openDialog();
+        ASSERT_TRUE(told);
+        EXPECT_FALSE(told->isDismissible()) << "closed only by its button";
+        QString words;
+        for (QLabel* label : told->findChildren<QLabel*>())
+            words += label->text() + "|";
+        auto* secret = told->findChild<QLabel*>("firstPassword");
+        EXPECT_EQ(secret != nullptr, c.shown) << words.toStdString();
+        const QString sms = w.text("SELECT coalesce(string_agg(body, ''), '') FROM internal.outbox WHERE recipient = $1",
+                                   {phone.toUtf8()});
+        if (c.shown) {
+            EXPECT_TRUE(words.contains("SMS gönderilemediği için")) << words.toStdString();
+            EXPECT_TRUE(sms.isEmpty()) << "no copy in the outbox";
+            ASSERT_TRUE(secret);
+            technicianShot(told, "technician_first_password.png");
+            const QString address = phone + "@telefon.qorinasansor.app";
+            EXPECT_NO_THROW(w.b.server.signIn({{}, address, secret->text(), "technician", "Deniz Ak"}));
+        } else {
+            EXPECT_TRUE(words.contains("İlk şifre " + phone + " numarasına SMS ile gönderildi")) << words.toStdString();
+            EXPECT_TRUE(sms.contains("Geçici şifreniz")) << sms.toStdString();
+        }
+        answer(told, "Tamam");
+        ASSERT_TRUE(waitUntil([&] { return w.current() && w.current()->screenType() == "detail"; }));
+    }
+}
+
+// The opening of a technician's account sent again (its answer came too late
+// for the program, or was lost) finds the account the first one opened: one
+// account, and the manager is shown a first password that opens it; a
+// refusal opens none.
+TEST(TechnicianFormScreen, AnAccountOpenedAgainIsOpenedOnce)
+{
+    using test::FirstAnswer;
+    for (const auto& c : test::firstAnswers()) {
+        SCOPED_TRACE(c.name);
+        TechnicianWorld w(true);
+        const test::ShortTransferTimeout patience(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(test::waitFor(w.technicians->loadTechnicians()));
+        w.routes.navigateToTechnicianForm();
+        TechnicianFormScreen form(w.deps(), std::nullopt, w.desktop());
+        form.resize(1200, 800);
+        form.show();
+        TechnicianWorld::type(form.nameField(), "Deniz Ak");
+        TechnicianWorld::type(form.identityField(), "12345678950");
+        TechnicianWorld::type(form.phoneField(), "05339990011");
+        TechnicianWorld::type(form.emailField(), "deniz.ak@firma.test");
+        ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
+        const QString opening = QStringLiteral("POST /functions/v1/customer-operations");
+        test::answerFirstAs(*w.b.held, c.answer, opening);
+        if (c.answer == FirstAnswer::refused)
+            w.b.server.faults().failAction("customer-operations", "createUser", "Hesap açılamaz", 400);
+        const QByteArray accounts = "SELECT count(*) FROM auth.users WHERE email = 'deniz.ak@firma.test' "
+                                    "OR email LIKE '05339990011@%'";
+        w.b.held->clearSeen();
+        QTest::mouseClick(form.saveButton(), Qt::LeftButton);
+        if (c.answer == FirstAnswer::refused) {
+            ASSERT_TRUE(waitUntil([&] { return !w.snack(&form).isEmpty(); }));
+            EXPECT_TRUE(w.snack(&form).contains("Hesap açılamaz")) << w.snack(&form).toStdString();
+            EXPECT_EQ(w.text(accounts), "0");
+            continue;
+        }
+        if (c.answer == FirstAnswer::late) {
+            // the program gives up and opens it again, which finds the first
+            ASSERT_TRUE(waitUntil([&] { return w.b.held->seen().count(opening) >= 2; }));
+            w.b.held->releaseAll();
+        }
+        AppDialog* told = openDialog();
+        ASSERT_TRUE(told) << w.snack(&form).toStdString();
+        auto* secret = told->findChild<QLabel*>("firstPassword");
+        ASSERT_TRUE(secret);
+        EXPECT_EQ(w.text(accounts), "1");
+        EXPECT_NO_THROW(w.b.server.signIn({{}, "05339990011@telefon.qorinasansor.app", secret->text(), "technician", "Deniz Ak"}))
+            << "the password shown opens the account";
+        answer(told, "Tamam");
+        ASSERT_TRUE(waitUntil([&] { return w.current() && w.current()->screenType() == "detail"; }));
+    }
 }
 
 TEST(TechnicianFormScreen, EditingAcceptsTheOwnValuesAndSavesTheNameAndStatus)

@@ -21,6 +21,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "utils/uuid.h"
 #include "widgets/app_bars.h"
 
 #include <QCheckBox>
@@ -114,7 +115,7 @@ bool addReadsAsDecimal(const QString& text)
 
 AddOutsideElevatorScreen::AddOutsideElevatorScreen(Building building, AddOutsideElevatorDeps deps,
                                                    const ScreenContext& context, QWidget* parent)
-    : Screen(context, parent), m_building(std::move(building)), m_deps(std::move(deps))
+    : Screen(context, parent), m_building(std::move(building)), m_deps(std::move(deps)), m_creationKey(Uuid::v4())
 {
     setObjectName(QStringLiteral("addOutsideElevatorScreen"));
     build();
@@ -262,7 +263,8 @@ QJsonObject AddOutsideElevatorScreen::elevatorData(const QString& blockName) con
             {"warranty_end_date", warrantyEnd},
             {"technical_specifications", specs},
             {"custom_block_name", blockName},
-            {"is_new_block", m_newBlock}};
+            {"is_new_block", m_newBlock},
+            {"creation_key", m_creationKey}};
 }
 
 QCoro::Task<void> AddOutsideElevatorScreen::addElevator(Addition work, std::shared_ptr<Added> added)

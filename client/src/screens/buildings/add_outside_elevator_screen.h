@@ -109,6 +109,8 @@ private:
     std::optional<QString> m_blockId;
     bool m_newBlock = false;
     bool m_warranty = false;
+    // The elevator's key, made once: a save sent again finds the elevator the first one added.
+    QString m_creationKey;
     std::optional<QDate> m_warrantyEnd;
     // the fee text the user typed: a default fee arriving later does not overwrite it
     bool m_feeTyped = false;

@@ -16,8 +16,10 @@ ChatPeople::ChatPeople(IUserService& users, TechnicianRead technicians, QObject*
 
 QList<User> ChatPeople::withoutMe(QList<User> users, const std::optional<QString>& me)
 {
-    if (me)
-        users.erase(std::remove_if(users.begin(), users.end(), [&](const User& u) { return u.id == *me; }), users.end());
+    // a deactivated account cannot sign in to answer: nobody starts a talk with it
+    users.erase(std::remove_if(users.begin(), users.end(),
+                               [&](const User& u) { return (me && u.id == *me) || !u.isActive; }),
+                users.end());
     return users;
 }
 

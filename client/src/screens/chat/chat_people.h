@@ -36,6 +36,7 @@ public:
     const QList<User>& shown() const { return m_shown; }
     std::optional<User> find(const QString& userId) const;
 
+    // Everyone but the signed-in user and the deactivated accounts.
     static QList<User> withoutMe(QList<User> users, const std::optional<QString>& me);
     // Name, else e-mail, contains the lower-cased query (not the Turkish way, not trimmed).
     static QList<User> filter(const QList<User>& users, const QString& loweredQuery);

@@ -92,6 +92,7 @@ ReportIssueScreen::ReportIssueScreen(QString elevatorId, QString elevatorName, Q
     m_submit = filledBusyButton(QStringLiteral("Arıza Bildir"), AppColors::primary, QStringLiteral("send"));
     m_submit->setObjectName(QStringLiteral("reportIssueSubmit"));
     m_submit->setMinimumHeight(48);
+    m_submit->setBusyLabel(QStringLiteral("Gönderiliyor..."));
     startsRequest(m_submit, [this] { return submitIssue(); });
     column->addWidget(m_submit);
     column->addStretch(1);

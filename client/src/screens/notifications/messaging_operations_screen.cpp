@@ -652,8 +652,7 @@ OwnedTask<bool> EmailOperationsScreen::readMaster()
     try {
         if (!EdgeReply::succeeded(reply) || !reply.contains(QLatin1String("value")))
             co_return false;
-        const QJsonValue value = reply.value(QLatin1String("value"));
-        co_return (value.isBool() && value.toBool()) || (value.isString() && value.toString() == QLatin1String("true"));
+        co_return SystemSettingsState::isOn(reply.value(QLatin1String("value")));
     } catch (const std::exception& e) {
         Logger::warning(QStringLiteral("Could not load email sending enabled setting: ") + Logger::errorText(e));
     }

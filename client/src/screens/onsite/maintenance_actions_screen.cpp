@@ -275,7 +275,8 @@ QWidget* MaintenanceActionsScreen::buildPeriodicMaintenanceCard()
 }
 
 QCoro::Task<MaintenanceActionsScreen::PeriodicStart>
-MaintenanceActionsScreen::beginPeriodicMaintenance(MaintenanceActionsDeps deps, QString elevatorId)
+MaintenanceActionsScreen::beginPeriodicMaintenance(MaintenanceActionsDeps deps, QString elevatorId,
+                                                   QString maintenanceId)
 {
     PeriodicStart start;
     try {
@@ -297,7 +298,7 @@ MaintenanceActionsScreen::beginPeriodicMaintenance(MaintenanceActionsDeps deps, 
         start.creating = true;
         const QDateTime now = FirmTime::now();
         Maintenance m;
-        m.id = Uuid::v4();
+        m.id = maintenanceId;
         m.elevatorId = elevatorId;
         m.date = m.createdAt = m.updatedAt = now;
         m.status = MaintenanceStatus::PENDING;
@@ -350,7 +351,9 @@ OwnedTask<void> MaintenanceActionsScreen::startPeriodicMaintenance()
         showError(QStringLiteral("QR oturumu geçersiz. Lütfen asansör QR kodunu tekrar tarayın."));
     } else {
         // the configuration, the month's check and the creation go to their end with or without the page
-        auto beginning = beginPeriodicMaintenance(m_deps, m_elevatorId);
+        if (m_periodicId.isEmpty())
+            m_periodicId = Uuid::v4();
+        auto beginning = beginPeriodicMaintenance(m_deps, m_elevatorId, m_periodicId);
         const PeriodicStart start = co_await std::move(beginning);
         switch (start.outcome) {
         case PeriodicStart::alreadyDone:

@@ -62,7 +62,8 @@ private:
     };
     OwnedTask<void> startPeriodicMaintenance();
     // The configuration, the month's check and the creation, by no screen's task.
-    static QCoro::Task<PeriodicStart> beginPeriodicMaintenance(MaintenanceActionsDeps deps, QString elevatorId);
+    static QCoro::Task<PeriodicStart> beginPeriodicMaintenance(MaintenanceActionsDeps deps, QString elevatorId,
+                                                               QString maintenanceId);
     void showStartFailure(bool creating, const QString& text);
     OwnedTask<void> editLastPeriodicMaintenance();
     OwnedTask<void> continueMaintenance();
@@ -82,6 +83,8 @@ private:
     std::optional<Maintenance> m_lastPeriodic;
     bool m_loading = true;
     bool m_startBusy = false;
+    // The visit's id, made once: a start tapped again finds the visit the first one made.
+    QString m_periodicId;
     bool m_monthOpen = false;
     bool m_editBusy = false;
     // No load has succeeded yet and the last one failed: the page offers a retry.

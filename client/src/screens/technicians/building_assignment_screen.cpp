@@ -194,8 +194,9 @@ QList<Technician> BuildingAssignmentScreen::availableTechnicians() const
                 primary = b.primaryTechnicianId;
                 break;
             }
+    // a deactivated technician takes no new building; the selected one stays shown
     for (const Technician& t : m_deps.technicians->technicians())
-        if ((m_selected && t.id == *m_selected) || t.id != primary)
+        if ((m_selected && t.id == *m_selected) || (t.id != primary && t.isActive))
             offered.append(t);
     return offered;
 }

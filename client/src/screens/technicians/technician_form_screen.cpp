@@ -1,7 +1,9 @@
 #include "screens/technicians/technician_form_screen.h"
 
+#include "components/app_dialog.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
+#include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
@@ -555,12 +557,19 @@ OwnedTask<void> TechnicianFormScreen::saveTechnician()
     std::optional<Technician> saved;
     try {
         if (!m_technician) {
-            const Technician record = Technician::create({.certificateNumber = m_certificate->text(),
-                                                          .email = m_email->text(),
-                                                          .identifyNumber = m_identity->text(),
-                                                          .name = m_name->text(),
-                                                          .phone = phone});
-            co_await m_deps.technicians->addTechnician(record);
+            Technician record = Technician::create({.certificateNumber = m_certificate->text(),
+                                                    .email = m_email->text(),
+                                                    .identifyNumber = m_identity->text(),
+                                                    .name = m_name->text(),
+                                                    .phone = phone});
+            // one id for every save of this form: a save sent again finds the account the first one opened
+            if (m_newRecordId.isEmpty())
+                m_newRecordId = record.id;
+            record.id = m_newRecordId;
+            const NewAccount account = co_await m_deps.technicians->addTechnician(record);
+            if (!self)
+                co_return;
+            co_await tellFirstPassword(account);
             if (!self)
                 co_return;
             // The list entry carries the id the backend gave the account.
@@ -610,6 +619,48 @@ OwnedTask<void> TechnicianFormScreen::saveTechnician()
         m_saving = false;
         refresh();
     }
+}
+
+OwnedTask<void> TechnicianFormScreen::tellFirstPassword(NewAccount account)
+{
+    QString text;
+    if (account.initialPasswordSent)
+        text = QStringLiteral("İlk şifre %1 numarasına SMS ile gönderildi. Teknisyen ilk girişte kendi şifresini belirleyecek.")
+                   .arg(account.initialPasswordPhone);
+    else if (account.initialPassword)
+        text = QStringLiteral("SMS gönderilemediği için ilk şifre teknisyene ulaşmadı. Şifreyi teknisyene siz iletin: "
+                              "yalnızca şimdi gösterilir, hiçbir yerde saklanmaz ve ilk girişte değiştirilir.");
+    else
+        co_return;
+    auto* dialog = new AppDialog({.title = QStringLiteral("Teknisyen Hesabı Oluşturuldu"),
+                                  .icon = account.initialPasswordSent ? QStringLiteral("sms") : QStringLiteral("key"),
+                                  .iconColor = AppColors::primary,
+                                  .dismissible = false,
+                                  .width = 440},
+                                 this);
+    dialog->setObjectName(QStringLiteral("firstPasswordDialog"));
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    QLabel* where = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(text);
+    where->setWordWrap(true);
+    column->addWidget(where);
+    if (!account.initialPasswordSent && account.initialPassword) {
+        QLabel* secret = AppTypography::headlineSmall().withWeight(700).withColor(AppColors::primary).label(
+            *account.initialPassword);
+        secret->setObjectName(QStringLiteral("firstPassword"));
+        secret->setAlignment(Qt::AlignCenter);
+        secret->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        secret->setStyleSheet(
+            QStringLiteral("background: #F5F5F5; border-radius: 8px; padding: 12px; letter-spacing: 2px;"));
+        column->addWidget(secret);
+    }
+    dialog->setContent(body);
+    dialog->addAction(QStringLiteral("Tamam"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
+    // the password lives in this dialog alone, deleted once it is closed
+    account.initialPassword.reset();
+    co_await runDialog(dialog);
 }
 
 void TechnicianFormScreen::cancel()

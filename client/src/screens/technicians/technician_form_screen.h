@@ -18,6 +18,7 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class ToggleSwitch;
+struct NewAccount;
 
 // The managers' form for a new technician and for editing one: name,
 // identity number, mobile phone, e-mail and certificate number (and the
@@ -83,11 +84,14 @@ private:
     void refresh();
     bool validateAll();
     void cancel();
+    // Where the new account's first password went; shown until the manager closes it.
+    OwnedTask<void> tellFirstPassword(NewAccount account);
 
     TechnicianScreenDeps m_deps;
     std::optional<Technician> m_technician;
     bool m_isActive = true;
     bool m_saving = false;
+    QString m_newRecordId;
     Check m_identityCheck;
     Check m_phoneCheck;
     Check m_emailCheck;

@@ -12,6 +12,15 @@
 
 #include <optional>
 
+// How a new account's first password reaches its owner: by SMS to the
+// phone, or, where no SMS can go out, in the answer alone, to be shown once
+// to the manager who opened the account (never logged, never kept).
+struct NewAccount {
+    bool initialPasswordSent = false;
+    QString initialPasswordPhone;
+    std::optional<QString> initialPassword;
+};
+
 // Staff and customer accounts (the profiles table).
 class IUserService : public BaseService {
 public:
@@ -27,7 +36,7 @@ public:
     virtual QCoro::Task<bool> checkProfileExistsByPhone(QString phone) = 0;
 
     // Writes
-    virtual QCoro::Task<void> addUser(User user) = 0;
+    virtual QCoro::Task<NewAccount> addUser(User user) = 0;
     virtual QCoro::Task<void> updateUser(User user) = 0;
     virtual QCoro::Task<void> assignToBuildingAsPrimary(QString technicianId, QString buildingId) = 0;
     virtual QCoro::Task<void> removeFromBuilding(QString technicianId, QString buildingId) = 0;

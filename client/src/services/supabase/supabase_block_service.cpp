@@ -173,18 +173,25 @@ QCoro::Task<Block> SupabaseBlockService::createBlockWithEdgeFunction(QString bui
     } catch (const std::exception& e) {
         logWarning(QStringLiteral("Edge Function failed, falling back to regular creation: ") + Logger::errorText(e));
     }
-    co_return co_await createBlock(buildingId, floorCount, name);
+    // the same block, not a second one: the function may have stored it before its answer was lost
+    co_return co_await insertBlock(block);
 }
 
 QCoro::Task<Block> SupabaseBlockService::createBlock(QString buildingId, int floorCount, QString name)
 {
-    logInfo(QStringLiteral("Yeni blok oluşturuluyor: ") + name + QStringLiteral(" (Bina: ") + buildingId +
+    return insertBlock(newBlock(buildingId, floorCount, name));
+}
+
+QCoro::Task<Block> SupabaseBlockService::insertBlock(Block block)
+{
+    logInfo(QStringLiteral("Yeni blok oluşturuluyor: ") + block.name + QStringLiteral(" (Bina: ") + block.buildingId +
             QLatin1Char(')'));
-    const Block block = newBlock(buildingId, floorCount, name);
     try {
-        co_await m_client.from(QStringLiteral("blocks")).insert(mapToDatabase(block)).execute();
+        QueryBuilder insert = m_client.from(QStringLiteral("blocks"));
+        insert.upsert(mapToDatabase(block), QStringLiteral("id"), true);
+        co_await insert.execute();
     } catch (const std::exception& e) {
-        logError(QStringLiteral("Blok oluşturulurken hata oluştu: ") + name, e);
+        logError(QStringLiteral("Blok oluşturulurken hata oluştu: ") + block.name, e);
         throw;
     }
     co_return block;

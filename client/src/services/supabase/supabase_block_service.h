@@ -27,6 +27,8 @@ public:
     static Block newBlock(const QString& buildingId, int floorCount, const QString& name);
 
 private:
+    // The block as given, once: a block with its id stored already is that block.
+    QCoro::Task<Block> insertBlock(Block block);
     QCoro::Task<QJsonObject> call(QString action, QJsonObject data);
     QCoro::Task<QList<Block>> blocksFromTable(QString buildingId);
 

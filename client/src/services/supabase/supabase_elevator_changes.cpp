@@ -245,6 +245,8 @@ QJsonObject SupabaseElevatorService::outsideContractData(const QJsonObject& form
         {QStringLiteral("technical_specifications"), formValue(form, "technical_specifications")},
         {QStringLiteral("custom_block_name"), formValue(form, "custom_block_name")},
         {QStringLiteral("is_new_block"), orDefault(formValue(form, "is_new_block"), false)},
+        // the form's key: the function and the procedure find an elevator it added already
+        {QStringLiteral("creation_key"), formValue(form, "creation_key")},
     };
 }
 

@@ -36,12 +36,19 @@ OwnedTask<void> SupabaseIssueService::addIssue(Issue issue)
     std::exception_ptr failure;
     try {
         const QJsonObject reply = co_await call(QStringLiteral("createIssue"), row);
+        const QJsonValue existing = reply.value(QLatin1String("existingIssueId"));
         if (EdgeFunctionService::isNoAnswerResult(reply)) {
             logError(QStringLiteral("Edge Function failed for addIssue, falling back to direct query: ") +
                      EdgeReply::errorText(reply));
-            co_await m_client.from(QStringLiteral("issues")).insert(row).execute();
+            // the function may have stored it before its answer was lost: that row is the report
+            QueryBuilder insert = m_client.from(QStringLiteral("issues"));
+            insert.upsert(row, QStringLiteral("id"), true);
+            co_await insert.execute();
+        } else if (reply.value(QLatin1String("isDuplicate")) == QJsonValue(true) && issue.id &&
+                   existing == QJsonValue(*issue.id)) {
+            // this very report, stored by an earlier send whose answer was lost
+            logInfo(QStringLiteral("Issue stored by an earlier send: ") + *issue.id);
         } else if (reply.value(QLatin1String("isDuplicate")) == QJsonValue(true)) {
-            const QJsonValue existing = reply.value(QLatin1String("existingIssueId"));
             const QString duplicateOf = existing.isString() ? existing.toString() : QStringLiteral("bilinmiyor");
             logWarning(QStringLiteral("Duplicate issue detected: ") + duplicateOf);
             throw AppException(QStringLiteral("Bu ariza zaten bildirilmis. Issue ID: ") + duplicateOf);
@@ -106,6 +113,16 @@ OwnedTask<void> SupabaseIssueService::approveIssue(QString issueId, IssueApprova
         // a refusal is the answer: only an unreachable function falls back
         if (refusal)
             throwEdgeFailure(*refusal);
+        // An approval whose answer was lost may have gone through: found with
+        // these figures, it is not made twice. Any other approved issue goes
+        // on to the table, whose guard refuses a second approval.
+        const Issue stored = co_await getIssueById(issueId);
+        if (stored.status == IssueStatus::resolved && stored.isManagerApproved.value_or(false) &&
+            qAbs(stored.totalCost() - total) < 0.005 &&
+            (!approval.paymentStatus || stored.paymentStatus == approval.paymentStatus)) {
+            logInfo(QStringLiteral("Issue already approved before its answer was lost: ") + issueId);
+            co_return;
+        }
         const QString stamp = DateTimeUtils::toIso(FirmTime::now());
         QJsonObject change{{QStringLiteral("status"), QStringLiteral("resolved")},
                            {QStringLiteral("updated_at"), stamp},

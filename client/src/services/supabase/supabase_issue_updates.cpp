@@ -3,6 +3,7 @@
 #include "enums/enum_names.h"
 #include "services/core/backend_client.h"
 #include "services/core/backend_errors.h"
+#include "services/core/refusal_error.h"
 #include "services/core/query_builder.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
@@ -176,8 +177,12 @@ OwnedTask<Issue> SupabaseIssueService::updateIssue(QString issueId, QJsonObject 
         scheduleRefresh(QStringLiteral("Error refreshing stream after update: "));
         logError(QStringLiteral("Database error updating issue %1: %2 (code: %3, details: %4, hint: %5)")
                      .arg(issueId, e.message(), e.code(), e.details(), e.hint()));
-        throw MessageError(QStringLiteral("Arıza getirilirken veya güncellenirken bir veritabanı hatası oluştu: ") +
-                           e.message());
+        const QString sentence =
+            QStringLiteral("Arıza getirilirken veya güncellenirken bir veritabanı hatası oluştu: ") + e.message();
+        // an issue not in the state the change acts on: the database's words reach the screen
+        if (e.status() == 409)
+            throw WrappedRefusal(sentence, e.message());
+        throw MessageError(sentence);
     } catch (const std::exception& e) {
         scheduleRefresh(QStringLiteral("Error refreshing stream after update: "));
         logError(QStringLiteral("Unexpected error updating issue ") + issueId, e);

@@ -79,8 +79,9 @@ OwnedTask<void> SupabaseMaintenanceService::addMaintenance(Maintenance maintenan
                                                           : QStringLiteral("null"),
                              maintenance.maintenanceYear ? QString::number(*maintenance.maintenanceYear)
                                                          : QStringLiteral("null")));
+        // the function may have stored it before its answer was lost: that row is the maintenance
         QueryBuilder insert = m_client.from(QStringLiteral("maintenances"));
-        insert.insert(row);
+        insert.upsert(row, QStringLiteral("id"), true);
         co_await insert.execute();
         appendCurrent(maintenance);
         co_return;
@@ -115,8 +116,10 @@ OwnedTask<Maintenance> SupabaseMaintenanceService::createPeriodicMaintenance(Mai
         if (!maintenance.isPeriodic)
             throw AppException(QStringLiteral("This method should only be used for periodic maintenances"));
         try {
+            // the visit's own id: the same start sent again finds the visit the first one made
             const QJsonObject data{{QStringLiteral("elevatorId"), maintenance.elevatorId},
-                                   {QStringLiteral("technicianName"), Json::orNull(maintenance.technicianName)}};
+                                   {QStringLiteral("technicianName"), Json::orNull(maintenance.technicianName)},
+                                   {QStringLiteral("maintenanceId"), maintenance.id}};
             const QJsonObject request = EdgeReply::body(QStringLiteral("startPeriodicMaintenance"), data);
             const QJsonObject reply = co_await m_edge.callFunction(kCreationMaintenanceOperations, request);
             if (!EdgeReply::succeeded(reply) && !EdgeFunctionService::isNoAnswerResult(reply))
@@ -142,6 +145,12 @@ OwnedTask<Maintenance> SupabaseMaintenanceService::createPeriodicMaintenance(Mai
         } catch (const std::exception&) {
         }
         logWarning(QStringLiteral("Edge Function failed for periodic maintenance, falling back to addMaintenance"));
+        // the function may have started it before its answer was lost: that visit is the start
+        const std::optional<Maintenance> started = co_await ownStartedPeriodicMaintenance(maintenance);
+        if (started) {
+            appendCurrent(*started);
+            co_return *started;
+        }
         co_await ensureNoExistingPeriodicMaintenance(maintenance);
         co_await addMaintenance(maintenance);
         co_return maintenance;
@@ -150,6 +159,27 @@ OwnedTask<Maintenance> SupabaseMaintenanceService::createPeriodicMaintenance(Mai
     }
     logError(QStringLiteral("Error creating periodic maintenance"), failure);
     throw AppException(QStringLiteral("Periyodik bakım oluşturulurken bir hata oluştu: ") + Logger::errorText(failure));
+}
+
+OwnedTask<std::optional<Maintenance>> SupabaseMaintenanceService::ownStartedPeriodicMaintenance(Maintenance maintenance)
+{
+    if (!maintenance.isPeriodic || !maintenance.maintenanceMonth || !maintenance.maintenanceYear ||
+        !maintenance.technicianId)
+        co_return std::nullopt;
+    QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
+    query.select()
+        .eq(QStringLiteral("elevator_id"), maintenance.elevatorId)
+        .eq(QStringLiteral("is_periodic"), true)
+        .eq(QStringLiteral("maintenance_month"), *maintenance.maintenanceMonth)
+        .eq(QStringLiteral("maintenance_year"), *maintenance.maintenanceYear)
+        .eq(QStringLiteral("technician_id"), *maintenance.technicianId)
+        .inList(QStringLiteral("status"),
+                QJsonArray{toWire(MaintenanceStatus::IN_PROGRESS), toWire(MaintenanceStatus::PAUSED)})
+        .limit(1);
+    const QJsonArray rows = co_await query.rows();
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return convertFromJson(rows.first().toObject());
 }
 
 OwnedTask<void> SupabaseMaintenanceService::ensureNoExistingPeriodicMaintenance(Maintenance maintenance)

@@ -81,6 +81,9 @@ private:
     void replaceCurrent(QList<Maintenance> list);
     void appendCurrent(const Maintenance& maintenance);
 
+    // The caller's own running periodic visit of the maintenance's month: the
+    // one a start whose answer was lost made.
+    OwnedTask<std::optional<Maintenance>> ownStartedPeriodicMaintenance(Maintenance maintenance);
     OwnedTask<void> ensureNoExistingPeriodicMaintenance(Maintenance maintenance);
     OwnedTask<void> completeDirectly(QString maintenanceId, QJsonArray checklist, std::optional<QString> notes,
                                        std::optional<QString> nextMaintenanceNotes, QStringList photos,

@@ -6,6 +6,7 @@
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
+#include "utils/config_value.h"
 #include "utils/logger.h"
 
 SupabaseSystemConfigurationService::SupabaseSystemConfigurationService(BackendClient& client,
@@ -41,29 +42,31 @@ QCoro::Task<std::optional<QJsonObject>> SupabaseSystemConfigurationService::getS
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> SupabaseSystemConfigurationService::getConfigurationValue(QString key)
+QCoro::Task<QJsonValue> SupabaseSystemConfigurationService::storedValue(QString key)
 {
     const QJsonObject arguments{{QStringLiteral("key"), key}};
     const QJsonObject reply = co_await call(QStringLiteral("getSystemConfiguration"), arguments);
     if (!EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful))
         co_return co_await valueFromTable(key, EdgeReply::errorText(reply));
     if (!EdgeReply::succeededWith(reply, QStringLiteral("configuration")))
-        co_return std::nullopt;
+        co_return QJsonValue(QJsonValue::Undefined);
     const QJsonValue configuration = reply.value(QLatin1String("configuration"));
     if (!configuration.isObject())
         throw AppException(QStringLiteral("configuration is not a map"));
-    const QJsonValue value = configuration.toObject().value(QLatin1String("value"));
-    if (value.isUndefined() || value.isNull())
-        co_return std::nullopt;
-    // a stored value of another kind is no text setting
-    if (!value.isString()) {
-        Logger::error(QStringLiteral("Configuration value is not a text for key: ") + key);
-        co_return std::nullopt;
-    }
-    co_return value.toString();
+    co_return configuration.toObject().value(QLatin1String("value"));
 }
 
-QCoro::Task<std::optional<QString>> SupabaseSystemConfigurationService::valueFromTable(QString key, QString failure)
+QCoro::Task<std::optional<QString>> SupabaseSystemConfigurationService::getConfigurationValue(QString key)
+{
+    const QJsonValue value = co_await storedValue(key);
+    const std::optional<QString> text = ConfigValue::text(value);
+    // a map is no text setting
+    if (!text && (value.isObject() || value.isArray()))
+        Logger::error(QStringLiteral("Configuration value is not a text for key: ") + key);
+    co_return text;
+}
+
+QCoro::Task<QJsonValue> SupabaseSystemConfigurationService::valueFromTable(QString key, QString failure)
 {
     Logger::warning(QStringLiteral("Edge Function gave no answer, falling back to direct client: ") + failure);
     try {
@@ -72,22 +75,19 @@ QCoro::Task<std::optional<QString>> SupabaseSystemConfigurationService::valueFro
                                                    .eq(QStringLiteral("key"), key)
                                                    .maybeSingle();
         if (!row)
-            co_return std::nullopt;
-        const QJsonValue value = row->value(QLatin1String("value"));
-        if (!value.isString())
-            throw AppException(QStringLiteral("configuration value is not a text"));
-        co_return value.toString();
+            co_return QJsonValue(QJsonValue::Undefined);
+        co_return row->value(QLatin1String("value"));
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error getting configuration value for key: ") + key, e);
     }
-    co_return std::nullopt;
+    co_return QJsonValue(QJsonValue::Undefined);
 }
 
 QCoro::Task<bool> SupabaseSystemConfigurationService::getBoolValue(QString key)
 {
     try {
-        const std::optional<QString> value = co_await getConfigurationValue(key);
-        co_return value && value->toLower() == QLatin1String("true");
+        // "TRUE" counts too, as the switch's own text
+        co_return ConfigValue::isOn(co_await storedValue(key), false, Qt::CaseInsensitive);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error getting boolean system configuration value for key: ") + key, e);
     }

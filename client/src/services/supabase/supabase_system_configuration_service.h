@@ -6,7 +6,8 @@ class BackendClient;
 class EdgeFunctionService;
 
 // Settings through the edge function system-configuration-operations; one
-// read falls back to the system_configurations table. Reads never fail.
+// read falls back to the system_configurations table. Values are read in
+// every JSON form they are stored in.
 class SupabaseSystemConfigurationService : public ISystemConfigurationService {
 public:
     static constexpr const char* kSmsSendingEnabled = "sms_sending_enabled";
@@ -22,7 +23,10 @@ public:
 
 private:
     QCoro::Task<QJsonObject> call(QString action, QJsonObject data);
-    QCoro::Task<std::optional<QString>> valueFromTable(QString key, QString failure);
+    // The stored JSON value (undefined when there is no such setting); the
+    // table answers when the function gave no answer.
+    QCoro::Task<QJsonValue> storedValue(QString key);
+    QCoro::Task<QJsonValue> valueFromTable(QString key, QString failure);
 
     BackendClient& m_client;
     EdgeFunctionService& m_functions;

@@ -6,6 +6,7 @@
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
+#include "utils/config_value.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 
@@ -187,10 +188,11 @@ QCoro::Task<std::optional<QJsonObject>> SupabaseTechnicianReportService::getLast
                                     .select(QStringLiteral("value"))
                                     .eq(QStringLiteral("key"), QStringLiteral("last_monthly_report_generation"))
                                     .single();
-        const QJsonValue value = row.value(QLatin1String("value"));
-        if (!value.isObject())
+        // a map, or the JSON text of one as an older program stored it
+        const std::optional<QJsonObject> record = ConfigValue::map(row.value(QLatin1String("value")));
+        if (!record)
             throw AppException(QStringLiteral("The last generation record is not a map"));
-        co_return value.toObject();
+        co_return *record;
     } catch (const PostgrestException& e) {
         if (e.code() == QLatin1String("PGRST116"))
             co_return std::nullopt; // never generated yet

@@ -24,7 +24,7 @@ public:
     QCoro::Task<bool> checkIfUserExists(QString email) override;
     QCoro::Task<bool> checkProfileExistsByPhone(QString phone) override;
 
-    QCoro::Task<void> addUser(User user) override;
+    QCoro::Task<NewAccount> addUser(User user) override;
     QCoro::Task<void> updateUser(User user) override;
     QCoro::Task<void> assignToBuildingAsPrimary(QString technicianId, QString buildingId) override;
     QCoro::Task<void> removeFromBuilding(QString technicianId, QString buildingId) override;

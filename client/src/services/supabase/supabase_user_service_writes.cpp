@@ -7,6 +7,8 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 
+#include <QUuid>
+
 namespace {
 
 const QString kUserBuildingOperations = QStringLiteral("building-operations");
@@ -40,63 +42,82 @@ public:
     using AppException::AppException;
 };
 
+// Where the backend put the first password of the account it made.
+NewAccount newAccountOf(const QJsonObject& reply)
+{
+    NewAccount account;
+    account.initialPasswordSent = reply.value(QStringLiteral("initialPasswordSent")).toBool(false);
+    account.initialPasswordPhone = reply.value(QStringLiteral("initialPasswordPhone")).toString();
+    if (const QJsonValue password = reply.value(QStringLiteral("initialPassword")); password.isString())
+        account.initialPassword = password.toString();
+    return account;
+}
+
 } // namespace
 
 QString SupabaseUserService::initialPassword(const User& user)
 {
     // Never the identity number, the phone or a shared setting: anyone who
     // knows them could sign in. Without a password of his own the backend
-    // gives the account a random one, by SMS only, to be changed at the first
-    // sign-in.
+    // gives the account a random one, by SMS or, where none can go out, to
+    // the creating manager once; it is changed at the first sign-in.
     return user.password;
 }
 
 // Account creation ---------------------------------------------------------------
 
-QCoro::Task<void> SupabaseUserService::addUser(User user)
+QCoro::Task<NewAccount> SupabaseUserService::addUser(User user)
 {
     const QString password = initialPassword(user);
     if (password.isEmpty())
-        logInfo(QStringLiteral("Creating user without a password: the backend sends a random one by SMS"));
-    const QJsonObject data = accountData(user, password);
+        logInfo(QStringLiteral("Creating user without a password: the backend makes a random one"));
+    QJsonObject data = accountData(user, password);
+    // the record's own id, made once on the device: sent again, the opening
+    // finds the account the first one made
+    const bool keyed = !QUuid::fromString(user.id).isNull();
+    if (keyed)
+        data.insert(QStringLiteral("requestKey"), user.id);
 
     // 1. the function; a refusal is final, only no answer goes the other ways
     const QJsonObject first = co_await callCustomerOperations(QStringLiteral("createUser"), data);
     if (!EdgeReply::hasError(first)) {
         logInfo(QStringLiteral("Successfully created user: ") + user.name + QStringLiteral(" via Edge Function"));
-        co_return;
+        co_return newAccountOf(first);
     }
     const QString firstFailure = EdgeReply::errorText(first);
     logError(QStringLiteral("Error from Edge Function: ") + firstFailure);
     if (!EdgeFunctionService::isNoAnswerResult(first))
         EdgeFunctionService::throwRefusal(first, firstFailure);
     logWarning(QStringLiteral("Edge Function failed, falling back to direct implementation: ") + firstFailure);
-    const bool phoneTaken = co_await checkProfileExistsByPhone(user.phone);
-
-    // 2. an account that already holds the e-mail or the phone is left as it is
+    // 2. an account that already holds the e-mail or the phone is left as it
+    // is; with its key the opening itself tells its own account from another's
     std::exception_ptr lookupFailure;
-    try {
-        const QJsonObject emailData{{QStringLiteral("email"), user.email}};
-        const QJsonObject reply = co_await callCustomerOperations(QStringLiteral("getUsersByEmail"), emailData);
-        const QJsonValue users = reply.value(QStringLiteral("users"));
-        if (!users.isArray())
-            throw AppException(QStringLiteral("getUsersByEmail answered no list"));
-        if (!users.toArray().isEmpty())
-            throw ExistingAccountError(QStringLiteral("A user account with this e-mail already exists: ") + user.email);
-        if (phoneTaken) {
-            QueryBuilder query = m_client.from(QStringLiteral("profiles"));
-            query.select().eq(QStringLiteral("phone"), user.phone);
-            const User existing = User::fromJson(co_await query.single());
-            logError(QStringLiteral("Phone ") + user.phone + QStringLiteral(" already belongs to account ") +
-                     existing.id);
-            throw ExistingAccountError(QStringLiteral("A user account with this phone number already exists: ") +
-                                       user.phone);
+    if (!keyed) {
+        const bool phoneTaken = co_await checkProfileExistsByPhone(user.phone);
+        try {
+            const QJsonObject emailData{{QStringLiteral("email"), user.email}};
+            const QJsonObject reply = co_await callCustomerOperations(QStringLiteral("getUsersByEmail"), emailData);
+            const QJsonValue users = reply.value(QStringLiteral("users"));
+            if (!users.isArray())
+                throw AppException(QStringLiteral("getUsersByEmail answered no list"));
+            if (!users.toArray().isEmpty())
+                throw ExistingAccountError(QStringLiteral("A user account with this e-mail already exists: ") +
+                                           user.email);
+            if (phoneTaken) {
+                QueryBuilder query = m_client.from(QStringLiteral("profiles"));
+                query.select().eq(QStringLiteral("phone"), user.phone);
+                const User existing = User::fromJson(co_await query.single());
+                logError(QStringLiteral("Phone ") + user.phone + QStringLiteral(" already belongs to account ") +
+                         existing.id);
+                throw ExistingAccountError(QStringLiteral("A user account with this phone number already exists: ") +
+                                           user.phone);
+            }
+        } catch (const ExistingAccountError& e) {
+            logError(QStringLiteral("Error creating user: ") + user.name, e);
+            throw;
+        } catch (...) {
+            lookupFailure = std::current_exception();
         }
-    } catch (const ExistingAccountError& e) {
-        logError(QStringLiteral("Error creating user: ") + user.name, e);
-        throw;
-    } catch (...) {
-        lookupFailure = std::current_exception();
     }
     if (lookupFailure)
         logWarning(QStringLiteral("Existing account check failed, creating the account: ") +
@@ -124,7 +145,7 @@ QCoro::Task<void> SupabaseUserService::addUser(User user)
         co_await callCustomerOperations(QStringLiteral("upsertProfile"), profile);
         logInfo(QStringLiteral("Successfully created user and profile: ") + user.name + QStringLiteral(" with ID: ") +
                 id.toString());
-        co_return;
+        co_return newAccountOf(reply);
     } catch (...) {
         failure = std::current_exception();
     }

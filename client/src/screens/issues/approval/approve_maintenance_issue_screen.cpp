@@ -142,23 +142,20 @@ OwnedTask<void> ApproveMaintenanceIssueScreen::loadMaintenanceData()
 
 OwnedTask<void> ApproveMaintenanceIssueScreen::sendApproval(std::optional<double> labour, AR::Costs costs)
 {
+    // the costs, payment status, remark and parts in one write: a second
+    // write after the approval would find the issue resolved and be refused,
+    // and a failure between the two left the approval without them
     const QString id = m_issue.id.value_or(QString());
-    QJsonObject changes{{QStringLiteral("payment_status"), isFree() ? QStringLiteral("free") : QStringLiteral("unpaid")}};
-    const QString remark = remarkField()->text();
-    if (!remark.isEmpty())
-        changes.insert(QStringLiteral("manager_remarks"), remark);
+    const PaymentStatus payment = isFree() ? PaymentStatus::free : PaymentStatus::unpaid;
+    std::optional<QString> remark;
+    if (!remarkField()->text().isEmpty())
+        remark = remarkField()->text();
     // notes that are no parts list stay as the technician wrote them
+    std::optional<QString> notes;
     if (!parts().isEmpty() || !AR::notesAreKeptText(m_issue))
-        changes.insert(QStringLiteral("replaced_parts_notes"), AR::partsNotesOf(parts()));
-    co_await approveWithDetails(service(), id, labour, costs.partsCost, changes);
-}
-
-QCoro::Task<void> ApproveMaintenanceIssueScreen::approveWithDetails(std::shared_ptr<IssueService> issues, QString id,
-                                                                    std::optional<double> labour,
-                                                                    std::optional<double> partsCost, QJsonObject changes)
-{
-    co_await issues->approveIssue(id, labour, partsCost, std::nullopt, std::nullopt, std::nullopt);
-    co_await issues->updateIssue(id, changes);
+        notes = AR::partsNotesOf(parts());
+    std::shared_ptr<IssueService> issues = service();
+    co_await issues->approveIssue(id, labour, costs.partsCost, remark, payment, notes);
 }
 
 void ApproveMaintenanceIssueScreen::busyChanged()

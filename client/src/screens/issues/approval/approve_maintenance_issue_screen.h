@@ -35,11 +35,6 @@ protected:
 
 private:
     OwnedTask<void> loadMaintenanceData();
-    // The approval and the second write after it, run to their end when the
-    // screen goes meanwhile (the facade is kept by its tasks).
-    static QCoro::Task<void> approveWithDetails(std::shared_ptr<IssueService> issues, QString id,
-                                                std::optional<double> labour, std::optional<double> partsCost,
-                                                QJsonObject changes);
     void build();
     void rebuildDynamic();
     QWidget* card(const QString& title, const QString& icon, const QColor& accent, const QString& name);

@@ -263,7 +263,8 @@ QString nationalPhone(const QString& typed);
 // only building managers' accounts (customers). An e-mail that already has an
 // account is refused: the existing account is never touched. Without a
 // password the account gets a random one, sent only by SMS to its mobile
-// number, and its owner is asked for a new one at the first sign-in.
+// number, and its owner is asked for a new one at the first sign-in; a
+// password a technician sends is not taken.
 QJsonObject createUser(FunctionCall& call)
 {
     const QString email = UserAdmin::normalisedEmail(requireText(call.data, "email"));
@@ -281,6 +282,14 @@ QJsonObject createUser(FunctionCall& call)
     user.role = role;
     user.name = name;
     user.phone = textOf(call.data, "phone").trimmed();
+    // a customer's account that a technician opens gets a first password
+    // nobody chose or learns, whatever he sends: the customer sets his own
+    // through the password reset by phone
+    if (!isManager(call) && !user.password.isEmpty()) {
+        QByteArray secret(24, Qt::Uninitialized);
+        QRandomGenerator::system()->generate(secret.begin(), secret.end());
+        user.password = QString::fromLatin1(secret.toBase64());
+    }
     const bool generated = user.password.isEmpty();
     const QString mobile = nationalPhone(user.phone);
     if (generated) {
@@ -356,8 +365,7 @@ QJsonObject updateUser(FunctionCall& call)
         static const QStringList kOwn{"email", "phone", "certificate_number"};
         for (auto it = columns.begin(); it != columns.end(); ++it)
             if (!kOwn.contains(it.key()))
-                throw FunctionError(
-                    QStringLiteral("A technician changes only his phone, e-mail and certificate number"), 403);
+                throw FunctionError(QStringLiteral("A technician changes only his phone, e-mail and certificate number"));
     }
     if (columns.isEmpty())
         return success();

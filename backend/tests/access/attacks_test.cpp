@@ -200,3 +200,40 @@ TEST(Attacks, TheHandOverLogIsTheActionsOnly)
                       "public.contract_changes WHERE change_type = 'customer_transfer' ORDER BY created_at DESC LIMIT 1"),
               f.tech.id + " " + f.tech.id);
 }
+
+// A customer's account a technician opens by the edge action takes no
+// password from him either: he cannot sign in as the customer afterwards.
+TEST(Attacks, ATechnicianOpeningACustomersAccountChoosesNoPassword)
+{
+    using namespace attacks_test;
+    AttackFirm f;
+    const Response opened = f.action(f.techSession, "customer-operations", "createUser",
+                                     {{"email", "acilan@musteri.com"},
+                                      {"password", "secilmis-sifre-1"},
+                                      {"name", "Açılan Müşteri"},
+                                      {"role", "buildingManager"},
+                                      {"phone", "05327778899"}});
+    ASSERT_EQ(opened.json()["success"], true) << bodyOf(opened);
+    for (const char* email : {"05327778899@telefon.qorinasansor.app", "acilan@musteri.com"}) {
+        const Response r = f.b.request("POST", "/auth/v1/token?grant_type=password",
+                                       QJsonDocument(QJsonObject{{"email", email}, {"password", "secilmis-sifre-1"}})
+                                           .toJson(QJsonDocument::Compact),
+                                       f.b.anonHeaders());
+        EXPECT_EQ(r.status, 400) << email;
+    }
+    // a manager's account creation keeps the password the program drew
+    const Response byManager = f.action(f.managerSession, "customer-operations", "createUser",
+                                        {{"email", "usta@firma.com"},
+                                         {"password", "cizilen-sifre-2"},
+                                         {"name", "Yeni Usta"},
+                                         {"role", "technician"},
+                                         {"phone", "05326665544"}});
+    ASSERT_EQ(byManager.json()["success"], true) << bodyOf(byManager);
+    EXPECT_EQ(f.b.request("POST", "/auth/v1/token?grant_type=password",
+                          QJsonDocument(QJsonObject{{"email", "05326665544@telefon.qorinasansor.app"},
+                                                    {"password", "cizilen-sifre-2"}})
+                              .toJson(QJsonDocument::Compact),
+                          f.b.anonHeaders())
+                  .status,
+              200);
+}

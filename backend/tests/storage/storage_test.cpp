@@ -339,6 +339,7 @@ TEST(Storage, EachBucketHasItsOwnRules)
             .scalar());
     const QString photo = "issues/" + issue + "/p.jpg";
     ASSERT_EQ(f.upload(f.technicianSession, "issue-photos", photo, "p").status, 200);
+    ASSERT_EQ(f.upload(f.technicianSession, "elevator-photos", "E-A/kabin.jpg", "kabin").status, 200);
 
     const TestUser outsider = f.backend.createUser("technician");
     const Session o = f.backend.signIn(outsider);
@@ -379,6 +380,11 @@ TEST(Storage, EachBucketHasItsOwnRules)
         // a maintenance's fault photos come only through media-operations, which checks them
         {"technician writes the maintenance report folder", &f.technicianSession, "POST", "issue-photos",
          "issue-photos/m/q.jpg", 403},
+        // an elevator's photos are read as the elevator is
+        {"customer reads his elevator's photo", &a, "GET", "elevator-photos", "E-A/kabin.jpg", 200},
+        {"other customer reads it", &b, "GET", "elevator-photos", "E-A/kabin.jpg", 404},
+        {"a technician stores a photo of no elevator", &o, "POST", "elevator-photos", "YOK/kabin.jpg", 403},
+        {"another technician replaces it", &o, "PUT", "elevator-photos", "E-A/kabin.jpg", 403},
         {"technician removes an issue photo", &f.technicianSession, "DELETE", "issue-photos", photo, 404},
         {"manager removes an issue photo", &f.managerSession, "DELETE", "issue-photos", photo, 200},
         {"sender removes their chat file", &f.technicianSession, "DELETE", "chat-files", chatKey, 200},

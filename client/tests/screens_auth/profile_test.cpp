@@ -154,6 +154,9 @@ TEST_F(ManagerProfileTest, PhoneAndEmailChangesPersistAndTheSignInFollowsThePhon
 TEST_F(ManagerProfileTest, PasswordChangeChecksTheCurrentPasswordFirst)
 {
     manager = signedIn("manager", "05321000001", "Qorin-Demo-7", "Murat Yılmaz");
+    // a session signed in long ago, as a remembered one is: the backend takes
+    // the change only with the current password the screen sends along
+    server.sql("UPDATE auth.sessions SET created_at = now() - interval '2 days'");
     openProfile();
     const struct {
         const char* name;

@@ -3,6 +3,7 @@
 #include "auth/jwt.h"
 #include "auth/password.h"
 #include "http/api_error.h"
+#include "outbox/outbox.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -109,21 +110,46 @@ const QByteArray& dummyHash(int cost)
     return hash;
 }
 
-HttpReply passwordGrant(const AuthSettings& settings, const UserAdmin& users, const HttpRequest& request, PgConnection& db)
+// Too many failed attempts: answered as the hosted service answers, for a while.
+HttpReply rateLimited(qint64 seconds, const QString& code = QStringLiteral("over_request_rate_limit"),
+                      const QString& message = QStringLiteral("Request rate limit reached"))
+{
+    HttpReply reply = ApiError(429, code, message).authReply();
+    reply.header("Retry-After", QByteArray::number(std::max<qint64>(1, seconds)));
+    return reply;
+}
+
+HttpReply passwordGrant(const AuthSettings& settings, const UserAdmin& users, SignInGuard& guard,
+                        const HttpRequest& request, PgConnection& db)
 {
     const QJsonObject body = bodyObject(request);
     const QString email = body.value("email").toString().trimmed().toLower();
     const QByteArray pass = body.value("password").toString().toUtf8();
     if (email.isEmpty() || pass.isEmpty())
         throw invalidGrant(QStringLiteral("validation_failed"), QStringLiteral("missing email or phone"));
+    // failures count per account and per client address; a held one is not even checked
+    const QString accountKey = QStringLiteral("sign-in:") + email;
+    const QString addressKey = QStringLiteral("sign-in:") + SignInGuard::addressKey(request.remoteAddress);
+    const SignInLimits& limits = guard.limits();
+    if (const qint64 wait = guard.heldFor({guard.perWindow(accountKey, limits.failedSignInsPerAccount),
+                                           guard.perWindow(addressKey, limits.failedSignInsPerAddress)}))
+        return rateLimited(wait);
     const PgResult found = db.exec(
-        "SELECT id, encrypted_password, banned_until IS NOT NULL AND banned_until > now() FROM auth.users WHERE email = $1",
+        "SELECT u.id, u.encrypted_password, (u.banned_until IS NOT NULL AND u.banned_until > now()) "
+        "OR NOT coalesce(p.is_active, true) "
+        "FROM auth.users u LEFT JOIN public.profiles p ON p.id = u.id WHERE u.email = $1",
         {email.toUtf8()});
     const bool known = found.rows() == 1;
     const bool ok = known ? password::verify(pass, found.value(0, 1)) && !pass.contains('\0')
                           : (password::verify(pass, dummyHash(users.bcryptCost())), false);
-    if (!ok || found.value(0, 2) == "t")
+    if (!ok) {
+        guard.count({accountKey, addressKey});
         throw invalidGrant(QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
+    }
+    // only the right password learns that the account is deactivated
+    if (found.value(0, 2) == "t")
+        throw invalidGrant(QStringLiteral("user_banned"), QStringLiteral("User is banned"));
+    guard.forget(accountKey);
 
     const QString userId = found.text(0, 0);
     const QByteArray refresh = randomToken();
@@ -149,8 +175,10 @@ HttpReply refreshGrant(const AuthSettings& settings, const HttpRequest& request,
     PgTransaction tx(db);
     const PgResult row = db.exec(
         "SELECT rt.id, rt.session_id, rt.user_id, rt.revoked, "
-        "       coalesce(extract(epoch FROM now() - rt.revoked_at), 0), s.revoked_at IS NOT NULL "
+        "       coalesce(extract(epoch FROM now() - rt.revoked_at), 0), s.revoked_at IS NOT NULL, "
+        "       (u.banned_until IS NOT NULL AND u.banned_until > now()) OR NOT coalesce(p.is_active, true) "
         "FROM auth.refresh_tokens rt JOIN auth.sessions s ON s.id = rt.session_id "
+        "JOIN auth.users u ON u.id = rt.user_id LEFT JOIN public.profiles p ON p.id = rt.user_id "
         "WHERE rt.token_hash = $1 FOR UPDATE OF rt, s",
         {tokenHash(presented)});
     if (row.rows() != 1 || row.value(0, 5) == "t")
@@ -158,6 +186,12 @@ HttpReply refreshGrant(const AuthSettings& settings, const HttpRequest& request,
     const QByteArray tokenId = row.value(0, 0);
     const QString sessionId = row.text(0, 1);
     const QString userId = row.text(0, 2);
+    if (row.value(0, 6) == "t") {
+        // a ban that came another way than the profile: the sessions end now
+        db.exec("SELECT internal.end_sessions($1::uuid)", {userId.toUtf8()});
+        tx.commit();
+        throw invalidGrant(QStringLiteral("user_banned"), QStringLiteral("User is banned"));
+    }
 
     if (row.value(0, 3) == "t") {
         const double sinceRevoked = row.value(0, 4).toDouble();
@@ -205,15 +239,74 @@ Identity sessionUser(const IdentityResolver& identities, const HttpRequest& requ
     if (!identity.isUser())
         throw ApiError(401, QStringLiteral("no_authorization"),
                        QStringLiteral("This endpoint requires a Bearer token"));
-    const PgResult session = db.exec("SELECT 1 FROM auth.sessions WHERE id = $1 AND user_id = $2 AND revoked_at IS NULL",
-                                     {identity.sessionId.toUtf8(), identity.userId.toUtf8()});
-    if (session.rows() != 1)
+    try {
+        return IdentityResolver::current(identity, db);
+    } catch (const IdentityError&) {
         throw ApiError(403, QStringLiteral("session_not_found"),
                        QStringLiteral("Session from session_id claim in JWT does not exist"));
-    return identity;
+    }
 }
 
-HttpReply updateUser(const UserAdmin& users, const Identity& identity, const HttpRequest& request, PgConnection& db)
+// How long a re-authentication nonce holds once sent.
+constexpr int kNonceSeconds = 600;
+
+QByteArray nonceHash(const QString& userId, const QString& nonce)
+{
+    return QCryptographicHash::hash((userId + QLatin1Char(':') + nonce).toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+// A new password needs proof that its asker holds the account, not only a
+// token: the current password (current_password), a session signed in with
+// the password moments ago, or the nonce that /reauthenticate sent to the
+// account's phone or e-mail. Wrong current passwords count as failed sign-ins.
+void requireProof(const AuthSettings& settings, SignInGuard& guard, const Identity& identity,
+                  const QJsonObject& body, PgConnection& db)
+{
+    const SignInLimits& limits = guard.limits();
+    if (body.contains("current_password")) {
+        const QString key = QStringLiteral("sign-in:") + identity.email.toLower();
+        if (guard.heldFor({guard.perWindow(key, limits.failedSignInsPerAccount)}) > 0)
+            throw ApiError(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
+        const QByteArray current = body.value("current_password").toString().toUtf8();
+        const PgResult stored = db.exec("SELECT encrypted_password FROM auth.users WHERE id = $1::uuid",
+                                        {identity.userId.toUtf8()});
+        if (current.isEmpty() || stored.rows() != 1 || !password::verify(current, stored.value(0, 0))) {
+            guard.count({key});
+            throw ApiError(400, QStringLiteral("current_password_mismatch"),
+                           QStringLiteral("Current password required when setting new password."));
+        }
+        return;
+    }
+    const PgResult session = db.exec("SELECT created_at > now() - make_interval(secs => $2::int) FROM auth.sessions "
+                                     "WHERE id = $1::uuid",
+                                     {identity.sessionId.toUtf8(), QByteArray::number(settings.recentSignInSeconds)});
+    if (session.rows() == 1 && session.value(0, 0) == "t")
+        return;
+    const QString nonce = body.value("nonce").toString().trimmed();
+    if (nonce.isEmpty())
+        throw ApiError(400, QStringLiteral("reauthentication_needed"),
+                       QStringLiteral("Password update requires reauthentication"));
+    // taken once: the nonce of the account, sent lately and not guessed at too often
+    const PgResult taken = db.exec(
+        "UPDATE auth.users SET reauthentication_token = NULL, reauthentication_sent_at = NULL, "
+        "reauthentication_failures = 0 WHERE id = $1::uuid AND reauthentication_token = $2 "
+        "AND reauthentication_sent_at > now() - make_interval(secs => $3::int) AND reauthentication_failures < $4::int "
+        "RETURNING 1",
+        {identity.userId.toUtf8(), nonceHash(identity.userId, nonce), QByteArray::number(kNonceSeconds),
+         QByteArray::number(limits.wrongNoncesPerAccount)});
+    if (taken.rows() == 1)
+        return;
+    // each wrong guess counts; after a few the nonce is void
+    db.exec("UPDATE auth.users SET reauthentication_failures = reauthentication_failures + 1, "
+            "reauthentication_token = CASE WHEN reauthentication_failures + 1 >= $2::int THEN NULL "
+            "ELSE reauthentication_token END WHERE id = $1::uuid",
+            {identity.userId.toUtf8(), QByteArray::number(limits.wrongNoncesPerAccount)});
+    throw ApiError(400, QStringLiteral("reauthentication_not_valid"),
+                   QStringLiteral("Reauthentication code is invalid or has expired"));
+}
+
+HttpReply updateUser(const AuthSettings& settings, const UserAdmin& users, SignInGuard& guard,
+                     const Identity& identity, const HttpRequest& request, PgConnection& db)
 {
     const QJsonObject body = bodyObject(request);
     std::optional<QString> email;
@@ -222,6 +315,11 @@ HttpReply updateUser(const UserAdmin& users, const Identity& identity, const Htt
         email = body.value("email").toString();
     if (body.contains("password") && !body.value("password").toString().isEmpty()) {
         newPassword = body.value("password").toString();
+        UserAdmin::checkPassword(*newPassword);
+        // the proof first: without it nothing may be learnt of the current password
+        requireProof(settings, guard, identity, body, db);
+    }
+    if (newPassword) {
         const PgResult current = db.exec("SELECT encrypted_password FROM auth.users WHERE id = $1",
                                          {identity.userId.toUtf8()});
         if (current.rows() == 1 && password::verify(newPassword->toUtf8(), current.value(0, 0)))
@@ -243,6 +341,48 @@ HttpReply updateUser(const UserAdmin& users, const Identity& identity, const Htt
                 {identity.userId.toUtf8(), QJsonDocument(data).toJson(QJsonDocument::Compact)});
     }
     return HttpReply::json(200, QJsonDocument(userObject(db, identity.userId)).toJson(QJsonDocument::Compact));
+}
+
+// Sends a nonce that proves, in a password change, that the asker holds the
+// account's phone (SMS) or, without a mobile number, its e-mail.
+HttpReply reauthenticate(const UserAdmin& users, SignInGuard& guard, const Identity& identity, PgConnection& db)
+{
+    const QString key = QStringLiteral("nonce:") + identity.userId;
+    const SignInLimits& limits = guard.limits();
+    if (const qint64 wait = guard.heldFor({{key, 1, qint64(limits.nonceIntervalSeconds) * 1000},
+                                           guard.perWindow(key, limits.nonceRequestsPerAccount)}))
+        return rateLimited(wait, QStringLiteral("over_sms_send_rate_limit"),
+                           QStringLiteral("For security purposes, you can only request this after %1 seconds.")
+                               .arg(wait));
+    const PgResult contact = db.exec("SELECT coalesce(p.phone, u.phone, ''), coalesce(p.email, '') "
+                                     "FROM auth.users u LEFT JOIN public.profiles p ON p.id = u.id WHERE u.id = $1",
+                                     {identity.userId.toUtf8()});
+    if (contact.rows() != 1)
+        throw ApiError(404, QStringLiteral("user_not_found"), QStringLiteral("User not found"));
+    const std::optional<QString> mobile = users.phoneSignInAddress(contact.text(0, 0));
+    const QString mail = contact.text(0, 1);
+    if (!mobile && (mail.isEmpty() || users.isPhoneSignInAddress(mail)))
+        throw ApiError(422, QStringLiteral("reauthentication_not_valid"),
+                       QStringLiteral("The account has no phone or e-mail to send a code to"));
+    QString nonce;
+    for (int i = 0; i < 6; ++i)
+        nonce += QChar(u'0' + int(QRandomGenerator::system()->bounded(10)));
+    guard.count({key});
+    PgTransaction tx(db);
+    db.exec("UPDATE auth.users SET reauthentication_token = $2, reauthentication_sent_at = now(), "
+            "reauthentication_failures = 0 WHERE id = $1::uuid",
+            {identity.userId.toUtf8(), nonceHash(identity.userId, nonce)});
+    const QString text = QStringLiteral("Qorin Asansör: Şifre değişikliği için doğrulama kodunuz %1. "
+                                        "Bu kodu kimseyle paylaşmayın.")
+                             .arg(nonce);
+    if (mobile)
+        outbox::send(db, {outbox::Message::Channel::Sms, mobile->section(QLatin1Char('@'), 0, 0), {}, text,
+                          QJsonObject{{"kind", "reauthentication"}, {"user_id", identity.userId}}});
+    else
+        outbox::send(db, {outbox::Message::Channel::Email, mail, QStringLiteral("Doğrulama kodu"), text,
+                          QJsonObject{{"kind", "reauthentication"}, {"user_id", identity.userId}}});
+    tx.commit();
+    return HttpReply::json(200, "{}");
 }
 
 HttpReply logout(const Identity& identity, const HttpRequest& request, PgConnection& db)
@@ -270,7 +410,7 @@ HttpReply logout(const Identity& identity, const HttpRequest& request, PgConnect
 } // namespace
 
 HttpReply handleAuth(const AuthSettings& settings, const IdentityResolver& identities, const UserAdmin& users,
-                     const HttpRequest& request, const QString& endpoint, PgConnection& db)
+                     SignInGuard& guard, const HttpRequest& request, const QString& endpoint, PgConnection& db)
 {
     try {
         if (endpoint == QLatin1String("token") && request.method == "POST") {
@@ -278,7 +418,7 @@ HttpReply handleAuth(const AuthSettings& settings, const IdentityResolver& ident
             identities.resolve(request, QDateTime::currentSecsSinceEpoch());
             const QString grant = request.queryValue(QStringLiteral("grant_type"));
             if (grant == QLatin1String("password"))
-                return passwordGrant(settings, users, request, db);
+                return passwordGrant(settings, users, guard, request, db);
             if (grant == QLatin1String("refresh_token"))
                 return refreshGrant(settings, request, db);
             throw ApiError(400, QStringLiteral("unsupported_grant_type"), QStringLiteral("Unsupported grant type"));
@@ -287,8 +427,10 @@ HttpReply handleAuth(const AuthSettings& settings, const IdentityResolver& ident
             const Identity identity = sessionUser(identities, request, db);
             if (request.method == "GET")
                 return HttpReply::json(200, QJsonDocument(userObject(db, identity.userId)).toJson(QJsonDocument::Compact));
-            return updateUser(users, identity, request, db);
+            return updateUser(settings, users, guard, identity, request, db);
         }
+        if (endpoint == QLatin1String("reauthenticate") && (request.method == "GET" || request.method == "POST"))
+            return reauthenticate(users, guard, sessionUser(identities, request, db), db);
         if (endpoint == QLatin1String("logout") && request.method == "POST")
             return logout(sessionUser(identities, request, db), request, db);
         throw ApiError(404, QStringLiteral("not_found"), QStringLiteral("Not found"));

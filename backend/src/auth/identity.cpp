@@ -44,6 +44,9 @@ FailureText textOf(IdentityFailure failure)
         return {QStringLiteral("Invalid token"), QStringLiteral("PGRST301"), QStringLiteral("bad_jwt")};
     case IdentityFailure::NoUser:
         return {QStringLiteral("Authentication required"), QStringLiteral("PGRST302"), QStringLiteral("no_authorization")};
+    case IdentityFailure::SessionEnded:
+        return {QStringLiteral("Invalid token: the session has ended"), QStringLiteral("PT401"),
+                QStringLiteral("session_not_found")};
     }
     return {};
 }
@@ -124,12 +127,29 @@ Identity IdentityResolver::verifiedIdentity(const QByteArray& token, qint64 now)
         identity.appRole = verified.claims.value("app_metadata").toObject().value("role").toString();
         identity.email = verified.claims.value("email").toString();
         identity.sessionId = verified.claims.value("session_id").toString();
+        // every token of ours names its session, so that signing out ends it
+        if (QUuid::fromString(identity.sessionId).isNull())
+            throw IdentityError(IdentityFailure::Invalid);
     } else {
         throw IdentityError(IdentityFailure::Invalid);
     }
     identity.claims = verified.claims;
     identity.claimsJson = QJsonDocument(verified.claims).toJson(QJsonDocument::Compact);
     return identity;
+}
+
+Identity IdentityResolver::current(const Identity& identity, PgConnection& db)
+{
+    if (!identity.isUser())
+        return identity;
+    const PgResult state = db.exec("SELECT auth.request_role($1::uuid, $2::uuid, false)",
+                                   {identity.userId.toUtf8(), identity.sessionId.toUtf8()});
+    if (state.rows() != 1 || state.isNull(0, 0))
+        throw IdentityError(IdentityFailure::SessionEnded);
+    Identity now = identity;
+    const QString role = state.text(0, 0);
+    now.appRole = role == QLatin1String("-") ? QString() : role;
+    return now;
 }
 
 Identity IdentityResolver::resolve(const HttpRequest& request, qint64 now) const

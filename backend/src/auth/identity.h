@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/pg.h"
 #include "http/api_error.h"
 #include "http/http_types.h"
 
@@ -27,7 +28,7 @@ struct Identity {
     QByteArray databaseRole() const;
 };
 
-enum class IdentityFailure { MissingApiKey, InvalidApiKey, Expired, Invalid, NoUser };
+enum class IdentityFailure { MissingApiKey, InvalidApiKey, Expired, Invalid, NoUser, SessionEnded };
 
 class IdentityError : public std::runtime_error {
 public:
@@ -52,6 +53,10 @@ public:
     Identity resolve(const HttpRequest& request, qint64 now) const;
     // The identity a token stands for. Throws IdentityError.
     Identity fromToken(const QByteArray& token, qint64 now) const;
+    // The caller as the account stands now: a user's role is his profile's,
+    // and a session that has ended (signed out, account banned or inactive)
+    // throws IdentityError(SessionEnded). Others are returned unchanged.
+    static Identity current(const Identity& identity, PgConnection& db);
 
 private:
     Identity verifiedIdentity(const QByteArray& token, qint64 now) const;

@@ -3,15 +3,24 @@
 namespace backend {
 
 namespace {
-PgStatement settingsOf(const Identity& identity, const QByteArray& method, const QByteArray& path)
+// The settings of a caller's statements. A user's rights come from the session
+// his token names, looked up here in the same statement: an ended session, a
+// banned account or an inactive profile is refused (refuse) or, for the
+// realtime checks that share one transaction, stands for nobody (no id, no
+// role); the role is the profile's as it is now.
+PgStatement settingsOf(const Identity& identity, const QByteArray& method, const QByteArray& path, bool refuse)
 {
     // the id and app role beside the claims spare the row rules a parse of
     // the claims for each row they check
     return {"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
             "set_config('request.method', $3, true), set_config('request.path', $4, true), "
-            "set_config('request.jwt.sub', $5, true), set_config('request.jwt.app_role', $6, true)",
+            "set_config('request.jwt.sub', CASE WHEN c.role IS NULL THEN '00000000-0000-0000-0000-000000000000' "
+            "ELSE $5 END, true), set_config('request.jwt.app_role', coalesce(c.role, '-'), true) "
+            "FROM (SELECT CASE WHEN $7 = '' THEN $6 ELSE auth.request_role(nullif($5, '')::uuid, nullif($7, '')::uuid, $8::boolean) END "
+            "AS role) c",
             {identity.databaseRole(), identity.claimsJson.isEmpty() ? QByteArray("{}") : identity.claimsJson, method,
-             path, identity.userId.toUtf8(), identity.appRole.toUtf8()}};
+             path, identity.userId.toUtf8(), identity.appRole.toUtf8(),
+             identity.isUser() ? identity.sessionId.toUtf8() : QByteArray(), refuse ? "true" : "false"}};
 }
 
 std::vector<PgResult> runPipeline(PgConnection& connection, const std::vector<PgStatement>& all)
@@ -30,7 +39,7 @@ std::vector<std::vector<PgResult>> runAsCallers(PgConnection& connection, const 
 {
     std::vector<PgStatement> all;
     for (const CallerStatements& caller : callers) {
-        all.push_back(settingsOf(*caller.identity, method, path));
+        all.push_back(settingsOf(*caller.identity, method, path, false));
         all.insert(all.end(), caller.statements.begin(), caller.statements.end());
     }
     const std::vector<PgResult> results = runPipeline(connection, all);
@@ -53,7 +62,7 @@ std::vector<PgResult> runAsCaller(PgConnection& connection, const Identity& iden
     // the settings below end with it; an open transaction needs its BEGIN.
     if (!commit)
         all.push_back({"BEGIN", {}});
-    all.push_back(settingsOf(identity, method, path));
+    all.push_back(settingsOf(identity, method, path, true));
     all.insert(all.end(), statements.begin(), statements.end());
     const std::vector<PgResult> results = runPipeline(connection, all);
     // drop the results of BEGIN and the settings

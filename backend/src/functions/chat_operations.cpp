@@ -18,7 +18,7 @@ namespace chat_ops {
 const QString kBucket = QStringLiteral("chat-files");
 constexpr int kDefaultPage = 50;
 constexpr int kMaxPage = 200;
-constexpr qint64 kSignedUrlSeconds = 365LL * 24 * 3600;
+constexpr qint64 kSignedUrlSeconds = storage::ObjectStore::kLongestSignedSeconds;
 
 // The conversation as the program reads it: its row, its members, its last
 // message and the caller's unread count ($1 is never used: auth.uid() is the caller).

@@ -460,23 +460,9 @@ QJsonObject validateAndStageContract(FunctionCall& call)
 // his own through the password reset by phone.
 QJsonObject commitStagedContract(FunctionCall& call)
 {
-    const QString session = requiredUuid(call.data, "sessionId");
-    const std::optional<QJsonObject> staged =
-        call.identity.userId.isEmpty() ? std::nullopt : jsonRow(call.db,
-                "SELECT coalesce(customer ->> 'phone', '') AS phone FROM internal.contract_creation_stagings "
-                "WHERE session_id = $1::uuid AND staged_by = $2::uuid",
-                {session.toUtf8(), call.identity.userId.toUtf8()});
-    PgParam signIn;
-    PgParam hash;
-    if (staged) {
-        if (const std::optional<QString> address = call.users.phoneSignInAddress(staged->value("phone").toString()))
-            signIn = PgParam(address->toUtf8());
-        QByteArray secret(24, Qt::Uninitialized);
-        QRandomGenerator::system()->generate(secret.begin(), secret.end());
-        hash = PgParam(password::hash(secret.toBase64(), call.users.bcryptCost()));
-    }
-    return procedureReply(call, "SELECT public.commit_staged_contract($1::uuid, $2, $3)::text",
-                          {session.toUtf8(), signIn, hash});
+    // the new customer's sign-in address and first password are the procedure's own
+    return procedureReply(call, "SELECT public.commit_staged_contract($1::uuid)::text",
+                          {requiredUuid(call.data, "sessionId").toUtf8()});
 }
 
 // Drops the caller's staged session and its stored PDF that no contract names.

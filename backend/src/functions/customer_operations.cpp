@@ -1,3 +1,4 @@
+#include "auth/sign_in_guard.h"
 #include "functions/all_functions.h"
 #include "functions/contract_import_actions.h"
 #include "functions/customer_codes.h"
@@ -258,12 +259,6 @@ QJsonObject getUsersByEmail(FunctionCall& call)
 
 QString nationalPhone(const QString& typed);
 
-// A new account with its profile. Managers create every role; technicians
-// only building managers' accounts (customers). An e-mail that already has an
-// account is refused: the existing account is never touched. Without a
-// password the account gets a random one, sent only by SMS to its mobile
-// number when an SMS can reach it, else handed to the creating manager in
-// the reply; its owner is asked for a new one at the first sign-in.
 // The lock of one opening's key while it is looked up and made.
 class AccountRequestLock {
 public:
@@ -303,6 +298,13 @@ QJsonObject accountOpenedAgain(FunctionCall& call, const QString& id, bool passw
     return success(reply);
 }
 
+// A new account with its profile. Managers create every role; technicians
+// only building managers' accounts (customers). An e-mail that already has an
+// account is refused: the existing account is never touched. Without a
+// password the account gets a random one, sent only by SMS to its mobile
+// number when an SMS can reach it, else handed to the creating manager in
+// the reply; its owner is asked for a new one at the first sign-in; a password a
+// technician sends is not taken.
 QJsonObject createUser(FunctionCall& call)
 {
     const QString email = UserAdmin::normalisedEmail(requireText(call.data, "email"));
@@ -336,6 +338,14 @@ QJsonObject createUser(FunctionCall& call)
     user.role = role;
     user.name = name;
     user.phone = textOf(call.data, "phone").trimmed();
+    // a customer's account that a technician opens gets a first password
+    // nobody chose or learns, whatever he sends: the customer sets his own
+    // through the password reset by phone
+    if (!isManager(call) && !user.password.isEmpty()) {
+        QByteArray secret(24, Qt::Uninitialized);
+        QRandomGenerator::system()->generate(secret.begin(), secret.end());
+        user.password = QString::fromLatin1(secret.toBase64());
+    }
     const bool generated = user.password.isEmpty();
     const QString mobile = nationalPhone(user.phone);
     if (generated) {
@@ -424,8 +434,7 @@ QJsonObject updateUser(FunctionCall& call)
         static const QStringList kOwn{"email", "phone", "certificate_number"};
         for (auto it = columns.begin(); it != columns.end(); ++it)
             if (!kOwn.contains(it.key()))
-                throw FunctionError(
-                    QStringLiteral("A technician changes only his phone, e-mail and certificate number"), 403);
+                throw FunctionError(QStringLiteral("A technician changes only his phone, e-mail and certificate number"));
     }
     if (columns.isEmpty())
         return success();
@@ -548,6 +557,18 @@ QJsonObject resetPasswordWithPhone(FunctionCall& call)
     static const QRegularExpression mobile(QStringLiteral("^05[0-9]{9}$"));
     if (!mobile.match(phone).hasMatch())
         return refusal(QStringLiteral("Geçersiz telefon numarası. Lütfen 05xxxxxxxxx formatında girin."));
+    // asked too often for this number or from this address: every number alike
+    if (call.guard) {
+        const QString numberKey = QStringLiteral("reset:") + phone;
+        const QString addressKey = QStringLiteral("reset:") + SignInGuard::addressKey(call.request.remoteAddress);
+        const SignInLimits& limits = call.guard->limits();
+        if (call.guard->heldFor({call.guard->perWindow(numberKey, limits.resetsPerNumber),
+                                 call.guard->perWindow(addressKey, limits.resetsPerAddress)}) > 0)
+            throw ApiError(429, QStringLiteral("over_request_rate_limit"),
+                           QStringLiteral("Çok fazla şifre sıfırlama isteği gönderildi. Lütfen bir süre sonra "
+                                          "tekrar deneyin."));
+        call.guard->count({numberKey, addressKey});
+    }
     const QJsonObject answer = success({{"message", kResetAnswer}});
     const QString secret = password::readable(10);
     const QByteArray hash = password::hash(secret.toUtf8(), call.users.bcryptCost());
@@ -886,19 +907,15 @@ QJsonObject recordEntityStatusChange(FunctionCall& call)
         const QString text = textOf(d, key);
         return text.isEmpty() ? PgParam() : textParam(text);
     };
-    // as the caller: the history's row rule decides who records whose change
+    // in the caller's transaction: the procedure decides who records whose change
     const QString id =
         callerExecOrRefuse(call,
-                           "INSERT INTO public.entity_status_history (entity_id, entity_type, entity_name, "
-                           "previous_status, new_status, previous_is_active, new_is_active, notes, "
-                           "changed_fields, changed_by, metadata) "
-                           "VALUES ($1, $2, $3, $4, $5, $6::boolean, $7::boolean, $8, $9::jsonb, "
-                           "(SELECT id FROM public.profiles WHERE id = $10::uuid), "
-                           "'{\"source\": \"program\"}'::jsonb) RETURNING id",
+                           "SELECT logic.record_status_change($1, $2, $3, $4, $5, $6::boolean, $7::boolean, $8, "
+                           "$9::jsonb)",
                            {entityId.toUtf8(), entityType.toUtf8(), nullable("entityName"), nullable("previousStatus"),
                             nullable("newStatus"), previousIsActive.toBool() ? "true" : "false",
                             newIsActive.toBool() ? "true" : "false", nullable("notes"),
-                            changed.isObject() ? jsonParam(changed) : PgParam(), actorParam(call)})
+                            changed.isObject() ? jsonParam(changed) : PgParam()})
             .text(0, 0);
     return success({{"id", id}});
 }
@@ -966,14 +983,11 @@ QJsonObject logContractTransferChanges(FunctionCall& call)
         {"performed_by_name", f.value("performer").toString()},
         {"transfer_reason", reason},
     };
-    // as the caller: the log's guard lets only managers and the building's
-    // primary technician write it, on the building's own contracts
-    const PgResult written = callerExecOrRefuse(
-        call,
-        "INSERT INTO public.contract_changes (contract_id, change_type, change_details, created_by) "
-        "SELECT c.id, 'customer_transfer', $2::jsonb, $3::uuid FROM public.contracts c WHERE c.building_id = $1::uuid",
-        {textParam(buildingId), jsonParam(details), actorParam(call)});
-    return success({{"loggedChanges", written.affectedRows()}});
+    // in the caller's transaction: the procedure lets only managers and the
+    // building's primary technician write it, on the building's own contracts
+    const PgResult written = callerExecOrRefuse(call, "SELECT logic.log_customer_transfer($1::uuid, $2::jsonb)",
+                                                {textParam(buildingId), jsonParam(details)});
+    return success({{"loggedChanges", written.value(0, 0).toLongLong()}});
 }
 
 // The whole hand-over of a building to another building manager in one

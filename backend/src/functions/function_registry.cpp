@@ -38,6 +38,13 @@ const Action* EdgeFunction::find(const QString& action) const
     return it == m_actions.constEnd() ? nullptr : &it.value();
 }
 
+QStringList EdgeFunction::actionNames() const
+{
+    QStringList out = m_actions.keys();
+    out.sort();
+    return out;
+}
+
 void FunctionRegistry::add(EdgeFunction function)
 {
     const QString name = function.name();
@@ -73,7 +80,7 @@ HttpReply replyOf(int status, const QJsonObject& body)
 
 HttpReply FunctionRegistry::handle(const QString& name, const Identity& identity, const HttpRequest& request,
                                    PgConnection& db, const FaultInjection& faults, const UserAdmin& users,
-                                   const storage::ObjectStore* storage) const
+                                   const storage::ObjectStore* storage, SignInGuard* guard) const
 {
     const EdgeFunction* function = find(name);
     if (!function)
@@ -109,7 +116,7 @@ HttpReply FunctionRegistry::handle(const QString& name, const Identity& identity
             return replyOf(fault->status, {{"success", false}, {"error", fault->message}});
     }
 
-    FunctionCall call{identity, request, name, actionName, body, body.value("data").toObject(), db, users, storage};
+    FunctionCall call{identity, request, name, actionName, body, body.value("data").toObject(), db, users, storage, guard};
     try {
         QJsonObject reply = action->handler(call);
         if (call.rawReply)

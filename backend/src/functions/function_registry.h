@@ -17,6 +17,7 @@
 namespace backend {
 
 class FaultInjection;
+class SignInGuard;
 class UserAdmin;
 namespace storage {
 class ObjectStore;
@@ -35,6 +36,7 @@ struct FunctionCall {
     PgConnection& db;
     const UserAdmin& users;
     const storage::ObjectStore* storage = nullptr;  // the buckets (objects, signed addresses)
+    SignInGuard* guard = nullptr;                   // throttling of the steps asked before sign-in
     // A reply the database built whole, sent as it is: a large list is not
     // parsed and written again here.
     std::optional<QByteArray> rawReply;
@@ -63,6 +65,7 @@ public:
     EdgeFunction& action(const QString& name, Action action);
     const QString& name() const { return m_name; }
     const Action* find(const QString& action) const;
+    QStringList actionNames() const;  // sorted
 
 private:
     QString m_name;
@@ -82,7 +85,7 @@ public:
     // verified (or the failure is given as identityFailure).
     HttpReply handle(const QString& name, const Identity& identity, const HttpRequest& request, PgConnection& db,
                      const FaultInjection& faults, const UserAdmin& users,
-                     const storage::ObjectStore* storage = nullptr) const;
+                     const storage::ObjectStore* storage = nullptr, SignInGuard* guard = nullptr) const;
 
 private:
     QHash<QString, EdgeFunction> m_functions;

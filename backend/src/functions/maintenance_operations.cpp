@@ -638,6 +638,17 @@ QJsonObject upsertPersistentIssue(FunctionCall& call)
     if (title.isEmpty())
         throw FunctionError(QStringLiteral("checklistItemTitle is required"));
     requireElevator(call, elevatorId);
+    // a technician records what his own maintenance of the elevator found
+    if (!callerHasRole(call, kManagers)) {
+        const QString maintenance = optionalText(call.data, "maintenanceId").value_or(QString());
+        if (QUuid::fromString(maintenance).isNull() ||
+            !valueAsCaller(call,
+                           "SELECT to_jsonb(true) FROM public.maintenances WHERE id = $1::uuid AND elevator_id = $2 "
+                           "AND technician_id = $3::uuid",
+                           {textParam(maintenance), textParam(elevatorId), actorParam(call)})
+                 .isBool())
+            refuse(QStringLiteral("Yalnızca kendi bakımınızın bulduğu sorunları kaydedebilirsiniz"));
+    }
     const QJsonValue row = jsonAsService(
         call,
         "INSERT INTO public.elevator_persistent_issues AS i (elevator_id, checklist_item_title, created_by) "

@@ -63,7 +63,14 @@ QJsonObject uploadMedia(FunctionCall& call, const Owner& owner)
     storage::UploadOptions options;
     options.contentType = contentType;
     options.cacheControl = QStringLiteral("3600");
-    call.storage->upload(call.db, call.identity, kBucket, key, decoded.decoded, options);
+    try {
+        // as the caller: the folder is the or the visit's, and its rules are theirs
+        call.storage->upload(call.db, call.identity, kBucket, key, decoded.decoded, options);
+    } catch (const storage::StorageError& e) {
+        if (e.status() == 403)
+            refuse(QStringLiteral("Yalnızca kendi işinize medya ekleyebilirsiniz"));
+        throw;
+    }
     const QString url = storageBase(call) + storage::ObjectStore::publicPath(kBucket, key);
     const QString kind = video ? QStringLiteral("video") : QStringLiteral("image");
     // as the caller: the media rules take a technician's media only for his own field work

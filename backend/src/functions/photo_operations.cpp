@@ -191,7 +191,14 @@ QJsonObject uploadIssuePhoto(FunctionCall& call)
     storage::UploadOptions options;
     options.contentType = kind->contentType;
     options.cacheControl = QStringLiteral("3600");
-    call.storage->upload(call.db, call.identity, bucket, key, bytes, options);
+    try {
+        // as the caller: an issue's folder takes the photos of those who work the issue
+        call.storage->upload(call.db, call.identity, bucket, key, bytes, options);
+    } catch (const storage::StorageError& e) {
+        if (e.status() == 403)
+            refuse(QStringLiteral("Bu arızaya fotoğraf ekleme yetkiniz yok"));
+        throw;
+    }
     return success({{"photoUrl", storageBase(call) + storage::ObjectStore::publicPath(bucket, key)}});
 }
 

@@ -34,12 +34,14 @@ QJsonObject sendPush(FunctionCall& call)
     if (QUuid::fromString(recipient).isNull())
         throw FunctionError(QStringLiteral("user_id is not a user id"));
 
+    // the same recipients as the notification rows the push follows; asked
+    // first, so that nobody learns which ids have accounts but who may notify
+    // them (a refusal, not 403: the program would take that for its session)
+    if (callerExec(call, "SELECT auth.may_notify($1::uuid)", {recipient.toUtf8()}).scalar() != "t")
+        throw FunctionError(QStringLiteral("Not allowed to notify this user"));
     const PgResult user = call.db.exec("SELECT 1 FROM public.profiles WHERE id = $1::uuid", {recipient.toUtf8()});
     if (user.rows() == 0)
         throw FunctionError(QStringLiteral("Recipient not found"), 404);
-    // the same recipients as the notification rows the push follows
-    if (callerExec(call, "SELECT auth.may_notify($1::uuid)", {recipient.toUtf8()}).scalar() != "t")
-        throw FunctionError(QStringLiteral("Not allowed to notify this user"), 403);
     const qint64 devices =
         call.db
             .exec("SELECT count(*) FROM public.device_tokens WHERE user_id = $1::uuid AND is_active", {recipient.toUtf8()})

@@ -62,6 +62,8 @@ QString expiredText(qint64 secondsAgo)
 }
 
 const QString kInvalidJoinToken = QStringLiteral("Invalid JWT Token");
+const QString kEndedSession = QStringLiteral("Invalid JWT Token: the session has ended");
+const QString kChangedAccount = QStringLiteral("Invalid JWT Token: the account's rights have changed");
 const QString kInvalidNewToken = QStringLiteral("Received an invalid access token from client");
 
 // The channel name inside a topic ("realtime:public:buildings" -> "public:buildings").
@@ -493,6 +495,14 @@ void RealtimeHub::join(Client* client, const QString& topic, const QJsonObject& 
     } catch (const IdentityError&) {
         return refuse(kInvalidJoinToken);
     }
+    try {
+        identity = currentIdentity(identity);
+    } catch (const IdentityError&) {
+        return refuse(kEndedSession);
+    } catch (const DbError& e) {
+        qWarning("realtime: cannot look up a joining session: %s", e.what());
+        return refuse(QStringLiteral("The session cannot be checked now"));
+    }
 
     const QJsonObject config = payload.value("config").toObject();
     if (config.value("private").toBool())
@@ -612,6 +622,14 @@ void RealtimeHub::updateToken(Channel* channel, const QJsonObject& payload)
     } catch (const IdentityError&) {
         return shutDown(channel, kInvalidNewToken);
     }
+    try {
+        channel->identity = currentIdentity(channel->identity);
+    } catch (const IdentityError&) {
+        return shutDown(channel, kEndedSession);
+    } catch (const DbError& e) {
+        qWarning("realtime: cannot look up a channel's session: %s", e.what());
+        return shutDown(channel, QStringLiteral("The session cannot be checked now"));
+    }
     channel->expiresAtMs = qint64(channel->identity.claims.value("exp").toDouble()) * 1000;
     scheduleExpiry(channel);
 }
@@ -715,6 +733,14 @@ void RealtimeHub::onChanges(const QList<QByteArray>& payloads)
     QString followed;  // "schema.table type" of those together
     for (const QByteArray& payload : payloads) {
         QJsonObject change = QJsonDocument::fromJson(payload).object();
+        if (change.contains("account")) {
+            // in order: the changes before it go out under the rights they had
+            if (!together.isEmpty())
+                dispatch(together);
+            together.clear();
+            onAccountChange(change.value("account").toString(), change.value("session").toString());
+            continue;
+        }
         const QString schema = change.value("schema").toString();
         const QString table = change.value("table").toString();
         const QString type = change.value("type").toString();
@@ -730,6 +756,43 @@ void RealtimeHub::onChanges(const QList<QByteArray>& payloads)
     }
     if (!together.isEmpty())
         dispatch(together);
+}
+
+Identity RealtimeHub::currentIdentity(const Identity& identity)
+{
+    if (!identity.isUser())
+        return identity;
+    if (!m_accounts)
+        m_accounts = std::make_unique<PgConnection>(m_conninfo);
+    try {
+        m_accounts->ensureConnected();
+        return IdentityResolver::current(identity, *m_accounts);
+    } catch (const DbError&) {
+        m_accounts.reset();  // opened again for the next one
+        throw;
+    }
+}
+
+void RealtimeHub::onAccountChange(const QString& userId, const QString& sessionId)
+{
+    QList<Channel*> affected;
+    for (Channel* channel : std::as_const(m_channels))
+        if (channel->identity.isUser() && channel->identity.userId == userId &&
+            (sessionId.isEmpty() || channel->identity.sessionId == sessionId))
+            affected.append(channel);
+    for (Channel* channel : affected) {
+        const HeldFrames held(*this, channel->client);
+        try {
+            const Identity now = currentIdentity(channel->identity);
+            if (now.appRole != channel->identity.appRole)
+                shutDown(channel, kChangedAccount);
+        } catch (const IdentityError&) {
+            shutDown(channel, kEndedSession);
+        } catch (const DbError& e) {
+            qWarning("realtime: cannot look up a changed account: %s", e.what());
+            shutDown(channel, QStringLiteral("The session cannot be checked now"));
+        }
+    }
 }
 
 void RealtimeHub::dispatch(const QList<QJsonObject>& changes)

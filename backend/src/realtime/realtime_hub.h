@@ -87,6 +87,13 @@ private:
     void onFrame(quint64 clientId, const QByteArray& frame, bool binary);
     void onMessage(Client* client, const WireMessage& message);
     void onChanges(const QList<QByteArray>& payloads);
+    // The channels of an account whose session ended or whose rights changed
+    // are looked at again: an ended session closes them, a new role makes the
+    // client join again under it.
+    void onAccountChange(const QString& userId, const QString& sessionId);
+    // The identity a channel's token stands for as the account is now;
+    // throws IdentityError (an ended session), DbError (no answer).
+    Identity currentIdentity(const Identity& identity);
     // Changes of one table and kind, in their order, to their subscribers' checks.
     void dispatch(const QList<QJsonObject>& changes);
     void join(Client* client, const QString& topic, const QJsonObject& payload, const QJsonValue& ref,
@@ -130,6 +137,7 @@ private:
     IdentityResolver m_identities;
     std::unique_ptr<ChangeListener> m_listener;
     std::unique_ptr<DbPool> m_checks;
+    std::unique_ptr<PgConnection> m_accounts;  // on the hub's thread: the sessions of joining channels
     std::shared_ptr<TableAccessCache> m_tableAccess = newTableAccessCache();  // for all the check connections
     int m_checkConnections = 1;
     std::vector<std::unique_ptr<QThread>> m_socketThreads;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "auth/sign_in_guard.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
@@ -26,6 +28,9 @@ struct ServerConfig {
     // session's current token instead of revoking the session (parallel refreshes).
     int refreshReuseSeconds = 10;
     int bcryptCost = 10;
+    // A password changes with a session signed in at most this long ago, else with a nonce.
+    int recentSignInSeconds = 600;
+    SignInLimits signInLimits;
     // Phone users sign in under "<mobile digits>@" this domain, as the program's
     // PHONE_AUTH_EMAIL_DOMAIN says.
     QString phoneSignInDomain = QStringLiteral("telefon.qorinasansor.app");

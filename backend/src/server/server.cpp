@@ -26,7 +26,8 @@ namespace backend {
 Server::Server(ServerConfig config, Secrets secrets, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_secrets(std::move(secrets)),
       m_identities(m_secrets.jwtSecret), m_users(m_config.bcryptCost, m_config.phoneSignInDomain),
-      m_auth{m_secrets.jwtSecret, m_config.accessTokenSeconds, m_config.refreshReuseSeconds},
+      m_auth{m_secrets.jwtSecret, m_config.accessTokenSeconds, m_config.refreshReuseSeconds, m_config.recentSignInSeconds},
+      m_guard(m_config.signInLimits),
       m_storage(m_config.dataDir.isEmpty() ? QString() : m_config.dataDir + QStringLiteral("/storage"), m_secrets.jwtSecret),
       m_functions(FunctionRegistry::standard())
 {
@@ -120,11 +121,11 @@ quint16 Server::start()
         }
     }
     m_port = port;
-    recordStorageOrigins();
+    recordServerSettings();
     return m_port;
 }
 
-void Server::recordStorageOrigins()
+void Server::recordServerSettings()
 {
     // the addresses our storage is reached at, for the checks of stored file addresses
     QStringList origins{baseUrl()};
@@ -137,8 +138,12 @@ void Server::recordStorageOrigins()
             db.exec("INSERT INTO internal.storage_origins (origin) VALUES ($1) "
                     "ON CONFLICT (origin) DO UPDATE SET recorded_at = now()",
                     {origin.toUtf8()});
+        // procedures that open accounts make phone sign-in addresses with it
+        db.exec("INSERT INTO internal.server_settings (key, value) VALUES ('phone_sign_in_domain', $1) "
+                "ON CONFLICT (key) DO UPDATE SET value = excluded.value, updated_at = now()",
+                {m_config.phoneSignInDomain.toUtf8()});
     } catch (const DbError& e) {
-        qWarning("cannot record the storage origins: %s", qPrintable(e.error().message));
+        qWarning("cannot record the storage origins and sign-in domain: %s", qPrintable(e.error().message));
     }
 }
 
@@ -289,7 +294,7 @@ HttpReply Server::dispatch(const HttpRequest& request, PgConnection& db) const
             return notFound();
         if (p[2] == QLatin1String("health") && (request.method == "GET" || request.method == "HEAD"))
             return health(db);
-        return handleAuth(m_auth, m_identities, m_users, request, p[2], db);
+        return handleAuth(m_auth, m_identities, m_users, m_guard, request, p[2], db);
     }
     if (p.size() >= 2 && p[0] == QLatin1String("rest") && p[1] == QLatin1String("v1")) {
         Identity identity;
@@ -314,7 +319,7 @@ HttpReply Server::dispatch(const HttpRequest& request, PgConnection& db) const
     if (p.size() >= 2 && p[0] == QLatin1String("functions") && p[1] == QLatin1String("v1")) {
         Identity identity;
         try {
-            identity = m_identities.resolve(request, now);
+            identity = IdentityResolver::current(m_identities.resolve(request, now), db);
         } catch (const IdentityError& e) {
             return e.asFunctionError().functionReply();
         }
@@ -325,7 +330,8 @@ HttpReply Server::dispatch(const HttpRequest& request, PgConnection& db) const
                                    p.size() == 3 ? R"({"success":false,"error":"Functions are called with POST"})"
                                                  : R"({"success":false,"error":"Requested function was not found"})");
         }
-        return functions()->handle(p[2], identity, request, db, m_faults, m_users, &m_storage);
+        return functions()->handle(p[2], identity, request, db, m_faults, m_users, &m_storage,
+                                   &m_guard);
     }
     return notFound();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/auth_api.h"
+#include "auth/sign_in_guard.h"
 #include "auth/identity.h"
 #include "auth/user_admin.h"
 #include "db/db_pool.h"
@@ -59,6 +60,8 @@ public:
     const ServerConfig& config() const { return m_config; }
     const UserAdmin& users() const { return m_users; }
     FaultInjection& faults() { return m_faults; }
+    // Throttling of sign-in, password resets and re-authentication (tests set its clock).
+    SignInGuard& signInGuard() { return m_guard; }
     DbPool& pool() { return *m_pool; }
     // The sessions the table interface and procedures are answered on.
     PgSessionPool& sessions() { return *m_sessions; }
@@ -95,13 +98,14 @@ private:
     void takeWebSocket(std::unique_ptr<QWebSocket> socket);
     std::shared_ptr<const FunctionRegistry> functions() const;
     void stopListeners();
-    void recordStorageOrigins();
+    void recordServerSettings();
 
     ServerConfig m_config;
     Secrets m_secrets;
     IdentityResolver m_identities;
     UserAdmin m_users;
     AuthSettings m_auth;
+    mutable SignInGuard m_guard;  // counts attempts while requests are answered
     FaultInjection m_faults;
     storage::ObjectStore m_storage;
     std::unique_ptr<DbPool> m_pool;

@@ -3,6 +3,8 @@
 #include "auth/jwt.h"
 #include "db/caller_session.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -312,9 +314,10 @@ QString ObjectStore::publicPath(const QString& bucket, const QString& key)
 
 QString ObjectStore::signedPath(const QString& bucket, const QString& key, qint64 seconds, qint64 now) const
 {
-    const QByteArray token = jwt::sign(
-        QJsonObject{{"url", bucket + QLatin1Char('/') + key}, {"iat", double(now)}, {"exp", double(now + seconds)}},
-        m_signingKey);
+    const QByteArray token = jwt::sign(QJsonObject{{"url", bucket + QLatin1Char('/') + key},
+                                                   {"iat", double(now)},
+                                                   {"exp", double(now + std::min(seconds, kLongestSignedSeconds))}},
+                                       m_signingKey);
     return QStringLiteral("/object/sign/") + encodedPath(bucket, key) + QStringLiteral("?token=") +
            QString::fromLatin1(token);
 }
@@ -329,6 +332,10 @@ void ObjectStore::checkSignedToken(const QByteArray& token, const QString& bucke
         throw StorageError(400, QStringLiteral("InvalidJWT"), QStringLiteral("jwt expired"));
     if (verified.claims.value("url").toString() != bucket + QLatin1Char('/') + key)
         throw StorageError(400, QStringLiteral("InvalidSignature"), QStringLiteral("The url do not match the signature"));
+    // an address signed for longer than an address may live (made before that was the rule)
+    if (verified.claims.value("exp").toDouble() - verified.claims.value("iat").toDouble() >
+        double(kLongestSignedSeconds))
+        throw StorageError(400, QStringLiteral("InvalidJWT"), QStringLiteral("jwt expired"));
 }
 
 } // namespace backend::storage

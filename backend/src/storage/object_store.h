@@ -68,6 +68,8 @@ public:
 
     QByteArray readBytes(const StoredObject& object) const;
 
+    // The longest a signed address may live: a year, as the hosted service lets one.
+    static constexpr qint64 kLongestSignedSeconds = 365LL * 24 * 3600;
     // An address that lets anyone read the object until now + seconds:
     // "/object/sign/<bucket>/<key>?token=..." (relative to /storage/v1).
     QString signedPath(const QString& bucket, const QString& key, qint64 seconds, qint64 now) const;

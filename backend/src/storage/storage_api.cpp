@@ -25,10 +25,10 @@ QJsonObject jsonBody(const HttpRequest& request)
     return doc.object();
 }
 
-Identity caller(const IdentityResolver& identities, const HttpRequest& request, qint64 now)
+Identity caller(const IdentityResolver& identities, const HttpRequest& request, PgConnection& db, qint64 now)
 {
     try {
-        return identities.resolve(request, now);
+        return IdentityResolver::current(identities.resolve(request, now), db);
     } catch (const IdentityError& e) {
         throw StorageError(401, QStringLiteral("Unauthorized"), e.asRestError().message());
     }
@@ -107,17 +107,20 @@ HttpReply route(const ObjectStore& store, const IdentityResolver& identities, co
         }
         if (method != "POST")
             throw StorageError(405, QStringLiteral("InvalidRequest"), QStringLiteral("Method not allowed"));
-        const Identity who = caller(identities, request, now);
+        const Identity who = caller(identities, request, db, now);
         const QJsonValue expiresIn = jsonBody(request).value("expiresIn");
         const double seconds = expiresIn.toDouble(-1);
-        if (!expiresIn.isDouble() || seconds < 1 || seconds > 10.0 * 365 * 24 * 3600 || seconds != qint64(seconds))
+        if (!expiresIn.isDouble() || seconds < 1 || seconds != qint64(seconds))
             throw StorageError(400, QStringLiteral("InvalidRequest"),
                                QStringLiteral("expiresIn must be a whole number of seconds"));
+        if (seconds > double(ObjectStore::kLongestSignedSeconds))
+            throw StorageError(400, QStringLiteral("InvalidRequest"),
+                               QStringLiteral("expiresIn must be at most %1 seconds").arg(ObjectStore::kLongestSignedSeconds));
         store.find(db, who, bucket, key);  // the caller must be able to read it
         return jsonReply(200, QJsonObject{{"signedURL", store.signedPath(bucket, key, qint64(seconds), now)}});
     }
 
-    const Identity who = caller(identities, request, now);
+    const Identity who = caller(identities, request, db, now);
 
     if (first == QLatin1String("list")) {
         if (p.size() != 5 || method != "POST")

@@ -72,14 +72,8 @@ TEST(CallerWrites, TheRowRulesOfTheTableDecideEachImportAndAccountAction)
         {"a whole profile", "customer-operations", "upsertProfile", {{"id", f.customerB.id}, {"name", "Yönetici B2"}},
          "profiles", "UPDATE", f.techSession,
          "SELECT name FROM profiles WHERE id = '" + f.customerB.id.toUtf8() + "'"},
-        {"the hand-over log", "customer-operations", "logContractTransferChanges",
-         {{"buildingId", f.buildingA}, {"oldCustomerId", f.customerB.id}, {"newCustomerId", f.customerA.id}},
-         "contract_changes", "INSERT", f.otherTechSession,
-         "SELECT count(*) FROM contract_changes WHERE change_type = 'customer_transfer'"},
-        {"a status change's history", "customer-operations", "recordEntityStatusChange",
-         {{"entityId", f.customerA.id}, {"entityType", "customer"}, {"previousIsActive", true},
-          {"newIsActive", false}},
-         "entity_status_history", "INSERT", f.otherTechSession, "SELECT count(*) FROM entity_status_history"},
+        // (the hand-over log and the status history are written by owner-rights
+        // procedures that check the caller: see HistoryWrites)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

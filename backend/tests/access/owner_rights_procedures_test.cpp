@@ -25,7 +25,8 @@ const QByteArray kFirmState =
     "(SELECT count(*) FROM public.manager_notification_logs), "
     "(SELECT count(*) FROM public.technician_monthly_reports), "
     "(SELECT count(*) FROM internal.contract_creation_stagings), "
-    "(SELECT count(*) FROM internal.contract_renewal_stagings))";
+    "(SELECT count(*) FROM internal.contract_renewal_stagings), "
+    "(SELECT count(*) FROM public.periodic_maintenance_configs), (SELECT count(*) FROM public.entity_status_history))";
 
 } // namespace
 
@@ -106,12 +107,24 @@ TEST(OwnerRightsProcedures, EachRefusesTheRolesItsActionsRefuseAndWritesNothing)
           {"elevators", QJsonArray()}, {"contract", QJsonObject()}}},
         {"a customer stages a renewal", f.customerASession, "stage_contract_renewal", renewal},
         {"a customer commits a contract", f.customerASession, "commit_staged_contract",
-         {{"session_id", staging}, {"sign_in_email", "a@b.c"}, {"password_hash", "x"}}},
+         {{"session_id", staging}}},
         {"a customer commits a renewal", f.customerASession, "commit_staged_renewal", {{"session_id", staging}}},
         {"a customer cleans up a staged contract", f.customerASession, "cleanup_staged_contract",
          {{"session_id", staging}}},
         {"a customer cleans up a staged renewal", f.customerASession, "cleanup_staged_renewal",
          {{"session_id", staging}}},
+        {"a customer records a contract change", f.customerASession, "record_contract_change",
+         {{"contract_id", contractA}, {"change_type", "contract_renewed"}, {"change_details", QJsonObject()}}},
+        {"a technician records a renewal", f.techSession, "record_contract_change",
+         {{"contract_id", contractA}, {"change_type", "contract_renewed"},
+          {"change_details", QJsonObject{{"new_monthly_fee", 1}}}}},
+        {"a technician records an elevator of a building not his", f.otherTechSession, "record_contract_change",
+         {{"contract_id", contractA}, {"change_type", "elevator_added_outside_contract"},
+          {"change_details", QJsonObject{{"elevator_id", "E-A"}}}}},
+        {"a customer opens a periodic configuration", f.customerASession, "setup_periodic_maintenance",
+         {{"elevator_id", "E-A"}}},
+        {"a technician opens one for an elevator not his", f.otherTechSession, "setup_periodic_maintenance",
+         {{"elevator_id", "E-A"}}},
     };
     QSet<QString> covered;
     for (const auto& c : cases) {
@@ -158,6 +171,8 @@ TEST(OwnerRightsProcedures, EachRefusesTheRolesItsActionsRefuseAndWritesNothing)
     EXPECT_FALSE(procedureRefused(cancelled)) << bodyOf(cancelled);
     const Response logged = f.rpc(f.managerSession, "create_activity", activity);
     EXPECT_FALSE(procedureRefused(logged)) << bodyOf(logged);
+    const Response opened = f.rpc(f.techSession, "setup_periodic_maintenance", {{"elevator_id", "E-A"}});
+    EXPECT_EQ(opened.json().toArray().size(), 1) << bodyOf(opened);
     EXPECT_NE(f.value(kFirmState), before);
 
     // every owner-rights procedure a signed-in caller may run is reviewed here,

@@ -129,34 +129,62 @@ TEST(TechnicianOwnWork, HeChangesTheWorkNotWhatTheRowIsAbout)
     }
 }
 
+// The contract's history is written by the firm's steps: the table takes a
+// manager's entries only; a technician records through the procedure just
+// the elevator he added outside the contract of his building, once, as it
+// is stored (no forged renewal, no made-up details).
 TEST(TechnicianOwnWork, HisActionsLogOnlyTheirOwnKindsOfContractChange)
 {
     AccessFirm f;
     const QString contract = f.value("INSERT INTO public.contracts (title, building_id) VALUES ('A', $1::uuid) "
                                      "RETURNING id",
                                      {f.buildingA.toUtf8()});
+    f.b.sql("UPDATE public.elevators SET manufacturer = 'Kone' WHERE id = 'E-A'");
+    enum class Path { Table, Procedure };
+    const QJsonObject forged{{"elevator_id", "E-A"}, {"elevator_manufacturer", "Sahte"}, {"fee", 1}};
     const struct {
+        const char* name;
+        Path path;
         const char* type;
         const Session& who;
+        QJsonObject details;
         bool allowed;
     } cases[] = {
-        {"elevator_added_outside_contract", f.techSession, true},
-        {"contract_renewed", f.techSession, true},
-        {"contract_dates_updated", f.techSession, false},
-        {"elevator_price_updated", f.techSession, false},
-        {"building_deactivated", f.techSession, false},
-        {"elevator_maintenance_deactivated", f.techSession, false},
-        {"contract_dates_updated", f.managerSession, true},
-        {"building_deactivated", f.managerSession, true},
+        {"the technician writes the table", Path::Table, "elevator_added_outside_contract", f.techSession, forged, false},
+        {"the technician forges a renewal", Path::Table, "contract_renewed", f.techSession, {{"new_monthly_fee", 1}}, false},
+        {"the technician writes a date change", Path::Table, "contract_dates_updated", f.techSession, {}, false},
+        {"a manager writes the table", Path::Table, "contract_dates_updated", f.managerSession, {}, true},
+        {"a manager writes a deactivation", Path::Table, "building_deactivated", f.managerSession, {}, true},
+        {"the technician forges a renewal by procedure", Path::Procedure, "contract_renewed", f.techSession,
+         {{"new_monthly_fee", 1}}, false},
+        {"another technician records the addition", Path::Procedure, "elevator_added_outside_contract",
+         f.otherTechSession, forged, false},
+        {"a customer records the addition", Path::Procedure, "elevator_added_outside_contract", f.customerASession,
+         forged, false},
+        {"the primary technician records the addition", Path::Procedure, "elevator_added_outside_contract",
+         f.techSession, forged, true},
+        {"he records it twice", Path::Procedure, "elevator_added_outside_contract", f.techSession, forged, false},
+        {"a manager records a date change", Path::Procedure, "contract_dates_updated", f.managerSession, {}, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.type) + (&c.who == &f.techSession ? " by the technician" : " by a manager"));
+        SCOPED_TRACE(c.name);
         const QString before = f.value("SELECT count(*) FROM public.contract_changes WHERE change_type = $1", {c.type});
-        const Response r = f.table(c.who, "POST", "contract_changes",
-                                   {{"contract_id", contract}, {"change_type", c.type}, {"change_details", QJsonObject{}},
-                                    {"created_by", c.who.userId}});
+        const Response r =
+            c.path == Path::Table
+                ? f.table(c.who, "POST", "contract_changes",
+                          {{"contract_id", contract}, {"change_type", c.type}, {"change_details", c.details},
+                           {"created_by", c.who.userId}})
+                : f.rpc(c.who, "record_contract_change",
+                        {{"contract_id", contract}, {"change_type", c.type}, {"change_details", c.details}});
         EXPECT_EQ(f.value("SELECT count(*) FROM public.contract_changes WHERE change_type = $1", {c.type}),
                   QString::number(before.toInt() + (c.allowed ? 1 : 0)))
             << bodyOf(r);
+        EXPECT_EQ(r.status < 300, c.allowed) << bodyOf(r);
     }
+    // what the technician recorded is the elevator as stored, in his own name
+    EXPECT_EQ(f.value("SELECT change_details::text || ' ' || created_by FROM public.contract_changes "
+                      "WHERE change_type = 'elevator_added_outside_contract'"),
+              QString(R"({"elevator_id": "E-A", "elevator_model": null, "elevator_serial": null, )"
+                      R"("elevator_manufacturer": "Kone"} )") +
+                  f.tech.id);
 }

@@ -63,6 +63,11 @@ TEST(MaintenanceRunOperations, RecurringProblemsAreRecordedAndLoadedAsUnsuitable
         {"a building manager", &firm.customerASession, {{"elevatorId", "E-A"}, {"checklistItemTitle", "X"}}},
         {"no title", &firm.techSession, {{"elevatorId", "E-A"}, {"checklistItemTitle", " "}}},
         {"unknown elevator", &firm.techSession, {{"elevatorId", "YOK"}, {"checklistItemTitle", "X"}}},
+        {"another technician, naming the visit", &firm.otherTechSession,
+         {{"elevatorId", "E-A"}, {"checklistItemTitle", "X"}, {"maintenanceId", visit}}},
+        {"his visit named for another elevator", &firm.techSession,
+         {{"elevatorId", "E-B"}, {"checklistItemTitle", "X"}, {"maintenanceId", visit}}},
+        {"no visit named", &firm.techSession, {{"elevatorId", "E-A"}, {"checklistItemTitle", "X"}}},
     };
     for (const auto& c : refusals) {
         SCOPED_TRACE(c.name);

@@ -25,9 +25,11 @@ int firstBindingId(const QJsonObject& reply)
     return reply["payload"]["response"]["postgres_changes"].toArray().at(0)["id"].toInt();
 }
 
-QByteArray userToken(TestBackend& backend, const TestUser& user, qint64 expiresAt)
+// A token of the user's session with an expiry of the test's choosing.
+QByteArray userToken(TestBackend& backend, const TestUser& user, const Session& session, qint64 expiresAt)
 {
     return backend.signToken(QJsonObject{{"sub", user.id},
+                                         {"session_id", session.sessionId},
                                          {"role", "authenticated"},
                                          {"app_metadata", QJsonObject{{"role", user.role}}},
                                          {"exp", double(expiresAt)}});
@@ -583,7 +585,7 @@ TEST_P(Realtime, AnExpiredTokenEndsTheChannelWithTheTokenExpiredError)
     {
         PhoenixClient client(backend);
         const QJsonObject late = client.join("realtime:late", changesOf("buildings"),
-                                             userToken(backend, tech, QDateTime::currentSecsSinceEpoch() - 30));
+                                             userToken(backend, tech, fresh, QDateTime::currentSecsSinceEpoch() - 30));
         EXPECT_EQ(statusOf(late), "error");
         EXPECT_TRUE(reasonOf(late).startsWith("Token has expired")) << reasonOf(late).toStdString();
         const QJsonObject forged = client.join("realtime:forged", changesOf("buildings"), "a.b.c");
@@ -598,7 +600,7 @@ TEST_P(Realtime, AnExpiredTokenEndsTheChannelWithTheTokenExpiredError)
         SCOPED_TRACE("token lifetime " + std::to_string(lifetime) + " s");
         const bool lastTry = lifetime >= 64;
         PhoenixClient client(backend);
-        const QByteArray shortLived = userToken(backend, tech, QDateTime::currentSecsSinceEpoch() + lifetime);
+        const QByteArray shortLived = userToken(backend, tech, fresh, QDateTime::currentSecsSinceEpoch() + lifetime);
         bool tooSlow = false;
         for (const char* topic : {"realtime:renewed", "realtime:expiring"}) {
             const QJsonObject joined = client.join(topic, changesOf("buildings"), shortLived);

@@ -102,6 +102,7 @@ TEST(SecurityTokens, ARememberedTokenStillExpiresAndBelongsToItsSecret)
     const backend::IdentityResolver second(other);
     const qint64 now = 2000000000;
     const QJsonObject claims{{"role", "authenticated"}, {"sub", "00000000-0000-4000-8000-00000000000a"},
+                             {"session_id", "00000000-0000-4000-8000-00000000000b"},
                              {"nbf", double(now - 10)}, {"exp", double(now + 60)},
                              {"app_metadata", QJsonObject{{"role", "manager"}}}};
     const QByteArray token = backend::jwt::sign(claims, secret);

@@ -20,7 +20,13 @@ struct RawReply {
 
 class RawConnection {
 public:
-    explicit RawConnection(quint16 port) { m_socket.connectToHost(QStringLiteral("127.0.0.1"), port); }
+    // from: the local address to connect from (another client of the loopback net), when given
+    explicit RawConnection(quint16 port, const QHostAddress& from = {})
+    {
+        if (!from.isNull())
+            m_socket.bind(from);
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    }
 
     bool connected() { return m_socket.waitForConnected(kPatienceMs); }
 

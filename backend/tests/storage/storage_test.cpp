@@ -230,10 +230,10 @@ TEST(Storage, SignedAddressesAndPublicReads)
     EXPECT_EQ(r.status, 404) << r.body.toStdString();
 
     // issue photos are public: a plain GET of the public address; contracts are not
-    ASSERT_EQ(f.upload(f.technicianSession, "issue-photos", "issues/m1/p.jpg", "jpeg",
+    ASSERT_EQ(f.upload(f.technicianSession, "issue-photos", "note_1/p.jpg", "jpeg",
                        {{"Content-Type", "image/jpeg"}, {"cache-control", "3600"}}).status,
               200);
-    r = f.backend.request("GET", "/storage/v1/object/public/issue-photos/issues/m1/p.jpg");
+    r = f.backend.request("GET", "/storage/v1/object/public/issue-photos/note_1/p.jpg");
     EXPECT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.body, "jpeg");
     EXPECT_EQ(r.header("content-type"), "image/jpeg");
@@ -330,7 +330,16 @@ TEST(Storage, EachBucketHasItsOwnRules)
     ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/a.pdf", "a").status, 200);
     ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/b.pdf", "b").status, 200);
     ASSERT_EQ(f.upload(f.technicianSession, "chat-files", chatKey, "voice").status, 200);
-    ASSERT_EQ(f.upload(f.technicianSession, "issue-photos", "issues/m/p.jpg", "p").status, 200);
+    // an issue of A's elevator that the technician works, and its photo
+    f.backend.sql("INSERT INTO elevators (id, building_id) VALUES ('E-A', $1::uuid)", {building});
+    const QString issue = QString::fromUtf8(
+        f.backend.sql("INSERT INTO issues (elevator_id, title, technician_id) VALUES ('E-A', 'Kapı', $1::uuid) "
+                      "RETURNING id",
+                      {f.technician.id.toUtf8()})
+            .scalar());
+    const QString photo = "issues/" + issue + "/p.jpg";
+    ASSERT_EQ(f.upload(f.technicianSession, "issue-photos", photo, "p").status, 200);
+    ASSERT_EQ(f.upload(f.technicianSession, "elevator-photos", "E-A/kabin.jpg", "kabin").status, 200);
 
     const TestUser outsider = f.backend.createUser("technician");
     const Session o = f.backend.signIn(outsider);
@@ -359,13 +368,25 @@ TEST(Storage, EachBucketHasItsOwnRules)
         {"outsider reads a chat file", &o, "GET", "chat-files", chatKey, 404},
         {"outsider writes into the conversation", &o, "POST", "chat-files", QString::fromLatin1(conversation) + "/x", 403},
         {"participant removes another's file", &f.managerSession, "DELETE", "chat-files", chatKey, 404},
-        {"customer reads an issue photo", &a, "GET", "issue-photos", "issues/m/p.jpg", 200},
-        {"customer adds an issue photo", &a, "POST", "issue-photos", "issues/m/q.jpg", 403},
+        // an issue's photos are read as the issue is, and written by those who work it
+        {"customer reads his issue's photo", &a, "GET", "issue-photos", photo, 200},
+        {"other customer reads it", &b, "GET", "issue-photos", photo, 404},
+        {"customer adds an issue photo", &a, "POST", "issue-photos", "issues/" + issue + "/q.jpg", 403},
+        {"another technician adds one to the issue", &o, "POST", "issue-photos", "issues/" + issue + "/q.jpg", 403},
+        {"another technician replaces the photo", &o, "PUT", "issue-photos", photo, 403},
+        {"a technician writes a folder of no issue", &o, "POST", "issue-photos", "issues/m/q.jpg", 403},
+        {"the issue's technician adds one", &f.technicianSession, "POST", "issue-photos", "issues/" + issue + "/r.jpg",
+         200},
         // a maintenance's fault photos come only through media-operations, which checks them
         {"technician writes the maintenance report folder", &f.technicianSession, "POST", "issue-photos",
          "issue-photos/m/q.jpg", 403},
-        {"technician removes an issue photo", &f.technicianSession, "DELETE", "issue-photos", "issues/m/p.jpg", 404},
-        {"manager removes an issue photo", &f.managerSession, "DELETE", "issue-photos", "issues/m/p.jpg", 200},
+        // an elevator's photos are read as the elevator is
+        {"customer reads his elevator's photo", &a, "GET", "elevator-photos", "E-A/kabin.jpg", 200},
+        {"other customer reads it", &b, "GET", "elevator-photos", "E-A/kabin.jpg", 404},
+        {"a technician stores a photo of no elevator", &o, "POST", "elevator-photos", "YOK/kabin.jpg", 403},
+        {"another technician replaces it", &o, "PUT", "elevator-photos", "E-A/kabin.jpg", 403},
+        {"technician removes an issue photo", &f.technicianSession, "DELETE", "issue-photos", photo, 404},
+        {"manager removes an issue photo", &f.managerSession, "DELETE", "issue-photos", photo, 200},
         {"sender removes their chat file", &f.technicianSession, "DELETE", "chat-files", chatKey, 200},
         {"unknown bucket", &f.managerSession, "GET", "photos", "a.jpg", 404},
     };

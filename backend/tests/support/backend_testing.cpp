@@ -375,8 +375,18 @@ Session TestBackend::signIn(const TestUser& user)
     if (r.status != 200)
         throw std::runtime_error("sign-in failed: " + std::to_string(r.status) + " " + r.body.toStdString());
     const QJsonObject reply = r.json().toObject();
-    return Session{reply.value("access_token").toString().toUtf8(), reply.value("refresh_token").toString().toUtf8(),
-                   reply.value("user").toObject().value("id").toString(), reply};
+    const QByteArray access = reply.value("access_token").toString().toUtf8();
+    const QJsonObject claims =
+        QJsonDocument::fromJson(QByteArray::fromBase64(access.split('.').value(1), QByteArray::Base64UrlEncoding))
+            .object();
+    return Session{access, reply.value("refresh_token").toString().toUtf8(),
+                   reply.value("user").toObject().value("id").toString(), reply,
+                   claims.value("session_id").toString()};
+}
+
+GuardClock::GuardClock(TestBackend& backend)
+{
+    backend.server().signInGuard().setClock([now = m_now] { return now->load(); });
 }
 
 QByteArray TestBackend::signToken(const QJsonObject& claims) const

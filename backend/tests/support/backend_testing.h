@@ -26,6 +26,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -50,6 +51,7 @@ struct Session {
     QByteArray refreshToken;
     QString userId;
     QJsonObject reply;  // the whole token reply
+    QString sessionId;  // the session_id claim of the access token
 };
 
 struct Response {
@@ -205,6 +207,17 @@ private:
 
 // The payload of a token, unverified (for looking at claims in tests).
 QJsonObject tokenClaims(const QByteArray& token);
+
+// The clock of a server's sign-in guard, set to a fixed instant and moved on
+// by the test instead of waiting out a window.
+class GuardClock {
+public:
+    explicit GuardClock(TestBackend& backend);
+    void advance(qint64 seconds) { *m_now += seconds * 1000; }
+
+private:
+    std::shared_ptr<std::atomic<qint64>> m_now = std::make_shared<std::atomic<qint64>>(1'800'000'000'000);
+};
 
 // Connection string (without dbname) of the test cluster; throws when it is not running.
 QByteArray testClusterConninfo();

@@ -447,12 +447,12 @@ OwnedTask<void> AuthProvider::performLogout(bool keepRemembered)
 
 // Account operations -------------------------------------------------------
 
-OwnedTask<bool> AuthProvider::changePassword(QString newPassword)
+OwnedTask<bool> AuthProvider::changePassword(QString newPassword, QString currentPassword)
 {
     QPointer<AuthProvider> self(this);
     std::exception_ptr failure;
     try {
-        co_await m_auth.changePassword(newPassword);
+        co_await m_auth.changePassword(newPassword, currentPassword);
         if (!self)
             co_return false;
         if (const std::optional<BackendSession> session = m_auth.getCurrentSession())

@@ -77,7 +77,9 @@ public:
     // remembered for a later start.
     OwnedTask<void> performLogout(bool keepRemembered);
     OwnedTask<bool> refreshUser();
-    OwnedTask<bool> changePassword(QString newPassword);
+    // currentPassword: the proof the backend takes the change with (none right
+    // after a sign-in, as the first password of a new account)
+    OwnedTask<bool> changePassword(QString newPassword, QString currentPassword = {});
     // The signed-in account still has the random password it was created
     // with: the sign-in asks for one of his own before the home opens.
     bool mustChangePassword();

@@ -38,11 +38,13 @@ QCoro::Task<void> ContractChangeService::recordChange(QString createdBy, QJsonOb
                                                       QString contractId)
 {
     try {
-        const QJsonObject row{{"contract_id", contractId},
-                              {"change_type", changeType},
-                              {"change_details", changeDetails},
-                              {"created_by", createdBy}};
-        co_await m_client.from("contract_changes").insert(row).execute();
+        // the backend's procedure checks the caller's right on the contract and
+        // writes the change in the signed-in user's name (createdBy is that user)
+        Q_UNUSED(createdBy);
+        const QJsonObject params{{"contract_id", contractId},
+                                 {"change_type", changeType},
+                                 {"change_details", changeDetails}};
+        co_await m_client.rpc("record_contract_change", params);
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error recording change"), e);
         throw;

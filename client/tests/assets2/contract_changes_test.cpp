@@ -41,6 +41,10 @@ TEST(ContractChangeDetails, ElevatorAddedOutsideContract)
 
 TEST_F(ContractChangesTest, AnAdditionIsRecordedForItsAuthorAndReadBackNewestFirst)
 {
+    // the elevators he added to the building, as stored
+    elevator("E-9", gul);
+    elevator("E-10", gul);
+    server.sql("UPDATE public.elevators SET manufacturer = 'Kone', model = 'MonoSpace' WHERE id = 'E-10'");
     signIn(technician);
     EXPECT_TRUE(test::waitFor(changes.getContractChanges(contractId)).isEmpty());
     test::waitFor(changes.recordElevatorAdditionOutsideContract(
@@ -61,26 +65,34 @@ TEST_F(ContractChangesTest, AnAdditionIsRecordedForItsAuthorAndReadBackNewestFir
 
 TEST_F(ContractChangesTest, ChangesAreWrittenOnlyByStaffInTheirOwnName)
 {
+    const QString elsewhere = building("Lale Apartmanı", &customer, &technician);
+    elevator("E-1", elsewhere);
+    elevator("E-2", gul);
     struct Case {
         const char* name;
         const backend::testing::TestUser* user;
-        QString author;
+        QString elevatorId;
+        const char* refusal;
     } cases[] = {
-        {"a technician writing in a manager's name", &technician, manager.id},
-        {"a building manager", &customer, customer.id},
+        {"a technician naming an elevator of another building", &technician, "E-1",
+         "PostgrestException(message: the elevator is not in the contract's building"},
+        {"a building manager", &customer, "E-2", "PostgrestException(message: only the firm records contract changes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         signIn(*c.user);
         LogCapture log;
-        EXPECT_THROW(test::waitFor(changes.recordElevatorAdditionOutsideContract(c.author, contractId, {}, "E-1")),
+        EXPECT_THROW(test::waitFor(changes.recordElevatorAdditionOutsideContract(c.user->id, contractId, {}, c.elevatorId)),
                      AppException);
         EXPECT_EQ(log.lines().value(0), "[ERROR] ContractChangeService - Error recording change");
-        EXPECT_TRUE(log.lines().value(1).startsWith("PostgrestException(message: new row violates row-level security"))
-            << log.lines().value(1).toStdString();
+        EXPECT_TRUE(log.lines().value(1).startsWith(c.refusal)) << log.lines().value(1).toStdString();
         EXPECT_EQ(log.lines().value(2), "[ERROR] ContractChangeService - Error recording outside contract elevator addition");
     }
     EXPECT_EQ(sqlText("SELECT count(*) FROM public.contract_changes"), "0");
+    // a technician who names a manager as the author still writes in his own name
+    signIn(technician);
+    test::waitFor(changes.recordElevatorAdditionOutsideContract(manager.id, contractId, {}, "E-2"));
+    EXPECT_EQ(sqlText("SELECT created_by::text FROM public.contract_changes"), technician.id);
 }
 
 TEST_F(ContractChangesTest, OneUnreadableEntryEmptiesTheHistory)

@@ -445,8 +445,10 @@ TEST_F(CustomersTest, DeactivationAndTheBuildingListAreDirectWrites)
     test::waitFor(service.deactivateCustomer(customer.id));
     EXPECT_EQ(profile(customer).value("is_active"), false);
     EXPECT_EQ(profile(customer).value("status"), "inactive");
-    // a customer cannot deactivate another one: reported, not passed over
-    signIn(former);
+    // a customer cannot deactivate another one: reported, not passed over (an
+    // active one: a deactivated account cannot sign in at all)
+    const TestUser neighbour = server.createUser("buildingManager", {}, {}, "Komşu Müşteri");
+    signIn(neighbour);
     EXPECT_TRUE(failureOf(service.deactivateCustomer(customer.id)).contains("the profile was not changed"));
     EXPECT_TRUE(failureOf(facade.deactivateCustomer(customer.id)) == "Müşteri devre dışı bırakılırken bir hata oluştu");
 }
@@ -496,7 +498,7 @@ TEST_F(CustomersTest, BuildingsMoveBetweenCustomersAndTheirContractsFollow)
          "Exception: Contract transfer failed: The building belongs to neither customer"},
         {"a technician who does not serve it may not", &otherTechnician, former.id, customer.id,
          "Exception: Contract transfer failed: Only managers or the building's primary technician may transfer contracts"},
-        {"a building manager may not", &former, former.id, customer.id,
+        {"a building manager may not", &stranger, former.id, customer.id,
          "Exception: Contract transfer failed: Only managers or the building's primary technician may transfer contracts"},
     };
     for (const auto& c : contractCases) {
@@ -521,7 +523,7 @@ TEST_F(CustomersTest, BuildingsMoveBetweenCustomersAndTheirContractsFollow)
          "Exception: Transfer failed: The receiving account is not a customer"},
         {"a technician who does not serve it may not", &otherTechnician, former.id, customer.id,
          "Exception: Transfer failed: Only managers or the building's primary technician may transfer buildings"},
-        {"a building manager may not", &former, former.id, customer.id,
+        {"a building manager may not", &stranger, former.id, customer.id,
          "Exception: Transfer failed: Only managers or the building's primary technician may transfer buildings"},
     };
     for (const Case& c : cases) {

@@ -262,8 +262,12 @@ TEST_F(AuthServiceTest, CreateUserBindsToAnExistingAccountOnlyOfTheSameRole)
     ASSERT_TRUE(created);
     EXPECT_EQ(profileRow(*created).value("role").toString(), "buildingManager");
     EXPECT_EQ(profileRow(*created).value("email").toString(), "yeni.musteri@test.local");
-    EXPECT_TRUE(passwordWorks(PhoneAuthHelper::phoneToAuthEmail("05321112233"), "gecici-sifre"))
-        << "an account with a mobile number signs in by phone";
+    // an account with a mobile number signs in by phone, with a password nobody
+    // chose: the customer sets his own through the reset by phone
+    EXPECT_EQ(server.sql("SELECT email FROM auth.users WHERE id = $1::uuid", {created->toUtf8()}).text(0, 0),
+              PhoneAuthHelper::phoneToAuthEmail("05321112233"));
+    EXPECT_FALSE(passwordWorks(PhoneAuthHelper::phoneToAuthEmail("05321112233"), "gecici-sifre"))
+        << "the technician who opened it does not know its password";
 
     EXPECT_EQ(test::waitFor(service().createUser(customer.email, "Ad", "baska-sifre", "", UserRole::buildingManager)),
               customer.id);

@@ -85,16 +85,14 @@ protected:
 TEST_F(ManagerProfileTest, ShowsTheAccountAndNoSignOut)
 {
     manager = signedIn("manager", "05321000001", "Qorin-Demo-7", "");
-    server.sql("UPDATE public.profiles SET created_at = '2025-03-05 09:00:00+00', is_active = false, name = '' "
-               "WHERE id = $1",
+    // (a deactivated account has no session left, so its own profile is never shown)
+    server.sql("UPDATE public.profiles SET created_at = '2025-03-05 09:00:00+00', name = '' WHERE id = $1",
                {manager.id.toUtf8()});
     test::waitFor(auth.refreshUser());
     openProfile();
     EXPECT_EQ(screen->infoValue("İsim"), "Belirtilmemiş");
     EXPECT_EQ(screen->infoValue("Telefon"), "05321000001");
     EXPECT_EQ(screen->infoValue("Rol"), "Yönetici");
-    EXPECT_EQ(screen->infoValue("Hesap Durumu"), "Pasif");
-    EXPECT_EQ(screen->infoColor("Hesap Durumu"), AppColors::error);
     EXPECT_EQ(screen->infoValue("Hesap Oluşturma"), "5/3/2025");
     EXPECT_EQ(screen->phoneField()->lineEdit()->placeholderText(), "05321000001");
     EXPECT_EQ(buttonWithTip(screen, "Çıkış Yap"), nullptr);
@@ -156,6 +154,9 @@ TEST_F(ManagerProfileTest, PhoneAndEmailChangesPersistAndTheSignInFollowsThePhon
 TEST_F(ManagerProfileTest, PasswordChangeChecksTheCurrentPasswordFirst)
 {
     manager = signedIn("manager", "05321000001", "Qorin-Demo-7", "Murat Yılmaz");
+    // a session signed in long ago, as a remembered one is: the backend takes
+    // the change only with the current password the screen sends along
+    server.sql("UPDATE auth.sessions SET created_at = now() - interval '2 days'");
     openProfile();
     const struct {
         const char* name;

@@ -148,7 +148,15 @@ TEST_F(EdgeFunctionTest, RoleCacheIsPerUserAndLastsFiveMinutes)
 TEST_F(EdgeFunctionTest, TokenWithoutRoleSendsNoRoleHeader)
 {
     signIn(manager);
+    // the session the sign-in opened, so that the token names a session that stands
+    const QByteArray signedIn = client->auth().currentSession()->accessToken.toUtf8();
+    const QString sessionId =
+        QJsonDocument::fromJson(QByteArray::fromBase64(signedIn.split('.').value(1), QByteArray::Base64UrlEncoding))
+            .object()
+            .value("session_id")
+            .toString();
     const QByteArray bare = server.signToken(QJsonObject{{"sub", manager.id},
+                                                         {"session_id", sessionId},
                                                          {"role", "authenticated"},
                                                          {"exp", QDateTime::currentSecsSinceEpoch() + 3600}});
     restoreSession([&](QJsonObject& s) { s["access_token"] = QString::fromLatin1(bare); });

@@ -486,7 +486,9 @@ TEST(TechnicianProfile, SavesTheEditableFieldsAndChangesThePasswordAfterTheCheck
                      "WHERE name = 'Ahmet Kaya'"),
               "Ahmet Kaya/05339998877/ahmet.kaya@qorin-demo.com/TSE-ASN-2026-0001/10000000146");
 
-    // the password: a wrong current one changes nothing, the right one changes it
+    // the password: a wrong current one changes nothing, the right one changes
+    // it, also in a session signed in long ago (the backend takes it with the current one)
+    w.b.server.sql("UPDATE auth.sessions SET created_at = now() - interval '2 days'");
     screen->setFace(TechnicianProfileScreen::Face::password);
     screen->currentPasswordField()->setText("yanlis-sifre");
     screen->newPasswordField()->setText("yeni-sifre-1");

@@ -594,6 +594,44 @@ TEST(TechnicianFormScreen, EditingAcceptsTheOwnValuesAndSavesTheNameAndStatus)
               "Burak Yildiz|23456789138|false");
 }
 
+// The form's active switch is the account's: turned off, the technician can
+// neither sign in nor go on with the session he had; turned on again, he signs in.
+TEST(TechnicianFormScreen, TheActiveSwitchKeepsADeactivatedTechnicianOutUntilItIsOnAgain)
+{
+    TechnicianWorld w;
+    const backend::testing::TestUser kaan =
+        w.b.server.createUser("technician", "kaan.demir@firma.test", {}, "Kaan Demir",
+                              QJsonObject{{"phone", "05331000099"}, {"identity_number", "12345678950"}});
+    const backend::testing::Session before = w.b.server.signIn(kaan);
+    const auto signsIn = [&] {
+        return w.b.server
+            .request("POST", "/auth/v1/token?grant_type=password",
+                     QJsonDocument(QJsonObject{{"email", kaan.email}, {"password", kaan.password}})
+                         .toJson(QJsonDocument::Compact),
+                     w.b.server.anonHeaders())
+            .status;
+    };
+    const auto flipAndSave = [&w](const Technician& shown) {
+        TechnicianFormScreen form(w.deps(), shown, ScreenContext::page(&w.b.registry));
+        form.resize(420, 860);
+        form.show();
+        EXPECT_TRUE(waitUntil([&] { return form.canSave(); }));
+        form.activeSwitch()->click();
+        test::waitFor(form.saveTechnician());
+    };
+    const Technician shown = w.loaded("Kaan Demir");
+    flipAndSave(shown);
+    EXPECT_EQ(w.text("SELECT is_active::text FROM public.profiles WHERE id = $1::uuid", {kaan.id.toUtf8()}), "false");
+    EXPECT_EQ(signsIn(), 400);
+    EXPECT_EQ(w.b.server.request("GET", "/rest/v1/buildings?select=id", {}, w.b.server.headersFor(before)).status, 401);
+
+    Technician::Changes off;
+    off.isActive = false;
+    flipAndSave(shown.copyWith(off));
+    EXPECT_EQ(w.text("SELECT is_active::text FROM public.profiles WHERE id = $1::uuid", {kaan.id.toUtf8()}), "true");
+    EXPECT_EQ(signsIn(), 200);
+}
+
 TEST(TechnicianFormScreen, ACheckThatCannotBeMadeBlocksSavingWithItsMessage)
 {
     TechnicianWorld w;

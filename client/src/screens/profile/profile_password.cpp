@@ -28,7 +28,8 @@ OwnedTask<ProfilePassword::Outcome> ProfilePassword::change(AuthProvider& auth, 
         const bool verified = co_await authService.verifyCurrentPassword(currentPassword);
         if (!verified)
             co_return Outcome{kPasswordChangeFailed, false};
-        const bool changed = co_await auth.changePassword(newPassword);
+        // the current password goes along: the backend changes it only with proof
+        const bool changed = co_await auth.changePassword(newPassword, currentPassword);
         if (changed)
             co_return Outcome{QStringLiteral("Şifre başarıyla değiştirildi"), true};
         co_return Outcome{SnackBar::messageOf(auth.errorMessage().value_or(QString()), kPasswordChangeFailed), false};

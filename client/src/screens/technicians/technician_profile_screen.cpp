@@ -274,7 +274,7 @@ OwnedTask<void> TechnicianProfileScreen::changePassword()
         if (!self)
             co_return;
         // Through the holder, so a remembered sign-in keeps working with the new password.
-        if (!co_await m_deps.auth->changePassword(m_new->text()))
+        if (!co_await m_deps.auth->changePassword(m_new->text(), m_current->text()))
             throw AppException(self ? m_deps.auth->errorMessage().value_or(QStringLiteral("Şifre değiştirilemedi"))
                                     : QString());
         if (!self)

@@ -223,6 +223,8 @@ OwnedTask<BackendUser> AuthClient::updateUser(UserAttributes attributes)
         body.insert(QStringLiteral("email"), *attributes.email);
     if (attributes.password)
         body.insert(QStringLiteral("password"), *attributes.password);
+    if (attributes.currentPassword)
+        body.insert(QStringLiteral("current_password"), *attributes.currentPassword);
     HttpRequest request;
     request.method = "PUT";
     request.path = QStringLiteral("/auth/v1/user");

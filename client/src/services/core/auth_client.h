@@ -21,6 +21,8 @@ enum class AuthChangeEvent { InitialSession, SignedIn, SignedOut, TokenRefreshed
 struct UserAttributes {
     std::optional<QString> email;
     std::optional<QString> password;
+    // the proof a new password goes with: the current one
+    std::optional<QString> currentPassword;
 };
 
 // Authentication of the backend client: sign-in, sign-out, the current

@@ -31,7 +31,9 @@ public:
     virtual OwnedTask<std::optional<QString>> createUser(QString email, QString name, QString password, QString phone,
                                                            UserRole role) = 0;
     virtual OwnedTask<bool> resetPasswordWithPhone(QString phone) = 0;
-    virtual OwnedTask<void> changePassword(QString newPassword) = 0;
+    // The backend takes a new password with proof: the current password when
+    // given, else only right after a sign-in.
+    virtual OwnedTask<void> changePassword(QString newPassword, QString currentPassword = {}) = 0;
     virtual OwnedTask<void> updateUserEmail(QString newEmail) = 0;
     // Whether the password is the signed-in account's; the signed-in session
     // stays as it is. False when it cannot be checked.

@@ -79,6 +79,10 @@ User SupabaseAuthService::profileToUser(const QJsonObject& profile, const QStrin
     return user;
 }
 
+namespace {
+const QString kDeactivatedAccount = QStringLiteral("Hesabınız pasif durumdadır. Lütfen yöneticinizle iletişime geçin.");
+} // namespace
+
 // Sign-in --------------------------------------------------------------------
 
 OwnedTask<User> SupabaseAuthService::login(QString email, QString password)
@@ -93,7 +97,7 @@ OwnedTask<User> SupabaseAuthService::login(QString email, QString password)
         User user = co_await fetchUserProfile(session.user.id);
         if (!user.isActive) {
             co_await m_client.auth().signOut();
-            throw AppException(QStringLiteral("Hesabınız pasif durumdadır. Lütfen yöneticinizle iletişime geçin."));
+            throw AppException(kDeactivatedAccount);
         }
         if (m_messaging) {
             std::exception_ptr pushFailure;
@@ -121,6 +125,10 @@ OwnedTask<User> SupabaseAuthService::login(QString email, QString password)
                                   {QStringLiteral("error"), e.toString()}};
         logError(QStringLiteral("Auth Exception details"),
                  QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact)));
+        // a deactivated account is banned by the backend: the right password
+        // learns it, in the words of the deactivation
+        if (e.errorCode() == QLatin1String("user_banned"))
+            throw AppException(kDeactivatedAccount);
         throw AppException(QStringLiteral("Login failed: ") + e.message());
     }
 }
@@ -316,7 +324,7 @@ OwnedTask<User> SupabaseAuthService::loginWithRefreshToken(QString refreshToken)
         User user = co_await fetchUserProfile(session.user.id);
         if (!user.isActive) {
             co_await m_client.auth().signOut();
-            throw AppException(QStringLiteral("Hesabınız pasif durumdadır. Lütfen yöneticinizle iletişime geçin."));
+            throw AppException(kDeactivatedAccount);
         }
         co_return user;
     } catch (...) {
@@ -427,7 +435,7 @@ OwnedTask<bool> SupabaseAuthService::resetPasswordWithPhone(QString phone)
     std::rethrow_exception(failure);
 }
 
-OwnedTask<void> SupabaseAuthService::changePassword(QString newPassword)
+OwnedTask<void> SupabaseAuthService::changePassword(QString newPassword, QString currentPassword)
 {
     if (!m_client.auth().currentSession()) {
         logError(QStringLiteral("Password change failed"), QStringLiteral("No user logged in"));
@@ -437,6 +445,8 @@ OwnedTask<void> SupabaseAuthService::changePassword(QString newPassword)
     try {
         UserAttributes change;
         change.password = newPassword;
+        if (!currentPassword.isEmpty())
+            change.currentPassword = currentPassword;
         co_await m_client.auth().updateUser(change);
         co_return;
     } catch (...) {

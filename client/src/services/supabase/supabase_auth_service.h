@@ -46,7 +46,7 @@ public:
     OwnedTask<std::optional<QString>> createUser(QString email, QString name, QString password, QString phone,
                                                    UserRole role) override;
     OwnedTask<bool> resetPasswordWithPhone(QString phone) override;
-    OwnedTask<void> changePassword(QString newPassword) override;
+    OwnedTask<void> changePassword(QString newPassword, QString currentPassword = {}) override;
     OwnedTask<void> updateUserEmail(QString newEmail) override;
     OwnedTask<bool> verifyCurrentPassword(QString password) override;
 

@@ -3,7 +3,6 @@
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "utils/app_exception.h"
-#include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
@@ -54,15 +53,11 @@ QCoro::Task<void> SupabasePeriodicMaintenanceService::setupPeriodicMaintenanceFo
         const std::optional<PeriodicMaintenanceConfig> existing = co_await getElevatorConfiguration(elevatorId);
         if (existing)
             co_return;
-        const PeriodicMaintenanceConfig config(elevatorId, true);
-        const QJsonObject row{{QStringLiteral("id"), config.id},
-                              {QStringLiteral("elevator_id"), config.elevatorId},
-                              {QStringLiteral("is_active"), config.isActive},
-                              {QStringLiteral("last_completed_month"), QJsonValue()},
-                              {QStringLiteral("last_completed_year"), QJsonValue()},
-                              {QStringLiteral("created_at"), DateTimeUtils::toIso(config.createdAt)},
-                              {QStringLiteral("updated_at"), DateTimeUtils::toIso(config.updatedAt)}};
-        co_await m_client.from(QStringLiteral("periodic_maintenance_configs")).insert(row).execute();
+        // opened by the backend's procedure, active with nothing done yet, for
+        // the elevators the signed-in user may set up
+        QJsonObject params;
+        params.insert(QStringLiteral("elevator_id"), elevatorId);
+        co_await m_client.rpc(QStringLiteral("setup_periodic_maintenance"), params);
         logInfo(QStringLiteral("Created new periodic maintenance configuration for elevator ") + elevatorId);
     } catch (const std::exception& e) {
         logError(QStringLiteral("Failed to set up periodic maintenance for elevator"), e);

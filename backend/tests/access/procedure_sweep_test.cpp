@@ -1,0 +1,130 @@
+// Every procedure of the API schema that the anonymous key or a signed-in
+// user may call, called as nobody, as another customer and as another
+// technician with arguments aimed at customer A's and his technician's
+// records (each argument chosen by its name and type): none changes anything
+// of theirs or answers with what the row rules keep from the caller.
+#include "sweep_firm.h"
+
+#include <QProcessEnvironment>
+
+using namespace access_test;
+
+namespace procedure_sweep_test {
+
+using Caller = SweepCaller;
+
+// A value for one argument, by what its name says it is, else by its type.
+QJsonValue argumentFor(SweepFirm& f, const QString& name, const QString& type)
+{
+    const QString n = name.toLower();
+    const bool isUuid = type == QLatin1String("uuid");
+    if (type.endsWith(QLatin1String("[]")))
+        return n.contains("building") ? QJsonValue(QJsonArray{f.buildingA})
+                                      : n.contains("elevator") ? QJsonValue(QJsonArray{"E-A"}) : QJsonValue(QJsonArray{});
+    if (type == QLatin1String("jsonb") || type == QLatin1String("json"))
+        return QJsonObject{{"id", f.customerA.id}, {"elevator_id", "E-A"}, {"building_id", f.buildingA}};
+    if (type == QLatin1String("boolean"))
+        return false;
+    if (type == QLatin1String("integer") || type == QLatin1String("bigint") || type == QLatin1String("smallint"))
+        return n.contains("year") ? 2026 : n.contains("month") ? 12 : 1;
+    if (type == QLatin1String("numeric") || type == QLatin1String("double precision") || type == QLatin1String("real"))
+        return n.contains("lat") ? kLat : n.contains("lon") || n.contains("lng") ? kLng : 1.0;
+    if (type.startsWith(QLatin1String("timestamp")))
+        return QStringLiteral("2026-12-01T00:00:00");
+    if (type == QLatin1String("date"))
+        return QStringLiteral("2026-12-01");
+    if (n.contains("to_customer") || n.contains("new_customer"))
+        return f.customerB.id;
+    if (n.contains("customer") || n.contains("user") || n.contains("manager") || n == QLatin1String("p_id"))
+        return f.customerA.id;
+    if (n.contains("technician"))
+        return f.tech.id;
+    if (n.contains("building"))
+        return f.buildingA;
+    if (n.contains("elevator"))
+        return QStringLiteral("E-A");
+    if (n.contains("issue"))
+        return f.issueA;
+    if (n.contains("maintenance"))
+        return f.maintenanceA;
+    if (n.contains("contract"))
+        return f.contractA;
+    if (n.contains("note"))
+        return f.noteA;
+    if (n.contains("notification"))
+        return f.notificationA;
+    if (n.contains("conversation"))
+        return f.conversationA;
+    if (n.contains("message"))
+        return f.messageA;
+    if (n.contains("block"))
+        return f.blockA;
+    if (n.contains("session"))
+        return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (n.contains("token"))
+        return QStringLiteral("jeton-A-gizli");
+    if (n.contains("email"))
+        return f.customerA.email;
+    if (n.contains("phone"))
+        return QStringLiteral("05551110001");
+    if (n.contains("status"))
+        return QStringLiteral("cancelled");
+    if (n.contains("search") || n.contains("query"))
+        return QStringLiteral("A");
+    return isUuid ? QJsonValue(f.customerA.id) : QJsonValue(QStringLiteral("E-A"));
+}
+
+} // namespace procedure_sweep_test
+
+TEST(ProcedureSweep, EveryProcedureChecksItsCallerAndTouchesNothingOfAnothersNorTellsOfIt)
+{
+    using namespace procedure_sweep_test;
+    SweepFirm f;
+    const bool report = QProcessEnvironment::systemEnvironment().contains("QORIN_SWEEP_REPORT");
+    // the procedures a request role may run, with their arguments' names and types
+    const backend::PgResult procedures = f.b.sql(
+        "SELECT p.proname, coalesce(array_to_string(p.proargnames[1:p.pronargs], ','), ''), "
+        "coalesce((SELECT string_agg(format_type(t, NULL), ',' ORDER BY o) FROM unnest(p.proargtypes::oid[]) "
+        "          WITH ORDINALITY AS x(t, o)), ''), p.prosecdef "
+        "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE n.nspname = 'public' AND p.prokind = 'f' AND p.prorettype <> 'trigger'::regtype "
+        "AND (has_function_privilege('anon', p.oid, 'EXECUTE') OR has_function_privilege('authenticated', p.oid, "
+        "'EXECUTE')) ORDER BY 1, 2");
+    ASSERT_GT(procedures.rows(), 40);
+    QStringList lines;
+    for (int i = 0; i < procedures.rows(); ++i) {
+        const QString name = procedures.text(i, 0);
+        const QStringList names = procedures.text(i, 1).split(',', Qt::SkipEmptyParts);
+        const QStringList types = procedures.text(i, 2).split(',', Qt::SkipEmptyParts);
+        QJsonObject args;
+        for (qsizetype a = 0; a < names.size() && a < types.size(); ++a)
+            args.insert(names[a], argumentFor(f, names[a], types[a]));
+        QStringList answers;
+        for (const Caller caller : {Caller::Anonymous, Caller::OtherCustomer, Caller::OtherTechnician}) {
+            SCOPED_TRACE((name + " as " + nameOf(caller)).toStdString());
+            const QString before = f.digest();
+            const Response r = f.b.request("POST", "/rest/v1/rpc/" + name,
+                                           QJsonDocument(args).toJson(QJsonDocument::Compact), headersOf(f, caller));
+            const bool changed = f.digest() != before;
+            const QStringList leaked = leakedIn(r.body, markersFor(f, caller));
+            const QJsonValue answer = r.json();
+            const bool refused = r.status >= 400 || answer.toObject().value("success") == false;
+            const bool empty = answer.isArray() ? answer.toArray().isEmpty()
+                                                : answer.isNull() || r.body == "false" || r.body == "0" || r.body == "[]";
+            answers.append(QString::fromLatin1(nameOf(caller)) + ": " +
+                           (changed            ? QStringLiteral("CHANGED")
+                            : !leaked.isEmpty() ? QStringLiteral("LEAKED ") + leaked.join(',')
+                            : refused           ? QStringLiteral("refused (%1)").arg(r.status)
+                            : empty             ? QStringLiteral("nothing")
+                                                : QStringLiteral("answered, own rows only")));
+            if (!report) {
+                EXPECT_FALSE(changed) << r.body.toStdString();
+                EXPECT_TRUE(leaked.isEmpty()) << leaked.join(',').toStdString() << " " << r.body.left(300).toStdString();
+            }
+        }
+        lines.append("| " + name + (procedures.value(i, 3) == "t" ? " (owner)" : "") + " | " + answers.join(" · ") +
+                     " |");
+    }
+    if (report)
+        qInfo().noquote() << lines.join('\n');
+}

@@ -3,8 +3,9 @@
 -- through the firm's zone, not UTC); the new building has its technician
 -- (the technician who makes the contract, or the one a manager chose), who
 -- also serves its elevators; and the building stands in its customer's and
--- its technician's lists.
-CREATE OR REPLACE FUNCTION public.commit_staged_contract(session_id uuid, sign_in_email text DEFAULT NULL,
+-- its technician's lists. This is the server's own step (callers reach it
+-- through the one-argument commit, which chooses the sign-in data itself).
+CREATE OR REPLACE FUNCTION internal.commit_staged_contract(session_id uuid, sign_in_email text DEFAULT NULL,
                                               password_hash text DEFAULT NULL) RETURNS jsonb
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
 DECLARE

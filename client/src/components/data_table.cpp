@@ -501,7 +501,7 @@ void DataTableView::scrollContentsBy(int dx, int dy)
 
 void DataTableView::checkPaging()
 {
-    if (!m_model->hasMore())
+    if (!m_pagesByScroll || !m_model->hasMore())
         return;
     int remaining = 0;
     if (m_host && m_host->widget()) {

@@ -48,13 +48,14 @@ void wheelDown(QAbstractScrollArea* area)
         QWidget* under = viewport->childAt(middle);
         QWidget* target = under ? under : viewport;
         const QPoint at = target->mapFrom(viewport, middle);
-        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        // a quick turn: four notches at a time
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -480), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QSpontaneKeyEvent::setSpontaneous(&wheel);
         const int before = bar->value();
         // as the window system delivers it (sendEvent would take away its spontaneity)
         qApp->notify(target, &wheel);
-        settle();
+        QCoreApplication::processEvents();
         still = bar->value() == before ? still + 1 : 0;
     }
 }

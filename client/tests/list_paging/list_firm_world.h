@@ -52,8 +52,10 @@ struct ListFirmWorld : HomeWorld {
         b.settle();
         // the program's one navigation stack starts afresh, as after a sign-out
         app->routeProvider().resetForNextUser();
-        // the desktop's lists in the manager's frame; the pages over a start page
-        home = form == AppForm::desktop ? app->createPage(QStringLiteral("ManagerHomeScreen")) : stubPage(QStringLiteral("start"));
+        // the manager's lists in his frame (on the small screen too), the
+        // other roles' pages over a start page
+        home = who == QLatin1String("manager") ? app->createPage(QStringLiteral("ManagerHomeScreen"))
+                                                : stubPage(QStringLiteral("start"));
         app->navigator()->pushAndRemoveAll(home);
     }
     ~ListFirmWorld()

@@ -11,6 +11,8 @@
 #include "components/grouped_table.h"
 #include "screens/contracts/contract_card.h"
 #include "screens/contracts/contract_card_list.h"
+#include "screens/issues/issue_modules_screen.h"
+#include "screens/maintenance/maintenance_modules_screen.h"
 #include "support/list_gestures.h"
 
 #include <QLabel>
@@ -323,8 +325,9 @@ TEST(ListPaging, SmallScreenListsReachTheirLastRow)
         auto* model = static_cast<CardListModel*>(cards->model());
         const bool fromServer = list->state().shown < held && !c.paged;
         EXPECT_EQ(model->itemCount(), c.paged || fromServer ? 50 : held);
-        if (c.footer)
+        if (c.footer) {
             EXPECT_EQ(model->tileText(), QString::fromUtf8(c.footer).arg(50).arg(held)) << "the list ends in its count";
+        }
         EXPECT_TRUE(test::scrollToLast(list, c.gesture)) << test::gestureName(c.gesture).toStdString();
         const int reached = model->itemCount();
         report(c.screen, "small-screen list", c.gesture, held, reached);
@@ -362,5 +365,62 @@ TEST(ListPaging, TheSmallScreenContractCardsReachTheLastContract)
         EXPECT_EQ(reached, held);
         QWidget* last = cards->cards().last();
         EXPECT_TRUE(lastInSight(cards, last, last->rect()));
+    }
+}
+
+TEST(ListPaging, TheSmallScreenHistoriesOpenFromTheModuleMenus)
+{
+    // On the small screen a manager's frame shows the maintenance and the
+    // issue menus; their history entries push the small screen's history
+    // pages, which reach their last row like every small-screen list.
+    ListFirmWorld w(AppForm::smallScreen, "manager");
+    const struct {
+        const char* menu;
+        std::function<void()> open;
+        const char* entry;
+        const char* page;
+        QByteArray count;
+        Gesture gesture;
+    } cases[] = {
+        {"MaintenanceModulesScreen", [&w] { w.app->routeProvider().navigateTo(ManagerRoute::maintenance); }, "Bakım Geçmişi",
+         "maintenanceHistoryScreen", "SELECT count(*) FROM public.maintenances WHERE status IN ('completed', 'paused')",
+         Gesture::wheel},
+        {"IssueModulesScreen", [&w] { w.app->routeProvider().navigateTo(ManagerRoute::issues); }, "Arıza Geçmişi",
+         "issueHistoryScreen", "SELECT count(*) FROM public.issues WHERE status = 'resolved'", Gesture::scrollbar},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        while (w.app->navigator()->top() != w.home)
+            w.app->navigator()->pop();
+        c.open();
+        QWidget* menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* m : w.home->findChildren<QWidget*>())
+                if (qstrcmp(m->metaObject()->className(), c.menu) == 0 && m->isVisible())
+                    menu = m;
+            return menu != nullptr;
+        }));
+        QWidget* entry = nullptr;
+        for (QLabel* label : menu->findChildren<QLabel*>())
+            if (label->text() == QString::fromUtf8(c.entry) && label->isVisible())
+                entry = label;
+        ASSERT_TRUE(entry) << c.entry;
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QWidget* page = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            page = w.app->navigator()->top();
+            return page != w.home && (page->objectName() == QLatin1String(c.page) ||
+                                      page->findChild<QWidget*>(QString::fromLatin1(c.page)));
+        }));
+        auto* list = page->findChild<ListScreenView*>();
+        ASSERT_TRUE(list);
+        EXPECT_FALSE(list->isDesktop()) << "the small screen's page";
+        ASSERT_TRUE(settled(list));
+        const int held = int(w.count(c.count));
+        EXPECT_EQ(list->state().total, held);
+        ASSERT_TRUE(test::scrollToLast(list, c.gesture));
+        const int reached = static_cast<CardListModel*>(list->mobileList()->model())->itemCount();
+        report(c.page, "small-screen list from the menu", c.gesture, held, reached);
+        EXPECT_EQ(reached, held);
     }
 }

@@ -83,6 +83,7 @@ SELECT (jsonb_populate_record(NULL::public.contracts, to_jsonb(c) || jsonb_build
     'document_number', 'SZL-S-' || substr(b.maintenance_number, 6),
     'title', b.name || ' Bakım Sözleşmesi', 'customer_id', b.manager_id, 'customer_name', m.name,
     'building_id', b.id, 'building_name', b.name, 'file_path', NULL, 'original_contract_id', NULL,
+    'contract_details', '{}'::jsonb,
     'status', (ARRAY['active', 'active', 'active', 'expired', 'pending_signatures'])[substr(b.maintenance_number, 6)::int % 5 + 1],
     'created_at', now() - make_interval(hours => substr(b.maintenance_number, 6)::int),
     'updated_at', now() - make_interval(hours => substr(b.maintenance_number, 6)::int)))).*

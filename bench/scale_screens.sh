@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Each main screen to its first rows, and the program's memory after a walk
-# over them, on a large firm (bench/large_firm.sql on top of the demo firm)
+# Each main screen to its first rows, the program's memory after a walk over
+# them, and each main list scrolled to its last row (each next page's time,
+# the memory as the rows pass), on a large firm (bench/large_firm.sql on top of the demo firm)
 # beside the demo firm: builds the benchmark, starts two local backends in
 # folders of their own, seeds the large firm into the second, runs the
 # benchmark (BENCH_ROUNDS samples of each screen, 3), stops both. With
 # BENCH_BASELINE_PROGRAM (an older build of bench_scale_screens) the two
 # programs' samples are taken in turn; BENCH_SCREENS (a comma-separated
-# choice such as elevators,walk) samples those only. QORIN_NO_BUILD=1: the
+# choice such as elevators,walk,scroll) samples those only, BENCH_SCROLL (such as
+# maintenance_history) scrolls those lists only. QORIN_NO_BUILD=1: the
 # binaries as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,7 +1,10 @@
 // The main screens of the program on a large firm beside the demo firm: the
 // time from opening each main list screen (and the manager's and the
-// technician's home) to its first rows, and the program's resident memory
-// after a walk over all of them.
+// technician's home) to its first rows, the program's resident memory after
+// a walk over all of them, and each main list scrolled down to its last row
+// (at most 10,000 rows) by dragging its scroll bar to the foot again and
+// again: the time from each end reached to the next page or range on screen,
+// and the memory as the rows pass.
 //
 // Each sample is a fresh process of this program, as main starts it, with
 // the session remembered by an earlier sign-in on that "device". A manager
@@ -26,6 +29,7 @@
 
 #include "demo_accounts.h"
 #include "program_child.h"
+#include "support/list_gestures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -165,7 +170,59 @@ double openScreen(const MainScreen& screen)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// One manager screen, or all of them and the memory after ("walk").
+// The shown list of an opened screen taken to its last row (10,000 at
+// most), a drag of its bar to the foot at a time: "page NAME MS" for each
+// next page or range (from the end reached to the rows on screen) and
+// "memory NAME ROWS MIB" at the start and after each 1,000 rows.
+void scrollToLast(const MainScreen& screen)
+{
+    QWidget* opened = shown<QWidget>(screen.widgetClass);
+    ListScreenView* list = nullptr;
+    if (opened)
+        for (ListScreenView* l : opened->findChildren<ListScreenView*>())
+            if (l->isVisible())
+                list = l;
+    if (!list) {
+        say(QStringLiteral("failed scroll %1").arg(QLatin1String(screen.name)));
+        return;
+    }
+    const QString name = QLatin1String(screen.name);
+    QElapsedTimer clock;
+    qint64 reachedAt = -1;
+    QObject::connect(list, &ListScreenView::nearEnd, list, [&] {
+        if (reachedAt < 0)
+            reachedAt = clock.nsecsElapsed();
+    });
+    const auto rows = [list] { return list->state().shown; };
+    say(QStringLiteral("memory %1 %2 %3").arg(name).arg(rows()).arg(residentMiB()));
+    int nextMemory = 1000;
+    int stuck = 0;
+    while (list->state().hasMore && rows() < 10000 && stuck < 3) {
+        QScrollBar* bar = list->scrollBar();
+        if (!bar)
+            break;
+        const int before = rows();
+        reachedAt = -1;
+        clock.start();
+        test::dragToFoot(bar);
+        const double waited = waitUntil([&] { return rows() > before && !list->state().reading; }, 30000);
+        if (waited < 0 || reachedAt < 0) {
+            ++stuck;
+            continue;
+        }
+        stuck = 0;
+        QCoreApplication::processEvents(); // the new rows drawn
+        say(QStringLiteral("page %1 %2").arg(name).arg(double(clock.nsecsElapsed() - reachedAt) / 1e6));
+        if (rows() >= nextMemory) {
+            say(QStringLiteral("memory %1 %2 %3").arg(name).arg(rows()).arg(residentMiB()));
+            nextMemory += 1000;
+        }
+    }
+    say(QStringLiteral("reached %1 %2 %3").arg(name).arg(rows()).arg(list->state().total));
+}
+
+// One manager screen, all of them and the memory after ("walk"), or one
+// scrolled to its last row ("scroll:NAME").
 int managerChild(int argc, char** argv, const QString& folder, const QString& which)
 {
     QApplication app(argc, argv);
@@ -179,12 +236,16 @@ int managerChild(int argc, char** argv, const QString& folder, const QString& wh
     }
     if (which == QLatin1String("manager_dashboard"))
         say(home < 0 ? QStringLiteral("failed manager_dashboard") : QStringLiteral("screen manager_dashboard %1").arg(home));
+    const bool scrolls = which.startsWith(QLatin1String("scroll:"));
+    const QString chosen = scrolls ? which.mid(7) : which;
     for (const MainScreen& screen : managerScreens()) {
-        if (which != QLatin1String("walk") && which != QLatin1String(screen.name))
+        if (chosen != QLatin1String("walk") && chosen != QLatin1String(screen.name))
             continue;
         const double ms = openScreen(screen);
         say(ms < 0 ? QStringLiteral("failed %1").arg(QLatin1String(screen.name))
                    : QStringLiteral("screen %1 %2").arg(QLatin1String(screen.name)).arg(ms));
+        if (scrolls && ms >= 0)
+            scrollToLast(screen);
     }
     if (which == QLatin1String("walk")) {
         waitUntil([] { return false; }, 3000);  // idle: what a user leaving it open sees
@@ -215,6 +276,9 @@ int technicianChild(int argc, char** argv, const QString& folder)
 struct Series {
     std::map<QString, std::vector<double>> samples;  // milliseconds by screen
     std::vector<double> rss;
+    std::map<QString, std::vector<double>> pages;    // milliseconds of each next page, by screen
+    std::map<QString, std::vector<std::pair<int, double>>> memory; // rows shown and MiB, by screen
+    std::map<QString, std::pair<int, int>> reached;  // rows reached and the list's count, by screen
 };
 
 struct Program {
@@ -264,7 +328,8 @@ QStringList runChild(const QString& program, const QTemporaryDir& device, const 
         child.kill();
     QStringList lines;
     for (const QByteArray& raw : child.readAllStandardOutput().split('\n'))
-        if (raw.startsWith("screen ") || raw.startsWith("rss ") || raw.startsWith("failed "))
+        if (raw.startsWith("screen ") || raw.startsWith("rss ") || raw.startsWith("failed ") || raw.startsWith("page ") ||
+            raw.startsWith("memory ") || raw.startsWith("reached "))
             lines << QString::fromUtf8(raw);
     return lines;
 }
@@ -277,6 +342,12 @@ void take(Series& series, const QString& who, const QStringList& lines)
             series.samples[parts.value(1)].push_back(parts.value(2).toDouble());
         else if (parts.value(0) == QLatin1String("rss"))
             series.rss.push_back(parts.value(1).toDouble());
+        else if (parts.value(0) == QLatin1String("page"))
+            series.pages[parts.value(1)].push_back(parts.value(2).toDouble());
+        else if (parts.value(0) == QLatin1String("memory"))
+            series.memory[parts.value(1)].push_back({parts.value(2).toInt(), parts.value(3).toDouble()});
+        else if (parts.value(0) == QLatin1String("reached"))
+            series.reached[parts.value(1)] = {parts.value(2).toInt(), parts.value(3).toInt()};
         else
             std::cerr << who.toStdString() << ": " << line.toStdString() << "\n";
     }
@@ -289,10 +360,25 @@ bool sampled(const QString& screen)
     return chosen.isEmpty() || chosen.contains(screen);
 }
 
-// Every screen of every firm with every program in turn, round by round.
+// Every screen of every firm with every program in turn, round by round;
+// then each main list scrolled to its end once ("scroll" in BENCH_SCREENS).
 void sampleAll()
 {
     Driver& d = driver();
+    // BENCH_SCROLL: a comma-separated choice of the lists to scroll (all).
+    const QStringList scrolled = qEnvironmentVariable("BENCH_SCROLL").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (sampled(QStringLiteral("scroll")))
+        for (const MainScreen& screen : managerScreens())
+            for (auto& firm : d.firms)
+                for (const Program& program : std::as_const(d.programs)) {
+                    if (!scrolled.isEmpty() && !scrolled.contains(QLatin1String(screen.name)))
+                        continue;
+                    take(firm->series[program.suffix], firm->name + program.suffix,
+                         runChild(program.path, *firm->manager,
+                                  {QStringLiteral("--child-manager"), firm->folder,
+                                   QStringLiteral("scroll:") + QLatin1String(screen.name)},
+                                  900000));
+                }
     for (int round = 0; round < d.rounds; ++round) {
         for (const QString& screen : allScreenNames() + QStringList{QStringLiteral("walk")}) {
             if (!sampled(screen))
@@ -333,6 +419,46 @@ void registerResults()
                     state.SetIterationTime(samples[i++ % samples.size()] / 1000.0);
                 }
             })->UseManualTime()->Iterations(std::max<int64_t>(1, int64_t(samples.size())))->Unit(benchmark::kMillisecond);
+          }
+        }
+    }
+    // Each next page or range of a main list scrolled to its end: its mean
+    // time, the slowest, the rows reached of the list's count, and the memory
+    // from the first page to the last (and per 1,000 rows passed).
+    for (const MainScreen& screen : managerScreens()) {
+        if (!sampled(QStringLiteral("scroll")))
+            break;
+        const QString key = QLatin1String(screen.name);
+        for (auto& firm : driver().firms) {
+          for (auto& [suffix, series] : firm->series) {
+            const std::vector<double> pages = series.pages[key];
+            const auto memory = series.memory[key];
+            const auto reached = series.reached.count(key) ? series.reached[key] : std::pair<int, int>{-1, -1};
+            const std::string name =
+                "BM_NextPageToTheLastRow/" + key.toStdString() + "/" + firm->name.toStdString() + suffix.toStdString();
+            benchmark::RegisterBenchmark(name.c_str(), [pages, memory, reached](benchmark::State& state) {
+                size_t i = 0;
+                for (auto _ : state) {
+                    if (pages.empty()) {
+                        state.SetIterationTime(0);
+                        continue;
+                    }
+                    state.SetIterationTime(pages[i++ % pages.size()] / 1000.0);
+                }
+                double slowest = 0;
+                for (double p : pages)
+                    slowest = std::max(slowest, p);
+                state.counters["pages"] = double(pages.size());
+                state.counters["slowest_ms"] = slowest;
+                state.counters["rows_reached"] = reached.first;
+                state.counters["rows_listed"] = reached.second;
+                if (memory.size() >= 2) {
+                    const double rows = memory.back().first - memory.front().first;
+                    state.counters["rss_first_MiB"] = memory.front().second;
+                    state.counters["rss_last_MiB"] = memory.back().second;
+                    state.counters["MiB_per_1000_rows"] = rows > 0 ? (memory.back().second - memory.front().second) * 1000 / rows : 0;
+                }
+            })->UseManualTime()->Iterations(std::max<int64_t>(1, int64_t(pages.size())))->Unit(benchmark::kMillisecond);
           }
         }
     }

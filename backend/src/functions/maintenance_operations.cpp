@@ -61,17 +61,20 @@ PgParam textListParam(const QStringList& values)
     return jsonParam(QJsonArray::fromStringList(values));
 }
 
-// The maintenances the caller may see that match where, in order.
+// The maintenances the caller may see that match where, in order. A range
+// is chosen first and only its rows are built: the rows passed over before
+// it (the offset of a list's 200th page) cost their order, not their json.
 QByteArray rowsSql(const QByteArray& where, const QByteArray& order = "m.date DESC", int limit = 0, int offset = 0)
 {
-    QByteArray inner = "SELECT " + kRowExpression + " AS row FROM public.maintenances m";
+    QByteArray chosen = "SELECT m.* FROM public.maintenances m";
     if (!where.isEmpty())
-        inner += " WHERE " + where;
-    inner += " ORDER BY " + order + ", m.id";
+        chosen += " WHERE " + where;
+    chosen += " ORDER BY " + order + ", m.id";
     if (limit > 0)
-        inner += " LIMIT " + QByteArray::number(limit);
+        chosen += " LIMIT " + QByteArray::number(limit);
     if (offset > 0)
-        inner += " OFFSET " + QByteArray::number(offset);
+        chosen += " OFFSET " + QByteArray::number(offset);
+    const QByteArray inner = "SELECT " + kRowExpression + " AS row FROM (" + chosen + ") m";
     return "SELECT coalesce(jsonb_agg(q.row ORDER BY q.ord), '[]'::jsonb) FROM "
            "(SELECT row_number() OVER () AS ord, s.row FROM (" +
         inner + ") s) q";

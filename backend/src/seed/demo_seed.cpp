@@ -129,6 +129,8 @@ std::optional<QList<DemoAccount>> seedDemoFirm(PgConnection& db, const UserAdmin
     return made;
 }
 
+void seedListFirm(PgConnection& db) { db.execScript(seedFile(QStringLiteral("list_firm.sql"))); }
+
 void writeAccountsFile(const QString& path, const QList<DemoAccount>& accounts)
 {
     const QFileInfo info(path);

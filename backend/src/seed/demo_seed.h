@@ -32,6 +32,10 @@ std::optional<QList<DemoAccount>> seedDemoFirm(PgConnection& db, const UserAdmin
                                                const storage::ObjectStore* files = nullptr,
                                                const std::optional<QDateTime>& at = std::nullopt);
 
+// Adds the list firm of backend/seed/list_firm.sql to a seeded demo firm:
+// more than two pages of every list the program pages (list tests, trials).
+void seedListFirm(PgConnection& db);
+
 // Stores the demo firm's sample contract PDF for every demo contract whose
 // file is not in the contracts bucket (one without a path gets
 // "contracts/demo/<id>.pdf"); files already stored stay. Returns how many

@@ -39,13 +39,17 @@ public:
         painter->setPen(QPen(hovered && !loading ? AppColors::withOpacity(AppColors::primary, 35) : AppColors::border, 1));
         painter->drawPath(shape);
         if (loading) {
-            const QPoint centre(card.center().x(), card.center().y() - 12);
-            painter->setPen(QPen(AppColors::primary, 3, Qt::SolidLine, Qt::RoundCap));
-            painter->drawArc(QRect(centre.x() - 13, centre.y() - 13, 26, 26), 90 * 16, 270 * 16);
+            // the ring only while the rows are read; the text says what is to come
+            const bool busy = index.data(CardListModel::busyRole).toBool();
+            if (busy) {
+                const QPoint centre(card.center().x(), card.center().y() - 12);
+                painter->setPen(QPen(AppColors::primary, 3, Qt::SolidLine, Qt::RoundCap));
+                painter->drawArc(QRect(centre.x() - 13, centre.y() - 13, 26, 26), 90 * 16, 270 * 16);
+            }
             painter->setFont(AppTypography::bodySmall().font());
             painter->setPen(AppColors::textSecondary);
-            painter->drawText(QRect(card.left(), card.center().y() + 10, card.width(), 22), Qt::AlignCenter,
-                              QStringLiteral("Yükleniyor..."));
+            painter->drawText(QRect(card.left(), card.center().y() + (busy ? 10 : -11), card.width(), 22),
+                              Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
         } else if (m_painter) {
             m_painter(painter, card, index.row(), hovered);
         }
@@ -71,9 +75,21 @@ QVariant CardListModel::data(const QModelIndex& index, int role) const
     const bool loading = isLoadingRow(index.row());
     if (role == loadingRole)
         return loading;
+    if (role == busyRole)
+        return loading && m_tileBusy;
     if (role == Qt::DisplayRole)
-        return loading ? QVariant(QStringLiteral("Yükleniyor...")) : QVariant(titleAt(index.row()));
+        return loading ? QVariant(m_tileText) : QVariant(titleAt(index.row()));
     return {};
+}
+
+void CardListModel::setTile(const QString& text, bool busy)
+{
+    if (text == m_tileText && busy == m_tileBusy)
+        return;
+    m_tileText = text;
+    m_tileBusy = busy;
+    if (m_loadingTile)
+        emit dataChanged(index(m_count), index(m_count));
 }
 
 void CardListModel::replaceRows(int newCount, bool withLoadingTile, bool sameStart, const std::function<void()>& store)

@@ -11,7 +11,8 @@
 // screens' card views and the small-screen lists. Cards are painted by a
 // delegate, so only the cards in sight cost anything: thousands of rows
 // scroll without one widget per row. The model's last row may stand for the
-// next page (CardListModel::loadingRole), drawn as a "Yükleniyor..." tile.
+// next page (CardListModel::loadingRole), drawn as a "Yükleniyor..." tile
+// (or the text of setTile) with a ring while the rows are read.
 //
 //   auto* model = new RowCardModel<Elevator>([](const Elevator& e) { return e.id; }, this);
 //   auto* grid = new CardGridView({.cardHeight = 260, .columns = 3, .wideColumns = 4}, model);
@@ -26,6 +27,8 @@ class CardListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     static constexpr int loadingRole = Qt::UserRole + 2;
+    // The loading tile's ring turns: the next rows are being read.
+    static constexpr int busyRole = Qt::UserRole + 3;
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -35,6 +38,10 @@ public:
     int itemCount() const { return m_count; }
     bool isLoadingRow(int row) const { return m_loadingTile && row == m_count; }
     bool hasLoadingTile() const { return m_loadingTile; }
+    // The loading tile's text ("Yükleniyor..." unless set) and its ring.
+    void setTile(const QString& text, bool busy);
+    QString tileText() const { return m_tileText; }
+    bool isTileBusy() const { return m_tileBusy; }
 
 protected:
     // A list that grows at its end (the next page) inserts rows, so the view
@@ -46,6 +53,8 @@ protected:
 private:
     int m_count = 0;
     bool m_loadingTile = false;
+    QString m_tileText = QStringLiteral("Yükleniyor...");
+    bool m_tileBusy = false;
 };
 
 template <typename Row>

@@ -286,7 +286,10 @@ void DataTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         font.setWeight(QFont::DemiBold);
     painter->setFont(font);
     const QFontMetrics metrics(font);
-    QRect content = rect.adjusted(10, 0, -10, 0);
+    // the "#" column is narrow: past a hundred rows its number keeps all its digits
+    const auto* table = qobject_cast<const DataTableModel*>(index.model());
+    const int inset = table && table->showsRowNumbers() && !table->columnAt(index.column()) ? 2 : 10;
+    QRect content = rect.adjusted(inset, 0, -inset, 0);
     const QColor text = cell.color.isValid() ? cell.color : AppColors::textPrimary;
 
     switch (cell.kind) {
@@ -501,7 +504,7 @@ void DataTableView::scrollContentsBy(int dx, int dy)
 
 void DataTableView::checkPaging()
 {
-    if (!m_model->hasMore())
+    if (!m_pagesByScroll || !m_model->hasMore())
         return;
     int remaining = 0;
     if (m_host && m_host->widget()) {

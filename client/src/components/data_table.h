@@ -261,6 +261,9 @@ public:
     // Inside a page scroll: no scroll of its own, the height of its content,
     // paging by the host's scroll.
     void setScrollHost(QScrollArea* host);
+    // Whether the scroll's end shows the model's next page (on by default);
+    // off where another pages the model (a list model's presenter).
+    void setPagesByScroll(bool pages) { m_pagesByScroll = pages; }
 
 signals:
     void rowClicked(int viewRow);
@@ -283,6 +286,7 @@ private:
     DataTableModel* m_model;
     DataTableDelegate* m_delegate;
     QPointer<QScrollArea> m_host;
+    bool m_pagesByScroll = true;
 };
 
 class QToolButton;

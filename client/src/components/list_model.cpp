@@ -360,18 +360,15 @@ void ListModelCore::setColumnVisibility(const QVariantMap& visibility)
         emit saveRequested();
 }
 
-bool ListModelCore::showMore(int total)
+bool ListModelCore::growDisplayed(int total)
 {
     if (m_displayed >= total)
         return false;
     m_displayed += m_options.pageSize;
-    changed();
     return true;
 }
 
 void ListModelCore::firstPage() { m_displayed = m_options.pageSize; }
-
-void ListModelCore::followTable(int shownLimit) { m_displayed = std::max(m_displayed, shownLimit); }
 
 void ListModelCore::setLoading(bool loading)
 {

@@ -403,14 +403,11 @@ public:
     void setColumnVisible(const QString& key, bool visible);
     void setColumnVisibility(const QVariantMap& visibility);
 
-    // Paging: how many rows are shown (a multiple of the page size as a rule).
+    // Paging: how many rows the paged views show (a multiple of the page
+    // size as a rule).
     int displayedCount() const { return m_displayed; }
     int pageSize() const { return m_options.pageSize; }
-    // One page more, when fewer than `total` are shown; false when none was added.
-    bool showMore(int total);
     void firstPage();
-    // The table paged itself to `shownLimit` rows: the count follows it.
-    void followTable(int shownLimit);
     void setDisplayedCount(int count) { m_displayed = count; }
 
     // Loading.
@@ -463,6 +460,9 @@ signals:
 protected:
     // The filtered order is out of date (ListModel<Row> keeps it).
     virtual void invalidate() {}
+    // One page more, when fewer than `total` are shown (no redraw yet);
+    // false when none was added.
+    bool growDisplayed(int total);
 
 private:
     Options m_options;
@@ -651,8 +651,9 @@ public:
             list.append(from[i]);
         return list;
     }
-    // The rows a paged view shows now (the card grid, a paged group).
+    // The rows a paged view shows now (the table, a paged grid or group).
     int shownCount() const { return std::min(displayedCount(), filteredCount()); }
+    // Rows the paged views have still to show, held or not read yet.
     bool hasMore() const { return shownCount() < totalCount(); }
     std::vector<int> shownOrder() const
     {
@@ -660,17 +661,22 @@ public:
         shown.resize(static_cast<std::size_t>(shownCount()));
         return shown;
     }
+    // The end of a paged view: one page more, read first when it is not held.
     bool showMore()
     {
-        const bool added = ListModelCore::showMore(totalCount());
+        if (!growDisplayed(totalCount()))
+            return false;
         readShownRows();
-        return added;
+        changed();
+        return true;
     }
-    // The table paged itself: the count follows, and the rows it lacks are read.
-    void followTable(int shownLimit)
+    // The end of a view that shows every held row: the server's next range.
+    void readMore()
     {
-        ListModelCore::followTable(shownLimit);
-        readShownRows();
+        if (!hasUnreadRows() || m_reading)
+            return;
+        readRange(int(m_rows.size()), pageSize());
+        changed();
     }
 
     // ---- rows read from the server a range at a time
@@ -833,25 +839,31 @@ public:
         co_return true;
     }
 
-protected:
-    void invalidate() override { m_orderValid = false; }
-
-private:
-    static QString errorText(const std::exception& e) { return ListModelCore::failureText(e); }
+    // The grouping in force groups the shown page only.
     bool pagedGrouping() const
     {
         const ListGrouping<Row>* g = groupingAt(activeGrouping());
         return g && g->paged;
     }
 
+protected:
+    void invalidate() override { m_orderValid = false; }
+
+private:
+    static QString errorText(const std::exception& e) { return ListModelCore::failureText(e); }
+
     // Reads the next range while fewer rows are read than are shown.
     void readShownRows()
     {
         if (!hasUnreadRows() || m_reading || displayedCount() <= int(m_rows.size()))
             return;
-        m_reading = true;
         const int offset = int(m_rows.size());
-        readRows(this, m_pageGeneration, offset, std::max(pageSize(), displayedCount() - offset));
+        readRange(offset, std::max(pageSize(), displayedCount() - offset));
+    }
+    void readRange(int offset, int limit)
+    {
+        m_reading = true;
+        readRows(this, m_pageGeneration, offset, limit);
     }
     // The range from offset on; dropped when a new read started meanwhile, and
     // on a failure (which the loader reports) the rows stay as they are.
@@ -866,15 +878,15 @@ private:
             co_return;
         self->m_reading = false;
         if (!page) {
-            self->setDisplayedCount(int(self->m_rows.size()));
+            self->setDisplayedCount(std::max(self->pageSize(), int(self->m_rows.size())));
             self->changed();
             co_return;
         }
         self->m_total = page->total;
         self->m_rows.append(page->rows);
         self->invalidate();
-        self->changed();
         self->readShownRows();
+        self->changed();
     }
 
     std::vector<int> computeOrder() const

@@ -34,7 +34,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -73,16 +72,16 @@ public:
         QString gridName;
         CardGridView::Options grid;
         CardGridView::CardPainter gridPainter;
-        // The card grid grows by pages at its end (else it shows every row).
+        // The card grid shows a page at a time, the next at its end (else
+        // every held row). The table always pages; a grouping pages as its
+        // declaration says (ListGrouping::paged).
         bool gridPaged = true;
         QString groupedName;
-        // A grouping of the shown page only grows by a page at the scroll's end.
-        bool groupsGrowAtEnd = false;
         // The small-screen list (with desktop = false).
         QString mobileName;
         CardGridView::Options mobile{.cardHeight = 118, .columns = 1, .wideColumns = 1};
         CardGridView::CardPainter mobilePainter;
-        // The small-screen list grows by pages at its end (else it shows every row).
+        // The small-screen list shows a page at a time (else every held row).
         bool mobilePaged = false;
         // Back to the top of the views when the paging starts again.
         bool topOnFirstPage = false;
@@ -107,16 +106,17 @@ public:
         connect(m_model, &ListModelCore::redrawRequested, this, [this] { redraw(); });
         connect(m_list, &ListScreenView::modeRequested, this,
                 [this](ListScreenView::Mode mode) { m_model->setListView(mode != ListScreenView::Mode::grid); });
+        // The end of any view: a paged view's next page (read first when the
+        // server has it), a whole view's next range of the server's rows; an
+        // end reached again while a range is on its way waits for it.
         connect(m_list, &ListScreenView::nearEnd, this, [this] {
             m_model->flushRedraw();
-            const ListScreenView::Mode mode = m_model->mode();
-            // rows the server has not sent yet come at the end of any view
-            const bool paged = m_model->pagesFromServer() || m_list->isDesktop()
-                                   ? (mode == ListScreenView::Mode::grid && m_options.gridPaged) ||
-                                         (mode == ListScreenView::Mode::grouped && m_options.groupsGrowAtEnd)
-                                   : m_options.mobilePaged;
-            if (paged)
+            if (m_model->isReadingRows())
+                return;
+            if (pagedView())
                 m_model->showMore();
+            else
+                m_model->readMore();
         });
         if (m_options.wireReset)
             connect(m_list, &ListScreenView::resetRequested, this, [this] { m_model->reset(); });
@@ -300,21 +300,38 @@ public:
     // The rows of each group shown by the grouped table.
     const QList<QList<Row>>& groupRows() const { return m_groupRows; }
 
+    // Whether the view shown now shows a page at a time (else every held row).
+    bool pagedView() const
+    {
+        if (!m_list->isDesktop())
+            return m_options.mobilePaged;
+        switch (m_model->mode()) {
+        case ListScreenView::Mode::table:
+            return true;
+        case ListScreenView::Mode::grid:
+            return m_options.gridPaged;
+        case ListScreenView::Mode::grouped:
+            return m_model->pagedGrouping();
+        }
+        return true;
+    }
+
     // The views from the model now.
     void redraw()
     {
-        const QScopedValueRollback redrawing(m_redrawing, true);
         ListScreenView::State state = m_model->scaffoldState();
+        const bool paged = pagedView();
+        state.shown = paged ? m_model->shownCount() : m_model->filteredCount();
+        state.hasMore = paged ? m_model->hasMore() : m_model->hasUnreadRows();
+        state.reading = m_model->isReadingRows();
         const QList<Row> all = m_model->source();
         if (!m_list->isDesktop()) {
             if (m_mobileModel) {
-                if (m_options.mobilePaged) {
-                    m_mobileModel->setRows(all, m_model->shownOrder(), m_model->hasMore());
-                } else {
-                    m_mobileModel->setRows(all, m_model->order());
-                    state.shown = m_model->filteredCount();
-                    state.hasMore = m_model->hasUnreadRows();
-                }
+                m_mobileModel->setRows(all, paged ? m_model->shownOrder() : m_model->order(), state.hasMore);
+                // a list ends in the count of what is shown, cards in a tile
+                m_mobileModel->setTile(m_model->isListView() ? m_list->options().loadingText(state.shown, state.total)
+                                                             : QStringLiteral("Yükleniyor..."),
+                                       state.reading);
                 m_mobileList->viewport()->update();
             }
         } else {
@@ -333,20 +350,13 @@ public:
                 if (m_tableModel) {
                     m_tableModel->setRows(all, m_model->order());
                     m_tableModel->setShownLimit(m_model->displayedCount());
-                    state.shown = m_tableModel->shownCount();
-                    state.hasMore = m_tableModel->hasMore() || m_model->hasUnreadRows();
                 }
                 break;
             case ListScreenView::Mode::grid:
-                if (m_gridModel && !m_options.gridPaged) {
-                    m_gridModel->setRows(all, m_model->order());
+                if (m_gridModel) {
+                    m_gridModel->setRows(all, paged ? m_model->shownOrder() : m_model->order(), state.hasMore);
+                    m_gridModel->setTile(QStringLiteral("Yükleniyor..."), state.reading);
                     m_gridView->viewport()->update();
-                    state.shown = m_model->filteredCount();
-                    state.hasMore = m_model->hasUnreadRows();
-                } else if (m_gridModel) {
-                    m_gridModel->setRows(all, m_model->shownOrder(), m_model->hasMore());
-                    m_gridView->viewport()->update();
-                    // the grid's own loading tile marks more
                 }
                 break;
             case ListScreenView::Mode::grouped:
@@ -494,7 +504,8 @@ private:
                 if (m_options.cellClicked)
                     m_options.cellClicked(m_tableModel->row(row), key);
             });
-            connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int, int) { followTable(); });
+            // the presenter pages the table at the scroll's end, as every view
+            m_tableView->setPagesByScroll(false);
             m_list->setTable(m_tableView);
         }
         if (!m_options.gridName.isEmpty()) {
@@ -527,8 +538,8 @@ private:
         auto* model = new RowCardModel<Row>(m_options.id, this);
         auto* view = new CardGridView(look, model);
         view->setObjectName(name);
-        if (painter)
-            view->setCardPainter(painter);
+        // the kit's card (its height, its loading tile) even without a painter
+        view->setCardPainter(painter);
         connect(view, &CardGridView::cardClicked, this, [this, model](int row) {
             if (const Row* r = model->rowAt(row); r && m_options.open)
                 m_options.open(*r);
@@ -536,26 +547,11 @@ private:
         return {model, view};
     }
 
-    // The table paged itself: the count follows (a redraw's own new rows do
-    // not: a new filter or sort has just set the count back).
-    void followTable()
-    {
-        if (m_redrawing || !m_tableModel || m_model->mode() != ListScreenView::Mode::table)
-            return;
-        m_model->followTable(m_tableModel->shownLimit());
-        m_pagedCount = m_model->displayedCount();
-        ListScreenView::State state = m_list->state();
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore() || m_model->hasUnreadRows();
-        m_list->setState(state);
-    }
-
     ListModel<Row>* m_model;
     ListScreenView* m_list;
     Options m_options;
     ListValue<QString>* m_search = nullptr;
     ListValue<bool>* m_ascending = nullptr;
-    bool m_redrawing = false;
     int m_pagedCount = 0;
     QHash<QString, QComboBox*> m_boxes;
     QHash<QComboBox*, ListAspect*> m_boxAspects;

@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -90,6 +92,8 @@ QWidget* labelledControl(const ListFilterControl& filter)
 ListScreenView::ListScreenView(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("listScreen"));
+    // A click on a list (its views take no focus) brings the keys here.
+    setFocusPolicy(Qt::ClickFocus);
     if (!m_options.countText)
         m_options.countText = [](int count) { return QString::number(count); };
     if (!m_options.loadingText)
@@ -252,23 +256,14 @@ void ListScreenView::buildDesktop()
     m_tableColumn = new QVBoxLayout(tableContent);
     m_tableColumn->setContentsMargins(0, 0, 0, 0);
     m_tableColumn->setSpacing(0);
-    m_loadingRow = new QWidget;
-    m_loadingRow->setObjectName(QStringLiteral("listLoadingRow"));
-    m_loadingRow->setFixedHeight(56);
-    auto* loadingLine = new QHBoxLayout(m_loadingRow);
-    loadingLine->addStretch(1);
-    loadingLine->addWidget(new CircularProgress(20, AppColors::primary));
-    m_loadingText = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
-    m_loadingText->setObjectName(QStringLiteral("listLoadingText"));
-    loadingLine->addWidget(m_loadingText);
-    loadingLine->addStretch(1);
+    m_loadingRow = loadingLine(m_loadingRing, m_loadingText, "listLoadingRow");
     m_tableColumn->addWidget(m_loadingRow);
     m_tableColumn->addStretch(1);
     m_tableScroll = verticalScrollArea(tableContent, body);
     m_tableScroll->setObjectName(QStringLiteral("listTableScroll"));
     m_tableScroll->setStyleSheet(QStringLiteral("QScrollArea, #listTableContent { background: white; }"));
     m_panelStack->addWidget(m_tableScroll);
-    watchScroll(m_tableScroll->verticalScrollBar());
+    watchScroll(m_tableScroll);
 
     m_emptyState = new QWidget;
     m_emptyState->setObjectName(QStringLiteral("listEmptyState"));
@@ -359,16 +354,27 @@ void ListScreenView::setGrid(CardGridView* grid)
 {
     m_grid = grid;
     m_panelStack->addWidget(grid);
-    watchScroll(grid->verticalScrollBar());
+    watchScroll(grid);
 }
 
 void ListScreenView::setGrouped(GroupedTableView* grouped)
 {
     m_grouped = grouped;
-    m_groupedScroll = verticalScrollArea(grouped, nullptr);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("listGroupedContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(grouped);
+    m_groupedLoadingRow = loadingLine(m_groupedLoadingRing, m_groupedLoadingText, "listGroupedLoadingRow");
+    m_groupedLoadingRow->hide();
+    column->addWidget(m_groupedLoadingRow);
+    column->addStretch(1);
+    m_groupedScroll = verticalScrollArea(content, nullptr);
     m_groupedScroll->setObjectName(QStringLiteral("listGroupedScroll"));
-    m_groupedScroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
+    m_groupedScroll->setStyleSheet(QStringLiteral("QScrollArea, #listGroupedContent { background: white; }"));
     m_panelStack->addWidget(m_groupedScroll);
+    watchScroll(m_groupedScroll);
 }
 
 void ListScreenView::addPanelTool(QWidget* tool)
@@ -576,7 +582,7 @@ void ListScreenView::setMobileList(CardGridView* list)
 {
     m_mobileList = list;
     m_mobileStack->insertWidget(0, list);
-    watchScroll(list->verticalScrollBar());
+    watchScroll(list);
 }
 
 // ----------------------------------------------------------------- state
@@ -603,7 +609,12 @@ void ListScreenView::setState(const State& state)
     m_refreshingNote->setVisible(state.refreshing);
     m_refreshingRing->setVisible(state.refreshing);
     m_loadingRow->setVisible(state.hasMore);
+    m_loadingRing->setVisible(state.reading);
     m_loadingText->setText(m_options.loadingText(state.shown, state.total));
+    if (m_groupedLoadingRow) {
+        m_groupedLoadingRow->setVisible(state.hasMore && state.reading);
+        m_groupedLoadingText->setText(m_loadingText->text());
+    }
     for (QPushButton* button : m_actionButtons)
         button->setEnabled(!state.loading || button->property("whileLoading").toBool());
     QWidget* shown = m_emptyState;
@@ -690,17 +701,81 @@ QScrollBar* ListScreenView::scrollBar() const
     return nullptr;
 }
 
-void ListScreenView::watchScroll(QScrollBar* bar)
+void ListScreenView::watchScroll(QAbstractScrollArea* area)
 {
-    connect(bar, &QScrollBar::valueChanged, this, &ListScreenView::checkEnd);
-    connect(bar, &QScrollBar::rangeChanged, this, &ListScreenView::checkEnd);
+    QScrollBar* bar = area->verticalScrollBar();
+    // The user's moves only (the wheel, a drag, a key, a click on the bar): a
+    // bar that moves as a layout or a restore sets it asks for nothing.
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar] { checkEnd(bar, bar->sliderPosition()); });
+    area->viewport()->installEventFilter(this);
 }
 
-void ListScreenView::checkEnd()
+void ListScreenView::checkEnd(QScrollBar* bar, int position)
+{
+    if (!bar || bar != scrollBar() || !m_state.hasMore || m_state.loading)
+        return;
+    if (position >= bar->maximum() - m_options.pagingDistance)
+        emit nearEnd();
+}
+
+bool ListScreenView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A wheel turned down on a view at its end (or too short to scroll) moves
+    // nothing, so its bar reports no move: it asks for the next rows itself.
+    if (event->type() == QEvent::Wheel) {
+        QScrollBar* bar = scrollBar();
+        auto* area = bar ? qobject_cast<QAbstractScrollArea*>(shownView()) : nullptr;
+        if (area && watched == area->viewport() && static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 &&
+            bar->value() >= bar->maximum())
+            checkEnd(bar, bar->value());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ListScreenView::keyPressEvent(QKeyEvent* event)
 {
     QScrollBar* bar = scrollBar();
-    if (!bar || sender() != bar || !m_state.hasMore || m_state.loading)
+    if (!bar) {
+        QWidget::keyPressEvent(event);
         return;
-    if (bar->maximum() > 0 && bar->value() >= bar->maximum() - m_options.pagingDistance)
-        emit nearEnd();
+    }
+    switch (event->key()) {
+    case Qt::Key_End:
+        if (bar->value() >= bar->maximum())
+            checkEnd(bar, bar->value()); // already there: ask again
+        else
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
+    case Qt::Key_Home:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    case Qt::Key_PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case Qt::Key_PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+QWidget* ListScreenView::loadingLine(QWidget*& ring, QLabel*& text, const char* name)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QString::fromLatin1(name));
+    row->setFixedHeight(56);
+    auto* line = new QHBoxLayout(row);
+    line->addStretch(1);
+    ring = new CircularProgress(20, AppColors::primary);
+    ring->setObjectName(QStringLiteral("listLoadingRing"));
+    ring->hide();
+    line->addWidget(ring);
+    text = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
+    text->setObjectName(QStringLiteral("listLoadingText"));
+    line->addWidget(text);
+    line->addStretch(1);
+    return row;
 }

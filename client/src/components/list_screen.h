@@ -23,6 +23,7 @@ class QHBoxLayout;
 class QPushButton;
 class QLabel;
 class QLineEdit;
+class QAbstractScrollArea;
 class QScrollArea;
 class QScrollBar;
 class QStackedLayout;
@@ -150,7 +151,12 @@ public:
         int shown = 0;     // rows built
         int total = 0;     // rows passing the filters
         bool loading = false;
+        // Rows remain past the shown view's end: reaching it asks for them
+        // (nearEnd), and the table ends in the loading row.
         bool hasMore = false;
+        // The next rows are being read: the loading row's ring turns (under
+        // the grouped table the row shows only then).
+        bool reading = false;
         bool refreshing = false; // "Veriler güncelleniyor..." beside the badge
         bool filtered = false;   // a filter is applied (small-screen empty text)
         Mode mode = Mode::table;
@@ -222,6 +228,9 @@ public:
     QLabel* refreshingNote() const { return m_refreshingNote; }
     QWidget* loadingRow() const { return m_loadingRow; }
     QLabel* loadingText() const { return m_loadingText; }
+    QWidget* loadingRing() const { return m_loadingRing; }
+    // The loading row under the grouped table (shown while rows are read).
+    QWidget* groupedLoadingRow() const { return m_groupedLoadingRow; }
     QWidget* emptyState() const { return m_emptyState; }
     QLabel* mobileEmptyText() const { return m_mobileEmpty; }
     QLabel* mobileEmptyIcon() const { return m_mobileEmptyIcon; }
@@ -244,19 +253,27 @@ signals:
     void refreshRequested();
     void resetRequested();
     void modeRequested(ListScreenView::Mode mode);
-    // The shown view was scrolled to its end (within pagingDistance).
+    // The user brought the shown view to its end while rows remain (a move
+    // within pagingDistance of it, or a wheel or End at it): the next rows.
     void nearEnd();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Home, End, Page Up and Page Down move the shown view (its own views
+    // take no focus); End at the end asks for the next rows again.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildDesktop();
     void buildMobile();
     void placeFilters();
-    void watchScroll(QScrollBar* bar);
-    void checkEnd();
+    // The end of a view scrolled by `area`: its bar's moves and a wheel turned on at its end.
+    void watchScroll(QAbstractScrollArea* area);
+    // nearEnd when `bar`, moved to `position`, is at its end.
+    void checkEnd(QScrollBar* bar, int position);
+    static QWidget* loadingLine(QWidget*& ring, QLabel*& text, const char* name);
     void searchEdit(const QString& text, bool immediate);
     void restyleSwitch();
 
@@ -290,6 +307,10 @@ private:
     QVBoxLayout* m_tableColumn = nullptr;
     DataTableView* m_table = nullptr;
     QWidget* m_loadingRow = nullptr;
+    QWidget* m_loadingRing = nullptr;
+    QWidget* m_groupedLoadingRow = nullptr;
+    QWidget* m_groupedLoadingRing = nullptr;
+    QLabel* m_groupedLoadingText = nullptr;
     QWidget* m_panelHeading = nullptr;
     QWidget* m_loadingPanel = nullptr;
     QLabel* m_loadingText = nullptr;

@@ -119,6 +119,10 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::MouseButtonPress) {
         if (m_tracking || mouse->button() != Qt::LeftButton || m_refreshing || !isOverHost(watched))
             return false;
+        // a scroll bar's handle dragged down scrolls, it pulls nothing
+        for (QObject* o = watched; o; o = o->parent())
+            if (qobject_cast<QScrollBar*>(o))
+                return false;
         if (!atTop(static_cast<QWidget*>(watched)))
             return false;
         m_tracking = true;

@@ -3,6 +3,7 @@
 // creation entry), the small-screen list with its cards and filter dialog,
 // a building manager's own contracts and the technician's contracts hub.
 #include "home/home_world.h"
+#include "support/list_gestures.h"
 
 #include "components/card_grid.h"
 #include "components/data_table.h"
@@ -225,7 +226,7 @@ TEST(ContractsListScreen, DesktopShowsFiftyAtATimeAndTheLoadingCell)
     for (int round = 0; round < 4; ++round) {
         QApplication::processEvents();
         bar = screen->listView()->scrollBar();
-        bar->setValue(bar->maximum());
+        test::dragToFoot(bar);
         QApplication::processEvents();
     }
     EXPECT_EQ(screen->displayedCount(), 150);

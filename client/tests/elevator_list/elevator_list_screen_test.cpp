@@ -3,6 +3,7 @@
 // what the filters, the saved view state and the screen cache do, and what a
 // failing backend leaves on screen.
 #include "home/home_world.h"
+#include "support/list_gestures.h"
 
 #include "components/card_grid.h"
 #include "components/data_table.h"
@@ -389,7 +390,7 @@ TEST(ElevatorListScreen, TableAndCardsShowFiftyRowsAndFiftyMoreNearTheirEnd)
     };
     const auto scrollToEnd = [](QScrollBar* bar) {
         QCoreApplication::processEvents(); // the new rows' height first
-        bar->setValue(bar->maximum());
+        test::dragToFoot(bar);
         QCoreApplication::processEvents();
     };
 

@@ -2,6 +2,7 @@
 // pages of 20 as the list reaches its end, the type, entity and date
 // filters, and the desktop's saved state after leaving and coming back.
 #include "home_world.h"
+#include "support/list_gestures.h"
 
 #include "layouts/master_desktop_layout.h"
 #include "screens/home/activity_filter_dialog.h"
@@ -83,8 +84,7 @@ TEST(ActivityFeed, PagesTwentyRowsAtATimeAsTheListReachesItsEnd)
         ASSERT_TRUE(bar);
         ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << "20 rows are taller than the table";
         const int before = screen.offset();
-        bar->setValue(0);
-        bar->setValue(bar->maximum());
+        test::dragToFoot(bar);
         ASSERT_TRUE(waitUntil([&] { return screen.offset() != before && loaded(screen); })) << before;
         ++pages;
         ASSERT_LE(pages, 10);
@@ -97,8 +97,8 @@ TEST(ActivityFeed, PagesTwentyRowsAtATimeAsTheListReachesItsEnd)
     EXPECT_EQ(w.requestedOffsets(), expectedOffsets);
 
     // At the end nothing more is asked for.
-    screen.scrollBar()->setValue(0);
-    screen.scrollBar()->setValue(screen.scrollBar()->maximum());
+    test::wheelDown(qobject_cast<QAbstractScrollArea*>(screen.listView()->shownView()));
+    test::pressEnd(test::clickFocus(screen.listView()->shownView()));
     QTest::qWait(50);
     EXPECT_EQ(w.requestedOffsets().size(), pages);
 }

@@ -2,6 +2,10 @@
 // backend: the firm's history (cache, filters that reach the backend, views,
 // saved state, failures), one building's history and a building manager's own.
 #include "home/home_world.h"
+#include "support/list_gestures.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "components/card_grid.h"
 #include "components/data_table.h"
@@ -127,7 +131,7 @@ TEST(IssueHistoryScreen, ManagerSeesTheResolvedIssuesInEveryDesktopView)
     shot(screen.get(), "issue_history_desktop_table.png");
 
     // Fifty more at the end of the scroll range.
-    screen->showMore();
+    test::dragToFoot(screen->listView()->tableScroll()->verticalScrollBar());
     EXPECT_EQ(screen->displayedIssueCount(), 100);
     ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen); }));
     EXPECT_EQ(screen->resolvedIssues().size(), 100);
@@ -356,7 +360,7 @@ TEST(IssueHistoryScreen, RangesReadToTheEndAreTheWholeListInItsOrder)
         EXPECT_EQ(screen->resolvedIssues().size(), std::min<qsizetype>(50, expected.size())) << name;
         for (int ranges = 1; model->hasUnreadRows(); ++ranges) {
             ASSERT_EQ(screen->resolvedIssues().size(), 50 * ranges) << name;
-            model->showMore();
+            test::pressEnd(screen->listView()->shownView());
             ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen); })) << name;
         }
         EXPECT_EQ(ids(screen->resolvedIssues()), ids(expected)) << name;

@@ -2,6 +2,7 @@
 // managers' active issues (loading, filters, views, saved state, deletion and
 // its refusals) and the technician's assigned issues with their cards.
 #include "home/home_world.h"
+#include "support/list_gestures.h"
 
 #include "components/card_grid.h"
 #include "components/data_table.h"
@@ -235,10 +236,9 @@ TEST(ActiveIssuesScreen, TheDesktopViewsShowFiftyAtATime)
     screen->setListView(false);
     EXPECT_EQ(screen->gridModel()->itemCount(), 50);
     EXPECT_TRUE(screen->gridModel()->hasLoadingTile());
-    screen->showMore();
-    screen->showMore();
-    screen->showMore();
+    ASSERT_TRUE(test::scrollToLast(screen->listView(), test::Gesture::wheel));
     EXPECT_GE(screen->displayedIssueCount(), total);
+    EXPECT_EQ(screen->gridModel()->itemCount(), total);
     EXPECT_FALSE(screen->gridModel()->hasLoadingTile());
     // Grouping starts the count again; the grouped table holds the first fifty.
     screen->setListView(true);

@@ -5,6 +5,7 @@
 #include "navigation/navigation_stack_manager.h"
 #include "navigation/screen_state_registry.h"
 #include "providers/route_provider.h"
+#include "support/list_gestures.h"
 #include "ui/ui_test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -232,7 +233,7 @@ TEST(ListKit, ScaffoldShowsCountsEmptyStateAndKeepsExportsOffWhileLoading)
     // Scrolling near the end shows the next page of the table.
     QScrollBar* bar = list->scrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
-    bar->setValue(bar->maximum());
+    test::dragToFoot(bar);
     ASSERT_TRUE(waitUntil([&] { return screen.model->shownCount() == 100; }));
 
     list->searchField()->setText("yavaş");

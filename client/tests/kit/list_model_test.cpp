@@ -264,44 +264,6 @@ TEST(ListModel, GroupingsAreExclusiveAndOnlyInTheListView)
     EXPECT_TRUE(s.model.isGrouped("groupByActive")) << "the grouping comes back with the list view";
 }
 
-TEST(ListModel, PagingGrowsByPagesAndStartsAgainOnADeclaredChange)
-{
-    const struct {
-        const char* name;
-        std::function<void(LiftList&)> change;
-        int displayed;
-    } cases[] = {
-        {"the first page", [](LiftList&) {}, 2},
-        {"one page more", [](LiftList& s) { s.model.showMore(); }, 4},
-        {"no page beyond the rows", [](LiftList& s) { s.model.showMore(); s.model.showMore(); s.model.showMore(); }, 4},
-        {"a new search starts again", [](LiftList& s) { s.model.showMore(); s.searchValue->set("a"); }, 2},
-        {"a new sort starts again", [](LiftList& s) { s.model.showMore(); s.sortValue->set(Sort::stops); }, 2},
-        {"a district keeps the page", [](LiftList& s) { s.model.showMore(); s.districtValue->set(QString("Buca")); }, 4},
-        {"a grouping starts again", [](LiftList& s) { s.model.showMore(); s.model.toggleGrouping("groupByDistrict"); }, 2},
-        {"the table paged itself further", [](LiftList& s) { s.model.followTable(50); }, 50},
-        {"the table's smaller count takes nothing back", [](LiftList& s) { s.model.showMore(); s.model.followTable(2); }, 4},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        LiftList s;
-        c.change(s);
-        EXPECT_EQ(s.model.displayedCount(), c.displayed);
-    }
-
-    LiftList s;
-    s.model.setListView(false);
-    ListScreenView::State state = s.model.scaffoldState();
-    EXPECT_EQ(state.mode, ListScreenView::Mode::grid);
-    EXPECT_EQ(state.total, 4);
-    EXPECT_EQ(state.shown, 2);
-    EXPECT_TRUE(state.hasMore);
-    EXPECT_EQ(s.model.shownOrder().size(), 2u);
-    s.model.showMore();
-    state = s.model.scaffoldState();
-    EXPECT_EQ(state.shown, 4);
-    EXPECT_FALSE(state.hasMore);
-}
-
 TEST(ListModel, SavedStateComesBackInAFreshList)
 {
     LiftList first;
@@ -314,7 +276,7 @@ TEST(ListModel, SavedStateComesBackInAFreshList)
     first.model.setListView(false);
     first.model.toggleGrouping("groupByActive");
     first.model.setColumnVisible("district", false);
-    first.model.followTable(50);
+    first.model.setDisplayedCount(50);
     const QVariantMap saved = first.model.save();
     EXPECT_EQ(saved.value("sortBy"), "stops") << "an enumeration is saved by its name";
     EXPECT_TRUE(saved.value("since").toString().startsWith("2025-03-01T09:30:00.000")) << "an instant as ISO text";
@@ -485,7 +447,7 @@ TEST(ListModel, TheResetAndItsPolicies)
         s.sortValue->setResetValue(Sort::stops);
         s.ascendingValue->set(false);
         s.model.toggleGrouping("groupByDistrict");
-        s.model.showMore();
+        s.model.setDisplayedCount(4);
         EXPECT_EQ(s.model.activeFilterCount(), c.searched ? 2 : 1);
         QSignalSpy saves(&s.model, &ListModelCore::saveRequested);
         QSignalSpy reloads(&s.model, &ListModelCore::reloadRequested);

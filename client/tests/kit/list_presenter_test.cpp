@@ -15,6 +15,9 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+#include <QCoroTimer>
+
+#include "support/list_gestures.h"
 #include "ui/ui_test_helpers.h"
 
 using uitest::waitUntil;
@@ -141,25 +144,68 @@ TEST(ListPresenter, DesktopControlsFollowAndSetTheValues)
     EXPECT_EQ(h.views->tableModel()->filteredCount(), 3) << "Bornova's 002, 005 and 008";
 }
 
-TEST(ListPresenter, TheTablePagesItselfAndTheModelFollows)
+TEST(ListPresenter, TheTableShowsFiftyMoreAtTheEndOfItsScroll)
 {
     StopList h(true);
     RowTableModel<Stop>* table = h.views->tableModel();
     EXPECT_EQ(table->shownCount(), 50);
     EXPECT_EQ(h.list->state().shown, 50);
     EXPECT_TRUE(h.list->state().hasMore);
-    table->showMore();
-    EXPECT_EQ(h.model->displayedCount(), 100) << "the count follows the table's own page";
-    EXPECT_EQ(h.list->state().shown, 100);
+    EXPECT_EQ(h.list->loadingText()->text(), "50 / 130 yüklendi");
+    EXPECT_FALSE(h.list->loadingRing()->isVisibleTo(h.list)) << "nothing is read: no ring";
+    test::wheelDown(h.list->tableScroll());
+    EXPECT_EQ(table->shownCount(), 130) << "a page more at each end, to the last row";
+    EXPECT_EQ(h.model->displayedCount(), 150);
+    EXPECT_FALSE(h.list->loadingRow()->isVisibleTo(h.list));
     h.orderValue->set(Order::nameDown);
     EXPECT_EQ(h.model->displayedCount(), 50) << "a declared change starts again";
     EXPECT_EQ(table->shownCount(), 50);
 
-    table->setShownLimit(1);
     QTest::mouseClick(h.views->tableView()->viewport(), Qt::LeftButton, {},
                       h.views->tableView()->visualRect(table->index(0, 1)).center());
     ASSERT_EQ(h.opened.size(), 1);
     EXPECT_EQ(h.opened[0].name, "Durak 129");
+}
+
+TEST(ListPresenter, PagingStartsAgainOnADeclaredChange)
+{
+    // A page more at the scroll's end; a new search, sort or grouping shows
+    // the first page again, a filter that keeps the order does not.
+    const int grown = -1; // as many as the drag to the scroll's foot showed
+    const struct {
+        const char* name;
+        std::function<void(StopList&)> change;
+        int displayed;
+    } cases[] = {
+        {"a page more", [](StopList&) {}, grown},
+        {"no page beyond the rows", [](StopList& h) { test::scrollToLast(h.list, test::Gesture::endKey); }, 150},
+        {"a new search starts again", [](StopList& h) { h.list->searchField()->setText("Durak"); }, 50},
+        {"a new sort starts again",
+         [](StopList& h) {
+             QComboBox* sort = h.views->filterBox("sort");
+             sort->setCurrentIndex(1);
+             emit sort->activated(1);
+         },
+         50},
+        {"a district keeps the page",
+         [](StopList& h) {
+             QComboBox* district = h.views->filterBox("district");
+             district->setCurrentIndex(2);
+             emit district->activated(2);
+         },
+         grown},
+        {"a grouping starts again", [](StopList& h) { h.views->groupingButton("groupByDistrict")->click(); }, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StopList h(true);
+        ASSERT_TRUE(waitUntil([&] { return h.list->tableScroll()->verticalScrollBar()->maximum() > 0; }));
+        test::dragToFoot(h.list->tableScroll()->verticalScrollBar());
+        const int shown = h.model->displayedCount();
+        ASSERT_GT(shown, 50);
+        c.change(h);
+        EXPECT_EQ(h.model->displayedCount(), c.displayed == grown ? shown : c.displayed);
+    }
 }
 
 TEST(ListPresenter, GroupingGridAndColumnTools)
@@ -185,71 +231,163 @@ TEST(ListPresenter, GroupingGridAndColumnTools)
     EXPECT_FALSE(h.model->isColumnShown("district"));
     chooser->close();
 
-    emit h.list->modeRequested(ListScreenView::Mode::grid);
+    h.list->gridButton()->click();
     EXPECT_EQ(h.list->state().mode, ListScreenView::Mode::grid);
     EXPECT_FALSE(group->isVisibleTo(h.list)) << "the list tools hide over the cards";
     EXPECT_EQ(h.views->gridModel()->itemCount(), 50);
     EXPECT_TRUE(h.views->gridModel()->hasLoadingTile());
-    emit h.list->nearEnd();
+    test::toEnd(h.list, test::Gesture::endKey);
     EXPECT_EQ(h.views->gridModel()->itemCount(), 100) << "the grid grows by a page at its end";
 }
 
-TEST(ListPresenter, WhatGrowsAtTheEndOfTheScroll)
+namespace {
+
+// The server's answer to a range of the stops, a turn of the event loop later.
+QCoro::Task<RowPage<Stop>> stopRange(QList<Stop> all, int offset, int limit, int* asked)
 {
-    // The card grid pages by default or shows every row; a grouping of the
-    // shown page grows only where the screen asks for it.
+    ++*asked;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_return RowPage<Stop>{all.mid(offset, limit), int(all.size())};
+}
+
+} // namespace
+
+TEST(ListPresenter, EveryViewReachesTheLastRowHeldOrReadFromTheServer)
+{
+    // Each view at its end shows the next page of what is held, or reads the
+    // server's next range, until the last row: whether it shows a page at a
+    // time (the table, a paged grid, group or small-screen list) or every row
+    // it holds (and then only what the server has not sent yet comes).
+    enum class View { table, grid, grouped, mobile };
     const struct {
         const char* name;
-        bool gridPaged;
-        bool groupsGrowAtEnd;
-        ListScreenView::Mode mode;
-        int before;
-        int after;
+        View view;
+        bool paged;  // the grid's, the grouping's or the small-screen list's paging
+        bool server; // the rows come a range of 50 at a time
+        test::Gesture gesture;
+        int first;   // rows shown at first
     } cases[] = {
-        {"paged grid", true, false, ListScreenView::Mode::grid, 50, 100},
-        {"whole grid", false, false, ListScreenView::Mode::grid, 130, 130},
-        {"paged groups stay", true, false, ListScreenView::Mode::grouped, 50, 50},
-        {"paged groups grow", true, true, ListScreenView::Mode::grouped, 50, 100},
+        {"table of held rows", View::table, true, false, test::Gesture::scrollbar, 50},
+        {"table of the server's rows", View::table, true, true, test::Gesture::wheel, 50},
+        {"paged grid", View::grid, true, false, test::Gesture::wheel, 50},
+        {"whole grid of held rows", View::grid, false, false, test::Gesture::endKey, 130},
+        {"whole grid of the server's rows", View::grid, false, true, test::Gesture::scrollbar, 50},
+        {"paged groups", View::grouped, true, false, test::Gesture::endKey, 50},
+        {"paged groups of the server's rows", View::grouped, true, true, test::Gesture::wheel, 50},
+        {"whole groups of the server's rows", View::grouped, false, true, test::Gesture::scrollbar, 50},
+        {"paged small-screen list", View::mobile, true, false, test::Gesture::wheel, 50},
+        {"whole small-screen list of the server's rows", View::mobile, false, true, test::Gesture::endKey, 50},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QWidget host;
-        host.resize(1300, 900);
+        const bool desktop = c.view != View::mobile;
+        host.resize(desktop ? 1300 : 420, desktop ? 900 : 800);
         ListScreenView::Options o;
-        o.desktop = true;
+        o.desktop = desktop;
         o.title = "Duraklar";
+        o.loadingText = [](int shown, int total) { return QString("%1 / %2 durak yüklendi").arg(shown).arg(total); };
         auto* list = new ListScreenView(o, &host);
         (new QVBoxLayout(&host))->addWidget(list);
         auto* model = new ListModel<Stop>({}, &host);
-        model->grouping({.key = "groupByDistrict"}, {.key = [](const Stop& s) { return s.district; }, .paged = true});
+        model->grouping({.key = "groupByDistrict"}, {.key = [](const Stop& s) { return s.district; },
+                                                     .header = [](const RowGroup<Stop>& g) {
+                                                         return GroupedTableView::Header{{}, g.key, {},
+                                                                                         QString("%1 durak").arg(g.rows.size())};
+                                                     },
+                                                     .paged = c.paged});
         model->setColumns({{.table = {"name", "Durak", 2}, .cell = [](const Stop& s) { return TableCell::plain(s.name); }}});
         auto* views = new ListPresenter<Stop>(model, list,
                                               {.id = [](const Stop& s) { return s.id; },
                                                .tableName = "stopTable",
                                                .gridName = "stopGrid",
-                                               .gridPaged = c.gridPaged,
+                                               .gridPaged = c.paged,
                                                .groupedName = "stopGroups",
-                                               .groupsGrowAtEnd = c.groupsGrowAtEnd},
+                                               .mobileName = "stopCards",
+                                               .mobilePaged = c.paged},
                                               &host);
-        model->setRows(stops(130));
-        if (c.mode == ListScreenView::Mode::grid)
+        const QList<Stop> all = stops(130);
+        int asked = 0;
+        if (c.server) {
+            model->setPageLoader([all, &asked](int offset, int limit) { return stopRange(all, offset, limit, &asked); });
+            model->setPage({all.mid(0, 50), int(all.size())});
+        } else {
+            model->setRows(all);
+        }
+        if (c.view == View::grid)
             model->setListView(false);
-        else
+        if (c.view == View::grouped)
             model->setGrouped("groupByDistrict", true);
+        host.show();
         const auto shown = [&] {
-            if (c.mode == ListScreenView::Mode::grid)
+            switch (c.view) {
+            case View::table:
+                return views->tableModel()->shownCount();
+            case View::grid:
                 return views->gridModel()->itemCount();
+            case View::mobile:
+                return views->mobileModel()->itemCount();
+            case View::grouped:
+                break;
+            }
             int rows = 0;
             for (const QList<Stop>& g : views->groupRows())
                 rows += static_cast<int>(g.size());
             return rows;
         };
-        EXPECT_EQ(list->state().mode, c.mode);
-        EXPECT_EQ(shown(), c.before);
-        EXPECT_EQ(list->state().shown, c.before);
-        emit list->nearEnd();
-        EXPECT_EQ(shown(), c.after);
+        EXPECT_EQ(shown(), c.first);
+        EXPECT_EQ(list->state().shown, c.first);
+        EXPECT_EQ(list->state().total, 130);
+        ASSERT_TRUE(test::scrollToLast(list, c.gesture)) << test::gestureName(c.gesture).toStdString();
+        EXPECT_EQ(shown(), 130);
+        EXPECT_EQ(model->rows().size(), 130);
+        EXPECT_FALSE(list->state().hasMore);
+        EXPECT_EQ(asked, c.server ? 2 : 0) << "two ranges after the first, each asked once";
+        if (c.view == View::grouped) {
+            EXPECT_EQ(views->groupedView()->groupCountText(0), "43 durak") << "the groups grew with their rows";
+            EXPECT_FALSE(list->groupedLoadingRow()->isVisibleTo(list)) << "no footer once nothing is read";
+        }
+        if (c.view == View::mobile && c.server)
+            EXPECT_FALSE(views->mobileModel()->hasLoadingTile());
     }
+}
+
+TEST(ListPresenter, AFailedRangeIsAskedAgainOnlyByTheNextGesture)
+{
+    QWidget host;
+    host.resize(1300, 900);
+    ListScreenView::Options o;
+    o.title = "Duraklar";
+    auto* list = new ListScreenView(o, &host);
+    (new QVBoxLayout(&host))->addWidget(list);
+    auto* model = new ListModel<Stop>({}, &host);
+    model->setColumns({{.table = {"name", "Durak", 2}, .cell = [](const Stop& s) { return TableCell::plain(s.name); }}});
+    new ListPresenter<Stop>(model, list, {.id = [](const Stop& s) { return s.id; }, .tableName = "stopTable"}, &host);
+    const QList<Stop> all = stops(130);
+    int asked = 0;
+    bool failing = true;
+    model->setPageLoader([&](int offset, int limit) -> QCoro::Task<RowPage<Stop>> {
+        if (failing) {
+            ++asked;
+            throw MessageError("Bağlantı yok");
+        }
+        return stopRange(all, offset, limit, &asked);
+    });
+    model->setPage({all.mid(0, 50), int(all.size())});
+    host.show();
+    test::dragToFoot(list->tableScroll()->verticalScrollBar());
+    ASSERT_TRUE(waitUntil([&] { return asked > 0 && !model->isReadingRows(); }));
+    const int askedByTheDrag = asked;
+    EXPECT_GE(askedByTheDrag, 1);
+    for (int i = 0; i < 20; ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(asked, askedByTheDrag) << "a failed range is not asked for again and again by itself";
+    EXPECT_TRUE(list->state().hasMore);
+    EXPECT_FALSE(list->loadingRing()->isVisibleTo(list)) << "no ring while nothing is read";
+    EXPECT_EQ(list->loadingText()->text(), "50 / 130 yüklendi");
+    failing = false;
+    ASSERT_TRUE(test::scrollToLast(list, test::Gesture::wheel)) << "the wheel at the end asks again";
+    EXPECT_EQ(model->rows().size(), 130);
 }
 
 TEST(ListPresenter, AColumnLeftOutOfTheChoiceKeepsItsFlag)

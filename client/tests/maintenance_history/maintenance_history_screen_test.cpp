@@ -2,6 +2,7 @@
 // backend: what it loads, its shared list, filters, views, saved view state,
 // the Excel export and the small-screen page.
 #include "home/home_world.h"
+#include "support/list_gestures.h"
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
@@ -304,7 +305,7 @@ TEST(MaintenanceHistory, PagesReadToTheEndAreTheWholeListInItsOrder)
         EXPECT_EQ(screen->maintenances().size(), std::min<qsizetype>(50, expected.size())) << name.toStdString();
         for (int pages = 1; model->hasUnreadRows(); ++pages) {
             ASSERT_EQ(screen->maintenances().size(), 50 * pages) << name.toStdString();
-            model->showMore();
+            test::pressEnd(screen->listView()->shownView());
             ASSERT_TRUE(waitUntil([&] { return settled(*screen); })) << name.toStdString();
         }
         EXPECT_EQ(ids(screen->maintenances()), ids(expected)) << name.toStdString();

@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
 
+#include "support/list_gestures.h"
 #include "ui/ui_test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -249,7 +250,7 @@ TEST(DataTable, FilterSortPagingAndColumns)
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(model->totalCount(), 230);
     EXPECT_EQ(model->rowCount(), 50); // the first page
-    EXPECT_TRUE(model->showMore());
+    model->setShownLimit(100);
     EXPECT_EQ(model->rowCount(), 100);
 
     int filterCalls = 0;
@@ -270,7 +271,7 @@ TEST(DataTable, FilterSortPagingAndColumns)
     model->setSort([](const TableRow& a, const TableRow& b) { return a.id > b.id; });
     model->setShownLimit(500);
     EXPECT_EQ(model->rowCount(), 115);
-    EXPECT_FALSE(model->showMore());
+    EXPECT_FALSE(model->hasMore());
 
     model->setColumnVisibility({{"district", false}});
     EXPECT_EQ(model->columnCount(), 2);
@@ -423,8 +424,11 @@ TEST(DataTable, ViewClicksHoverSortAndOwnScrollPaging)
     EXPECT_NEAR(view.columnWidth(0), total / 2, 2);
 
     EXPECT_EQ(model->rowCount(), 50);
-    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
-    EXPECT_EQ(model->rowCount(), 100);
+    test::dragToFoot(view.verticalScrollBar());
+    EXPECT_GT(model->rowCount(), 50) << "pages more at the end of its own scroll";
+    EXPECT_LT(model->rowCount(), 300);
+    test::wheelDown(&view);
+    EXPECT_EQ(model->rowCount(), 300) << "and so on to the last row";
 }
 
 TEST(DataTable, GrowsInsideAPageScroll)
@@ -445,11 +449,10 @@ TEST(DataTable, GrowsInsideAPageScroll)
     QTest::qWait(10);
     EXPECT_EQ(view->height(), DataTableView::headerHeight + 50 * DataTableView::rowHeight);
     EXPECT_EQ(view->verticalScrollBar()->maximum(), 0); // no scroll of its own
-    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
-    QTest::qWait(10);
-    EXPECT_EQ(model->rowCount(), 100);
-    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
-    QTest::qWait(10);
+    test::dragToFoot(page.verticalScrollBar());
+    EXPECT_EQ(model->rowCount(), 100) << "the page scrolls far enough for one page more";
+    // the wheel over the table's rows turns the page
+    test::wheelDown(&page);
     EXPECT_EQ(model->rowCount(), 120);
 }
 

@@ -10,6 +10,7 @@
 #include "utils/firm_time.h"
 
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -78,6 +79,16 @@ void ContractCardList::setContracts(const QList<Contract>& contracts)
     } else {
         verticalScrollBar()->setValue(0);
     }
+}
+
+void ContractCardList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_End)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    else if (event->key() == Qt::Key_Home)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    else
+        QScrollArea::keyPressEvent(event);
 }
 
 void ContractCardList::buildAll()

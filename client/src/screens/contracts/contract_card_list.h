@@ -32,6 +32,10 @@ public:
     // Builds every remaining card (tests, screenshots).
     void buildAll();
 
+protected:
+    // End and Home go to the last and the first card (the scroll area takes only the page keys).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void buildMore(int count);
 

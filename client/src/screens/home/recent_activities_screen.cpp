@@ -536,6 +536,7 @@ void RecentActivitiesScreen::redraw()
     state.total = count;
     state.loading = m_loads.isLoading();
     state.hasMore = m_hasMore;
+    state.reading = state.loading && count > 0;
     state.filtered = m_currentFilter.isFilterApplied();
     state.mode = m_isListView ? ListScreenView::Mode::table : ListScreenView::Mode::grid;
     if (isDesktop()) {

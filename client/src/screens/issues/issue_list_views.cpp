@@ -428,7 +428,6 @@ void IssueListParts::toggleSortDirection() { m_ascending->set(!m_ascending->valu
 void IssueListParts::setListView(bool listView) { m_model->setListView(listView); }
 void IssueListParts::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
 void IssueListParts::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
-void IssueListParts::showMore() { m_model->showMore(); }
 
 QWidget* IssueListParts::shownBody() const { return m_bodyStack ? m_bodyStack->currentWidget() : nullptr; }
 DataTableView* IssueListParts::tableView() const { return m_views->tableView(); }
@@ -462,8 +461,6 @@ void IssueListParts::reportViewState(Screen& screen, const QString& failure) con
 void IssueListParts::adjustListState(ListScreenView::State& state, bool desktop) const
 {
     state.loading = !desktop && m_model->isLoading();
-    if (state.mode == ListScreenView::Mode::grid)
-        state.hasMore = false;
 }
 
 void IssueListParts::takeValues(const IssueListValues& values)

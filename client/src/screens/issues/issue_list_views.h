@@ -227,7 +227,6 @@ public:
     void setListView(bool listView);
     void toggleGroupByBuilding();
     void setColumnVisible(const QString& key, bool visible);
-    void showMore();
 
     // Views (tests).
     ListScreenView* listView() const { return m_list; }
@@ -264,8 +263,7 @@ protected:
     // leaving; a failure is logged as `failure`.
     void reportViewState(Screen& screen, const QString& failure) const;
     // The scaffold's state the screen decides: loading only on the small
-    // screen (the desktop shows its own loading page), and no "more" under
-    // the card grid (its loading tile marks more).
+    // screen (the desktop shows its own loading page).
     void adjustListState(ListScreenView::State& state, bool desktop) const;
     // The shared values of declareIssueListValues (the urgency stays the screen's).
     void takeValues(const IssueListValues& values);

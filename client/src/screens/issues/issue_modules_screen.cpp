@@ -4,6 +4,7 @@
 #include "components/menu_entry_card.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
+#include "layouts/screen_host.h"
 #include "providers/route_provider.h"
 #include "theme/app_colors.h"
 #include "widgets/app_bars.h"
@@ -78,7 +79,10 @@ void IssueModulesScreen::redrawList()
 void IssueModulesScreen::openEntry(Entry entry)
 {
     const QVariantMap page{{QStringLiteral("isDesktop"), false}};
-    if (isDesktop() && entry != Entry::assignedIssues) {
+    // In the manager's frame on the small screen the list pushes the pages of
+    // the small screen, as its page form does.
+    const ScreenHost* host = ScreenHost::current();
+    if (isDesktop() && entry != Entry::assignedIssues && (!host || host->form() == AppForm::desktop)) {
         RouteProvider* provider = routes();
         if (!provider)
             return;

@@ -2,6 +2,7 @@
 
 #include "components/menu_entry_card.h"
 #include "layouts/page_navigator.h"
+#include "layouts/screen_host.h"
 #include "providers/route_provider.h"
 #include "utils/uuid.h"
 
@@ -37,7 +38,10 @@ void MaintenanceModulesScreen::openEntry(int index)
 {
     if (index < 0 || index >= entries().size())
         return;
-    if (isDesktop()) {
+    // In the manager's frame on the small screen the menu pushes the pages of
+    // the small screen, as its page form does.
+    const ScreenHost* host = ScreenHost::current();
+    if (isDesktop() && (!host || host->form() == AppForm::desktop)) {
         RouteProvider* provider = routes();
         if (!provider)
             return;

@@ -104,6 +104,20 @@ CustomerMaintenanceHistoryDeps customerMaintenanceHistoryDeps(ServiceLocator& re
     return deps;
 }
 
+namespace {
+
+// The maintenance menu; its pages are the root's (the small screen's, also in its manager's frame).
+QWidget* maintenanceModules(const ScreenBuild& b)
+{
+    ScreenHost* root = ScreenPages::hostOf(b);
+    MaintenanceModulesScreen::PageFactory page;
+    if (root)
+        page = [root](const QString& screen, const QVariantMap& args) { return root->createPage(screen, args); };
+    return new MaintenanceModulesScreen(b.context, std::move(page));
+}
+
+} // namespace
+
 void registerMaintenanceScreens(ScreenPages& pages)
 {
     // As pages the lists and the detail run in their own frame with an app bar, whatever the opener's flag says.
@@ -123,13 +137,8 @@ void registerMaintenanceScreens(ScreenPages& pages)
     });
     pages.add(ScreenPages::Plain{
         .name = QStringLiteral("MaintenanceModulesScreen"),
-        .desktop = [](const ScreenBuild& b) -> QWidget* { return new MaintenanceModulesScreen(b.context); },
-        .page = [](const ScreenBuild& b) -> QWidget* {
-            ScreenHost* root = ScreenPages::hostOf(b);
-            return new MaintenanceModulesScreen(b.context, [root](const QString& screen, const QVariantMap& args) {
-                return root->createPage(screen, args);
-            });
-        }});
+        .desktop = [](const ScreenBuild& b) -> QWidget* { return maintenanceModules(b); },
+        .page = [](const ScreenBuild& b) -> QWidget* { return maintenanceModules(b); }});
     pages.addBoth(QStringLiteral("SingleMaintenanceScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new SingleMaintenanceScreen(b.args.text(QStringLiteral("maintenanceId")).value_or(Uuid::v4()),
                                            SingleMaintenanceDeps::fromRegistry(*b.context.services), b.context);

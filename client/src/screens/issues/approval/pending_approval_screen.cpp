@@ -107,7 +107,6 @@ PendingApprovalScreen::PendingApprovalScreen(PendingApprovalDeps deps, const Scr
          .gridName = QStringLiteral("pendingGrid"),
          .grid = {.cardHeight = 400, .columns = 2, .wideColumns = 3, .wideAbove = 1200},
          .groupedName = QStringLiteral("pendingGroups"),
-         .groupsGrowAtEnd = true,
          .mobileName = QStringLiteral("pendingCards"),
          .mobile = {.cardHeight = kPendingListItemHeight, .columns = 1, .wideColumns = 1},
          .wireReset = false,
@@ -299,11 +298,6 @@ void PendingApprovalScreen::saveState()
 
 void PendingApprovalScreen::chooseUrgency(const std::optional<QString>& urgency) { m_urgency->set(urgency); }
 void PendingApprovalScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
-void PendingApprovalScreen::onScroll()
-{
-    if (isDesktop())
-        m_model->showMore();
-}
 
 void PendingApprovalScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {

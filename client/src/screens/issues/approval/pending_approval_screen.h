@@ -56,7 +56,6 @@ public:
     void setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
     // The filters and the view back to the list.
     void resetFilters();
-    void onScroll();
     void handleIssueApproval(const Issue& issue);
 
     AppDialog* showFilterDialog();

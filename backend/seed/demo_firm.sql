@@ -306,12 +306,13 @@ INSERT INTO public.contract_changes (contract_id, change_type, change_details, c
      pg_temp.account('office'), pg_temp.seed_now() - interval '30 days');
 
 -- maintenances: done, pending, assigned, running and paused ------------------------
--- the monthly maintenances of the last five months, done
+-- the monthly maintenances of the last five months, done; a done maintenance is
+-- dated the instant it was started, as the program dates it
 INSERT INTO public.maintenances (elevator_id, technician_id, technician_name, date, scheduled_date, status,
     maintenance_type, description, checklist, checklist_json, start_time, end_time, notes, next_maintenance_notes,
     is_periodic, maintenance_month, maintenance_year, replaced_parts, customer_rating, building_name, elevator_name,
     created_at, updated_at)
-SELECT e.id, e.technician_id, t.name, d.day, d.day, 'completed', 'PERIODIC', 'Aylık periyodik bakım',
+SELECT e.id, e.technician_id, t.name, d.day + interval '9 hours', d.day, 'completed', 'PERIODIC', 'Aylık periyodik bakım',
     c.items, c.items, d.day + interval '9 hours', d.day + interval '9 hours 50 minutes',
     'Tüm kontroller yapıldı.', CASE WHEN e.label_color = 'yellow' THEN 'Halat değişimi planlanmalı.' END,
     true, firm.month_of(d.day), firm.year_of(d.day),
@@ -340,7 +341,8 @@ INSERT INTO public.maintenances (id, elevator_id, technician_id, technician_name
     maintenance_month, maintenance_year, current_checklist_state, current_notes, elapsed_time_seconds, last_paused_at,
     paused_checklist_state, building_name, elevator_name, created_at, updated_at)
 SELECT ('e0000000-0000-4000-8000-0000000000' || lpad(row_number() OVER (ORDER BY v.elevator)::text, 2, '0'))::uuid,
-    v.elevator, e.technician_id, t.name, d.day, d.day, v.status, 'PERIODIC', 'Aylık periyodik bakım',
+    v.elevator, e.technician_id, t.name, CASE WHEN v.status = 'completed' THEN d.start ELSE d.day END, d.day,
+    v.status, 'PERIODIC', 'Aylık periyodik bakım',
     CASE WHEN v.status = 'completed' THEN items END, CASE WHEN v.status = 'completed' THEN items END,
     CASE WHEN v.status IN ('completed', 'inProgress', 'paused') THEN d.start END,
     CASE WHEN v.status = 'completed' THEN least(d.start + interval '1 hour', pg_temp.seed_now()) END,

@@ -298,16 +298,15 @@ QJsonObject generateDocumentNumber(FunctionCall& call)
     return procedureReply(call, "SELECT public.generate_contract_document_number()::text", {});
 }
 
-// A local date-time of the program ("2026-01-31T00:00:00.000"), read as written.
+// A date-time of the program as sent: with "Z" or an offset it is that
+// instant, without one the firm's wall time (firm.instant reads it so); the
+// zone is kept, or a UTC text would be read as Istanbul's.
 QByteArray requiredLocalTime(const QJsonObject& data, const char* key)
 {
-    const QString text = requiredText(data, key);
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid())
-        time = QDateTime::fromString(text, Qt::ISODate);
-    if (!time.isValid())
+    const QString text = requiredText(data, key).trimmed();
+    if (!QDateTime::fromString(text, Qt::ISODateWithMs).isValid() && !QDateTime::fromString(text, Qt::ISODate).isValid())
         refuse(QStringLiteral("%1 must be an ISO-8601 date-time").arg(QLatin1String(key)));
-    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8();
+    return text.toUtf8();
 }
 
 QJsonObject renewAndStageContract(FunctionCall& call)

@@ -122,7 +122,7 @@ TEST(ContractRenewal, ATechnicianStagesAndCommitsTheRenewalWithTheReservedNumber
     EXPECT_EQ(committed.value("documentNumber").toString(), number);
     EXPECT_EQ(f.text("SELECT concat_ws('|', document_number, title, status, contract_source, original_contract_id, "
                      "monthly_maintenance_fee, file_path, has_warranty, to_char(firm.wall(warranty_end_date), "
-                     "'YYYY-MM-DD'), to_char(contract_start_date AT TIME ZONE 'UTC', 'YYYY-MM-DD'), building_name, "
+                     "'YYYY-MM-DD'), to_char(firm.wall(contract_start_date), 'YYYY-MM-DD'), building_name, "
                      "customer_name) FROM public.contracts WHERE id = $1::uuid",
                      {id.toUtf8()})
                   .toStdString(),
@@ -302,5 +302,62 @@ TEST(ContractRenewal, TheCustomerHearsOfTheRenewalAsAskedAndAsHeChose)
             EXPECT_EQ(f.text("SELECT body FROM internal.outbox WHERE channel = 'sms'"),
                       "Sayın Ayşe Kaya, Çınar bakım sözleşmeniz 01.01.2027 tarihine kadar yenilenmiştir.");
         }
+    }
+}
+
+// The renewed period is the instants sent, whichever form they come in: the
+// program's UTC text, a wall time without a zone (the firm's), a text with
+// its offset, or the procedure's wall times; the change record and the
+// customer's SMS name the firm's days. The period runs from midnight of
+// 1 January to the last moment of 31 December in Istanbul, whose UTC day
+// and hour differ at both ends.
+TEST(ContractRenewal, TheRenewedPeriodIsTheInstantsSentInEveryForm)
+{
+    struct Case {
+        const char* name;
+        const char* start;
+        const char* end;
+        bool procedure;
+    };
+    const Case cases[] = {
+        {"the program's UTC texts", "2025-12-31T21:00:00.000Z", "2026-12-31T20:59:59.000Z", false},
+        {"wall times without a zone", "2026-01-01T00:00:00.000", "2026-12-31T23:59:59.000", false},
+        {"texts with their offset", "2026-01-01T00:00:00.000+03:00", "2026-12-31T23:59:59+03:00", false},
+        {"the procedure's wall times", "2026-01-01T00:00:00", "2026-12-31T23:59:59", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenewalFirm f;
+        f.backend.sql("UPDATE public.profiles SET phone = '05551234567' WHERE id = $1::uuid", {f.ayse.id.toUtf8()});
+        const QString session = renewalSession();
+        const QString key = f.upload(f.technician, session);
+        QJsonObject staged;
+        if (c.procedure) {
+            const QJsonObject map = f.stagingMap(session, key);
+            staged = f.rpc(f.technician, "stage_contract_renewal",
+                           {{"session_id", session}, {"original_contract_id", f.contract}, {"new_start_date", c.start},
+                            {"new_end_date", c.end}, {"new_monthly_fee", 2250.5}, {"new_title", "Çınar Bakım (Yenileme)"},
+                            {"contract_details", map.value("contractDetails")}, {"pdf_path", key}});
+        } else {
+            QJsonObject map = f.stagingMap(session, key);
+            map.insert("newStartDate", c.start);
+            map.insert("newEndDate", c.end);
+            staged = f.call(f.technician, "renewAndStageContract", map);
+        }
+        ASSERT_TRUE(staged.value("success").toBool()) << renewalDump(staged).toStdString();
+        const QJsonObject committed = f.call(f.technician, "commitStagedRenewal", {{"sessionId", session}});
+        ASSERT_TRUE(committed.value("success").toBool()) << renewalDump(committed).toStdString();
+        const QByteArray id = committed.value("contractId").toString().toUtf8();
+        EXPECT_EQ(f.text("SELECT to_char(contract_start_date AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS') || ' / ' || "
+                         "to_char(contract_end_date AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS') "
+                         "FROM public.contracts WHERE id = $1::uuid",
+                         {id}),
+                  "2025-12-31 21:00:00 / 2026-12-31 20:59:59");
+        EXPECT_EQ(f.text("SELECT (change_details ->> 'new_start_date') || ' / ' || (change_details ->> 'new_end_date') "
+                         "FROM public.contract_changes WHERE contract_id = $1::uuid AND change_type = 'contract_renewed'",
+                         {f.contract.toUtf8()}),
+                  "01.01.2026 / 31.12.2026");
+        EXPECT_EQ(f.text("SELECT body FROM internal.outbox WHERE channel = 'sms'"),
+                  "Sayın Ayşe Kaya, Çınar bakım sözleşmeniz 31.12.2026 tarihine kadar yenilenmiştir.");
     }
 }

@@ -37,8 +37,12 @@ CommonHeader::CommonHeader(Options options, QWidget* parent)
         auto* mailRow = new QHBoxLayout;
         mailRow->setSpacing(6);
         mailRow->addWidget(new IconView(QStringLiteral("mail"), AppColors::withOpacity(AppColors::white, 80), 14, this));
-        QLabel* mail = TextStyle(13, 400, 0, 1.3, AppColors::withOpacity(AppColors::white, 80)).label(*options.email, this);
+        // a long address ends in an ellipsis on the small screen instead of being cut
+        auto* mail = new ElidedLabel(*options.email, 1, this);
         mail->setObjectName(QStringLiteral("headerEmail"));
+        mail->setFont(TextStyle(13, 400, 0, 1.3).font());
+        mail->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::withOpacity(AppColors::white, 80))));
+        mail->setMinimumWidth(0);
         mailRow->addWidget(mail, 1);
         texts->addLayout(mailRow);
     }

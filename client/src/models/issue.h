@@ -76,7 +76,7 @@ struct Issue {
     double derivePartsCost() const;
     // The stored total when there is one, else parts cost plus labour.
     double totalCost() const;
-    // "Kategori" of the issue's pages: the stored fault category, else the one
+    // The category every page and card shows ("Kategori", "Tür:"): the stored fault category, else the one
     // a title "Arıza: <building> - <category>" names (the text between its
     // first and second "-", trimmed), else "Belirtilmemiş".
     QString shownCategory() const;

@@ -540,6 +540,9 @@ TEST(BuildingInfoStep, TaxNumberRulesFollowTheIdentityNumberAndImportMode)
     EXPECT_FALSE(step->taxNotice()->isVisible());
 }
 
+// A serial number's message, once the wizard showed it, goes as soon as the
+// user types the number and comes back when he empties the field, in every
+// block.
 TEST(BuildingInfoStep, SerialNumbersAreRequiredAndImportTakesTheMarker)
 {
     for (const bool import : {false, true}) {
@@ -548,14 +551,26 @@ TEST(BuildingInfoStep, SerialNumbersAreRequiredAndImportTakesTheMarker)
         if (import)
             w.form.setImportMode();
         BuildingInfoStep* step = w.show<BuildingInfoStep>();
+        retype(step->findChild<FormTextField*>("blockCount"), "2");
+        ASSERT_EQ(step->serialFields(1).size(), 1);
+        EXPECT_FALSE(step->validateStep());
+        const QString empty = QStringLiteral("Asansör Kimlik Numarası alanı boş bırakılamaz");
+        for (const int block : {0, 1}) {
+            SCOPED_TRACE(block);
+            FormTextField* serial = step->serialFields(block)[0];
+            EXPECT_EQ(serial->errorText(), empty);
+            typeInto(serial, QStringLiteral("9123"));
+            EXPECT_EQ(serial->errorText(), QString());
+            retype(serial, QString());
+            EXPECT_EQ(serial->errorText(), empty);
+            typeInto(serial, QStringLiteral("9123"));
+        }
+        step->validateStep();
         FormTextField* serial = step->serialFields(0)[0];
-        step->validateStep();
-        EXPECT_EQ(serial->errorText(), QStringLiteral("Asansör Kimlik Numarası alanı boş bırakılamaz"));
-        typeInto(serial, QStringLiteral("9123"));
-        step->validateStep();
         EXPECT_EQ(serial->errorText(), QString());
         EXPECT_EQ(serial->lineEdit()->placeholderText(), import ? QStringLiteral("Import: 9123 = Bilinmiyor") : QString());
         EXPECT_EQ(w.form.getBlockElevatorSerialNumbers(0), QStringList({"9123"}));
+        EXPECT_EQ(w.form.getBlockElevatorSerialNumbers(1), QStringList({"9123"}));
     }
 }
 

@@ -24,6 +24,7 @@
 #include "widgets/contract_photo_upload_widget.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 
@@ -258,11 +259,21 @@ TEST(ContractImportStepper, ThePhotoStepRunsTheFirstPhaseAndTamamlaWaitsForTheSa
     review->technicianChoice()->setCurrentIndex(0);
     emit review->technicianChoice()->activated(0);
     EXPECT_TRUE(screen->mainButton()->isEnabled());
+    // and the banner over the desktop page says why the button waits
     w.platform.report({});
     ASSERT_TRUE(waitUntil([&] { return !screen->isOnline(); }));
     EXPECT_FALSE(screen->mainButton()->isEnabled());
+    ASSERT_TRUE(screen->banner());
+    ASSERT_TRUE(waitUntil([&] { return screen->banner()->isWarningShown(); }));
+    QWidget* warning = screen->banner()->warningCard();
+    EXPECT_EQ(warning->findChild<QLabel*>("bannerTitle")->text(), "İnternet Bağlantısı Kesildi");
+    EXPECT_EQ(warning->findChild<QWidget*>("bannerMessage")->property("text").toString(),
+              "Sözleşme import işlemi internet bağlantısı gerektirir. Lütfen bağlantınızı kontrol edin.");
+    ASSERT_TRUE(waitUntil([&] { return warning->pos().y() == 16; }));
+    screen->grab().save(shotPath("contract_import_stepper_photos_desktop_offline.png"));
     w.platform.report({ConnectionKind::Wifi});
     ASSERT_TRUE(waitUntil([&] { return screen->isOnline(); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->banner()->isWarningShown(); }));
     QApplication::processEvents();
     screen->grab().save(shotPath("contract_import_stepper_photos_desktop.png"));
 

@@ -566,6 +566,8 @@ TEST(ContractRenewalScreen, ATechnicianRenewsFromTheInformationStepToTheCommit)
     screen->reviewStep()->findChild<QPlainTextEdit*>("specialTerm1")->setPlainText("  Yıllık kontrol dahil  ");
     EXPECT_TRUE(waitUntil([&] { return !screen->reviewStep()->isBuildingLoading(); }, 30000));
     renewalShot(&w.navigator, "contract_renewal_review_step.png");
+    const QDateTime chosenStart = screen->startDate();
+    const QDateTime chosenEnd = screen->endDate();
 
     screen->renewButton()->click();
     ASSERT_TRUE(waitUntil([&] { return screen->progressDialog() && screen->progressDialog()->outcome().has_value(); }, 30000));
@@ -586,6 +588,17 @@ TEST(ContractRenewalScreen, ATechnicianRenewsFromTheInformationStepToTheCommit)
     EXPECT_EQ(row, QStringLiteral("t|%1|Yıllık kontrol dahil|t|%2|renewed")
                        .arg(QString::number(before - 2750 + 1250.5))
                        .arg(carried));
+    // the new contract runs over the days the page showed, stored and read back as such
+    const QString renewedId = w.text("SELECT id::text FROM public.contracts WHERE original_contract_id = $1::uuid",
+                                     {kModa.toUtf8()});
+    const QString shown = chosenStart.toString("dd.MM.yyyy") + " - " + chosenEnd.toString("dd.MM.yyyy");
+    EXPECT_EQ(w.text("SELECT to_char(firm.wall(contract_start_date), 'DD.MM.YYYY') || ' - ' || "
+                     "to_char(firm.wall(contract_end_date), 'DD.MM.YYYY') FROM public.contracts WHERE id = $1::uuid",
+                     {renewedId.toUtf8()}),
+              shown);
+    const Contract renewed = w.contract(renewedId);
+    EXPECT_EQ(renewed.contractStartDate, chosenStart);
+    EXPECT_EQ(renewed.contractEndDate, chosenEnd);
 }
 
 TEST(ContractRenewalScreen, ARefusedRenewalOffersRetryAndCancelLeavesWithFalse)

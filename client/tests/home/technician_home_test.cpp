@@ -5,6 +5,8 @@
 #include "home_world.h"
 
 #include "components/common_header.h"
+#include "components/icon_widgets.h"
+#include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "screens/home/technician_home_screen.h"
@@ -420,4 +422,53 @@ TEST(TechnicianHome, PullingTheColumnReloadsEverythingAndTheIndicatorTurnsUntilT
     EXPECT_EQ(atFinish, before + 1) << "the indicator stops only when the full load has ended";
     // the full load: the notes are read again as well
     EXPECT_EQ(w.b.calls("technician-notes-operations", "getNotes"), 1);
+}
+
+// On the phone the header fits its 412 points whatever the session row
+// holds: after the program died in a maintenance its session offers the
+// session, the maintenance to go on with and a fault report, each button
+// whole (they wrap), also once the backend is down and the home is pulled
+// again; a long address ends in an ellipsis instead of being cut.
+TEST(TechnicianHome, OnThePhoneTheHeaderKeepsItsButtonsWholeAndEndsALongAddressInAnEllipsis)
+{
+    TechnicianWorld w;
+    const QByteArray technician = w.technicianId.toUtf8();
+    const QString running = w.b.server.sql(
+        "UPDATE public.maintenances SET status = 'inProgress', start_time = now() WHERE id = (SELECT id FROM "
+        "public.maintenances WHERE technician_id = $1::uuid ORDER BY date DESC LIMIT 1) RETURNING id::text",
+        {technician}).text(0, 0);
+    const QString elevator = w.b.server.sql("SELECT elevator_id FROM public.maintenances WHERE id = $1::uuid",
+                                            {running.toUtf8()}).text(0, 0);
+    w.qr = {TechnicianQrSession::State::maintenanceActive, elevator, QStringLiteral("Moda Sitesi"), true, running};
+    TechnicianHomeScreen* home = w.openHome();
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(waitUntil([&] { return home->content()->findChild<QPushButton*>("continueMaintenanceButton"); },
+                          test::kPatienceMs));
+    w.b.server.stop();
+    auto* pull = home->findChild<PullToRefresh*>();
+    ASSERT_TRUE(pull);
+    uitest::pullToRefresh(pull->host(), [] {});
+    ASSERT_TRUE(waitUntil([] { return BackendClient::requestsInFlight() == 0; }, test::kPatienceMs));
+    uitest::settle();
+    ASSERT_TRUE(w.navigator.grab().save(shotPath("technician_home_session_small.png")));
+
+    auto* header = home->content()->findChild<CommonHeader*>();
+    ASSERT_TRUE(header);
+    const QRect inside = header->rect();
+    const QList<QPushButton*> buttons = header->findChildren<QPushButton*>();
+    QStringList labels;
+    for (QPushButton* button : buttons) {
+        labels.append(button->text());
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_TRUE(inside.contains(QRect(button->mapTo(header, QPoint(0, 0)), button->size())));
+    }
+    EXPECT_EQ(labels, (QStringList{"Aktif Oturum", "Bakıma Devam Et", "Arıza Bildir"}));
+    auto* mail = header->findChild<ElidedLabel*>("headerEmail");
+    ASSERT_TRUE(mail);
+    EXPECT_TRUE(mail->text().endsWith("@qorin-demo.example.com")) << mail->text().toStdString();
+    ASSERT_EQ(mail->shownLines().size(), 1);
+    EXPECT_TRUE(mail->shownLines().first().endsWith(QStringLiteral("…"))) << mail->shownLines().first().toStdString();
+    EXPECT_LE(mail->mapTo(header, QPoint(mail->width(), 0)).x(), inside.right());
+    w.b.server.restart();
 }

@@ -1,6 +1,7 @@
 #include "infra/update_fixture.h"
 
 #include "components/snack_bar.h"
+#include "layouts/app_form.h"
 #include "screens/update/app_update_helper.h"
 #include "support/refusing_port.h"
 
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -51,9 +53,10 @@ void press(UpdateDialog* dialog, const QString& label)
 
 struct DialogFixture : UpdateFixture {
     QWidget view;
-    explicit DialogFixture(bool releaseAddress = true) : UpdateFixture({QStringLiteral("1.2.3"), QStringLiteral("12")}, releaseAddress)
+    explicit DialogFixture(bool releaseAddress = true, QSize size = {900, 700})
+        : UpdateFixture({QStringLiteral("1.2.3"), QStringLiteral("12")}, releaseAddress)
     {
-        view.resize(900, 700);
+        view.resize(size);
         view.show();
         AppUpdateHelper::setUpToDateCloseMs(300);
     }
@@ -93,6 +96,51 @@ TEST(UpdateDialogs, AnOptionalUpdateMayBePutOff)
     spinFor(100);
     EXPECT_FALSE(anyDialogShown("updateProgress"));
     EXPECT_TRUE(f.installer.started.isEmpty());
+}
+
+// On the small screen each dialog of an update fits the window it opens
+// over, its texts wrapped and its buttons whole: the prompt and the ready
+// dialog of an update, and the checking and failed dialogs of a check that
+// finds the backend down.
+TEST(UpdateDialogs, TheDialogsFitTheSmallScreenWindow)
+{
+    const auto fits = [](UpdateDialog* dialog, const QWidget& view) {
+        ASSERT_NE(dialog, nullptr);
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        QApplication::processEvents();
+        EXPECT_LE(dialog->frameGeometry().width(), view.width());
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible() && label->wordWrap())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+            else if (label->isVisible())
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        QDir().mkpath(qEnvironmentVariable("QORIN_BUILD_DIR") + "/screenshots");
+        dialog->grab().save(qEnvironmentVariable("QORIN_BUILD_DIR") + "/screenshots/update_small_" + dialog->objectName() + ".png");
+    };
+    const QSize small = AppForms::windowSize(AppForm::smallScreen);
+    {
+        DialogFixture f(true, small);
+        f.installer.registry.insert("HKCU", ScriptedInstaller::found());
+        f.publishRelease();
+        ASSERT_TRUE(test::waitFor(AppUpdateHelper::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer)));
+        UpdateDialog* prompt = shownDialog("updatePrompt");
+        fits(prompt, f.view);
+        press(prompt, "İndir ve Güncelle");
+        fits(shownDialog("updateReady"), f.view);
+    }
+    {
+        DialogFixture f(true, small);
+        f.release("v1.2.3", QJsonArray{f.asset("QorinAsansorSetup.exe", "http://x/s.exe")});
+        f.server.stop();
+        auto check = AppUpdateHelper::runVisibleCheck(&f.view, *f.service, &f.installer);
+        fits(shownDialog("updateChecking", 0), f.view);
+        UpdateDialog* failed = shownDialog("updateCheckFailed", test::kPatienceMs);
+        fits(failed, f.view);
+        if (failed)
+            press(failed, "Tamam");
+    }
 }
 
 TEST(UpdateDialogs, AMandatoryReleaseCannotBeDeclinedAndInstallsOnceVerified)

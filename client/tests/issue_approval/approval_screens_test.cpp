@@ -8,6 +8,7 @@
 #include "components/busy_button.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
+#include "components/detail_card.h"
 #include "components/form_field.h"
 #include "components/grouped_table.h"
 #include "components/list_screen.h"
@@ -196,6 +197,33 @@ TEST(IssueApproval, ManagerPricesAndApprovesAnIssueOnTheDesktop)
     EXPECT_EQ(parts[0].toObject()["price"].toDouble(), 12.5);
     EXPECT_EQ(w.snack(screen.get()), "Arıza başarıyla onaylandı");
     EXPECT_EQ(w.screenType(), "pendingApproval");
+}
+
+// "Kategori" is the category the issue stores, as its detail and its lists
+// name it, even when the building's name holds a "-"; only an issue that
+// stores none takes the title's.
+TEST(IssueApproval, TheApprovalNamesTheStoredCategory)
+{
+    ApprovalWorld w;
+    w.signIn("manager");
+    const struct {
+        const char* title;
+        QJsonObject more;
+        const char* shown;
+    } cases[] = {
+        {"Arıza: Kent-Park Sitesi - Kapı Arızası", {{"fault_category", "Kapı Arızası"}}, "Kapı Arızası"},
+        {"Arıza: Moda Sitesi - Motor", {}, "Motor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString id = w.addPending(QString::fromUtf8(c.title), c.more);
+        auto screen = w.desktopApproval<ApproveIssueScreen>(w.issue(id));
+        QStringList categories;
+        for (InfoRow* row : screen->findChildren<InfoRow*>())
+            if (row->label() == "Kategori" && row->isVisible())
+                categories.append(row->value());
+        EXPECT_EQ(categories, QStringList{QString::fromUtf8(c.shown)});
+    }
 }
 
 TEST(IssueApproval, AFreeRepairStoresNoCostsOnBothScreens)

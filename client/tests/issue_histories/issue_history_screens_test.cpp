@@ -3,6 +3,7 @@
 // saved state, failures), one building's history and a building manager's own.
 #include "home/home_world.h"
 #include "support/list_gestures.h"
+#include "issue_lists/issue_card_categories.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -196,6 +197,19 @@ TEST(IssueHistoryScreen, ManagerSeesTheResolvedIssuesInEveryDesktopView)
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->screenType(), "detail");
     EXPECT_EQ(entry->screenData().value("selectedIssueId").toString(), *costly.id);
+}
+
+// A desktop card's "Tür:" is the category the issue stores, as the small
+// screen's card and the table name it, even when the building's name holds
+// a "-"; only an issue that stores none takes the title's.
+TEST(IssueHistoryScreen, TheDesktopCardsNameTheStoredCategory)
+{
+    HistoryWorld w;
+    w.signIn("manager");
+    std::unique_ptr<IssueHistoryScreen> screen;
+    issue_cards::checkCardCategories(w, "resolved", [&] { return (screen = w.desktop()).get(); },
+                                    [](const IssueHistoryScreen& s) { return HistoryWorld::settled(s); });
+    shot(screen.get(), "issue_history_desktop_card_category.png");
 }
 
 TEST(IssueHistoryScreen, TheCacheServesOnlyTheFiltersItsListWasReadWith)

@@ -128,9 +128,12 @@ TEST(IssueListRules, DurationTypeAndBuildingTexts)
         EXPECT_EQ(IR::shortDuration(i), c.shortText);
         EXPECT_EQ(IR::longDuration(*i.startTime, *i.endTime), c.longText);
     }
-    EXPECT_EQ(IR::typeText("Merkez Apt - Kapı Arızası"), "Kapı Arızası");
-    EXPECT_EQ(IR::typeText("A - B - C"), "B");
-    EXPECT_EQ(IR::typeText("Kapı"), "Belirtilmemiş");
+    for (const auto& [title, type] : {std::pair{"Merkez Apt - Kapı Arızası", "Kapı Arızası"}, std::pair{"A - B - C", "B"},
+                                      std::pair{"Kapı", "Belirtilmemiş"}}) {
+        Issue titled;
+        titled.title = QString::fromUtf8(title);
+        EXPECT_EQ(titled.shownCategory(), QString::fromUtf8(type)) << title;
+    }
     i.elevatorId = "ELV1234567";
     EXPECT_EQ(IR::cardBuildingName(i), "Bina #ELV123");
     i.elevatorId = "E12";

@@ -3,6 +3,7 @@
 // its refusals) and the technician's assigned issues with their cards.
 #include "home/home_world.h"
 #include "support/list_gestures.h"
+#include "issue_lists/issue_card_categories.h"
 
 #include "components/card_grid.h"
 #include "components/data_table.h"
@@ -412,6 +413,19 @@ TEST(ActiveIssuesScreen, AFailedReadShowsTheErrorAndRetryBringsTheList)
     screen->findChild<QPushButton*>("issueRetry")->click();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->errorMessage(); }));
     EXPECT_EQ(screen->shownBody(), screen->listView());
+}
+
+// A card's "Tür:" is the category the issue stores, as its detail, its
+// table and its filter name it, even when the building's name holds a "-";
+// only an issue that stores none takes the title's.
+TEST(ActiveIssuesScreen, TheCardsNameTheStoredCategory)
+{
+    IssueWorld w;
+    w.signIn("manager");
+    std::unique_ptr<ActiveIssuesScreen> screen;
+    issue_cards::checkCardCategories(w, "reported", [&] { return (screen = w.desktop()).get(); },
+                                    [](const ActiveIssuesScreen& s) { return IssueWorld::settled(s); });
+    shot(screen.get(), "active_issues_desktop_card_category.png");
 }
 
 TEST(ActiveIssuesScreen, SmallScreenListsEveryIssueWithItsFilterDialog)

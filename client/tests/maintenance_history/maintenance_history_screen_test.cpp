@@ -3,6 +3,7 @@
 // the Excel export and the small-screen page.
 #include "home/home_world.h"
 #include "support/list_gestures.h"
+#include "support/painted_texts.h"
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
@@ -443,6 +444,49 @@ TEST(MaintenanceHistory, SmallScreenRowsCardsAndFilterDialog)
     emit screen->mobileList()->cardClicked(0);
     ASSERT_EQ(w.pushed.size(), 1);
     EXPECT_EQ(w.pushed.first(), screen->mobileModel()->row(0).id);
+}
+
+// A maintenance shows one time everywhere: the desktop table's "Tarih & Saat"
+// (its day and its start), the small-screen row (its day over its time) and
+// card ("dd.MM.yyyy HH:mm") give the same day and time in Istanbul, for the
+// demo firm's done maintenances too, dated the instant they were started.
+TEST(MaintenanceHistory, TheDesktopTableAndTheSmallScreenShowAMaintenancesOneTime)
+{
+    HistoryWorld w;
+    auto desktop = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return settled(*desktop) && desktop->tableView()->tableModel()->rowCount() > 6; }));
+    MaintenanceHistoryScreen* small = w.page();
+    ASSERT_TRUE(waitUntil([&] { return settled(*small) && small->mobileModel()->itemCount() > 6; }));
+    historyShot(&w.navigator, "maintenance_history_small_times.png");
+    // a row paints its day, then its time below it
+    const QStringList rows = painted::texts(small->mobileList());
+    QList<std::pair<QString, QString>> rowTimes;
+    static const QRegularExpression day(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{4}$"));
+    for (qsizetype i = 0; i + 1 < rows.size(); ++i)
+        if (day.match(rows[i]).hasMatch())
+            rowTimes.append({rows[i], rows[i + 1]});
+    small->setListView(false);
+    uitest::settle();
+    const QStringList cards = painted::texts(small->mobileList());
+    int compared = 0;
+    for (int row = 0; row < 6 && compared < 3; ++row) {
+        const Maintenance& m = desktop->filteredMaintenances().at(row);
+        if (m.status != MaintenanceStatus::COMPLETED)
+            continue;
+        ++compared;
+        SCOPED_TRACE(m.id.toStdString());
+        ASSERT_EQ(small->mobileModel()->row(row).id, m.id) << "both lists in one order";
+        const QString shown = cell(desktop->tableView(), row, "date");
+        EXPECT_EQ(shown, w.b.server.sql("SELECT to_char(start_time AT TIME ZONE 'Europe/Istanbul', 'DD.MM.YYYY HH24:MI') "
+                                        "FROM public.maintenances WHERE id = $1::uuid",
+                                        {m.id.toUtf8()})
+                             .text(0, 0));
+        const QStringList dayAndTime = shown.split(QLatin1Char(' '));
+        ASSERT_EQ(dayAndTime.size(), 2);
+        EXPECT_TRUE(rowTimes.contains({dayAndTime[0], dayAndTime[1]})) << rows.join('|').toStdString();
+        EXPECT_TRUE(cards.contains(shown)) << cards.join('|').toStdString();
+    }
+    EXPECT_EQ(compared, 3);
 }
 
 // The small-screen empty state: the faded engineering icon over the title,

@@ -431,6 +431,27 @@ TEST(OnSiteIssues, ListsTheOpenIssuesOfTheElevatorWithTheirSteps)
     EXPECT_EQ(w.pushedArgs.last().value("buildingName").toString(), "Moda Sitesi");
 }
 
+// "Kategori" of an open issue is the one the issue's detail shows: the
+// stored category, else the one its title names.
+TEST(OnSiteIssues, EachIssueNamesTheCategoryItsDetailShows)
+{
+    OnSiteWorld w;
+    w.b.server.sql("DELETE FROM public.issues WHERE elevator_id = $1", {w.elevatorId.toUtf8()});
+    w.b.server.sql("INSERT INTO public.issues (elevator_id, title, description, status, fault_category) VALUES "
+                   "($1, 'Arıza: Kent-Park Sitesi - Kapı Arızası', 'Kapı kapanmıyor', 'faulty', 'Kapı Arızası'), "
+                   "($1, 'Arıza: Moda Sitesi - Motor', 'Motor sesi', 'paused', NULL)",
+                   {w.elevatorId.toUtf8()});
+    w.scanned(w.elevatorId);
+    w.session->validateSession(w.elevatorId, QString("Moda Sitesi"), QString("A Blok Asansör"), w.tech.name, w.techId);
+    IssueActionsScreen* screen = w.issuePage();
+    ASSERT_EQ(screen->issues().size(), 2);
+    const QStringList texts = labelTexts(screen);
+    for (const char* t : {"Kapı Arızası", "Motor"})
+        EXPECT_TRUE(texts.contains(t)) << t;
+    EXPECT_FALSE(texts.contains("Park Sitesi"));
+    EXPECT_FALSE(texts.contains("Belirtilmemiş"));
+}
+
 TEST(OnSiteIssues, APausedIssueIsContinuedOnlyByItsTechnicianOrAManager)
 {
     const struct {

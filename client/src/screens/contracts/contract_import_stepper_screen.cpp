@@ -385,13 +385,24 @@ void ContractImportStepperScreen::buildDesktop()
     column->addWidget(buttonCard);
     column->addStretch(1);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new QScrollArea;
     m_scroll->setWidget(page);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // the photo step waits for the network on the desktop too: the banner says why
+    m_banner = wrapInBanner(m_scroll);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
+    layout->addWidget(m_banner);
+}
+
+ConnectivityBanner* ContractImportStepperScreen::wrapInBanner(QWidget* body)
+{
+    ConnectivityBanner::Options banner;
+    banner.offlineTitle = QStringLiteral("İnternet Bağlantısı Kesildi");
+    banner.offlineMessage = QStringLiteral("Sözleşme import işlemi için internet bağlantısı gereklidir.");
+    banner.onlineMessage = QStringLiteral("Bağlantı sağlandı! Sözleşme import işlemine devam edebilirsiniz.");
+    return bindConnectivityBanner(body, *m_connectivity, banner);
 }
 
 void ContractImportStepperScreen::buildSmallScreen()
@@ -436,11 +447,7 @@ void ContractImportStepperScreen::buildSmallScreen()
     m_scroll->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_scroll, 1);
 
-    ConnectivityBanner::Options banner;
-    banner.offlineTitle = QStringLiteral("İnternet Bağlantısı Kesildi");
-    banner.offlineMessage = QStringLiteral("Sözleşme import işlemi için internet bağlantısı gereklidir.");
-    banner.onlineMessage = QStringLiteral("Bağlantı sağlandı! Sözleşme import işlemine devam edebilirsiniz.");
-    m_banner = bindConnectivityBanner(body, *m_connectivity, banner);
+    m_banner = wrapInBanner(body);
 
     auto* close = new IconButton(QStringLiteral("close"), AppColors::white, QStringLiteral("Kapat"), 24);
     close->setOnPrimary(true);

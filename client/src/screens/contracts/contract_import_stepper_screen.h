@@ -89,6 +89,7 @@ protected:
 
 private:
     void buildDesktop();
+    ConnectivityBanner* wrapInBanner(QWidget* body);
     void buildSmallScreen();
     QWidget* buildButtonRow();
     // The progress bar and the markers in the desktop card or on the small screen's band.

@@ -5,6 +5,7 @@
 #include "components/common_header.h"
 #include "components/pull_to_refresh.h"
 #include "navigation/navigation_record.h"
+#include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -250,7 +251,9 @@ QWidget* TechnicianHomeScreen::buildHeader()
     QWidget* buttons = nullptr;
     if (qr.state != TechnicianQrSession::State::inactive && !qr.elevatorId.isEmpty()) {
         buttons = new QWidget;
-        auto* row = new QHBoxLayout(buttons);
+        // the session's buttons wrap onto a second line on the small screen
+        // rather than being squeezed past their labels
+        auto* row = new FlowLayout(buttons, 8, 8);
         row->setContentsMargins(0, 8, 0, 0);
         auto* active = new QPushButton(AppIcons::icon(QStringLiteral("elevator"), AppColors::white, 18),
                                        QStringLiteral("Aktif Oturum"));
@@ -273,7 +276,6 @@ QWidget* TechnicianHomeScreen::buildHeader()
             startsRequest(report, [this] { return reportIssueFromActiveMaintenance(); });
             row->addWidget(report);
         }
-        row->addStretch(1);
     }
     QPointer<TechnicianHomeScreen> self(this);
     m_header = new CommonHeader({.userName = user ? std::optional<QString>(user->name) : std::nullopt,

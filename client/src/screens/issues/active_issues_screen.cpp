@@ -582,7 +582,7 @@ void ActiveIssuesScreen::buildDesktop()
         line(QStringLiteral("warning"), QStringLiteral("Arıza: ") + (i.title.isEmpty() ? i.description : i.title));
         if (i.technicianId && i.technicianName && !i.technicianId->isEmpty() && !i.technicianName->isEmpty())
             line(QStringLiteral("engineering"), QStringLiteral("Teknisyen: ") + *i.technicianName);
-        line(QStringLiteral("category"), QStringLiteral("Tür: ") + IR::typeText(i.title));
+        line(QStringLiteral("category"), QStringLiteral("Tür: ") + i.shownCategory());
         if (i.startTime && i.endTime)
             line(QStringLiteral("timer"), QStringLiteral("Süre: ") + IR::longDuration(*i.startTime, *i.endTime));
         if (!i.description.isEmpty() && i.description != i.title && y < inner.bottom() - 20)

@@ -128,7 +128,7 @@ void paintHistoryDesktopCard(QPainter* p, const QRect& card, const Issue& i)
     line(QStringLiteral("warning"), QStringLiteral("Arıza: ") + (i.title.isEmpty() ? i.description : i.title));
     if (i.technicianId && i.technicianName && !i.technicianId->isEmpty() && !i.technicianName->isEmpty())
         line(QStringLiteral("engineering"), QStringLiteral("Teknisyen: ") + *i.technicianName);
-    line(QStringLiteral("category"), QStringLiteral("Tür: ") + IssueListRules::typeText(i.title));
+    line(QStringLiteral("category"), QStringLiteral("Tür: ") + i.shownCategory());
     if (i.startTime && i.endTime)
         line(QStringLiteral("timer"), QStringLiteral("Süre: ") + IssueListRules::longDuration(*i.startTime, *i.endTime));
     if (i.images && !i.images->isEmpty())

@@ -140,12 +140,6 @@ QString longDuration(const QDateTime& start, const QDateTime& end)
     return QStringLiteral("%1 dakika").arg(minutes);
 }
 
-QString typeText(const QString& title)
-{
-    const QStringList parts = title.split(QLatin1Char('-'));
-    return parts.size() >= 2 ? parts[1].trimmed() : QStringLiteral("Belirtilmemiş");
-}
-
 QString cardBuildingName(const Issue& issue)
 {
     if (!issue.buildingName.isEmpty())

@@ -54,8 +54,6 @@ QColor statusColor(IssueStatus status);
 QString shortDuration(const Issue& issue);
 // Cards: "1 gün 3 saat", "2 saat 5 dakika", "45 dakika".
 QString longDuration(const QDateTime& start, const QDateTime& end);
-// The second part of the title split at "-", trimmed; else "Belirtilmemiş".
-QString typeText(const QString& title);
 // The stored building name, else "Bina #" and the first six characters of the elevator id.
 QString cardBuildingName(const Issue& issue);
 QString dayText(const QDateTime& time);

@@ -206,8 +206,7 @@ QWidget* IssueActionsScreen::buildIssueItem(const Issue& issue)
     entry->column()->setContentsMargins(0, 4, 0, 4);
     entry->addText(look.text, look.colour, false, true)->setObjectName(QStringLiteral("issueStatus"));
     entry->addText(issue.description);
-    const QString category = issue.category.value_or(QString());
-    entry->addRow(QStringLiteral("Kategori"), category.isEmpty() ? QStringLiteral("Belirtilmemiş") : category);
+    entry->addRow(QStringLiteral("Kategori"), issue.shownCategory());
     entry->addRow(QStringLiteral("Bildirim Tarihi"),
                   QLocale(QLocale::Turkish, QLocale::Turkey).toString(issue.reportTime.toTimeZone(FirmTime::zone()), QStringLiteral("dd.MM.yyyy HH:mm")));
     const QString id = issue.id.value_or(QString());

@@ -12,7 +12,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kUpdateDialogWidth = 420;
+constexpr int kUpdateDialogMargin = 16;
+constexpr int kUpdateDialogNarrowest = 240;
 
 TextStyle styleOf(UpdateDialogLine::Style style)
 {
@@ -45,7 +51,7 @@ UpdateDialog::UpdateDialog(UpdateDialogSpec spec, QWidget* parent) : QDialog(par
     setModal(true);
     if (!m_spec.dismissible)
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setMinimumWidth(420);
+    setMinimumWidth(kUpdateDialogWidth);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
@@ -63,6 +69,7 @@ UpdateDialog::UpdateDialog(UpdateDialogSpec spec, QWidget* parent) : QDialog(par
             top->addWidget(new IconView(m_spec.icon, m_spec.iconColor, 26, this));
         QLabel* title = AppTypography::titleLarge().label(m_spec.title, this);
         title->setObjectName(QStringLiteral("updateTitle"));
+        title->setWordWrap(true);
         top->addWidget(title, 1);
         column->addLayout(top);
     }
@@ -97,6 +104,22 @@ UpdateDialog::UpdateDialog(UpdateDialogSpec spec, QWidget* parent) : QDialog(par
         }
         column->addLayout(row);
     }
+}
+
+void UpdateDialog::setVisible(bool visible)
+{
+    // 420 wide, never wider than the window it opens over as it is when the
+    // dialog shows (412 on the small screen): its texts wrap instead
+    if (visible && parentWidget()) {
+        const int room = parentWidget()->window()->width() - 2 * kUpdateDialogMargin;
+        if (room < kUpdateDialogWidth) {
+            setFixedWidth(std::max(room, kUpdateDialogNarrowest));
+        } else {
+            setMinimumWidth(kUpdateDialogWidth);
+            setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+    }
+    QDialog::setVisible(visible);
 }
 
 void UpdateDialog::setProgress(double fraction)

@@ -54,6 +54,8 @@ public:
 
     static UpdateChoice choiceOf(int resultCode);
 
+    void setVisible(bool visible) override;
+
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;

@@ -6,7 +6,6 @@
 #include "components/form_field.h"
 #include "components/loading_indicators.h"
 #include "layouts/page_scaffold.h"
-#include "screens/issues/issue_list_rules.h"
 #include "services/cache/data_cache_service.h"
 #include "services/core/service_locator.h"
 #include "services/customer_service.h"
@@ -255,7 +254,7 @@ DetailCard* ApproveIssueScreen::summaryCard()
     if (m_issue.endTime)
         rows->addWidget(ApprovalViews::infoRow(QStringLiteral("stop"), QStringLiteral("Bitiş"), AR::timeText(*m_issue.endTime)));
     rows->addWidget(ApprovalViews::infoRow(QStringLiteral("category"), QStringLiteral("Kategori"),
-                                           IssueListRules::typeText(m_issue.title)));
+                                           m_issue.shownCategory()));
     if (m_issue.isUrgent)
         rows->addWidget(ApprovalViews::infoRow(QStringLiteral("priority_high"), QStringLiteral("Aciliyet"),
                                                QStringLiteral("ACİL"), kApproveRed));

@@ -67,6 +67,8 @@ FormTextField* BuildingInfoStep::makeSerialField(int block, int index)
     connect(field->lineEdit(), &QLineEdit::textEdited, this, [this, field] {
         if (m_isLoadingFromProvider)
             return;
+        // the field's own check only: a message shown before goes once the field is filled
+        field->setErrorText(serialProblem(field->text()).value_or(QString()));
         for (int i = 0; i < m_blocks.size(); ++i)
             if (m_blocks.at(i).serials.contains(field))
                 saveSerialNumbersToProvider(i);

@@ -487,13 +487,19 @@ bool BuildingInfoStep::validateFields()
                             .arg(ContractFormProvider::kMaxElevators - (m_form ? m_form->totalElevatorCount() : 0));
         }
         ok &= show(b.count, count);
-        for (FormTextField* serial : b.serials) {
-            const QString label = QStringLiteral("Asansör Kimlik Numarası");
-            ok &= show(serial, isImportMode() ? Validators::validateFieldForImport(serial->text(), label)
-                                              : required(serial->text(), "Asansör Kimlik Numarası alanı boş bırakılamaz"));
-        }
+        for (FormTextField* serial : b.serials)
+            ok &= show(serial, serialProblem(serial->text()));
     }
     return ok;
+}
+
+std::optional<QString> BuildingInfoStep::serialProblem(const QString& text) const
+{
+    if (isImportMode())
+        return Validators::validateFieldForImport(text, QStringLiteral("Asansör Kimlik Numarası"));
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Asansör Kimlik Numarası alanı boş bırakılamaz");
+    return std::nullopt;
 }
 
 bool BuildingInfoStep::validateStep()

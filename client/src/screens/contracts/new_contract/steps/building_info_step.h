@@ -84,6 +84,8 @@ private:
     void refreshTaxField();
     void refreshBanner();
     bool validateFields();
+    // The message of a serial number field's text, none when it passes.
+    std::optional<QString> serialProblem(const QString& text) const;
 
     void onBlockCountEdited(const QString& text);
     void onElevatorCountEdited(int block, const QString& text);

@@ -7,6 +7,7 @@
 
 #include "components/custom_button.h"
 #include "components/filter_widgets.h"
+#include "components/icon_widgets.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
@@ -16,8 +17,8 @@
 #include "screens/buildings/expandable_building_card.h"
 #include "screens/buildings/technician_building_detail_screen.h"
 #include "screens/buildings/technician_buildings_screen.h"
-#include "screens/buildings/technician_reassign_building_manager_screen.h"
 #include "screens/manager/edit_building_screen.h"
+#include "screens/manager/reassign_building_manager_screen.h"
 #include "components/toggle_switch.h"
 #include "services/block_service.h"
 #include "services/building_service.h"
@@ -34,6 +35,7 @@
 #include "widgets/app_bars.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QUuid>
 #include <QPushButton>
 
@@ -417,52 +419,104 @@ TEST(TechnicianBuildingDetailScreen, APullLoadsTheBuildingAgainBehindTheLoadingV
     w.b.server.faults().clearAll();
 }
 
-TEST(TechnicianReassignBuildingManagerScreen, ThePrimaryTechnicianHandsHisBuildingToAnotherBuildingManager)
+// The reassignment's page as the primary technician and as a manager opens
+// it: the other customers, the search, the choice, then the change, made
+// once with the button off meanwhile, the page closed with true and the feed
+// entry under who made it.
+TEST(ReassignBuildingManagerScreen, ThePrimaryTechnicianOrAManagerHandsTheBuildingToAnotherBuildingManager)
 {
-    ViewWorld w;
-    w.signIn("technician");
-    const QString id = w.text("SELECT id::text FROM public.buildings WHERE primary_technician_id = $1::uuid "
-                              "AND manager_id IS NOT NULL ORDER BY name LIMIT 1",
-                              w.userId());
-    const Building building = test::waitFor(w.b.registry.get<BuildingService>().getBuildingDetails(id));
-    ASSERT_TRUE(building.manager);
-    TechnicianReassignDeps deps;
-    deps.customers = &w.b.registry.get<ICustomerService>();
-    deps.functions = &w.b.registry.get<EdgeFunctionService>();
-    deps.cache = &w.b.registry.get<DataCacheService>();
-    deps.auth = w.auth.get();
-    PageNavigator pages;
-    pages.resize(420, 900);
-    pages.push(stubPage("detail"));
-    QVariant result;
-    auto* screen = new TechnicianReassignBuildingManagerScreen(building, deps);
-    pages.push(screen, [&result](const QVariant& r) { result = r; });
-    static_cast<QWidget&>(pages).show();
-    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
-    ASSERT_FALSE(screen->customers().isEmpty());
-    for (const Customer& c : screen->customers())
-        EXPECT_NE(c.id, building.manager->id);
-    EXPECT_FALSE(screen->reassignButton()->isEnabled());
-    screen->filterCustomers("zzzz-yok");
-    EXPECT_EQ(screen->emptyText()->text(), "Arama sonucu bulunamadı");
-    screen->filterCustomers(QString());
-    const Customer chosen = screen->customers().first();
-    screen->chooseCustomer(chosen);
-    EXPECT_TRUE(screen->reassignButton()->isEnabled());
-    viewShot(&pages, "technician_reassign_small.png");
-    QCoro::Task<void> running = screen->reassignManager();
-    // One run at a time: the button is off while the steps run.
-    EXPECT_FALSE(screen->reassignButton()->isEnabled());
-    test::waitFor(std::move(running));
-    EXPECT_EQ(result, QVariant(true));
-    EXPECT_EQ(w.text("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", id), chosen.id);
-    EXPECT_EQ(w.count("SELECT count(*) FROM public.contracts WHERE building_id = '" + id.toUtf8() +
-                      "'::uuid AND customer_id IS DISTINCT FROM '" + chosen.id.toUtf8() + "'::uuid"),
-              0);
-    EXPECT_EQ(w.text("SELECT related_data->'technician_info'->>'id' FROM internal.activity_log WHERE notification_type = "
-                     "'manager_reassignment' AND entity_id = $1 ORDER BY created_at DESC LIMIT 1",
-                     id),
-              w.userId());
+    struct Case {
+        const char* role;
+        ReassignBy by;
+        const char* actorKey;
+        const char* objectName;
+    } cases[] = {{"technician", ReassignBy::technician, "technician_info", "technicianReassignBuildingManagerScreen"},
+                 {"manager", ReassignBy::manager, "manager_info", "reassignBuildingManagerScreen"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        ViewWorld w;
+        w.signIn(c.role);
+        // the technician's own building; any building of a manager
+        const QString id =
+            c.by == ReassignBy::technician
+                ? w.text("SELECT id::text FROM public.buildings WHERE primary_technician_id = $1::uuid "
+                         "AND manager_id IS NOT NULL ORDER BY name LIMIT 1",
+                         w.userId())
+                : w.text("SELECT id::text FROM public.buildings WHERE manager_id IS NOT NULL ORDER BY name LIMIT 1");
+        const Building building = test::waitFor(w.b.registry.get<BuildingService>().getBuildingDetails(id));
+        ASSERT_TRUE(building.manager);
+        ReassignDeps deps;
+        deps.customers = &w.b.registry.get<ICustomerService>();
+        deps.functions = &w.b.registry.get<EdgeFunctionService>();
+        deps.cache = &w.b.registry.get<DataCacheService>();
+        deps.auth = w.auth.get();
+        PageNavigator pages;
+        pages.resize(420, 900);
+        pages.push(stubPage("detail"));
+        QVariant result;
+        auto* screen = new ReassignBuildingManagerScreen(building, deps, ScreenContext::page(&w.b.registry), c.by);
+        EXPECT_EQ(screen->objectName(), c.objectName);
+        pages.push(screen, [&result](const QVariant& r) { result = r; });
+        static_cast<QWidget&>(pages).show();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingCustomers(); }, 30000));
+        ASSERT_FALSE(screen->allCustomers().isEmpty());
+        for (const Customer& customer : screen->allCustomers())
+            EXPECT_NE(customer.id, building.manager->id);
+        EXPECT_FALSE(screen->reassignButton()->isEnabled());
+        // the technician's search bar, or the manager's search field
+        QLineEdit* search = screen->searchField();
+        if (!search)
+            for (QLineEdit* line : screen->findChildren<QLineEdit*>())
+                if (line->isVisible())
+                    search = line;
+        ASSERT_TRUE(search);
+        QTest::keyClicks(search, "zzzz-yok");
+        ASSERT_TRUE(waitUntil([&] { return screen->emptyText()->text() == "Arama sonucu bulunamadı"; }, 10000));
+        search->selectAll();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        ASSERT_TRUE(waitUntil([&] { return screen->shownCustomers().size() == screen->allCustomers().size(); }, 10000));
+        // the first line taps: the technician's card, the manager's row
+        const Customer chosen = screen->shownCustomers().first();
+        if (c.by == ReassignBy::technician) {
+            const auto cardOf = [&]() -> ClickableFrame* {
+                for (auto* f : screen->findChildren<ClickableFrame*>("reassignCustomerCard"))
+                    if (f->property("customerId").toString() == chosen.id && f->isVisible())
+                        return f;
+                return nullptr;
+            };
+            ASSERT_TRUE(waitUntil([&] { return cardOf() != nullptr; }, 10000));
+            ClickableFrame* card = cardOf();
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 2));
+        } else {
+            QListWidget* list = screen->customerList();
+            ASSERT_TRUE(list && list->count() > 0);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        }
+        ASSERT_TRUE(screen->selected());
+        EXPECT_EQ(screen->selected()->id, chosen.id);
+        EXPECT_TRUE(screen->reassignButton()->isEnabled());
+        if (c.by == ReassignBy::technician)
+            viewShot(&pages, "technician_reassign_small.png");
+        const int sent = w.b.calls("customer-operations", "reassignBuildingManager");
+        screen->reassignButton()->click();
+        // One run at a time: a second press while the steps run starts nothing.
+        screen->reassignButton()->click();
+        EXPECT_TRUE(screen->isLoadingCustomers());
+        if (c.by == ReassignBy::technician)
+            EXPECT_FALSE(screen->reassignButton()->isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return result.isValid(); }, 30000));
+        EXPECT_EQ(result, QVariant(true));
+        EXPECT_EQ(w.b.calls("customer-operations", "reassignBuildingManager"), sent + 1);
+        EXPECT_EQ(w.text("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", id), chosen.id);
+        EXPECT_EQ(w.count("SELECT count(*) FROM public.contracts WHERE building_id = '" + id.toUtf8() +
+                          "'::uuid AND customer_id IS DISTINCT FROM '" + chosen.id.toUtf8() + "'::uuid"),
+                  0);
+        EXPECT_EQ(w.text(QByteArray("SELECT related_data->'") + c.actorKey +
+                             "'->>'id' FROM internal.activity_log WHERE notification_type = "
+                             "'manager_reassignment' AND entity_id = $1 ORDER BY created_at DESC LIMIT 1",
+                         id),
+                  w.userId());
+    }
 }
 
 TEST(CustomerBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnicians)

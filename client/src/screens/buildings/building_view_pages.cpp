@@ -12,7 +12,8 @@
 #include "screens/buildings/customer_buildings_screen.h"
 #include "screens/buildings/technician_building_detail_screen.h"
 #include "screens/buildings/technician_buildings_screen.h"
-#include "screens/buildings/technician_reassign_building_manager_screen.h"
+#include "screens/manager/building_pages.h"
+#include "screens/manager/reassign_building_manager_screen.h"
 #include "services/block_service.h"
 #include "services/building_service.h"
 #include "services/cache/data_cache_service.h"
@@ -97,15 +98,10 @@ void registerBuildingViewScreens(ScreenPages& pages)
         deps.page = buildingViewPage;
         return new CustomerBuildingDetailScreen(b.args.requireRecord<Building>(QStringLiteral("building")), std::move(deps));
     });
+    // the managers' reassignment in the field's look
     pages.addPage(QStringLiteral("TechnicianReassignBuildingManagerScreen"), [](const ScreenBuild& b) -> QWidget* {
-        ServiceLocator* r = b.context.services;
-        TechnicianReassignDeps deps;
-        deps.customers = &r->get<ICustomerService>();
-        deps.functions = &r->get<EdgeFunctionService>();
-        deps.cache = &r->get<DataCacheService>();
-        deps.auth = &ScreenPages::hostOf(b)->authProvider();
-        return new TechnicianReassignBuildingManagerScreen(b.args.requireRecord<Building>(QStringLiteral("building")),
-                                                           std::move(deps));
+        return new ReassignBuildingManagerScreen(b.args.requireRecord<Building>(QStringLiteral("building")),
+                                                 reassignDeps(*b.context.services), b.context, ReassignBy::technician);
     });
     pages.addBoth(QStringLiteral("AddOutsideElevatorScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new AddOutsideElevatorScreen(b.args.requireRecord<Building>(QStringLiteral("building")),

@@ -13,10 +13,9 @@
 #include "platform/core/file_facilities.h"
 #include "providers/technician_provider.h"
 #include "screens/buildings/customer_building_detail_screen.h"
-#include "screens/buildings/customer_buildings_screen.h"
 #include "screens/buildings/expandable_building_card.h"
 #include "screens/buildings/technician_building_detail_screen.h"
-#include "screens/buildings/technician_buildings_screen.h"
+#include "screens/buildings/my_buildings_screen.h"
 #include "screens/manager/edit_building_screen.h"
 #include "screens/manager/reassign_building_manager_screen.h"
 #include "components/toggle_switch.h"
@@ -72,14 +71,14 @@ struct ViewWorld : HomeWorld {
             return stubPage(name);
         };
     }
-    TechnicianBuildingsDeps listDeps()
+    MyBuildingsDeps listDeps()
     {
-        TechnicianBuildingsDeps d;
+        MyBuildingsDeps d;
         d.buildings = &b.registry.get<BuildingService>();
         d.functions = &b.registry.get<EdgeFunctionService>();
         d.auth = auth.get();
-        d.detailPage = [this](const QString& id) {
-            pushed.append("TechnicianBuildingDetailScreen:" + id);
+        d.detailPage = [this](const Building& building) {
+            pushed.append("TechnicianBuildingDetailScreen:" + building.id);
             return stubPage("TechnicianBuildingDetailScreen");
         };
         return d;
@@ -108,13 +107,13 @@ void viewShot(QWidget* w, const QString& name)
 
 } // namespace
 
-TEST(TechnicianBuildingsScreen, ListsTheTechniciansBuildingsWithTheSummaryReusedForTenMinutes)
+TEST(MyBuildingsScreen, ListsTheTechniciansBuildingsWithTheSummaryReusedForTenMinutes)
 {
     ViewWorld w;
     w.signIn("technician");
     PageNavigator pages;
     pages.resize(420, 900);
-    auto* screen = new TechnicianBuildingsScreen(w.listDeps());
+    auto* screen = new MyBuildingsScreen(MyBuildingsOf::technician, w.listDeps());
     pages.push(screen);
     static_cast<QWidget&>(pages).show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
@@ -161,7 +160,7 @@ TEST(TechnicianBuildingsScreen, ListsTheTechniciansBuildingsWithTheSummaryReused
         [&] { return w.b.calls("building-operations", "getActiveBuildingsByTechnician") > beforeDetail; }, 30000));
 }
 
-TEST(TechnicianBuildingsScreen, AFailedSummaryIsShownAsAFailureAndIsAskedAgain)
+TEST(MyBuildingsScreen, AFailedSummaryIsShownAsAFailureAndIsAskedAgain)
 {
     ViewWorld w;
     w.signIn("technician");
@@ -174,7 +173,7 @@ TEST(TechnicianBuildingsScreen, AFailedSummaryIsShownAsAFailureAndIsAskedAgain)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         w.b.server.faults().failAction("building-operations", "getPeriodicSummaryForBuildings", c.message, c.status);
-        auto screen = std::make_unique<TechnicianBuildingsScreen>(w.listDeps());
+        auto screen = std::make_unique<MyBuildingsScreen>(MyBuildingsOf::technician, w.listDeps());
         screen->show();
         ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
         ASSERT_FALSE(screen->cards().isEmpty());
@@ -519,11 +518,12 @@ TEST(ReassignBuildingManagerScreen, ThePrimaryTechnicianOrAManagerHandsTheBuildi
     }
 }
 
-TEST(CustomerBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnicians)
+TEST(MyBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnicians)
 {
     ViewWorld w;
     w.signIn("buildingManager");
-    CustomerBuildingsDeps deps;
+    MyBuildingsDeps deps;
+    deps.customerId = w.userId();
     deps.customers = &w.b.registry.get<ICustomerService>();
     deps.functions = &w.b.registry.get<EdgeFunctionService>();
     deps.cache = &w.b.registry.get<DataCacheService>();
@@ -535,7 +535,7 @@ TEST(CustomerBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnici
     };
     PageNavigator pages;
     pages.resize(420, 900);
-    auto* screen = new CustomerBuildingsScreen(w.userId(), deps);
+    auto* screen = new MyBuildingsScreen(MyBuildingsOf::buildingManager, deps);
     pages.push(screen);
     static_cast<QWidget&>(pages).show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->buildings().isEmpty(); }, 30000));
@@ -544,8 +544,24 @@ TEST(CustomerBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnici
     for (const QString& line : screen->technicianLines())
         EXPECT_TRUE(line.startsWith("Teknisyen: ") || line == "Atanmış teknisyen mevcut değil");
     viewShot(&pages, "customer_buildings_small.png");
-    screen->openDetail(screen->shownBuildings().first());
+    // A search that finds nothing shows the empty page; emptied, all come back.
+    QTest::keyClicks(screen->searchBar()->field(), "zzzz-yok");
+    EXPECT_EQ(screen->shownBody()->objectName(), "customerBuildingsEmpty");
+    screen->searchBar()->field()->selectAll();
+    QTest::keyClick(screen->searchBar()->field(), Qt::Key_Backspace);
+    ASSERT_EQ(screen->shownBody()->objectName(), "customerBuildingsList");
+    // A tapped card opens its building.
+    const Building first = screen->shownBuildings().first();
+    ClickableFrame* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* c : screen->findChildren<ClickableFrame*>("customerBuildingCard"))
+            if (c->isVisible() && !card)
+                card = c;
+        return card != nullptr;
+    }, 10000));
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 2));
     ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().id, first.id);
 }
 
 // Both building pages show every elevator: those of a block that is not

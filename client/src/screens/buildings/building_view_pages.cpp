@@ -9,9 +9,8 @@
 #include "navigation/navigation_record.h"
 #include "navigation/state_reader.h"
 #include "screens/buildings/customer_building_detail_screen.h"
-#include "screens/buildings/customer_buildings_screen.h"
 #include "screens/buildings/technician_building_detail_screen.h"
-#include "screens/buildings/technician_buildings_screen.h"
+#include "screens/buildings/my_buildings_screen.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/reassign_building_manager_screen.h"
 #include "services/block_service.h"
@@ -48,18 +47,18 @@ void registerBuildingViewScreens(ScreenPages& pages)
 {
     pages.addPage(QStringLiteral("TechnicianBuildingsScreen"), [](const ScreenBuild& b) -> QWidget* {
         ServiceLocator* r = b.context.services;
-        TechnicianBuildingsDeps deps;
+        MyBuildingsDeps deps;
         deps.buildings = &r->get<BuildingService>();
         deps.functions = &r->get<EdgeFunctionService>();
         deps.auth = &ScreenPages::hostOf(b)->authProvider();
         deps.card.mapPage = [](const QString& buildingId) {
             return buildingViewPage(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), buildingId}});
         };
-        deps.detailPage = [](const QString& buildingId) {
+        deps.detailPage = [](const Building& building) {
             return buildingViewPage(QStringLiteral("TechnicianBuildingDetailScreen"),
-                                    {{QStringLiteral("buildingId"), buildingId}});
+                                    {{QStringLiteral("buildingId"), building.id}});
         };
-        return new TechnicianBuildingsScreen(std::move(deps));
+        return new MyBuildingsScreen(MyBuildingsOf::technician, std::move(deps));
     });
     pages.addPage(QStringLiteral("TechnicianBuildingDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
         ServiceLocator* r = b.context.services;
@@ -76,7 +75,7 @@ void registerBuildingViewScreens(ScreenPages& pages)
     });
     pages.addPage(QStringLiteral("CustomerBuildingsScreen"), [](const ScreenBuild& b) -> QWidget* {
         ServiceLocator* r = b.context.services;
-        CustomerBuildingsDeps deps;
+        MyBuildingsDeps deps;
         deps.customers = &r->get<ICustomerService>();
         deps.functions = &r->get<EdgeFunctionService>();
         deps.cache = &r->get<DataCacheService>();
@@ -85,7 +84,8 @@ void registerBuildingViewScreens(ScreenPages& pages)
             return buildingViewPage(QStringLiteral("CustomerBuildingDetailScreen"),
                                     {{QStringLiteral("building"), NavigationRecords::wrap(building)}});
         };
-        return new CustomerBuildingsScreen(b.args.text(QStringLiteral("customerId")).value_or(QString()), std::move(deps));
+        deps.customerId = b.args.text(QStringLiteral("customerId")).value_or(QString());
+        return new MyBuildingsScreen(MyBuildingsOf::buildingManager, std::move(deps));
     });
     pages.addPage(QStringLiteral("CustomerBuildingDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
         ServiceLocator* r = b.context.services;

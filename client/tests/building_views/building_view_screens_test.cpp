@@ -12,9 +12,8 @@
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "providers/technician_provider.h"
-#include "screens/buildings/customer_building_detail_screen.h"
 #include "screens/buildings/expandable_building_card.h"
-#include "screens/buildings/technician_building_detail_screen.h"
+#include "screens/buildings/my_building_detail_screen.h"
 #include "screens/buildings/my_buildings_screen.h"
 #include "screens/manager/edit_building_screen.h"
 #include "screens/manager/reassign_building_manager_screen.h"
@@ -83,9 +82,9 @@ struct ViewWorld : HomeWorld {
         };
         return d;
     }
-    TechnicianBuildingDetailDeps detailDeps()
+    MyBuildingDetailDeps detailDeps()
     {
-        TechnicianBuildingDetailDeps d;
+        MyBuildingDetailDeps d;
         d.buildings = &b.registry.get<BuildingService>();
         d.blocks = &b.registry.get<BlockService>();
         d.elevators = &b.registry.get<IElevatorService>();
@@ -97,6 +96,14 @@ struct ViewWorld : HomeWorld {
         return d;
     }
 };
+
+// The technician's detail opens on a building's id alone.
+Building buildingWithId(const QString& id)
+{
+    Building b;
+    b.id = id;
+    return b;
+}
 
 void viewShot(QWidget* w, const QString& name)
 {
@@ -254,7 +261,7 @@ TEST(ExpandableBuildingCard, OpensWithItsRowsAndTriesTheRouteLinksInTurn)
     viewShot(&card, "expandable_building_card.png");
 }
 
-TEST(TechnicianBuildingDetailScreen, ThePrimaryTechnicianIsOfferedAddAndChangeOthersOnlyTheEdit)
+TEST(MyBuildingDetailScreen, ThePrimaryTechnicianIsOfferedAddAndChangeOthersOnlyTheEdit)
 {
     ViewWorld w;
     w.signIn("technician");
@@ -275,7 +282,7 @@ TEST(TechnicianBuildingDetailScreen, ThePrimaryTechnicianIsOfferedAddAndChangeOt
         SCOPED_TRACE(c.role.toStdString());
         PageNavigator pages;
         pages.resize(420, 1400);
-        auto* screen = new TechnicianBuildingDetailScreen(c.id, w.detailDeps());
+        auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::technician, buildingWithId(c.id), w.detailDeps());
         pages.push(screen);
         static_cast<QWidget&>(pages).show();
         ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->isLoadingHistory() && screen->historyLoads() > 0; },
@@ -317,14 +324,14 @@ TEST(TechnicianBuildingDetailScreen, ThePrimaryTechnicianIsOfferedAddAndChangeOt
     }
 }
 
-TEST(TechnicianBuildingDetailScreen, TheTechniciansEditHasNoActivePassiveSwitch)
+TEST(MyBuildingDetailScreen, TheTechniciansEditHasNoActivePassiveSwitch)
 {
     ViewWorld w;
     w.signIn("technician");
     const QString own = w.text("SELECT id::text FROM public.buildings WHERE primary_technician_id = $1::uuid "
                                "ORDER BY name LIMIT 1",
                                w.userId());
-    TechnicianBuildingDetailDeps deps = w.detailDeps();
+    MyBuildingDetailDeps deps = w.detailDeps();
     QVariantMap editArgs;
     deps.page = [&editArgs](const QString& name, const QVariantMap& args) {
         if (name == "EditBuildingScreen")
@@ -333,7 +340,7 @@ TEST(TechnicianBuildingDetailScreen, TheTechniciansEditHasNoActivePassiveSwitch)
     };
     PageNavigator pages;
     pages.resize(420, 900);
-    auto* screen = new TechnicianBuildingDetailScreen(own, deps);
+    auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::technician, buildingWithId(own), deps);
     pages.push(screen);
     static_cast<QWidget&>(pages).show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->building(); }, 30000));
@@ -357,13 +364,13 @@ TEST(TechnicianBuildingDetailScreen, TheTechniciansEditHasNoActivePassiveSwitch)
     }
 }
 
-TEST(TechnicianBuildingDetailScreen, AFailedLoadShowsTheErrorViewAndTheRetryLoadsAgain)
+TEST(MyBuildingDetailScreen, AFailedLoadShowsTheErrorViewAndTheRetryLoadsAgain)
 {
     ViewWorld w;
     w.signIn("technician");
     // A building that isn't there: the building read fails on every path.
-    auto screen = std::make_unique<TechnicianBuildingDetailScreen>(QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                                                   w.detailDeps());
+    auto screen = std::make_unique<MyBuildingDetailScreen>(
+        MyBuildingsOf::technician, buildingWithId(QUuid::createUuid().toString(QUuid::WithoutBraces)), w.detailDeps());
     screen->show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
     EXPECT_TRUE(screen->hasError());
@@ -386,14 +393,14 @@ TEST(TechnicianBuildingDetailScreen, AFailedLoadShowsTheErrorViewAndTheRetryLoad
     EXPECT_TRUE(screen->hasError());
 }
 
-TEST(TechnicianBuildingDetailScreen, APullLoadsTheBuildingAgainBehindTheLoadingViewUntilItsReadsAreDone)
+TEST(MyBuildingDetailScreen, APullLoadsTheBuildingAgainBehindTheLoadingViewUntilItsReadsAreDone)
 {
     ViewWorld w;
     w.signIn("technician");
     const QString id = w.text("SELECT id::text FROM public.buildings WHERE manager_id IS NOT NULL ORDER BY name LIMIT 1");
     PageNavigator pages;
     pages.resize(420, 900);
-    auto* screen = new TechnicianBuildingDetailScreen(id, w.detailDeps());
+    auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::technician, buildingWithId(id), w.detailDeps());
     pages.push(screen);
     static_cast<QWidget&>(pages).show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->isLoadingHistory() && screen->historyLoads() > 0; },
@@ -615,14 +622,14 @@ TEST(BuildingDetailPages, NoElevatorIsLeftOutAndBlocksAreCountedAsBlocks)
             for (const Building& b : test::waitFor(customers.getCustomerBuildings(w.userId())))
                 if (b.id == id)
                     building = b;
-            CustomerBuildingDetailDeps deps;
+            MyBuildingDetailDeps deps;
             deps.buildings = &w.b.registry.get<BuildingService>();
             deps.blocks = &w.b.registry.get<BlockService>();
             deps.elevators = &w.b.registry.get<IElevatorService>();
             deps.cache = &w.b.registry.get<DataCacheService>();
             deps.technicians = w.technicians.get();
             deps.page = w.stubPages();
-            auto* screen = new CustomerBuildingDetailScreen(building, deps);
+            auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::buildingManager, building, deps);
             pages.push(screen);
             static_cast<QWidget&>(pages).show();
             ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->groups().has_value(); }, 30000));
@@ -630,7 +637,7 @@ TEST(BuildingDetailPages, NoElevatorIsLeftOutAndBlocksAreCountedAsBlocks)
             blockCount = screen->blockCount();
             texts = screen->shownTexts();
         } else {
-            auto* screen = new TechnicianBuildingDetailScreen(id, w.detailDeps());
+            auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::technician, buildingWithId(id), w.detailDeps());
             pages.push(screen);
             static_cast<QWidget&>(pages).show();
             ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->groups().has_value(); }, 30000));
@@ -650,7 +657,7 @@ TEST(BuildingDetailPages, NoElevatorIsLeftOutAndBlocksAreCountedAsBlocks)
     }
 }
 
-TEST(CustomerBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevatorsByBlock)
+TEST(MyBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevatorsByBlock)
 {
     ViewWorld w;
     w.signIn("buildingManager");
@@ -658,7 +665,7 @@ TEST(CustomerBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevators
                               w.b.registry.get<DataCacheService>());
     const QList<Building> own = test::waitFor(customers.getCustomerBuildings(w.userId()));
     ASSERT_FALSE(own.isEmpty());
-    CustomerBuildingDetailDeps deps;
+    MyBuildingDetailDeps deps;
     deps.buildings = &w.b.registry.get<BuildingService>();
     deps.blocks = &w.b.registry.get<BlockService>();
     deps.elevators = &w.b.registry.get<IElevatorService>();
@@ -667,7 +674,7 @@ TEST(CustomerBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevators
     deps.page = w.stubPages();
     PageNavigator pages;
     pages.resize(420, 1200);
-    auto* screen = new CustomerBuildingDetailScreen(own.first(), deps);
+    auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::buildingManager, own.first(), deps);
     pages.push(screen);
     static_cast<QWidget&>(pages).show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->elevators().has_value(); }, 30000));
@@ -689,4 +696,14 @@ TEST(CustomerBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevators
     EXPECT_TRUE(screen->isLoading());
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->elevators().has_value(); }, 30000));
     EXPECT_TRUE(screen->shownTexts().contains("Teknisyen Bilgileri"));
+
+    // A failed read keeps the page as it was listed, with no error view (the technician's has one).
+    Building gone = own.first();
+    gone.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto* failing = new MyBuildingDetailScreen(MyBuildingsOf::buildingManager, gone, deps);
+    pages.push(failing);
+    ASSERT_TRUE(waitUntil([&] { return !failing->isLoading(); }, 30000));
+    EXPECT_FALSE(failing->hasError());
+    EXPECT_TRUE(failing->shownTexts().contains("Teknisyen Bilgileri"));
+    EXPECT_TRUE(failing->shownTexts().contains(gone.name));
 }

@@ -8,8 +8,7 @@
 #include "services/interfaces/i_contract_service.h"
 #include "navigation/navigation_record.h"
 #include "navigation/state_reader.h"
-#include "screens/buildings/customer_building_detail_screen.h"
-#include "screens/buildings/technician_building_detail_screen.h"
+#include "screens/buildings/my_building_detail_screen.h"
 #include "screens/buildings/my_buildings_screen.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/reassign_building_manager_screen.h"
@@ -62,7 +61,7 @@ void registerBuildingViewScreens(ScreenPages& pages)
     });
     pages.addPage(QStringLiteral("TechnicianBuildingDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
         ServiceLocator* r = b.context.services;
-        TechnicianBuildingDetailDeps deps;
+        MyBuildingDetailDeps deps;
         deps.buildings = &r->get<BuildingService>();
         deps.blocks = &r->get<BlockService>();
         deps.elevators = &r->get<IElevatorService>();
@@ -71,7 +70,9 @@ void registerBuildingViewScreens(ScreenPages& pages)
         deps.issues = &r->get<IIssueService>();
         deps.auth = &ScreenPages::hostOf(b)->authProvider();
         deps.page = buildingViewPage;
-        return new TechnicianBuildingDetailScreen(b.args.text(QStringLiteral("buildingId")).value_or(QString()), std::move(deps));
+        Building building;
+        building.id = b.args.text(QStringLiteral("buildingId")).value_or(QString());
+        return new MyBuildingDetailScreen(MyBuildingsOf::technician, std::move(building), std::move(deps));
     });
     pages.addPage(QStringLiteral("CustomerBuildingsScreen"), [](const ScreenBuild& b) -> QWidget* {
         ServiceLocator* r = b.context.services;
@@ -89,14 +90,15 @@ void registerBuildingViewScreens(ScreenPages& pages)
     });
     pages.addPage(QStringLiteral("CustomerBuildingDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
         ServiceLocator* r = b.context.services;
-        CustomerBuildingDetailDeps deps;
+        MyBuildingDetailDeps deps;
         deps.buildings = &r->get<BuildingService>();
         deps.blocks = &r->get<BlockService>();
         deps.elevators = &r->get<IElevatorService>();
         deps.cache = &r->get<DataCacheService>();
         deps.technicians = &ScreenPages::hostOf(b)->technicianProvider();
         deps.page = buildingViewPage;
-        return new CustomerBuildingDetailScreen(b.args.requireRecord<Building>(QStringLiteral("building")), std::move(deps));
+        return new MyBuildingDetailScreen(MyBuildingsOf::buildingManager, b.args.requireRecord<Building>(QStringLiteral("building")),
+                                          std::move(deps));
     });
     // the managers' reassignment in the field's look
     pages.addPage(QStringLiteral("TechnicianReassignBuildingManagerScreen"), [](const ScreenBuild& b) -> QWidget* {

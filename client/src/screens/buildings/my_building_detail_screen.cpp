@@ -301,7 +301,7 @@ void MyBuildingDetailScreen::build()
     m_scroll = BDP::scrollPage(m_content, this);
     QWidget* appBar = nullptr;
     if (forTechnician()) {
-        appBar = buildTechnicianBar();
+        appBar = buildTechnicianParts();
     } else {
         // the building manager's page: its building's name over it; a pull reloads it
         appBar = new CustomAppBar({.title = m_building ? m_building->name : QString()});
@@ -318,7 +318,7 @@ void MyBuildingDetailScreen::build()
 }
 
 // The technician's bar (refresh, edit), his error view and his pull.
-QWidget* MyBuildingDetailScreen::buildTechnicianBar()
+QWidget* MyBuildingDetailScreen::buildTechnicianParts()
 {
     m_appBar = new AppBarWithActions(
         {.title = QStringLiteral("Yapı Detayı"),

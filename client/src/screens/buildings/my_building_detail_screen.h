@@ -102,7 +102,7 @@ protected:
 private:
     bool forTechnician() const { return m_of == MyBuildingsOf::technician; }
     void build();
-    QWidget* buildTechnicianBar();
+    QWidget* buildTechnicianParts();
     void redraw();
     void fillContent();
     QWidget* buildingCard();

@@ -50,12 +50,16 @@ ManagerSearchField::ManagerSearchField(BackendClient* client, QWidget* parent) :
     connect(m_clear, &QAction::triggered, this, [this] {
         m_field->lineEdit()->clearFocus();
         setListShown(false);
-        emit clearRequested();
+        drop();
+        emit managerDropped();
     });
     connect(line, &QLineEdit::textEdited, this, [this](const QString& text) {
         restartPause();
-        if (text.isEmpty())
-            emit emptied();
+        if (text.isEmpty() && m_chosenId) {
+            m_chosenId.reset();
+            setChosen(false);
+            emit managerDropped();
+        }
     });
     line->installEventFilter(this);
     column->addWidget(m_field);
@@ -225,6 +229,35 @@ void ManagerSearchField::choose(const User& manager)
 }
 
 void ManagerSearchField::hideList() { setListShown(false); }
+
+void ManagerSearchField::take(const User& manager)
+{
+    m_chosenId = manager.id;
+    setText(manager.name);
+    clearFiltered();
+    setChosen(true);
+    hideList();
+}
+
+void ManagerSearchField::drop()
+{
+    m_chosenId.reset();
+    setText(QString());
+    setManagers(m_managers);
+    setChosen(false);
+    m_field->lineEdit()->clearFocus();
+    hideList();
+}
+
+bool ManagerSearchField::checkChosen()
+{
+    QString message;
+    if (!m_chosenId)
+        message = text().isEmpty() ? QStringLiteral("Lütfen bir bina yöneticisi arayın veya seçin")
+                                   : QStringLiteral("Lütfen listeden bir yönetici seçin.");
+    m_field->setErrorText(message);
+    return m_chosenId.has_value();
+}
 
 void ManagerSearchField::setListShown(bool shown)
 {

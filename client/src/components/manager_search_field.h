@@ -9,6 +9,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 class BackendClient;
 class QAction;
 class QFrame;
@@ -24,6 +26,8 @@ class TextInput;
 // shape, falls back to the local filter). The list under the field lives
 // while the field has the focus and goes 200 ms after it lost it; a manager's
 // line names up to three of the buildings the search answered for him.
+// The field holds the wizard's chosen manager: taken from the list (or by
+// `take`), dropped by the clear button, by `drop` or by typing the text away.
 class ManagerSearchField : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +48,16 @@ public:
     void choose(const User& manager);
     void hideList();
 
+    const std::optional<QString>& chosenId() const { return m_chosenId; }
+    // A restored choice (the clear button is the wizard's to show).
+    void setChosenId(std::optional<QString> id) { m_chosenId = std::move(id); }
+    // The manager chosen: his name in the field, the list closed.
+    void take(const User& manager);
+    // No manager: the field emptied, every manager offered again, the list closed.
+    void drop();
+    // The step's check of the field: its message while no manager is chosen.
+    bool checkChosen();
+
     TextInput* field() const { return m_field; }
     const QList<User>& managers() const { return m_managers; }
     const QList<User>& filteredManagers() const { return m_filtered; }
@@ -55,11 +69,10 @@ public:
     int remoteSearches() const { return m_remoteSearches; }
 
 signals:
+    // A manager's line was tapped.
     void managerChosen(const User& manager);
-    // The clear button was pressed.
-    void clearRequested();
-    // Typing left the field empty.
-    void emptied();
+    // The chosen manager went: the clear button, or typing left the field empty.
+    void managerDropped();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +83,7 @@ private:
     void setListShown(bool shown);
 
     BackendClient* m_client;
+    std::optional<QString> m_chosenId;
     QList<User> m_managers;
     QList<User> m_filtered;
     QHash<QString, QList<Building>> m_buildings;

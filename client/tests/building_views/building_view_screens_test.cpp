@@ -7,17 +7,16 @@
 
 #include "components/custom_button.h"
 #include "components/filter_widgets.h"
+#include "components/icon_widgets.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "providers/technician_provider.h"
-#include "screens/buildings/customer_building_detail_screen.h"
-#include "screens/buildings/customer_buildings_screen.h"
 #include "screens/buildings/expandable_building_card.h"
-#include "screens/buildings/technician_building_detail_screen.h"
-#include "screens/buildings/technician_buildings_screen.h"
-#include "screens/buildings/technician_reassign_building_manager_screen.h"
+#include "screens/buildings/my_building_detail_screen.h"
+#include "screens/buildings/my_buildings_screen.h"
 #include "screens/manager/edit_building_screen.h"
+#include "screens/manager/reassign_building_manager_screen.h"
 #include "components/toggle_switch.h"
 #include "services/block_service.h"
 #include "services/building_service.h"
@@ -34,6 +33,7 @@
 #include "widgets/app_bars.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QUuid>
 #include <QPushButton>
 
@@ -70,21 +70,21 @@ struct ViewWorld : HomeWorld {
             return stubPage(name);
         };
     }
-    TechnicianBuildingsDeps listDeps()
+    MyBuildingsDeps listDeps()
     {
-        TechnicianBuildingsDeps d;
+        MyBuildingsDeps d;
         d.buildings = &b.registry.get<BuildingService>();
         d.functions = &b.registry.get<EdgeFunctionService>();
         d.auth = auth.get();
-        d.detailPage = [this](const QString& id) {
-            pushed.append("TechnicianBuildingDetailScreen:" + id);
+        d.detailPage = [this](const Building& building) {
+            pushed.append("TechnicianBuildingDetailScreen:" + building.id);
             return stubPage("TechnicianBuildingDetailScreen");
         };
         return d;
     }
-    TechnicianBuildingDetailDeps detailDeps()
+    MyBuildingDetailDeps detailDeps()
     {
-        TechnicianBuildingDetailDeps d;
+        MyBuildingDetailDeps d;
         d.buildings = &b.registry.get<BuildingService>();
         d.blocks = &b.registry.get<BlockService>();
         d.elevators = &b.registry.get<IElevatorService>();
@@ -97,6 +97,14 @@ struct ViewWorld : HomeWorld {
     }
 };
 
+// The technician's detail opens on a building's id alone.
+Building buildingWithId(const QString& id)
+{
+    Building b;
+    b.id = id;
+    return b;
+}
+
 void viewShot(QWidget* w, const QString& name)
 {
     // views added to a shown page appear in the next turns of the event loop
@@ -106,13 +114,13 @@ void viewShot(QWidget* w, const QString& name)
 
 } // namespace
 
-TEST(TechnicianBuildingsScreen, ListsTheTechniciansBuildingsWithTheSummaryReusedForTenMinutes)
+TEST(MyBuildingsScreen, ListsTheTechniciansBuildingsWithTheSummaryReusedForTenMinutes)
 {
     ViewWorld w;
     w.signIn("technician");
     PageNavigator pages;
     pages.resize(420, 900);
-    auto* screen = new TechnicianBuildingsScreen(w.listDeps());
+    auto* screen = new MyBuildingsScreen(MyBuildingsOf::technician, w.listDeps());
     pages.push(screen);
     static_cast<QWidget&>(pages).show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
@@ -159,7 +167,7 @@ TEST(TechnicianBuildingsScreen, ListsTheTechniciansBuildingsWithTheSummaryReused
         [&] { return w.b.calls("building-operations", "getActiveBuildingsByTechnician") > beforeDetail; }, 30000));
 }
 
-TEST(TechnicianBuildingsScreen, AFailedSummaryIsShownAsAFailureAndIsAskedAgain)
+TEST(MyBuildingsScreen, AFailedSummaryIsShownAsAFailureAndIsAskedAgain)
 {
     ViewWorld w;
     w.signIn("technician");
@@ -172,7 +180,7 @@ TEST(TechnicianBuildingsScreen, AFailedSummaryIsShownAsAFailureAndIsAskedAgain)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         w.b.server.faults().failAction("building-operations", "getPeriodicSummaryForBuildings", c.message, c.status);
-        auto screen = std::make_unique<TechnicianBuildingsScreen>(w.listDeps());
+        auto screen = std::make_unique<MyBuildingsScreen>(MyBuildingsOf::technician, w.listDeps());
         screen->show();
         ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
         ASSERT_FALSE(screen->cards().isEmpty());
@@ -253,7 +261,7 @@ TEST(ExpandableBuildingCard, OpensWithItsRowsAndTriesTheRouteLinksInTurn)
     viewShot(&card, "expandable_building_card.png");
 }
 
-TEST(TechnicianBuildingDetailScreen, ThePrimaryTechnicianIsOfferedAddAndChangeOthersOnlyTheEdit)
+TEST(MyBuildingDetailScreen, ThePrimaryTechnicianIsOfferedAddAndChangeOthersOnlyTheEdit)
 {
     ViewWorld w;
     w.signIn("technician");
@@ -274,7 +282,7 @@ TEST(TechnicianBuildingDetailScreen, ThePrimaryTechnicianIsOfferedAddAndChangeOt
         SCOPED_TRACE(c.role.toStdString());
         PageNavigator pages;
         pages.resize(420, 1400);
-        auto* screen = new TechnicianBuildingDetailScreen(c.id, w.detailDeps());
+        auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::technician, buildingWithId(c.id), w.detailDeps());
         pages.push(screen);
         static_cast<QWidget&>(pages).show();
         ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->isLoadingHistory() && screen->historyLoads() > 0; },
@@ -316,14 +324,14 @@ TEST(TechnicianBuildingDetailScreen, ThePrimaryTechnicianIsOfferedAddAndChangeOt
     }
 }
 
-TEST(TechnicianBuildingDetailScreen, TheTechniciansEditHasNoActivePassiveSwitch)
+TEST(MyBuildingDetailScreen, TheTechniciansEditHasNoActivePassiveSwitch)
 {
     ViewWorld w;
     w.signIn("technician");
     const QString own = w.text("SELECT id::text FROM public.buildings WHERE primary_technician_id = $1::uuid "
                                "ORDER BY name LIMIT 1",
                                w.userId());
-    TechnicianBuildingDetailDeps deps = w.detailDeps();
+    MyBuildingDetailDeps deps = w.detailDeps();
     QVariantMap editArgs;
     deps.page = [&editArgs](const QString& name, const QVariantMap& args) {
         if (name == "EditBuildingScreen")
@@ -332,7 +340,7 @@ TEST(TechnicianBuildingDetailScreen, TheTechniciansEditHasNoActivePassiveSwitch)
     };
     PageNavigator pages;
     pages.resize(420, 900);
-    auto* screen = new TechnicianBuildingDetailScreen(own, deps);
+    auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::technician, buildingWithId(own), deps);
     pages.push(screen);
     static_cast<QWidget&>(pages).show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->building(); }, 30000));
@@ -356,13 +364,13 @@ TEST(TechnicianBuildingDetailScreen, TheTechniciansEditHasNoActivePassiveSwitch)
     }
 }
 
-TEST(TechnicianBuildingDetailScreen, AFailedLoadShowsTheErrorViewAndTheRetryLoadsAgain)
+TEST(MyBuildingDetailScreen, AFailedLoadShowsTheErrorViewAndTheRetryLoadsAgain)
 {
     ViewWorld w;
     w.signIn("technician");
     // A building that isn't there: the building read fails on every path.
-    auto screen = std::make_unique<TechnicianBuildingDetailScreen>(QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                                                   w.detailDeps());
+    auto screen = std::make_unique<MyBuildingDetailScreen>(
+        MyBuildingsOf::technician, buildingWithId(QUuid::createUuid().toString(QUuid::WithoutBraces)), w.detailDeps());
     screen->show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
     EXPECT_TRUE(screen->hasError());
@@ -385,14 +393,14 @@ TEST(TechnicianBuildingDetailScreen, AFailedLoadShowsTheErrorViewAndTheRetryLoad
     EXPECT_TRUE(screen->hasError());
 }
 
-TEST(TechnicianBuildingDetailScreen, APullLoadsTheBuildingAgainBehindTheLoadingViewUntilItsReadsAreDone)
+TEST(MyBuildingDetailScreen, APullLoadsTheBuildingAgainBehindTheLoadingViewUntilItsReadsAreDone)
 {
     ViewWorld w;
     w.signIn("technician");
     const QString id = w.text("SELECT id::text FROM public.buildings WHERE manager_id IS NOT NULL ORDER BY name LIMIT 1");
     PageNavigator pages;
     pages.resize(420, 900);
-    auto* screen = new TechnicianBuildingDetailScreen(id, w.detailDeps());
+    auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::technician, buildingWithId(id), w.detailDeps());
     pages.push(screen);
     static_cast<QWidget&>(pages).show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->isLoadingHistory() && screen->historyLoads() > 0; },
@@ -417,59 +425,112 @@ TEST(TechnicianBuildingDetailScreen, APullLoadsTheBuildingAgainBehindTheLoadingV
     w.b.server.faults().clearAll();
 }
 
-TEST(TechnicianReassignBuildingManagerScreen, ThePrimaryTechnicianHandsHisBuildingToAnotherBuildingManager)
+// The reassignment's page as the primary technician and as a manager opens
+// it: the other customers, the search, the choice, then the change, made
+// once with the button off meanwhile, the page closed with true and the feed
+// entry under who made it.
+TEST(ReassignBuildingManagerScreen, ThePrimaryTechnicianOrAManagerHandsTheBuildingToAnotherBuildingManager)
 {
-    ViewWorld w;
-    w.signIn("technician");
-    const QString id = w.text("SELECT id::text FROM public.buildings WHERE primary_technician_id = $1::uuid "
-                              "AND manager_id IS NOT NULL ORDER BY name LIMIT 1",
-                              w.userId());
-    const Building building = test::waitFor(w.b.registry.get<BuildingService>().getBuildingDetails(id));
-    ASSERT_TRUE(building.manager);
-    TechnicianReassignDeps deps;
-    deps.customers = &w.b.registry.get<ICustomerService>();
-    deps.functions = &w.b.registry.get<EdgeFunctionService>();
-    deps.cache = &w.b.registry.get<DataCacheService>();
-    deps.auth = w.auth.get();
-    PageNavigator pages;
-    pages.resize(420, 900);
-    pages.push(stubPage("detail"));
-    QVariant result;
-    auto* screen = new TechnicianReassignBuildingManagerScreen(building, deps);
-    pages.push(screen, [&result](const QVariant& r) { result = r; });
-    static_cast<QWidget&>(pages).show();
-    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
-    ASSERT_FALSE(screen->customers().isEmpty());
-    for (const Customer& c : screen->customers())
-        EXPECT_NE(c.id, building.manager->id);
-    EXPECT_FALSE(screen->reassignButton()->isEnabled());
-    screen->filterCustomers("zzzz-yok");
-    EXPECT_EQ(screen->emptyText()->text(), "Arama sonucu bulunamadı");
-    screen->filterCustomers(QString());
-    const Customer chosen = screen->customers().first();
-    screen->chooseCustomer(chosen);
-    EXPECT_TRUE(screen->reassignButton()->isEnabled());
-    viewShot(&pages, "technician_reassign_small.png");
-    QCoro::Task<void> running = screen->reassignManager();
-    // One run at a time: the button is off while the steps run.
-    EXPECT_FALSE(screen->reassignButton()->isEnabled());
-    test::waitFor(std::move(running));
-    EXPECT_EQ(result, QVariant(true));
-    EXPECT_EQ(w.text("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", id), chosen.id);
-    EXPECT_EQ(w.count("SELECT count(*) FROM public.contracts WHERE building_id = '" + id.toUtf8() +
-                      "'::uuid AND customer_id IS DISTINCT FROM '" + chosen.id.toUtf8() + "'::uuid"),
-              0);
-    EXPECT_EQ(w.text("SELECT related_data->'technician_info'->>'id' FROM internal.activity_log WHERE notification_type = "
-                     "'manager_reassignment' AND entity_id = $1 ORDER BY created_at DESC LIMIT 1",
-                     id),
-              w.userId());
+    struct Case {
+        const char* role;
+        ReassignBy by;
+        const char* actorKey;
+        const char* objectName;
+    } cases[] = {{"technician", ReassignBy::technician, "technician_info", "technicianReassignBuildingManagerScreen"},
+                 {"manager", ReassignBy::manager, "manager_info", "reassignBuildingManagerScreen"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        ViewWorld w;
+        w.signIn(c.role);
+        // the technician's own building; any building of a manager
+        const QString id =
+            c.by == ReassignBy::technician
+                ? w.text("SELECT id::text FROM public.buildings WHERE primary_technician_id = $1::uuid "
+                         "AND manager_id IS NOT NULL ORDER BY name LIMIT 1",
+                         w.userId())
+                : w.text("SELECT id::text FROM public.buildings WHERE manager_id IS NOT NULL ORDER BY name LIMIT 1");
+        const Building building = test::waitFor(w.b.registry.get<BuildingService>().getBuildingDetails(id));
+        ASSERT_TRUE(building.manager);
+        ReassignDeps deps;
+        deps.customers = &w.b.registry.get<ICustomerService>();
+        deps.functions = &w.b.registry.get<EdgeFunctionService>();
+        deps.cache = &w.b.registry.get<DataCacheService>();
+        deps.auth = w.auth.get();
+        PageNavigator pages;
+        pages.resize(420, 900);
+        pages.push(stubPage("detail"));
+        QVariant result;
+        auto* screen = new ReassignBuildingManagerScreen(building, deps, ScreenContext::page(&w.b.registry), c.by);
+        EXPECT_EQ(screen->objectName(), c.objectName);
+        pages.push(screen, [&result](const QVariant& r) { result = r; });
+        static_cast<QWidget&>(pages).show();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingCustomers(); }, 30000));
+        ASSERT_FALSE(screen->allCustomers().isEmpty());
+        for (const Customer& customer : screen->allCustomers())
+            EXPECT_NE(customer.id, building.manager->id);
+        EXPECT_FALSE(screen->reassignButton()->isEnabled());
+        // the technician's search bar, or the manager's search field
+        QLineEdit* search = screen->searchField();
+        if (!search)
+            for (QLineEdit* line : screen->findChildren<QLineEdit*>())
+                if (line->isVisible())
+                    search = line;
+        ASSERT_TRUE(search);
+        QTest::keyClicks(search, "zzzz-yok");
+        ASSERT_TRUE(waitUntil([&] { return screen->emptyText()->text() == "Arama sonucu bulunamadı"; }, 10000));
+        search->selectAll();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        ASSERT_TRUE(waitUntil([&] { return screen->shownCustomers().size() == screen->allCustomers().size(); }, 10000));
+        // the first line taps: the technician's card, the manager's row
+        const Customer chosen = screen->shownCustomers().first();
+        if (c.by == ReassignBy::technician) {
+            const auto cardOf = [&]() -> ClickableFrame* {
+                for (auto* f : screen->findChildren<ClickableFrame*>("reassignCustomerCard"))
+                    if (f->property("customerId").toString() == chosen.id && f->isVisible())
+                        return f;
+                return nullptr;
+            };
+            ASSERT_TRUE(waitUntil([&] { return cardOf() != nullptr; }, 10000));
+            ClickableFrame* card = cardOf();
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 2));
+        } else {
+            QListWidget* list = screen->customerList();
+            ASSERT_TRUE(list && list->count() > 0);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        }
+        ASSERT_TRUE(screen->selected());
+        EXPECT_EQ(screen->selected()->id, chosen.id);
+        EXPECT_TRUE(screen->reassignButton()->isEnabled());
+        if (c.by == ReassignBy::technician)
+            viewShot(&pages, "technician_reassign_small.png");
+        const int sent = w.b.calls("customer-operations", "reassignBuildingManager");
+        screen->reassignButton()->click();
+        // One run at a time: a second press while the steps run starts nothing.
+        screen->reassignButton()->click();
+        EXPECT_TRUE(screen->isLoadingCustomers());
+        if (c.by == ReassignBy::technician)
+            EXPECT_FALSE(screen->reassignButton()->isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return result.isValid(); }, 30000));
+        EXPECT_EQ(result, QVariant(true));
+        EXPECT_EQ(w.b.calls("customer-operations", "reassignBuildingManager"), sent + 1);
+        EXPECT_EQ(w.text("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", id), chosen.id);
+        EXPECT_EQ(w.count("SELECT count(*) FROM public.contracts WHERE building_id = '" + id.toUtf8() +
+                          "'::uuid AND customer_id IS DISTINCT FROM '" + chosen.id.toUtf8() + "'::uuid"),
+                  0);
+        EXPECT_EQ(w.text(QByteArray("SELECT related_data->'") + c.actorKey +
+                             "'->>'id' FROM internal.activity_log WHERE notification_type = "
+                             "'manager_reassignment' AND entity_id = $1 ORDER BY created_at DESC LIMIT 1",
+                         id),
+                  w.userId());
+    }
 }
 
-TEST(CustomerBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnicians)
+TEST(MyBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnicians)
 {
     ViewWorld w;
     w.signIn("buildingManager");
-    CustomerBuildingsDeps deps;
+    MyBuildingsDeps deps;
+    deps.customerId = w.userId();
     deps.customers = &w.b.registry.get<ICustomerService>();
     deps.functions = &w.b.registry.get<EdgeFunctionService>();
     deps.cache = &w.b.registry.get<DataCacheService>();
@@ -481,7 +542,7 @@ TEST(CustomerBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnici
     };
     PageNavigator pages;
     pages.resize(420, 900);
-    auto* screen = new CustomerBuildingsScreen(w.userId(), deps);
+    auto* screen = new MyBuildingsScreen(MyBuildingsOf::buildingManager, deps);
     pages.push(screen);
     static_cast<QWidget&>(pages).show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->buildings().isEmpty(); }, 30000));
@@ -490,8 +551,24 @@ TEST(CustomerBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnici
     for (const QString& line : screen->technicianLines())
         EXPECT_TRUE(line.startsWith("Teknisyen: ") || line == "Atanmış teknisyen mevcut değil");
     viewShot(&pages, "customer_buildings_small.png");
-    screen->openDetail(screen->shownBuildings().first());
+    // A search that finds nothing shows the empty page; emptied, all come back.
+    QTest::keyClicks(screen->searchBar()->field(), "zzzz-yok");
+    EXPECT_EQ(screen->shownBody()->objectName(), "customerBuildingsEmpty");
+    screen->searchBar()->field()->selectAll();
+    QTest::keyClick(screen->searchBar()->field(), Qt::Key_Backspace);
+    ASSERT_EQ(screen->shownBody()->objectName(), "customerBuildingsList");
+    // A tapped card opens its building.
+    const Building first = screen->shownBuildings().first();
+    ClickableFrame* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* c : screen->findChildren<ClickableFrame*>("customerBuildingCard"))
+            if (c->isVisible() && !card)
+                card = c;
+        return card != nullptr;
+    }, 10000));
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 2));
     ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().id, first.id);
 }
 
 // Both building pages show every elevator: those of a block that is not
@@ -545,14 +622,14 @@ TEST(BuildingDetailPages, NoElevatorIsLeftOutAndBlocksAreCountedAsBlocks)
             for (const Building& b : test::waitFor(customers.getCustomerBuildings(w.userId())))
                 if (b.id == id)
                     building = b;
-            CustomerBuildingDetailDeps deps;
+            MyBuildingDetailDeps deps;
             deps.buildings = &w.b.registry.get<BuildingService>();
             deps.blocks = &w.b.registry.get<BlockService>();
             deps.elevators = &w.b.registry.get<IElevatorService>();
             deps.cache = &w.b.registry.get<DataCacheService>();
             deps.technicians = w.technicians.get();
             deps.page = w.stubPages();
-            auto* screen = new CustomerBuildingDetailScreen(building, deps);
+            auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::buildingManager, building, deps);
             pages.push(screen);
             static_cast<QWidget&>(pages).show();
             ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->groups().has_value(); }, 30000));
@@ -560,7 +637,7 @@ TEST(BuildingDetailPages, NoElevatorIsLeftOutAndBlocksAreCountedAsBlocks)
             blockCount = screen->blockCount();
             texts = screen->shownTexts();
         } else {
-            auto* screen = new TechnicianBuildingDetailScreen(id, w.detailDeps());
+            auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::technician, buildingWithId(id), w.detailDeps());
             pages.push(screen);
             static_cast<QWidget&>(pages).show();
             ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->groups().has_value(); }, 30000));
@@ -580,7 +657,7 @@ TEST(BuildingDetailPages, NoElevatorIsLeftOutAndBlocksAreCountedAsBlocks)
     }
 }
 
-TEST(CustomerBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevatorsByBlock)
+TEST(MyBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevatorsByBlock)
 {
     ViewWorld w;
     w.signIn("buildingManager");
@@ -588,7 +665,7 @@ TEST(CustomerBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevators
                               w.b.registry.get<DataCacheService>());
     const QList<Building> own = test::waitFor(customers.getCustomerBuildings(w.userId()));
     ASSERT_FALSE(own.isEmpty());
-    CustomerBuildingDetailDeps deps;
+    MyBuildingDetailDeps deps;
     deps.buildings = &w.b.registry.get<BuildingService>();
     deps.blocks = &w.b.registry.get<BlockService>();
     deps.elevators = &w.b.registry.get<IElevatorService>();
@@ -597,7 +674,7 @@ TEST(CustomerBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevators
     deps.page = w.stubPages();
     PageNavigator pages;
     pages.resize(420, 1200);
-    auto* screen = new CustomerBuildingDetailScreen(own.first(), deps);
+    auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::buildingManager, own.first(), deps);
     pages.push(screen);
     static_cast<QWidget&>(pages).show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->elevators().has_value(); }, 30000));
@@ -619,4 +696,14 @@ TEST(CustomerBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevators
     EXPECT_TRUE(screen->isLoading());
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->elevators().has_value(); }, 30000));
     EXPECT_TRUE(screen->shownTexts().contains("Teknisyen Bilgileri"));
+
+    // A failed read keeps the page as it was listed, with no error view (the technician's has one).
+    Building gone = own.first();
+    gone.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto* failing = new MyBuildingDetailScreen(MyBuildingsOf::buildingManager, gone, deps);
+    pages.push(failing);
+    ASSERT_TRUE(waitUntil([&] { return !failing->isLoading(); }, 30000));
+    EXPECT_FALSE(failing->hasError());
+    EXPECT_TRUE(failing->shownTexts().contains("Teknisyen Bilgileri"));
+    EXPECT_TRUE(failing->shownTexts().contains(gone.name));
 }

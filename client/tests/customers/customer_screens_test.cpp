@@ -16,6 +16,7 @@
 #include "components/toggle_switch.h"
 #include "documents/document_assets.h"
 #include "documents_reports/xlsx_reader.h"
+#include "layouts/page_navigator.h"
 #include "models/building.h"
 #include "navigation/navigation_stack_manager.h"
 #include "platform/core/file_facilities.h"
@@ -25,7 +26,6 @@
 #include "screens/customers/customer_pages.h"
 #include "screens/customers/edit_customer_screen.h"
 #include "screens/customers/new_customer_fields.h"
-#include "screens/customers/technician_add_customer_screen.h"
 #include "services/cache/data_cache_service.h"
 #include "services/customer_service.h"
 #include "services/edge_function_service.h"
@@ -491,33 +491,42 @@ TEST(AddCustomerScreen, AnUnreachableTransferMovesEverythingInOneTransaction)
               "false 0");
 }
 
-TEST(TechnicianAddCustomerScreen, SubmitsOnlyAfterThePhoneCheckAnswered)
+// The technician's quick form: the button waits for a complete entry, the
+// e-mail notice for a real address, and the page closes with true once saved.
+TEST(AddCustomerScreen, TheTechniciansQuickFormSubmitsOnlyAfterThePhoneCheckAnswered)
 {
     CustomerWorld w("technician");
-    TechnicianAddCustomerScreen screen(w.deps(), "tech-1", ScreenContext::page(&w.b.registry));
-    screen.resize(420, 1000);
-    screen.show();
-    NewCustomerFields* f = screen.fields();
-    EXPECT_FALSE(screen.submitButton()->isEnabled());
-    f->name()->setText("Saha Müşterisi");
+    PageNavigator pages;
+    pages.resize(420, 1000);
+    pages.push(new QWidget);
+    QVariant result;
+    auto* screen = new AddCustomerScreen(w.deps(), true, ScreenContext::page(&w.b.registry), AddCustomerBy::technician);
+    pages.push(screen, [&result](const QVariant& r) { result = r; });
+    static_cast<QWidget&>(pages).show();
+    EXPECT_EQ(screen->objectName(), "technicianAddCustomerScreen");
+    NewCustomerFields* f = screen->fields();
+    EXPECT_FALSE(screen->saveButton()->isEnabled());
+    f->name()->setText("Saha Müşterisi"); // (QTest types no Turkish letters)
     CustomerWorld::type(f->identity(), "123");
     EXPECT_EQ(f->identityCheck()->error(), QString("TC Kimlik No 11 haneli olmalıdır"));
     CustomerWorld::type(f->identity(), "");
     // A landline is taken, with its note, and asked about.
     CustomerWorld::type(f->phone(), "02161234567");
-    EXPECT_TRUE(screen.landlineNote()->isVisibleTo(&screen));
-    EXPECT_FALSE(screen.canSubmit());
+    EXPECT_TRUE(screen->landlineNote()->isVisibleTo(screen));
+    EXPECT_FALSE(screen->saveButton()->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked(); }, 30000));
-    EXPECT_TRUE(screen.canSubmit());
+    ASSERT_TRUE(waitUntil([&] { return screen->saveButton()->isEnabled(); }, 10000));
     // The e-mail notice needs a real address.
-    screen.setEmailNotification(true);
-    EXPECT_FALSE(screen.emailBox()->isChecked());
-    EXPECT_EQ(w.snack(&screen), "E-posta bildirimi için geçerli bir e-posta adresi giriniz");
+    QTest::mouseClick(screen->emailBox(), Qt::LeftButton, {}, QPoint(8, screen->emailBox()->height() / 2));
+    EXPECT_FALSE(screen->emailBox()->isChecked());
+    EXPECT_EQ(w.snack(screen), "E-posta bildirimi için geçerli bir e-posta adresi giriniz");
     CustomerWorld::type(f->email(), "saha@example.com");
-    screen.setEmailNotification(true);
-    EXPECT_TRUE(screen.emailBox()->isChecked());
-    customerShot(&screen, "technician_add_customer_small.png");
-    test::waitFor(screen.saveCustomer());
+    QTest::mouseClick(screen->emailBox(), Qt::LeftButton, {}, QPoint(8, screen->emailBox()->height() / 2));
+    EXPECT_TRUE(screen->emailBox()->isChecked());
+    customerShot(screen, "technician_add_customer_small.png");
+    screen->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return result.isValid(); }, 30000));
+    EXPECT_EQ(result, QVariant(true));
     EXPECT_EQ(w.text("SELECT email || '|' || email_notification::text || '|' || identity_number || '|' || status "
                      "FROM public.profiles WHERE phone = '02161234567'"),
               "saha@example.com|true|9123|active");

@@ -16,6 +16,7 @@
 #include "components/stepper.h"
 #include "navigation/navigation_stack_manager.h"
 #include "screens/issues/issue_create_screen.h"
+#include "support/manager_search_gestures.h"
 #include "ui/pull_gesture.h"
 
 #include <QApplication>
@@ -75,18 +76,7 @@ struct WizardWorld : CreateWorld {
         u.role = UserRole::buildingManager;
         return u;
     }
-    void type(CreateIssueScreen* s, const QString& text)
-    {
-        QLineEdit* field = s->managerSearch()->field()->lineEdit();
-        field->setFocus();
-        if (!s->managerSearch()->isListShown()) {
-            // the offscreen platform does not always hand the focus over
-            QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
-            QApplication::sendEvent(field, &in);
-        }
-        field->clear();
-        QTest::keyClicks(field, text);
-    }
+    void type(CreateIssueScreen* s, const QString& text) { test::typeIntoManagerSearch(s->managerSearch(), text); }
     // Manager, building and its first elevator chosen on step 1.
     QString chooseUpToElevator(CreateIssueScreen* s, const QStringList& t)
     {
@@ -145,6 +135,21 @@ TEST(CreateIssueScreen, ManagerSearchIsLocalForOneCharacterAsksTheProcedureFromT
     EXPECT_TRUE(std::any_of(search->filteredManagers().begin(), search->filteredManagers().end(),
                             [&](const User& m) { return m.id == t[0]; }));
     EXPECT_TRUE(snackOf(s).isEmpty());
+}
+
+// The kit's search holds the choice: a tapped line takes the manager and
+// reads his buildings; the clear button or an emptied text drops both.
+TEST(CreateIssueScreen, ATappedManagerBringsHisBuildingsAndClearingOrEmptyingTheTextDropsThem)
+{
+    WizardWorld w;
+    const QStringList t = w.target();
+    for (const bool desktop : {true, false}) {
+        SCOPED_TRACE(desktop ? "desktop" : "small screen");
+        CreateIssueScreen* s = w.open(desktop);
+        test::checkManagerChoiceGestures(s, w.manager(t).name, t[1], [s] { EXPECT_FALSE(QCoro::waitFor(s->stepper()->next())); });
+        EXPECT_EQ(s->currentStep(), 0);
+        w.navigator.pop();
+    }
 }
 
 TEST(CreateIssueScreen, EachStepChecksItsFieldsBeforeGoingOn)

@@ -10,7 +10,6 @@
 #include "components/form_fields.h"
 #include "platform/core/preferences.h"
 #include "providers/qr_session_provider.h"
-#include "screens/buildings/technician_reassign_building_manager_screen.h"
 #include "screens/issue_resolution/resolve_issue_screen.h"
 #include "screens/maintenance/single_maintenance_screen.h"
 #include "screens/onsite/maintenance_actions_screen.h"
@@ -346,36 +345,3 @@ TEST(LeavingMidWork, AMaintenanceForTwoElevatorsLeftAtAnyMomentIsMadeForBoth)
     EXPECT_GE(leftWhile.size(), 2) << "left between the two creations; left while: " << leftWhile.join(", ").toStdString();
 }
 
-// The primary technician hands his building to another building manager and
-// leaves while the change waits: the building is handed over and the change
-// is in the feed.
-TEST(LeavingMidWork, ATechniciansManagerChangeLeftMidwayIsMadeAndRecorded)
-{
-    LeaveWorld w;
-    w.signIn("technician");
-    const QString technician = w.auth->currentUser()->id;
-    const QString buildingId = w.text("SELECT id::text FROM public.buildings WHERE primary_technician_id = $1::uuid AND "
-                                      "manager_id IS NOT NULL ORDER BY name LIMIT 1",
-                                      {technician.toUtf8()});
-    ASSERT_FALSE(buildingId.isEmpty());
-    const Building building = test::waitFor(w.b.registry.get<BuildingService>().getBuilding(buildingId, false));
-    TechnicianReassignDeps deps{&w.b.registry.get<ICustomerService>(), &w.b.registry.get<EdgeFunctionService>(),
-                                &w.b.registry.get<DataCacheService>(), w.auth.get()};
-    auto* screen = new TechnicianReassignBuildingManagerScreen(building, deps);
-    screen->show();
-    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->customers().isEmpty(); }));
-    const Customer target = screen->customers().first();
-    screen->chooseCustomer(target);
-    const int feed = w.b.calls("manager-operations", "createActivity");
-
-    w.hold();
-    QCoro::connect(screen->reassignManager(), screen, [] {});
-    // the current manager's answer goes; the change itself is asked, its answer held
-    ASSERT_TRUE(w.releaseUntilAsked("customer-operations", "reassignBuildingManager"));
-    LeaveWorld::leave(screen);
-    w.settleAll();
-    ASSERT_TRUE(w.until("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", target.id, {buildingId.toUtf8()}))
-        << "the building was handed over";
-    EXPECT_TRUE(waitUntil([&] { return w.b.calls("manager-operations", "createActivity") == feed + 1; }))
-        << "and the change recorded";
-}

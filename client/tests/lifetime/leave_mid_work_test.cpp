@@ -143,37 +143,46 @@ TEST(LeavingMidWork, ATechnicianDetailLeftBetweenItsAnswers)
 }
 
 // The manager change and its feed entry are written when the screen is left
-// while the change waits for its answer.
+// while the change waits for its answer: a manager's, and the primary
+// technician's on his building.
 TEST(LeavingMidWork, AManagerChangeLeftMidwayIsMadeAndRecorded)
 {
-    LeaveWorld w;
-    w.signIn("manager");
-    const QString buildingId =
-        w.text("SELECT id::text FROM public.buildings WHERE manager_id IS NOT NULL AND status = 'active' ORDER BY name LIMIT 1");
-    const Building building = test::waitFor(w.b.registry.get<BuildingService>().getBuilding(buildingId, false));
-    ReassignDeps deps = reassignDeps(w.b.registry);
-    deps.auth = w.auth.get();
-    auto* screen = new ReassignBuildingManagerScreen(building, deps, ScreenContext::page(&w.b.registry));
-    screen->show();
-    ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingCustomers() && !screen->allCustomers().isEmpty(); }));
-    const Customer target = screen->allCustomers().first();
-    screen->chooseCustomer(target);
-    const int feed = w.b.calls("manager-operations", "createActivity");
+    struct Case {
+        const char* role;
+        ReassignBy by;
+    } cases[] = {{"manager", ReassignBy::manager}, {"technician", ReassignBy::technician}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        LeaveWorld w;
+        w.signIn(c.role);
+        const QString buildingId =
+            c.by == ReassignBy::technician
+                ? w.text("SELECT id::text FROM public.buildings WHERE primary_technician_id = $1::uuid AND "
+                         "manager_id IS NOT NULL ORDER BY name LIMIT 1",
+                         {w.auth->currentUser()->id.toUtf8()})
+                : w.text("SELECT id::text FROM public.buildings WHERE manager_id IS NOT NULL AND status = 'active' "
+                         "ORDER BY name LIMIT 1");
+        ASSERT_FALSE(buildingId.isEmpty());
+        const Building building = test::waitFor(w.b.registry.get<BuildingService>().getBuilding(buildingId, false));
+        ReassignDeps deps = reassignDeps(w.b.registry);
+        deps.auth = w.auth.get();
+        auto* screen = new ReassignBuildingManagerScreen(building, deps, ScreenContext::page(&w.b.registry), c.by);
+        screen->show();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingCustomers() && !screen->allCustomers().isEmpty(); }));
+        const Customer target = screen->allCustomers().first();
+        screen->chooseCustomer(target);
+        const int feed = w.b.calls("manager-operations", "createActivity");
 
-    w.hold();
-    screen->reassignButton()->click();
-    // the current manager's answer goes; the change itself is asked, its answer held
-    ASSERT_TRUE(waitUntil([&] {
-        if (w.b.calls("customer-operations", "reassignBuildingManager") > 0)
-            return true;
-        w.held().releaseOne();
-        return false;
-    }));
-    LeaveWorld::leave(screen);
-    w.settleAll();
-    ASSERT_TRUE(waitUntil([&] { return managerOf(w, buildingId) == target.id; })) << "the building was handed over";
-    EXPECT_TRUE(waitUntil([&] { return w.b.calls("manager-operations", "createActivity") == feed + 1; }))
-        << "and the change recorded";
+        w.hold();
+        screen->reassignButton()->click();
+        // the current manager's answer goes; the change itself is asked, its answer held
+        ASSERT_TRUE(w.releaseUntilAsked("customer-operations", "reassignBuildingManager"));
+        LeaveWorld::leave(screen);
+        w.settleAll();
+        ASSERT_TRUE(waitUntil([&] { return managerOf(w, buildingId) == target.id; })) << "the building was handed over";
+        EXPECT_TRUE(waitUntil([&] { return w.b.calls("manager-operations", "createActivity") == feed + 1; }))
+            << "and the change recorded";
+    }
 }
 
 namespace {

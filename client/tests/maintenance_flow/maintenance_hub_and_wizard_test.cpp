@@ -17,6 +17,8 @@
 #include "utils/uuid.h"
 
 #include <QApplication>
+#include "support/manager_search_gestures.h"
+
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QJsonArray>
@@ -68,15 +70,7 @@ struct WizardWorld : HomeWorld {
     }
     void type(SingleMaintenanceScreen* s, const QString& text)
     {
-        QLineEdit* field = s->searchField()->lineEdit();
-        field->setFocus();
-        if (!s->isManagerListShown()) {
-            // the offscreen platform does not always hand the focus over
-            QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
-            QApplication::sendEvent(field, &in);
-        }
-        field->clear();
-        QTest::keyClicks(field, text);
+        test::typeIntoManagerSearch(s->findChild<ManagerSearchField*>(), text);
     }
     qint64 maintenancesOf(const QString& elevatorId)
     {
@@ -185,6 +179,23 @@ TEST(SingleMaintenanceScreen, ManagerSearchIsLocalForOneCharacterAndAsksTheProce
                            w.b.server.headersFor(w.b.server.signIn(manager)));
     EXPECT_EQ(literal.status, 200) << literal.body.toStdString();
     EXPECT_TRUE(literal.json().toArray().isEmpty());
+}
+
+// The kit's search holds the choice: a tapped line takes the manager and
+// reads his buildings; the clear button or an emptied text drops both.
+TEST(SingleMaintenanceScreen, ATappedManagerBringsHisBuildingsAndClearingOrEmptyingTheTextDropsThem)
+{
+    WizardWorld w;
+    const QStringList target = w.managerWithBuilding(1);
+    const QString name = w.text("SELECT name FROM public.profiles WHERE id = $1::uuid", {target[0].toUtf8()});
+    for (const bool desktop : {true, false}) {
+        SCOPED_TRACE(desktop ? "desktop" : "small screen");
+        SingleMaintenanceScreen* s = w.open(Uuid::v4(), desktop);
+        // (its first step checks the building and the elevators, the search is checked at the save)
+        test::checkManagerChoiceGestures(s, name, target[1], {});
+        EXPECT_EQ(s->currentStep(), 0);
+        w.navigator.pop();
+    }
 }
 
 TEST(SingleMaintenanceScreen, CreatesOneMaintenancePerElevatorAndARetryStoresNothingTwice)

@@ -8,11 +8,10 @@
 #include "services/interfaces/i_contract_service.h"
 #include "navigation/navigation_record.h"
 #include "navigation/state_reader.h"
-#include "screens/buildings/customer_building_detail_screen.h"
-#include "screens/buildings/customer_buildings_screen.h"
-#include "screens/buildings/technician_building_detail_screen.h"
-#include "screens/buildings/technician_buildings_screen.h"
-#include "screens/buildings/technician_reassign_building_manager_screen.h"
+#include "screens/buildings/my_building_detail_screen.h"
+#include "screens/buildings/my_buildings_screen.h"
+#include "screens/manager/building_pages.h"
+#include "screens/manager/reassign_building_manager_screen.h"
 #include "services/block_service.h"
 #include "services/building_service.h"
 #include "services/cache/data_cache_service.h"
@@ -47,22 +46,22 @@ void registerBuildingViewScreens(ScreenPages& pages)
 {
     pages.addPage(QStringLiteral("TechnicianBuildingsScreen"), [](const ScreenBuild& b) -> QWidget* {
         ServiceLocator* r = b.context.services;
-        TechnicianBuildingsDeps deps;
+        MyBuildingsDeps deps;
         deps.buildings = &r->get<BuildingService>();
         deps.functions = &r->get<EdgeFunctionService>();
         deps.auth = &ScreenPages::hostOf(b)->authProvider();
         deps.card.mapPage = [](const QString& buildingId) {
             return buildingViewPage(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), buildingId}});
         };
-        deps.detailPage = [](const QString& buildingId) {
+        deps.detailPage = [](const Building& building) {
             return buildingViewPage(QStringLiteral("TechnicianBuildingDetailScreen"),
-                                    {{QStringLiteral("buildingId"), buildingId}});
+                                    {{QStringLiteral("buildingId"), building.id}});
         };
-        return new TechnicianBuildingsScreen(std::move(deps));
+        return new MyBuildingsScreen(MyBuildingsOf::technician, std::move(deps));
     });
     pages.addPage(QStringLiteral("TechnicianBuildingDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
         ServiceLocator* r = b.context.services;
-        TechnicianBuildingDetailDeps deps;
+        MyBuildingDetailDeps deps;
         deps.buildings = &r->get<BuildingService>();
         deps.blocks = &r->get<BlockService>();
         deps.elevators = &r->get<IElevatorService>();
@@ -71,11 +70,13 @@ void registerBuildingViewScreens(ScreenPages& pages)
         deps.issues = &r->get<IIssueService>();
         deps.auth = &ScreenPages::hostOf(b)->authProvider();
         deps.page = buildingViewPage;
-        return new TechnicianBuildingDetailScreen(b.args.text(QStringLiteral("buildingId")).value_or(QString()), std::move(deps));
+        Building building;
+        building.id = b.args.text(QStringLiteral("buildingId")).value_or(QString());
+        return new MyBuildingDetailScreen(MyBuildingsOf::technician, std::move(building), std::move(deps));
     });
     pages.addPage(QStringLiteral("CustomerBuildingsScreen"), [](const ScreenBuild& b) -> QWidget* {
         ServiceLocator* r = b.context.services;
-        CustomerBuildingsDeps deps;
+        MyBuildingsDeps deps;
         deps.customers = &r->get<ICustomerService>();
         deps.functions = &r->get<EdgeFunctionService>();
         deps.cache = &r->get<DataCacheService>();
@@ -84,28 +85,25 @@ void registerBuildingViewScreens(ScreenPages& pages)
             return buildingViewPage(QStringLiteral("CustomerBuildingDetailScreen"),
                                     {{QStringLiteral("building"), NavigationRecords::wrap(building)}});
         };
-        return new CustomerBuildingsScreen(b.args.text(QStringLiteral("customerId")).value_or(QString()), std::move(deps));
+        deps.customerId = b.args.text(QStringLiteral("customerId")).value_or(QString());
+        return new MyBuildingsScreen(MyBuildingsOf::buildingManager, std::move(deps));
     });
     pages.addPage(QStringLiteral("CustomerBuildingDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
         ServiceLocator* r = b.context.services;
-        CustomerBuildingDetailDeps deps;
+        MyBuildingDetailDeps deps;
         deps.buildings = &r->get<BuildingService>();
         deps.blocks = &r->get<BlockService>();
         deps.elevators = &r->get<IElevatorService>();
         deps.cache = &r->get<DataCacheService>();
         deps.technicians = &ScreenPages::hostOf(b)->technicianProvider();
         deps.page = buildingViewPage;
-        return new CustomerBuildingDetailScreen(b.args.requireRecord<Building>(QStringLiteral("building")), std::move(deps));
+        return new MyBuildingDetailScreen(MyBuildingsOf::buildingManager, b.args.requireRecord<Building>(QStringLiteral("building")),
+                                          std::move(deps));
     });
+    // the managers' reassignment in the field's look
     pages.addPage(QStringLiteral("TechnicianReassignBuildingManagerScreen"), [](const ScreenBuild& b) -> QWidget* {
-        ServiceLocator* r = b.context.services;
-        TechnicianReassignDeps deps;
-        deps.customers = &r->get<ICustomerService>();
-        deps.functions = &r->get<EdgeFunctionService>();
-        deps.cache = &r->get<DataCacheService>();
-        deps.auth = &ScreenPages::hostOf(b)->authProvider();
-        return new TechnicianReassignBuildingManagerScreen(b.args.requireRecord<Building>(QStringLiteral("building")),
-                                                           std::move(deps));
+        return new ReassignBuildingManagerScreen(b.args.requireRecord<Building>(QStringLiteral("building")),
+                                                 reassignDeps(*b.context.services), b.context, ReassignBy::technician);
     });
     pages.addBoth(QStringLiteral("AddOutsideElevatorScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new AddOutsideElevatorScreen(b.args.requireRecord<Building>(QStringLiteral("building")),

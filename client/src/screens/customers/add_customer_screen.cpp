@@ -17,6 +17,8 @@
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "utils/phone_auth_helper.h"
+#include "utils/validators.h"
 #include "widgets/app_bars.h"
 
 #include <QButtonGroup>
@@ -85,21 +87,52 @@ QString addCustomerCountHtml(const Customer& c)
     return QStringLiteral("Bina Sayısı: <b style='color:%1'>%2</b>").arg(color).arg(c.buildings.size());
 }
 
+// A card of the technician's form: its icon and title over its rows.
+QFrame* quickAddCard(const QString& name, const QString& icon, const QString& title, QLabel** titleLabel = nullptr)
+{
+    auto* card = new QFrame;
+    card->setObjectName(name);
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; }").arg(name));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+    auto* head = new QHBoxLayout;
+    auto* mark = new QLabel;
+    mark->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 22));
+    head->addWidget(mark);
+    QLabel* label = AppTypography::titleMedium().withColor(AppColors::primary).withWeight(QFont::Bold).label(title);
+    head->addWidget(label, 1);
+    if (titleLabel)
+        *titleLabel = label;
+    column->addLayout(head);
+    return card;
+}
+
 } // namespace
 
 AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAdd, const ScreenContext& context,
-                                     QWidget* parent)
+                                     AddCustomerBy by, QWidget* parent)
     : Screen(context, parent)
+    , m_by(by)
     , m_deps(std::move(deps))
     , m_returnAfterAdd(returnAfterAdd)
 {
-    setObjectName(QStringLiteral("addCustomerScreen"));
+    const bool technician = m_by == AddCustomerBy::technician;
+    setObjectName(technician ? QStringLiteral("technicianAddCustomerScreen") : QStringLiteral("addCustomerScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
         m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
-    m_fields = new NewCustomerFields(false, m_deps.client, this);
+    m_fields = new NewCustomerFields(technician, m_deps.client, this);
     m_sms = new QCheckBox(QStringLiteral("SMS Bildirimi"));
     m_sms->setObjectName(QStringLiteral("smsNotification"));
     m_sms->setChecked(true);
+    if (technician) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(buildQuickPage());
+        connect(m_fields, &NewCustomerFields::changed, this, &AddCustomerScreen::redraw);
+        redraw();
+        return;
+    }
     m_save = new BusyButton(isDesktop() ? QStringLiteral("Müşteri Ekle") : QStringLiteral("Kaydet"),
                             isDesktop() ? BusyButton::Spinner::replacesIcon : BusyButton::Spinner::replacesText);
     m_save->setObjectName(QStringLiteral("saveCustomer"));
@@ -180,6 +213,124 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
 }
 
 AddCustomerScreen::~AddCustomerScreen() = default;
+
+// The technician's quick form: the customer's type, his own or his firm's
+// details and the ways to reach him, each on its card.
+QWidget* AddCustomerScreen::buildQuickPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("quickAddPage"));
+    page->setStyleSheet(QStringLiteral("#quickAddPage { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                       "stop:0 %1, stop:0.18 %1, stop:0.1801 #F5F5F5, stop:1 #F5F5F5); }")
+                            .arg(AppColors::primary.name()));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+
+    QFrame* type = quickAddCard(QStringLiteral("customerTypeCard"), QStringLiteral("person"), QStringLiteral("Müşteri Tipi"));
+    m_companySwitch = new QCheckBox(QStringLiteral("Kurumsal Müşteri"));
+    m_companySwitch->setObjectName(QStringLiteral("companySwitch"));
+    m_companyNote = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
+    type->layout()->addWidget(m_companySwitch);
+    type->layout()->addWidget(m_companyNote);
+    connect(m_companySwitch, &QCheckBox::toggled, this, [this](bool on) { m_fields->setCompany(on); });
+    column->addWidget(type);
+
+    QFrame* personal = quickAddCard(QStringLiteral("personalCard"), QStringLiteral("person"),
+                                    QStringLiteral("Kişisel Bilgiler"), &m_personalTitle);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_fields->name(), m_fields->identity(), m_fields->company()})
+        personal->layout()->addWidget(w);
+    column->addWidget(personal);
+
+    QFrame* contact = quickAddCard(QStringLiteral("contactCard"), QStringLiteral("contact_phone"),
+                                   QStringLiteral("İletişim Bilgileri"));
+    contact->layout()->addWidget(m_fields->phone());
+    m_landline = new QLabel(QStringLiteral("Bu numara cep telefonu değil. SMS bildirimleri gönderilemeyecektir."));
+    m_landline->setObjectName(QStringLiteral("landlineNote"));
+    m_landline->setWordWrap(true);
+    m_landline->setStyleSheet(QStringLiteral("QLabel { background: #FFF3E0; color: #E65100; border-radius: 6px; padding: 8px; }"));
+    contact->layout()->addWidget(m_landline);
+    contact->layout()->addWidget(m_fields->email());
+    auto* choices = new QHBoxLayout;
+    m_emailBox = new QCheckBox(QStringLiteral("E-posta Bildirimi"));
+    m_emailBox->setObjectName(QStringLiteral("emailNotification"));
+    connect(m_emailBox, &QCheckBox::clicked, this, [this](bool on) { setEmailNotification(on); });
+    choices->addWidget(m_emailBox);
+    choices->addWidget(m_sms);
+    choices->addStretch(1);
+    static_cast<QVBoxLayout*>(contact->layout())->addLayout(choices);
+    column->addWidget(contact);
+
+    auto* buttons = new QHBoxLayout;
+    m_reset = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18), QStringLiteral("Temizle"));
+    m_reset->setObjectName(QStringLiteral("resetForm"));
+    m_reset->setProperty("variant", QStringLiteral("outlined"));
+    m_reset->setMinimumHeight(46);
+    connect(m_reset, &QPushButton::clicked, this, &AddCustomerScreen::resetForm);
+    m_save = new BusyButton(QStringLiteral("Müşteri Ekle"), BusyButton::Spinner::replacesIcon);
+    m_save->setObjectName(QStringLiteral("submitCustomer"));
+    m_save->setButtonIcon(AppIcons::icon(QStringLiteral("person_add"), Qt::white, 18));
+    m_save->setSpinnerColor(Qt::white);
+    m_save->setMinimumHeight(46);
+    startsRequest(m_save, [this] { return saveCustomer(); });
+    buttons->addWidget(m_reset, 1);
+    buttons->addWidget(m_save, 2);
+    column->addLayout(buttons);
+    column->addStretch(1);
+
+    auto* holder = new QWidget;
+    auto* centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 0);
+    page->setMaximumWidth(1200);
+    centre->addWidget(page);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(holder);
+    return new PageScaffold(new CustomAppBar({.title = QStringLiteral("Yeni Müşteri Ekle")}), scroll);
+}
+
+bool AddCustomerScreen::canSubmit() const
+{
+    if (m_fields->anyCheckRunning() || m_fields->anyCheckError())
+        return false;
+    if (m_fields->name()->text().trimmed().isEmpty())
+        return false;
+    if (Validators::digitsOnly(m_fields->phone()->text()).size() != 11 || !m_fields->phoneCheck()->isChecked())
+        return false;
+    if (m_fields->isCompany() && m_fields->company()->text().trimmed().isEmpty())
+        return false;
+    const QString email = m_fields->email()->text().trimmed();
+    return email.isEmpty() || !Validators::email(email);
+}
+
+void AddCustomerScreen::setEmailNotification(bool on)
+{
+    const QString email = m_fields->email()->text().trimmed();
+    if (on && (email.isEmpty() || PhoneAuthHelper::isAutoGeneratedEmail(email))) {
+        SnackBar::show(this, QStringLiteral("E-posta bildirimi için geçerli bir e-posta adresi giriniz"), SnackKind::info, 3000);
+        on = false;
+    }
+    m_emailNotification = on;
+    redraw();
+}
+
+void AddCustomerScreen::redrawQuick()
+{
+    const bool company = m_fields->isCompany();
+    m_companyNote->setText(company ? QStringLiteral("Şirket bilgilerini giriniz") : QStringLiteral("Bireysel müşteri bilgilerini giriniz"));
+    m_personalTitle->setText(company ? QStringLiteral("Şirket Bilgileri") : QStringLiteral("Kişisel Bilgiler"));
+    const QString phone = m_fields->phone()->text().trimmed();
+    m_landline->setVisible(phone.size() == 11 && !phone.startsWith(QLatin1String("05")));
+    m_emailBox->setChecked(m_emailNotification);
+    const bool complete = canSubmit();
+    m_save->setLabel(m_isSaving ? QStringLiteral("Ekleniyor...") : QStringLiteral("Müşteri Ekle"));
+    m_save->setBusy(m_isSaving);
+    m_save->setEnabled(!m_isSaving && complete); // after setBusy, which enables the button again
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; font-weight: bold; }")
+                              .arg(complete ? AppColors::primary.name() : QStringLiteral("#9E9E9E")));
+}
 
 QWidget* AddCustomerScreen::buildWarningCard()
 {
@@ -318,6 +469,10 @@ QWidget* AddCustomerScreen::buildSelectionCard()
 
 void AddCustomerScreen::redraw()
 {
+    if (m_by == AddCustomerBy::technician) {
+        redrawQuick();
+        return;
+    }
     const bool chosen = m_selectedOld.has_value();
     if (isDesktop())
         m_save->setLabel(chosen ? QStringLiteral("Müşteriyi Değiştir") : QStringLiteral("Müşteri Ekle"));
@@ -434,8 +589,12 @@ void AddCustomerScreen::clearSelection()
 void AddCustomerScreen::resetForm()
 {
     m_fields->clear();
-    m_individual->setChecked(true);
+    if (m_individual)
+        m_individual->setChecked(true);
+    if (m_companySwitch)
+        m_companySwitch->setChecked(false);
     m_sms->setChecked(true);
+    m_emailNotification = false;
     m_selectedOld.reset();
     m_createdFor->reset();
     redraw();
@@ -479,7 +638,7 @@ OwnedTask<void> AddCustomerScreen::saveCustomer()
     try {
         CustomerFormRules::Entry entry = m_fields->entry();
         entry.smsNotification = m_sms->isChecked();
-        entry.emailNotification = true;
+        entry.emailNotification = m_by == AddCustomerBy::technician ? m_emailNotification : true;
         if (!m_deps.functions)
             throw MessageError(QStringLiteral("Müşteri kodu alınamadı"));
         const QString code = co_await IdGenerator::generateCustomerCodeAsync(*m_deps.functions);

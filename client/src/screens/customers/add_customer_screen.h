@@ -23,13 +23,19 @@ class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
 
-// The manager's form for a new customer, also in place of an older one: the
-// old customer's buildings and contracts then move to the new one and the
-// old one is deactivated.
+// Who registers the customer: a manager (also in place of an older customer)
+// or a technician in the field (the quick form of cards, with the e-mail
+// notice to choose; the page closes with true once saved).
+enum class AddCustomerBy { manager, technician };
+
+// The form for a new customer. A manager's may put him in place of an older
+// one: the old customer's buildings and contracts then move to the new one
+// and the old one is deactivated.
 class AddCustomerScreen : public Screen {
     Q_OBJECT
 public:
-    AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAdd, const ScreenContext& context, QWidget* parent = nullptr);
+    AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAdd, const ScreenContext& context,
+                      AddCustomerBy by = AddCustomerBy::manager, QWidget* parent = nullptr);
     ~AddCustomerScreen() override;
 
     NewCustomerFields* fields() const { return m_fields; }
@@ -46,6 +52,13 @@ public:
     const QList<Customer>& selectorCustomers() const { return m_filtered; }
     bool isSaving() const { return m_isSaving; }
     bool isLoadingCustomers() const { return m_isLoadingCustomers; }
+    // The technician's form: its company switch, e-mail notice and landline note.
+    QCheckBox* companySwitch() const { return m_companySwitch; }
+    QCheckBox* emailBox() const { return m_emailBox; }
+    QLabel* landlineNote() const { return m_landline; }
+    // The technician's button waits for a complete entry.
+    bool canSubmit() const;
+    void setEmailNotification(bool on);
 
     OwnedTask<void> saveCustomer();
     OwnedTask<void> toggleCustomerSelector();
@@ -55,6 +68,8 @@ public:
     void resetForm();
 
 private:
+    QWidget* buildQuickPage();
+    void redrawQuick();
     QWidget* buildWarningCard();
     QWidget* buildTypeBox();
     QWidget* buildSelectionCard();
@@ -69,6 +84,7 @@ private:
     void finishSave(const QString& message);
     void redraw();
 
+    AddCustomerBy m_by;
     CustomerScreenDeps m_deps;
     bool m_returnAfterAdd;
     std::shared_ptr<CustomerService> m_service;
@@ -90,10 +106,16 @@ private:
     QLineEdit* m_selectorSearch = nullptr;
     QListWidget* m_selectorList = nullptr;
     QLabel* m_selectorNote = nullptr;
+    QCheckBox* m_companySwitch = nullptr; // the technician's
+    QLabel* m_companyNote = nullptr;
+    QLabel* m_personalTitle = nullptr;
+    QLabel* m_landline = nullptr;
+    QCheckBox* m_emailBox = nullptr;
 
     bool m_isSaving = false;
     bool m_showSelector = false;
     bool m_isLoadingCustomers = false;
+    bool m_emailNotification = false; // the technician's choice; a manager's customer always gets e-mail
     std::optional<Customer> m_selectedOld;
     // The old customer's id and the new customer made for him by a save whose transfer failed.
     std::shared_ptr<CreatedFor> m_createdFor = std::make_shared<CreatedFor>();

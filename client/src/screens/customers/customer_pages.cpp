@@ -7,7 +7,6 @@
 #include "screens/customers/customer_detail_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/edit_customer_screen.h"
-#include "screens/customers/technician_add_customer_screen.h"
 #include "services/cache/data_cache_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/service_locator.h"
@@ -50,7 +49,7 @@ void registerCustomerScreens(ScreenPages& pages)
     };
     pages.add(ScreenPages::Plain{.name = QStringLiteral("EditCustomerScreen"), .desktop = edit, .page = edit});
     pages.add(ScreenPages::Plain{.name = QStringLiteral("TechnicianAddCustomerScreen"), .page = [deps](const ScreenBuild& b) -> QWidget* {
-        return new TechnicianAddCustomerScreen(deps(b), b.args.text(QStringLiteral("technicianId")).value_or(QString()),
-                                               b.context);
+        // the technician's page closes with true once the customer is saved
+        return new AddCustomerScreen(deps(b), true, b.context, AddCustomerBy::technician);
     }});
 }

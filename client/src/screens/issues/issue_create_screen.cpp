@@ -7,6 +7,7 @@
 #include "components/form_fields.h"
 #include "components/icon_widgets.h"
 #include "components/issue_severity_picker.h"
+#include "components/loading_dropdown.h"
 #include "components/loading_indicators.h"
 #include "components/manager_search_field.h"
 #include "components/pull_to_refresh.h"
@@ -208,42 +209,15 @@ QWidget* CreateIssueScreen::buildStep1()
     column->setSpacing(12);
     m_search = new ManagerSearchField(m_deps.client);
     connect(m_search, &ManagerSearchField::managerChosen, this, [this](const User& m) { selectManager(m); });
-    connect(m_search, &ManagerSearchField::clearRequested, this, [this] { clearManager(); });
-    connect(m_search, &ManagerSearchField::emptied, this, [this] {
-        if (!m_selectedBuildingManagerId)
-            return;
-        m_selectedBuildingManagerId.reset();
-        dropBelowManager();
-    });
+    connect(m_search, &ManagerSearchField::managerDropped, this, [this] { dropBelowManager(); });
     column->addWidget(m_search);
-
-    m_buildingArea = new QWidget;
-    auto* buildingColumn = new QVBoxLayout(m_buildingArea);
-    buildingColumn->setContentsMargins(0, 0, 0, 0);
-    m_buildingSpinner = new CircularProgress(28, AppColors::primary);
-    buildingColumn->addWidget(m_buildingSpinner, 0, Qt::AlignHCenter);
-    m_buildingBox = new EnumDropdown(QStringLiteral("building"), QStringLiteral("Yapı"), {}, QStringLiteral("Yapı seçin"));
-    connect(m_buildingBox, &FormInput::edited, this, [this] {
-        const QVariant v = m_buildingBox->value();
-        if (v.isValid() && !v.isNull())
-            chooseBuilding(v.toString());
-    });
-    buildingColumn->addWidget(m_buildingBox);
-    column->addWidget(m_buildingArea);
-
-    m_elevatorArea = new QWidget;
-    auto* elevatorColumn = new QVBoxLayout(m_elevatorArea);
-    elevatorColumn->setContentsMargins(0, 0, 0, 0);
-    m_elevatorSpinner = new CircularProgress(28, AppColors::primary);
-    elevatorColumn->addWidget(m_elevatorSpinner, 0, Qt::AlignHCenter);
-    m_elevatorBox = new EnumDropdown(QStringLiteral("elevator"), QStringLiteral("Asansör"), {}, QStringLiteral("Asansör seçin"));
-    connect(m_elevatorBox, &FormInput::edited, this, [this] {
-        const QVariant v = m_elevatorBox->value();
-        if (v.isValid() && !v.isNull())
-            chooseElevator(v.toString());
-    });
-    elevatorColumn->addWidget(m_elevatorBox);
-    column->addWidget(m_elevatorArea);
+    m_buildingChoice = new LoadingDropdown(QStringLiteral("building"), QStringLiteral("Yapı"), QStringLiteral("Yapı seçin"));
+    connect(m_buildingChoice, &LoadingDropdown::chosen, this, [this](const QString& id) { chooseBuilding(id); });
+    column->addWidget(m_buildingChoice);
+    m_elevatorChoice =
+        new LoadingDropdown(QStringLiteral("elevator"), QStringLiteral("Asansör"), QStringLiteral("Asansör seçin"));
+    connect(m_elevatorChoice, &LoadingDropdown::chosen, this, [this](const QString& id) { chooseElevator(id); });
+    column->addWidget(m_elevatorChoice);
 
     m_elevatorCard1 = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
     column->addWidget(m_elevatorCard1);
@@ -329,6 +303,9 @@ QWidget* CreateIssueScreen::buildStep3()
 }
 
 QWidget* CreateIssueScreen::primaryTechnicianCard() const { return m_technicianCard; }
+const std::optional<QString>& CreateIssueScreen::selectedBuildingManagerId() const { return m_search->chosenId(); }
+EnumDropdown* CreateIssueScreen::buildingField() const { return m_buildingChoice->dropdown(); }
+EnumDropdown* CreateIssueScreen::elevatorField() const { return m_elevatorChoice->dropdown(); }
 QWidget* CreateIssueScreen::elevatorCard() const { return m_elevatorCard1; }
 QWidget* CreateIssueScreen::buildingCard() const { return m_buildingCard; }
 
@@ -366,15 +343,15 @@ void CreateIssueScreen::redrawChoices()
     QList<FilterChoice> buildings;
     for (const Building& b : m_buildings)
         buildings.append({b.id, b.name});
-    m_buildingBox->setChoices(buildings);
-    m_buildingBox->setValue(m_selectedBuildingId ? QVariant(*m_selectedBuildingId) : QVariant());
+    m_buildingChoice->dropdown()->setChoices(buildings);
+    m_buildingChoice->dropdown()->setValue(m_selectedBuildingId ? QVariant(*m_selectedBuildingId) : QVariant());
     QList<FilterChoice> elevators;
     for (const Elevator& e : m_elevators) {
         const QString label = e.rawCustomLabel.value_or(QString());
         elevators.append({e.id, label.isEmpty() ? QStringLiteral("ID: ") + e.id : label});
     }
-    m_elevatorBox->setChoices(elevators);
-    m_elevatorBox->setValue(m_selectedElevatorId ? QVariant(*m_selectedElevatorId) : QVariant());
+    m_elevatorChoice->dropdown()->setChoices(elevators);
+    m_elevatorChoice->dropdown()->setValue(m_selectedElevatorId ? QVariant(*m_selectedElevatorId) : QVariant());
     QList<FilterChoice> technicians;
     for (const User& t : m_technicians)
         technicians.append({t.id, t.name});
@@ -383,7 +360,7 @@ void CreateIssueScreen::redrawChoices()
     m_categoryBox->setValue(m_selectedCategory ? QVariant(*m_selectedCategory) : QVariant());
     m_urgent->setChecked(m_isUrgent);
     m_severity->setSeverity(m_selectedSeverity);
-    m_search->setChosen(m_selectedBuildingManagerId.has_value());
+    m_search->setChosen(m_search->chosenId().has_value());
 }
 
 void CreateIssueScreen::redrawCards()
@@ -435,13 +412,13 @@ void CreateIssueScreen::redrawCards()
 void CreateIssueScreen::redrawLoading()
 {
     m_stack->setCurrentIndex(m_isLoadingData ? 0 : 1);
-    const bool manager = m_selectedBuildingManagerId.has_value();
-    m_buildingArea->setVisible(manager);
-    m_buildingSpinner->setVisible(m_isLoading);
-    m_buildingBox->setVisible(!m_isLoading);
-    m_elevatorArea->setVisible(manager && m_selectedBuildingId && (!m_elevators.isEmpty() || m_isLoading));
-    m_elevatorSpinner->setVisible(m_isLoading);
-    m_elevatorBox->setVisible(!m_isLoading);
+    const bool manager = m_search->chosenId().has_value();
+    m_buildingChoice->setVisible(manager);
+    m_elevatorChoice->setVisible(manager && m_selectedBuildingId && (!m_elevators.isEmpty() || m_isLoading));
+    for (LoadingDropdown* choice : {m_buildingChoice, m_elevatorChoice}) {
+        choice->spinner()->setVisible(m_isLoading);
+        choice->dropdown()->setVisible(!m_isLoading);
+    }
     if (m_refresh)
         m_refresh->setEnabled(!m_isLoading);
     m_stepper->refresh();
@@ -515,23 +492,17 @@ void CreateIssueScreen::dropBelowManager()
 
 void CreateIssueScreen::selectManager(const User& manager)
 {
-    m_selectedBuildingManagerId = manager.id;
-    m_search->setText(manager.name);
-    m_search->clearFiltered();
+    m_search->take(manager);
     dropBelowManager();
     QCoro::connect(loadBuildings(manager.id), this, [] {});
-    m_search->hideList();
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
 }
 
 void CreateIssueScreen::clearManager()
 {
-    m_selectedBuildingManagerId.reset();
-    m_search->setText(QString());
-    m_search->setManagers(m_buildingManagers);
+    m_search->drop();
     dropBelowManager();
-    m_search->field()->lineEdit()->clearFocus();
 }
 
 OwnedTask<void> CreateIssueScreen::loadBuildings(QString managerId)
@@ -611,7 +582,7 @@ OwnedTask<void> CreateIssueScreen::loadElevators(QString buildingId)
 void CreateIssueScreen::chooseElevator(const QString& elevatorId)
 {
     m_selectedElevatorId = elevatorId;
-    m_elevatorBox->setErrorText({});
+    m_elevatorChoice->dropdown()->setErrorText({});
     redrawChoices();
     redrawCards();
 }
@@ -651,16 +622,12 @@ bool CreateIssueScreen::validateStep(int step)
             ok = false;
     };
     if (step == 0) {
-        QString search;
-        if (!m_selectedBuildingManagerId)
-            search = m_search->text().isEmpty() ? QStringLiteral("Lütfen bir bina yöneticisi arayın veya seçin")
-                                                : QStringLiteral("Lütfen listeden bir yönetici seçin.");
-        check(m_search->field(), search);
-        if (m_selectedBuildingManagerId)
-            check(m_buildingBox, m_selectedBuildingId ? QString() : QStringLiteral("Lütfen bir yapı seçin"));
+        const bool manager = m_search->checkChosen();
+        if (manager)
+            check(m_buildingChoice->dropdown(), m_selectedBuildingId ? QString() : QStringLiteral("Lütfen bir yapı seçin"));
         if (m_selectedBuildingId && !m_elevators.isEmpty())
-            check(m_elevatorBox, m_selectedElevatorId ? QString() : QStringLiteral("Lütfen bir asansör seçin"));
-        return ok && m_selectedBuildingManagerId && m_selectedBuildingId && m_selectedElevatorId;
+            check(m_elevatorChoice->dropdown(), m_selectedElevatorId ? QString() : QStringLiteral("Lütfen bir asansör seçin"));
+        return ok && manager && m_selectedBuildingId && m_selectedElevatorId;
     }
     if (step == 1) {
         // counted as typed: ten spaces are a description
@@ -719,7 +686,7 @@ OwnedTask<void> CreateIssueScreen::submitIssue()
         issue.severity = m_isUrgent ? IssueSeverity::HIGH : m_selectedSeverity;
         issue.status = IssueStatus::faulty;
         issue.isArchived = false;
-        issue.buildingManagerId = m_selectedBuildingManagerId;
+        issue.buildingManagerId = m_search->chosenId();
         const std::optional<User> user = m_deps.signedInUser ? m_deps.signedInUser() : std::nullopt;
         if (user)
             co_await m_issueService->createIssueByManager(issue, user->id);
@@ -764,8 +731,8 @@ OwnedTask<void> CreateIssueScreen::refreshAllData()
     m_isLoading = false;
     redrawChoices();
     redrawLoading();
-    if (m_selectedBuildingManagerId) {
-        co_await loadBuildings(*m_selectedBuildingManagerId);
+    if (const std::optional<QString> manager = m_search->chosenId()) {
+        co_await loadBuildings(*manager);
     }
     if (m_selectedBuildingId) {
         co_await loadElevators(*m_selectedBuildingId);
@@ -783,7 +750,7 @@ QVariantMap CreateIssueScreen::viewState() const
     const auto orNull = [](const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); };
     return {{QStringLiteral("currentStep"), m_stepper->currentStep()},
             {QStringLiteral("selectedTechnicianId"), orNull(m_selectedTechnicianId)},
-            {QStringLiteral("selectedBuildingManagerId"), orNull(m_selectedBuildingManagerId)},
+            {QStringLiteral("selectedBuildingManagerId"), orNull(m_search->chosenId())},
             {QStringLiteral("selectedBuildingId"), orNull(m_selectedBuildingId)},
             {QStringLiteral("selectedElevatorId"), orNull(m_selectedElevatorId)},
             {QStringLiteral("isUrgent"), m_isUrgent},
@@ -818,7 +785,7 @@ void CreateIssueScreen::restoreStateFromNavigation()
         if (present("selectedTechnicianId"))
             m_selectedTechnicianId = text("selectedTechnicianId");
         if (present("selectedBuildingManagerId"))
-            m_selectedBuildingManagerId = text("selectedBuildingManagerId");
+            m_search->setChosenId(text("selectedBuildingManagerId"));
         if (present("selectedBuildingId"))
             m_selectedBuildingId = text("selectedBuildingId");
         if (present("selectedElevatorId"))

@@ -24,6 +24,7 @@ class IconButton;
 class IssueService;
 class IssueSeverityPicker;
 class IssueUrgencyBox;
+class LoadingDropdown;
 class ManagerSearchField;
 class QLabel;
 class QScrollArea;
@@ -79,7 +80,7 @@ public:
     const QList<User>& buildingManagers() const { return m_buildingManagers; }
     const QList<Building>& buildings() const { return m_buildings; }
     const QList<Elevator>& elevators() const { return m_elevators; }
-    const std::optional<QString>& selectedBuildingManagerId() const { return m_selectedBuildingManagerId; }
+    const std::optional<QString>& selectedBuildingManagerId() const;
     const std::optional<QString>& selectedBuildingId() const { return m_selectedBuildingId; }
     const std::optional<QString>& selectedElevatorId() const { return m_selectedElevatorId; }
     const std::optional<QString>& selectedTechnicianId() const { return m_selectedTechnicianId; }
@@ -90,8 +91,8 @@ public:
     // Views (tests).
     StepperView* stepper() const { return m_stepper; }
     ManagerSearchField* managerSearch() const { return m_search; }
-    EnumDropdown* buildingField() const { return m_buildingBox; }
-    EnumDropdown* elevatorField() const { return m_elevatorBox; }
+    EnumDropdown* buildingField() const;
+    EnumDropdown* elevatorField() const;
     TextInput* descriptionField() const { return m_description; }
     EnumDropdown* categoryField() const { return m_categoryBox; }
     IssueUrgencyBox* urgencyBox() const { return m_urgent; }
@@ -125,7 +126,6 @@ private:
     std::shared_ptr<IssueService> m_issueService;
     int m_restoredStep = 0;
     double m_restoredScroll = 0;
-    std::optional<QString> m_selectedBuildingManagerId;
     std::optional<QString> m_selectedBuildingId;
     std::optional<QString> m_selectedElevatorId;
     std::optional<QString> m_selectedTechnicianId;
@@ -144,12 +144,8 @@ private:
     QScrollArea* m_desktopScroll = nullptr;
     IconButton* m_refresh = nullptr;
     ManagerSearchField* m_search = nullptr;
-    QWidget* m_buildingArea = nullptr;
-    QWidget* m_buildingSpinner = nullptr;
-    EnumDropdown* m_buildingBox = nullptr;
-    QWidget* m_elevatorArea = nullptr;
-    QWidget* m_elevatorSpinner = nullptr;
-    EnumDropdown* m_elevatorBox = nullptr;
+    LoadingDropdown* m_buildingChoice = nullptr;
+    LoadingDropdown* m_elevatorChoice = nullptr;
     DetailCard* m_elevatorCard1 = nullptr;
     DetailCard* m_buildingCard = nullptr;
     DetailCard* m_elevatorCard2 = nullptr;

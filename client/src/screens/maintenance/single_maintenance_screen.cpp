@@ -7,6 +7,7 @@
 #include "components/detail_card.h"
 #include "components/form_fields.h"
 #include "components/icon_widgets.h"
+#include "components/loading_dropdown.h"
 #include "components/loading_indicators.h"
 #include "components/stepper.h"
 #include "components/busy_button.h"
@@ -214,29 +215,12 @@ QWidget* SingleMaintenanceScreen::buildStep1()
     column->setSpacing(12);
     m_search = new ManagerSearchField(m_deps.client);
     connect(m_search, &ManagerSearchField::managerChosen, this, [this](const User& m) { selectManager(m); });
-    connect(m_search, &ManagerSearchField::clearRequested, this, [this] { clearManager(); });
-    connect(m_search, &ManagerSearchField::emptied, this, [this] {
-        if (!m_selectedBuildingManagerId)
-            return;
-        m_selectedBuildingManagerId.reset();
-        dropBelowManager();
-    });
+    connect(m_search, &ManagerSearchField::managerDropped, this, [this] { dropBelowManager(); });
     column->addWidget(m_search);
-
-    m_buildingArea = new QWidget;
-    auto* buildingColumn = new QVBoxLayout(m_buildingArea);
-    buildingColumn->setContentsMargins(0, 0, 0, 0);
-    m_buildingSpinner = new CircularProgress(28, AppColors::primary);
-    buildingColumn->addWidget(m_buildingSpinner, 0, Qt::AlignHCenter);
-    m_buildingBox = new EnumDropdown(QStringLiteral("building"), QStringLiteral("Yapı"), {}, QStringLiteral("Yapı seçin"));
-    connect(m_buildingBox, &FormInput::edited, this, [this] {
-        const QVariant v = m_buildingBox->value();
-        if (v.isValid() && !v.isNull())
-            chooseBuilding(v.toString());
-    });
-    buildingColumn->addWidget(m_buildingBox);
-    m_buildingArea->hide();
-    column->addWidget(m_buildingArea);
+    m_buildingChoice = new LoadingDropdown(QStringLiteral("building"), QStringLiteral("Yapı"), QStringLiteral("Yapı seçin"));
+    connect(m_buildingChoice, &LoadingDropdown::chosen, this, [this](const QString& id) { chooseBuilding(id); });
+    m_buildingChoice->hide();
+    column->addWidget(m_buildingChoice);
 
     m_elevatorCards = new QWidget;
     auto* cardsColumn = new QVBoxLayout(m_elevatorCards);
@@ -328,6 +312,8 @@ int SingleMaintenanceScreen::remoteSearches() const { return m_search->remoteSea
 
 TextInput* SingleMaintenanceScreen::searchField() const { return m_search->field(); }
 
+std::optional<QString> SingleMaintenanceScreen::selectedBuildingManagerId() const { return m_search->chosenId(); }
+
 void SingleMaintenanceScreen::dropBelowManager()
 {
     m_buildings.clear();
@@ -337,33 +323,25 @@ void SingleMaintenanceScreen::dropBelowManager()
     m_selectedElevators.clear();
     m_elevatorHasActiveMaintenance.clear();
     m_selectAllElevators = false;
-    m_buildingBox->setChoices({});
-    m_buildingArea->setVisible(m_selectedBuildingManagerId.has_value());
+    m_buildingChoice->dropdown()->setChoices({});
+    m_buildingChoice->setVisible(m_search->chosenId().has_value());
     m_elevatorCards->hide();
-    m_search->setChosen(m_selectedBuildingManagerId.has_value());
     redrawElevators();
 }
 
 void SingleMaintenanceScreen::selectManager(const User& manager)
 {
-    m_selectedBuildingManagerId = manager.id;
-    m_search->setText(manager.name);
-    m_search->clearFiltered();
+    m_search->take(manager);
     dropBelowManager();
     QCoro::connect(loadBuildings(manager.id), this, [] {});
-    m_search->hideList();
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
 }
 
 void SingleMaintenanceScreen::clearManager()
 {
-    m_selectedBuildingManagerId.reset();
-    m_search->setText(QString());
-    m_search->setManagers(m_buildingManagers);
+    m_search->drop();
     dropBelowManager();
-    m_search->field()->lineEdit()->clearFocus();
-    m_search->hideList();
 }
 
 OwnedTask<void> SingleMaintenanceScreen::loadBuildings(QString managerId)
@@ -383,8 +361,8 @@ OwnedTask<void> SingleMaintenanceScreen::loadBuildings(QString managerId)
         QList<FilterChoice> choices;
         for (const Building& b : list)
             choices.append({b.id, b.name});
-        m_buildingBox->setChoices(choices);
-        m_buildingBox->setValue(QVariant());
+        m_buildingChoice->dropdown()->setChoices(choices);
+        m_buildingChoice->dropdown()->setValue(QVariant());
         m_isLoading = false;
         redrawLoading();
         redrawElevators();
@@ -408,8 +386,8 @@ void SingleMaintenanceScreen::chooseBuilding(const QString& buildingId)
         }
     if (!m_selectedBuilding)
         return;
-    if (m_buildingBox->value().toString() != buildingId)
-        m_buildingBox->setValue(buildingId);
+    if (m_buildingChoice->dropdown()->value().toString() != buildingId)
+        m_buildingChoice->dropdown()->setValue(buildingId);
     m_elevators.clear();
     m_filteredElevators.clear();
     m_selectedElevators.clear();
@@ -825,8 +803,9 @@ void SingleMaintenanceScreen::redrawStep3()
 
 void SingleMaintenanceScreen::redrawLoading()
 {
-    m_buildingSpinner->setVisible(m_isLoading && m_selectedBuildingManagerId);
-    m_buildingBox->setVisible(!(m_isLoading && m_buildings.isEmpty()) || !m_selectedBuildingManagerId);
+    const bool manager = m_search->chosenId().has_value();
+    m_buildingChoice->spinner()->setVisible(m_isLoading && manager);
+    m_buildingChoice->dropdown()->setVisible(!(m_isLoading && m_buildings.isEmpty()) || !manager);
     m_stepper->refresh();
     if (m_isLoading) {
         m_stepper->nextButton()->setLabel(QStringLiteral("Lütfen bekleyin"));
@@ -855,20 +834,15 @@ QString SingleMaintenanceScreen::plannedIdFor(const QString& elevatorId)
 bool SingleMaintenanceScreen::validateFields()
 {
     // the texts are checked as typed: ten spaces are a description
-    QString search;
-    if (!m_selectedBuildingManagerId)
-        search = m_search->text().isEmpty() ? QStringLiteral("Lütfen bir bina yöneticisi arayın veya seçin")
-                                            : QStringLiteral("Lütfen listeden bir yönetici seçin.");
-    m_search->field()->setErrorText(search);
-    const QString building =
-        m_selectedBuildingManagerId && !m_selectedBuilding ? QStringLiteral("Lütfen bir yapı seçin") : QString();
-    m_buildingBox->setErrorText(building);
+    const bool manager = m_search->checkChosen();
+    const QString building = manager && !m_selectedBuilding ? QStringLiteral("Lütfen bir yapı seçin") : QString();
+    m_buildingChoice->dropdown()->setErrorText(building);
     const QString text = m_description->text();
     const QString description = text.isEmpty()     ? QStringLiteral("Lütfen bakım açıklaması girin")
                                 : text.size() < 10 ? QStringLiteral("Açıklama en az 10 karakter olmalıdır")
                                                    : QString();
     m_description->setErrorText(description);
-    return search.isEmpty() && building.isEmpty() && description.isEmpty();
+    return manager && building.isEmpty() && description.isEmpty();
 }
 
 QCoro::Task<void> SingleMaintenanceScreen::createPlanned(SingleMaintenanceDeps deps, QList<Planned> planned,
@@ -973,7 +947,7 @@ QVariantMap SingleMaintenanceScreen::viewState() const
     return {{QStringLiteral("currentStep"), m_stepper->currentStep()},
             {QStringLiteral("notes"), m_description->text()},
             {QStringLiteral("managerSearch"), m_search->text()},
-            {QStringLiteral("selectedBuildingManagerId"), orNull(m_selectedBuildingManagerId)},
+            {QStringLiteral("selectedBuildingManagerId"), orNull(m_search->chosenId())},
             {QStringLiteral("selectedBuildingId"), m_selectedBuilding ? QVariant(m_selectedBuilding->id) : QVariant()},
             {QStringLiteral("selectedElevatorIds"), elevatorIds},
             {QStringLiteral("selectedTechnicianId"),
@@ -1006,7 +980,7 @@ void SingleMaintenanceScreen::restoreStateFromNavigation()
             m_search->setText(state->value(QStringLiteral("managerSearch")).toString());
         const QVariant manager = state->value(QStringLiteral("selectedBuildingManagerId"));
         if (manager.isValid() && !manager.isNull())
-            m_selectedBuildingManagerId = manager.toString();
+            m_search->setChosenId(manager.toString());
         m_selectAllElevators = state->value(QStringLiteral("selectAllElevators"), false).toBool();
         const double offset = state->value(QStringLiteral("scrollOffset"), 0.0).toDouble();
         if (offset > 0 && m_desktopScroll)

@@ -21,6 +21,7 @@ class EnumDropdown;
 class IBuildingService;
 class IElevatorService;
 class IUserService;
+class LoadingDropdown;
 class ManagerSearchField;
 class MaintenanceService;
 class QCheckBox;
@@ -89,7 +90,7 @@ public:
     const QList<Elevator>& selectedElevators() const { return m_selectedElevators; }
     bool isLocked(const QString& elevatorId) const { return m_elevatorHasActiveMaintenance.value(elevatorId, false); }
     const std::optional<User>& selectedTechnician() const { return m_selectedTechnician; }
-    std::optional<QString> selectedBuildingManagerId() const { return m_selectedBuildingManagerId; }
+    std::optional<QString> selectedBuildingManagerId() const;
     // The managers' lines of the list under the search field, as shown.
     QStringList managerListLines() const;
     bool isManagerListShown() const;
@@ -140,7 +141,6 @@ private:
     SingleMaintenanceDeps m_deps;
     QList<User> m_technicians;
     QList<User> m_buildingManagers;
-    std::optional<QString> m_selectedBuildingManagerId;
     QList<Building> m_buildings;
     std::optional<Building> m_selectedBuilding;
     QList<Elevator> m_elevators;
@@ -162,9 +162,7 @@ private:
     StepperView* m_stepper = nullptr;
     QScrollArea* m_desktopScroll = nullptr;
     ManagerSearchField* m_search = nullptr;
-    QWidget* m_buildingArea = nullptr;
-    QWidget* m_buildingSpinner = nullptr;
-    EnumDropdown* m_buildingBox = nullptr;
+    LoadingDropdown* m_buildingChoice = nullptr;
     QWidget* m_elevatorCards = nullptr;
     QCheckBox* m_selectAll = nullptr;
     QLineEdit* m_elevatorSearch = nullptr;

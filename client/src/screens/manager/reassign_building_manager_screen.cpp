@@ -1,9 +1,9 @@
 #include "screens/manager/reassign_building_manager_screen.h"
 
 #include "components/busy_button.h"
-
 #include "components/custom_button.h"
 #include "components/detail_card.h"
+#include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/simple_views.h"
@@ -31,6 +31,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
@@ -111,17 +113,24 @@ QFrame* reassignCard(const QString& title, const QString& icon, QVBoxLayout*& ro
 } // namespace
 
 ReassignBuildingManagerScreen::ReassignBuildingManagerScreen(Building building, ReassignDeps deps,
-                                                             const ScreenContext& context, QWidget* parent)
+                                                             const ScreenContext& context, ReassignBy by, QWidget* parent)
     : Screen(context, parent)
+    , m_by(by)
     , m_building(std::move(building))
     , m_deps(std::move(deps))
 {
-    setObjectName(QStringLiteral("reassignBuildingManagerScreen"));
+    setObjectName(m_by == ReassignBy::technician ? QStringLiteral("technicianReassignBuildingManagerScreen")
+                                                 : QStringLiteral("reassignBuildingManagerScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
         m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (m_by == ReassignBy::technician) {
+        layout->addWidget(buildFieldPage());
+        redraw();
+        return;
+    }
     if (isDesktop()) {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("reassignBody"));
@@ -174,9 +183,11 @@ QWidget* ReassignBuildingManagerScreen::buildList()
     emptyColumn->addStretch(1);
     auto* loading = new QWidget;
     (new QVBoxLayout(loading))->addWidget(new LoadingIndicator(30), 0, Qt::AlignCenter);
-    m_listStack->addWidget(m_listView);
-    m_listStack->addWidget(empty);
-    m_listStack->addWidget(loading);
+    m_listPane = m_listView;
+    m_emptyPane = empty;
+    m_loadingPane = loading;
+    for (QWidget* pane : {m_listPane, m_emptyPane, m_loadingPane})
+        m_listStack->addWidget(pane);
     return host;
 }
 
@@ -296,7 +307,67 @@ QWidget* ReassignBuildingManagerScreen::buildMobileBody()
     return body;
 }
 
-void ReassignBuildingManagerScreen::onFirstFrame() { restoreStateFromNavigation(); }
+// The technician's page: the field form's bar, search and cards.
+QWidget* ReassignBuildingManagerScreen::buildFieldPage()
+{
+    auto* appBar = new StandardAppBar(QStringLiteral("Bina Yöneticisi Değiştir"));
+    appBar->setObjectName(QStringLiteral("technicianReassignAppBar"));
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("technicianReassignPage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#technicianReassignPage { background: %1; }").arg(AppColors::css(AppColors::background)));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    column->addWidget(AppTypography::titleMedium().withWeight(700).withColor(AppColors::textPrimary).label(
+        QStringLiteral("Bina: ") + m_building.name));
+    column->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
+        QStringLiteral("Mevcut Yönetici: ") +
+        (m_building.manager ? m_building.manager->fullName : QStringLiteral("Yönetici Atanmamış"))));
+    auto* search = new CustomSearchBar({.onChanged = [this](const QString& text) { filterCustomers(text); },
+                                        .hintText = QStringLiteral("Müşteri ara...")});
+    column->addWidget(search);
+
+    auto* listHost = new QWidget;
+    m_listStack = new QStackedLayout(listHost);
+    m_loadingPane = new QWidget;
+    auto* loading = new QVBoxLayout(m_loadingPane);
+    loading->addStretch(1);
+    loading->addWidget(new CircularProgress(36, AppColors::primary), 0, Qt::AlignHCenter);
+    loading->addStretch(1);
+    auto* listContent = new QWidget;
+    m_cardColumn = new QVBoxLayout(listContent);
+    m_cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardColumn->setSpacing(8);
+    m_listPane = verticalScrollArea(listContent, this);
+    m_emptyPane = new QWidget;
+    auto* empty = new QVBoxLayout(m_emptyPane);
+    m_empty = AppTypography::bodyLarge().withColor(AppColors::textSecondary).label(QString());
+    m_empty->setObjectName(QStringLiteral("technicianReassignEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    empty->addWidget(m_empty);
+    for (QWidget* w : {m_loadingPane, m_listPane, m_emptyPane})
+        m_listStack->addWidget(w);
+    column->addWidget(listHost, 1);
+
+    auto* button = new CustomButton({.text = QStringLiteral("Yöneticiyi Değiştir"),
+                                     .onPressed = [this] { QCoro::connect(reassignManager(), this, [] {}); },
+                                     .isDisabled = true,
+                                     .width = 0,
+                                     .height = 48});
+    button->setObjectName(QStringLiteral("technicianReassignButton"));
+    m_button = button;
+    column->addWidget(button);
+    return new PageScaffold(appBar, page);
+}
+
+void ReassignBuildingManagerScreen::onFirstFrame()
+{
+    if (m_by == ReassignBy::technician)
+        QCoro::connect(loadCustomers(), this, [] {});
+    else
+        restoreStateFromNavigation();
+}
 
 void ReassignBuildingManagerScreen::onArgumentsChanged(const QVariantMap&)
 {
@@ -307,11 +378,11 @@ void ReassignBuildingManagerScreen::onArgumentsChanged(const QVariantMap&)
 
 OwnedTask<void> ReassignBuildingManagerScreen::loadCustomers()
 {
-    if (!m_service)
-        co_return;
     m_loading = true;
     redraw();
     try {
+        if (!m_service)
+            throw std::runtime_error("Müşteri servisi yok");
         const QList<Customer> loaded = co_await m_service->getCustomers();
         const QString current = m_building.manager ? m_building.manager->id : QString();
         m_all.clear();
@@ -358,6 +429,36 @@ void ReassignBuildingManagerScreen::redraw()
 {
     if (m_count)
         m_count->setText(m_shown.isEmpty() ? QString() : QStringLiteral("%1 müşteri").arg(m_shown.size()));
+    if (m_listView)
+        fillList();
+    if (m_loading && !isDesktop()) {
+        m_listStack->setCurrentWidget(m_loadingPane);
+    } else if (m_shown.isEmpty()) {
+        const bool searching = !m_search.isEmpty();
+        m_empty->setText(searching ? QStringLiteral("Arama sonucu bulunamadı") : QStringLiteral("Hiç müşteri bulunamadı"));
+        if (m_emptyIcon)
+            static_cast<IconView*>(m_emptyIcon)
+                ->setIcon(searching ? QStringLiteral("search_off") : QStringLiteral("people"), QColor(0xBD, 0xBD, 0xBD), 48);
+        m_listStack->setCurrentWidget(m_emptyPane);
+    } else {
+        if (m_cardColumn)
+            fillCards();
+        m_listStack->setCurrentWidget(m_listPane);
+    }
+    if (m_pageStack)
+        m_pageStack->setCurrentIndex(m_loading ? 1 : 0);
+    if (m_overlay)
+        m_overlay->setLoading(m_loading);
+    // the technician's button is off while the steps run; the manager's is a request button
+    const bool off = !m_selected || (m_by == ReassignBy::technician && m_reassigning);
+    if (auto* custom = qobject_cast<CustomButton*>(m_button))
+        custom->setDisabledState(off);
+    else
+        m_button->setEnabled(!off);
+}
+
+void ReassignBuildingManagerScreen::fillList()
+{
     const int scroll = m_listView->verticalScrollBar()->value();
     m_listView->clear();
     for (const Customer& c : std::as_const(m_shown)) {
@@ -368,29 +469,52 @@ void ReassignBuildingManagerScreen::redraw()
         m_listView->addItem(item);
     }
     m_listView->verticalScrollBar()->setValue(scroll);
-    if (m_loading && !isDesktop()) {
-        m_listStack->setCurrentIndex(2);
-    } else if (m_shown.isEmpty()) {
-        const bool searching = !m_search.isEmpty();
-        m_empty->setText(searching ? QStringLiteral("Arama sonucu bulunamadı") : QStringLiteral("Hiç müşteri bulunamadı"));
-        static_cast<IconView*>(m_emptyIcon)
-            ->setIcon(searching ? QStringLiteral("search_off") : QStringLiteral("people"), QColor(0xBD, 0xBD, 0xBD), 48);
-        m_listStack->setCurrentIndex(1);
-    } else {
-        m_listStack->setCurrentIndex(0);
+}
+
+// The technician's cards: a radio button beside the name, the phone and the e-mail.
+void ReassignBuildingManagerScreen::fillCards()
+{
+    while (QLayoutItem* item = m_cardColumn->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
     }
-    if (m_pageStack)
-        m_pageStack->setCurrentIndex(m_loading ? 1 : 0);
-    if (m_overlay)
-        m_overlay->setLoading(m_loading);
-    if (auto* custom = qobject_cast<CustomButton*>(m_button))
-        custom->setDisabledState(!m_selected);
-    else
-        m_button->setEnabled(m_selected.has_value());
+    for (const Customer& c : std::as_const(m_shown)) {
+        const bool chosen = m_selected && m_selected->id == c.id;
+        auto* card = new ClickableFrame;
+        card->setObjectName(QStringLiteral("reassignCustomerCard"));
+        card->setProperty("customerId", c.id);
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setStyleSheet(QStringLiteral("#reassignCustomerCard { background: white; border-radius: 10px; border: %1; }")
+                                .arg(chosen ? QStringLiteral("2px solid %1").arg(AppColors::primary.name())
+                                            : QStringLiteral("1px solid #E0E0E0")));
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(10, 8, 10, 8);
+        auto* radio = new QRadioButton;
+        radio->setChecked(chosen);
+        row->addWidget(radio, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(AppTypography::bodyMedium().withWeight(600).withColor(AppColors::textPrimary).label(c.fullName));
+        if (!c.phone.isEmpty())
+            texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(c.phone));
+        if (!c.email.isEmpty())
+            texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(c.email));
+        row->addLayout(texts, 1);
+        connect(card, &ClickableFrame::clicked, this, [this, c] { chooseCustomer(c); });
+        connect(radio, &QRadioButton::clicked, this, [this, c] {
+            if (!m_selected || m_selected->id != c.id)
+                chooseCustomer(c);
+            else
+                redraw();
+        });
+        m_cardColumn->addWidget(card);
+    }
+    m_cardColumn->addStretch(1);
 }
 
 QCoro::Task<void> ReassignBuildingManagerScreen::recordManagerReassignmentActivity(EdgeFunctionService* functions,
-                                                                                   std::optional<User> user,
+                                                                                   std::optional<User> user, ReassignBy by,
                                                                                    QString buildingId,
                                                                                    QString buildingName,
                                                                                    QString oldName, QString newName)
@@ -403,7 +527,7 @@ QCoro::Task<void> ReassignBuildingManagerScreen::recordManagerReassignmentActivi
             {"to_customer", newName},
             {"building_name", buildingName},
             {"operation_type", "manager_reassignment"},
-            {"manager_info",
+            {by == ReassignBy::technician ? "technician_info" : "manager_info",
              QJsonObject{{"id", user ? user->id : QString()}, {"name", user ? user->name : QStringLiteral("Sistem")}}}};
         const QJsonObject data{
             {"entity_id", buildingId},
@@ -430,7 +554,8 @@ QCoro::Task<void> ReassignBuildingManagerScreen::recordManagerReassignmentActivi
 
 QCoro::Task<void> ReassignBuildingManagerScreen::handOver(std::shared_ptr<CustomerService> service,
                                                           EdgeFunctionService* functions, std::optional<User> user,
-                                                          Building building, Customer current, Customer chosen)
+                                                          ReassignBy by, Building building, Customer current,
+                                                          Customer chosen)
 {
     Logger::info(QStringLiteral("Yapı yöneticisi değiştiriliyor - Yapı: %1, Eski Müşteri: %2, Yeni Müşteri: %3")
                      .arg(building.name, current.fullName, chosen.fullName));
@@ -453,7 +578,7 @@ QCoro::Task<void> ReassignBuildingManagerScreen::handOver(std::shared_ptr<Custom
         Logger::info(QStringLiteral("ℹ️ Eski müşterinin hala %1 binası var, aktif kalacak: %2")
                          .arg(old.value("remainingBuildings").toInt())
                          .arg(current.fullName));
-    co_await recordManagerReassignmentActivity(functions, user, building.id, building.name, current.fullName,
+    co_await recordManagerReassignmentActivity(functions, user, by, building.id, building.name, current.fullName,
                                                chosen.fullName);
     Logger::info(QStringLiteral("Yönetici değişikliği activity log'a kaydedildi"));
 }
@@ -461,19 +586,24 @@ QCoro::Task<void> ReassignBuildingManagerScreen::handOver(std::shared_ptr<Custom
 OwnedTask<void> ReassignBuildingManagerScreen::reassignManager()
 {
     if (!m_selected) {
-        showWarning(QStringLiteral("Lütfen bir yönetici seçin"));
+        // (the technician's button is off without a choice)
+        if (m_by == ReassignBy::manager)
+            showWarning(QStringLiteral("Lütfen bir yönetici seçin"));
         co_return;
     }
-    if (!m_service || m_loading)
+    // one reassignment at a time
+    if (!m_service || m_loading || m_reassigning)
         co_return;
     const Customer chosen = *m_selected;
     const Building building = m_building;
     m_loading = true;
+    m_reassigning = true;
     redraw();
     try {
         const std::optional<Customer> current = co_await m_service->getCustomerByBuildingId(building.id);
         if (!current) {
             m_loading = false;
+            m_reassigning = false;
             redraw();
             SnackBar::warning(this,
                               QStringLiteral("Bu binaya henüz bir yönetici atanmamış. Önce bir yönetici ataması yapmanız "
@@ -482,7 +612,7 @@ OwnedTask<void> ReassignBuildingManagerScreen::reassignManager()
             co_return;
         }
         const std::optional<User> user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
-        co_await handOver(m_service, m_deps.functions, user, building, *current, chosen);
+        co_await handOver(m_service, m_deps.functions, user, m_by, building, *current, chosen);
         m_loading = false;
         redraw();
         SnackBar::success(this,
@@ -498,6 +628,7 @@ OwnedTask<void> ReassignBuildingManagerScreen::reassignManager()
         const QString error = SnackBar::messageOf(Logger::errorText(std::current_exception()), QString());
         Logger::error(QStringLiteral("Error reassigning building manager"), error);
         m_loading = false;
+        m_reassigning = false;
         redraw();
         SnackBar::error(this, QStringLiteral("Hata: Yönetici değiştirilirken bir sorun oluştu - ") + error, 5000);
     }

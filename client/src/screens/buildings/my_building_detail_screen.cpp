@@ -1,15 +1,16 @@
-#include "screens/buildings/technician_building_detail_screen.h"
+#include "screens/buildings/my_building_detail_screen.h"
 
 #include "components/busy_button.h"
-
 #include "components/detail_card.h"
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
+#include "components/simple_views.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "navigation/navigation_record.h"
 #include "providers/auth_provider.h"
+#include "providers/technician_provider.h"
 #include "screens/buildings/building_detail_parts.h"
 #include "services/block_service.h"
 #include "services/building_service.h"
@@ -35,11 +36,19 @@
 namespace BVR = BuildingViewRules;
 namespace BDP = BuildingDetailParts;
 
-TechnicianBuildingDetailScreen::TechnicianBuildingDetailScreen(QString buildingId, TechnicianBuildingDetailDeps deps,
-                                                               QWidget* parent)
-    : Screen(ScreenContext::page(), parent), m_buildingId(std::move(buildingId)), m_deps(std::move(deps))
+MyBuildingDetailScreen::MyBuildingDetailScreen(MyBuildingsOf of, Building building, MyBuildingDetailDeps deps,
+                                               QWidget* parent)
+    : Screen(ScreenContext::page(), parent)
+    , m_of(of)
+    , m_names(of == MyBuildingsOf::technician ? QStringLiteral("technicianBuildingDetail")
+                                              : QStringLiteral("customerBuildingDetail"))
+    , m_buildingId(building.id)
+    , m_deps(std::move(deps))
 {
-    setObjectName(QStringLiteral("technicianBuildingDetailScreen"));
+    // the building manager's page shows his building as listed until it is read
+    if (!forTechnician())
+        m_building = std::move(building);
+    setObjectName(m_names + QStringLiteral("Screen"));
     if (m_deps.elevators && m_deps.cache)
         m_elevatorService = std::make_unique<ElevatorService>(*m_deps.cache, *m_deps.elevators);
     build();
@@ -47,22 +56,50 @@ TechnicianBuildingDetailScreen::TechnicianBuildingDetailScreen(QString buildingI
     QCoro::connect(loadBuilding(), this, [] {});
 }
 
-TechnicianBuildingDetailScreen::~TechnicianBuildingDetailScreen() = default;
+MyBuildingDetailScreen::~MyBuildingDetailScreen() = default;
 
-bool TechnicianBuildingDetailScreen::isPrimaryTechnician() const
+void MyBuildingDetailScreen::onFirstFrame()
+{
+    // the building manager's technician card names the technician
+    if (!forTechnician() && m_deps.technicians && !m_deps.technicians->isLoaded()) {
+        QPointer<MyBuildingDetailScreen> self(this);
+        QCoro::connect(m_deps.technicians->loadTechnicians(true), this, [self](bool) {
+            if (self)
+                self->redraw();
+        });
+    }
+}
+
+std::optional<BVR::TechnicianContact> MyBuildingDetailScreen::technician() const
+{
+    if (!m_building)
+        return std::nullopt;
+    return BVR::technicianOf(*m_building, m_deps.technicians ? m_deps.technicians->technicians() : QList<Technician>{});
+}
+
+int MyBuildingDetailScreen::blockCount() const
+{
+    // the blocks loaded, not the groups: the group of elevators without a block is no block
+    if (m_blocks)
+        return int(m_blocks->size());
+    return !forTechnician() && m_building ? m_building->numberOfBlocks : 0;
+}
+
+bool MyBuildingDetailScreen::isPrimaryTechnician() const
 {
     const std::optional<User> user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
     return user && m_building && !user->id.isEmpty() && user->id == m_building->primaryTechnicianId;
 }
 
-BVR::PeriodicView TechnicianBuildingDetailScreen::periodic() const
+BVR::PeriodicView MyBuildingDetailScreen::periodic() const
 {
-    return BVR::periodicView(m_elevators, FirmTime::today(), BVR::Eligibility::blueAndGreen);
+    return BVR::periodicView(m_elevators, FirmTime::today(),
+                             forTechnician() ? BVR::Eligibility::blueAndGreen : BVR::Eligibility::includedInService);
 }
 
-OwnedTask<void> TechnicianBuildingDetailScreen::loadBuilding()
+OwnedTask<void> MyBuildingDetailScreen::loadBuilding()
 {
-    QPointer<TechnicianBuildingDetailScreen> self(this);
+    QPointer<MyBuildingDetailScreen> self(this);
     m_loading = true;
     redraw();
     const QString id = m_buildingId;
@@ -98,8 +135,9 @@ OwnedTask<void> TechnicianBuildingDetailScreen::loadBuilding()
     if (!self)
         co_return;
     if (failure) {
+        // the technician's page gives way to the error view, the building manager's keeps what it shows
         m_loading = false;
-        m_error = true;
+        m_error = forTechnician();
         m_errorMessage = *failure;
         redraw();
         SnackBar::info(this, QStringLiteral("Bina bilgileri yüklenirken hata oluştu: ") + *failure);
@@ -112,14 +150,15 @@ OwnedTask<void> TechnicianBuildingDetailScreen::loadBuilding()
     m_loading = false;
     m_error = false;
     redraw();
-    QCoro::connect(loadRecentHistory(), this, [] {});
+    if (forTechnician())
+        QCoro::connect(loadRecentHistory(), this, [] {});
 }
 
-OwnedTask<void> TechnicianBuildingDetailScreen::loadRecentHistory()
+OwnedTask<void> MyBuildingDetailScreen::loadRecentHistory()
 {
     if (m_historyLoading || !m_building || !m_deps.maintenances || !m_deps.issues)
         co_return;
-    QPointer<TechnicianBuildingDetailScreen> self(this);
+    QPointer<MyBuildingDetailScreen> self(this);
     m_historyLoading = true;
     ++m_historyLoads;
     redraw();
@@ -145,7 +184,7 @@ OwnedTask<void> TechnicianBuildingDetailScreen::loadRecentHistory()
             m_historyLoading = false;
             redraw();
         }
-        Logger::info(QStringLiteral("TechnicianBuildingDetailScreen - Recent history loaded: %1 maintenances, %2 issues")
+        Logger::info(QStringLiteral("MyBuildingDetailScreen - Recent history loaded: %1 maintenances, %2 issues")
                          .arg(keptMaintenances.size())
                          .arg(keptIssues.size()));
     } catch (...) {
@@ -159,7 +198,7 @@ OwnedTask<void> TechnicianBuildingDetailScreen::loadRecentHistory()
 
 // ------------------------------------------------------------------ actions
 
-void TechnicianBuildingDetailScreen::push(const QString& screen, const QVariantMap& args,
+void MyBuildingDetailScreen::push(const QString& screen, const QVariantMap& args,
                                           std::function<void(const QVariant&)> onResult)
 {
     PageNavigator* navigator = pages();
@@ -171,11 +210,11 @@ void TechnicianBuildingDetailScreen::push(const QString& screen, const QVariantM
     });
 }
 
-void TechnicianBuildingDetailScreen::navigateToEditBuilding()
+void MyBuildingDetailScreen::navigateToEditBuilding()
 {
     if (!m_building)
         return;
-    QPointer<TechnicianBuildingDetailScreen> self(this);
+    QPointer<MyBuildingDetailScreen> self(this);
     push(QStringLiteral("EditBuildingScreen"),
          {{QStringLiteral("building"), NavigationRecords::wrap(*m_building)},
           {QStringLiteral("isDesktop"), false},
@@ -186,7 +225,7 @@ void TechnicianBuildingDetailScreen::navigateToEditBuilding()
          });
 }
 
-void TechnicianBuildingDetailScreen::reassignBuildingManager()
+void MyBuildingDetailScreen::reassignBuildingManager()
 {
     if (!m_building)
         return;
@@ -194,7 +233,7 @@ void TechnicianBuildingDetailScreen::reassignBuildingManager()
         SnackBar::warning(this, QStringLiteral("Sadece birincil teknisyen yönetici değiştirebilir"), 3000);
         return;
     }
-    QPointer<TechnicianBuildingDetailScreen> self(this);
+    QPointer<MyBuildingDetailScreen> self(this);
     push(QStringLiteral("TechnicianReassignBuildingManagerScreen"),
          {{QStringLiteral("building"), NavigationRecords::wrap(*m_building)}}, [self](const QVariant& result) {
              if (self && result.toBool())
@@ -202,11 +241,11 @@ void TechnicianBuildingDetailScreen::reassignBuildingManager()
          });
 }
 
-void TechnicianBuildingDetailScreen::addElevator()
+void MyBuildingDetailScreen::addElevator()
 {
     if (!m_building || !isPrimaryTechnician())
         return;
-    QPointer<TechnicianBuildingDetailScreen> self(this);
+    QPointer<MyBuildingDetailScreen> self(this);
     push(QStringLiteral("AddOutsideElevatorScreen"),
          {{QStringLiteral("building"), NavigationRecords::wrap(*m_building)},
           {QStringLiteral("isDesktop"), false},
@@ -217,7 +256,7 @@ void TechnicianBuildingDetailScreen::addElevator()
          });
 }
 
-void TechnicianBuildingDetailScreen::openHistory(const QString& screen)
+void MyBuildingDetailScreen::openHistory(const QString& screen)
 {
     if (!m_building)
         return;
@@ -226,12 +265,12 @@ void TechnicianBuildingDetailScreen::openHistory(const QString& screen)
 
 // -------------------------------------------------------------------- views
 
-QPushButton* TechnicianBuildingDetailScreen::button(const QString& objectName) const
+QPushButton* MyBuildingDetailScreen::button(const QString& objectName) const
 {
     return m_content ? m_content->findChild<QPushButton*>(objectName) : nullptr;
 }
 
-QStringList TechnicianBuildingDetailScreen::shownTexts() const
+QStringList MyBuildingDetailScreen::shownTexts() const
 {
     QStringList texts;
     QWidget* shown = m_stack ? m_stack->currentWidget() : nullptr;
@@ -245,7 +284,41 @@ QStringList TechnicianBuildingDetailScreen::shownTexts() const
     return texts;
 }
 
-void TechnicianBuildingDetailScreen::build()
+void MyBuildingDetailScreen::build()
+{
+    auto* bodyHost = new QWidget;
+    m_stack = new QStackedLayout(bodyHost);
+    m_loadingView = new QWidget;
+    auto* loading = new QVBoxLayout(m_loadingView);
+    loading->addStretch(1);
+    loading->addWidget(new ElevatorLoadingIndicator(32), 0, Qt::AlignHCenter);
+    loading->addStretch(1);
+    m_content = new QWidget;
+    m_content->setObjectName(m_names + QStringLiteral("Content"));
+    m_contentColumn = new QVBoxLayout(m_content);
+    m_contentColumn->setContentsMargins(16, 16, 16, 16);
+    m_contentColumn->setSpacing(12);
+    m_scroll = BDP::scrollPage(m_content, this);
+    QWidget* appBar = nullptr;
+    if (forTechnician()) {
+        appBar = buildTechnicianParts();
+    } else {
+        // the building manager's page: its building's name over it; a pull reloads it
+        appBar = new CustomAppBar({.title = m_building ? m_building->name : QString()});
+        appBar->setObjectName(QStringLiteral("customerBuildingDetailAppBar"));
+        PullToRefresh::Options pull;
+        pull.run = [this] { return loadBuilding(); };
+        new PullToRefresh(m_scroll, pull);
+        m_stack->addWidget(m_loadingView);
+        m_stack->addWidget(m_scroll);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageScaffold(appBar, BDP::greyPage(bodyHost)));
+}
+
+// The technician's bar (refresh, edit), his error view and his pull.
+QWidget* MyBuildingDetailScreen::buildTechnicianParts()
 {
     m_appBar = new AppBarWithActions(
         {.title = QStringLiteral("Yapı Detayı"),
@@ -259,14 +332,6 @@ void TechnicianBuildingDetailScreen::build()
                  navigateToEditBuilding();
          }});
     m_appBar->setObjectName(QStringLiteral("technicianBuildingDetailAppBar"));
-
-    auto* bodyHost = new QWidget;
-    m_stack = new QStackedLayout(bodyHost);
-    m_loadingView = new QWidget;
-    auto* loading = new QVBoxLayout(m_loadingView);
-    loading->addStretch(1);
-    loading->addWidget(new ElevatorLoadingIndicator(32), 0, Qt::AlignHCenter);
-    loading->addStretch(1);
 
     m_errorView = new QWidget;
     m_errorView->setObjectName(QStringLiteral("technicianBuildingDetailError"));
@@ -290,12 +355,6 @@ void TechnicianBuildingDetailScreen::build()
     error->addWidget(retry, 0, Qt::AlignHCenter);
     error->addStretch(1);
 
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("technicianBuildingDetailContent"));
-    m_contentColumn = new QVBoxLayout(m_content);
-    m_contentColumn->setContentsMargins(16, 16, 16, 16);
-    m_contentColumn->setSpacing(12);
-    m_scroll = BDP::scrollPage(m_content, this);
     // The page gives way to the loading view at once; the pull lasts until
     // the building's three reads are done.
     PullToRefresh::Options pull;
@@ -304,16 +363,13 @@ void TechnicianBuildingDetailScreen::build()
     new PullToRefresh(m_scroll, pull);
     for (QWidget* w : {m_loadingView, m_errorView, m_scroll})
         m_stack->addWidget(w);
-
-    auto* page = BDP::greyPage(bodyHost);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(m_appBar, page));
+    return m_appBar;
 }
 
-void TechnicianBuildingDetailScreen::redraw()
+void MyBuildingDetailScreen::redraw()
 {
-    m_appBar->setTitle(m_building ? m_building->name : QStringLiteral("Yapı Detayı"));
+    if (m_appBar)
+        m_appBar->setTitle(m_building ? m_building->name : QStringLiteral("Yapı Detayı"));
     if (m_loading) {
         m_stack->setCurrentWidget(m_loadingView);
         return;
@@ -327,9 +383,19 @@ void TechnicianBuildingDetailScreen::redraw()
     m_stack->setCurrentWidget(m_scroll);
 }
 
-void TechnicianBuildingDetailScreen::fillContent()
+void MyBuildingDetailScreen::fillContent()
 {
     BDP::clear(m_contentColumn);
+    if (!forTechnician()) {
+        // the building manager's page reads only
+        if (m_building)
+            m_contentColumn->addWidget(ownerBuildingCard());
+        m_contentColumn->addWidget(BDP::periodicCard(periodic(), false));
+        m_contentColumn->addWidget(technicianCard());
+        m_contentColumn->addWidget(ownerElevatorSection());
+        m_contentColumn->addStretch(1);
+        return;
+    }
     if (m_building) {
         m_contentColumn->addWidget(buildingCard());
         m_contentColumn->addWidget(periodicCard());
@@ -342,7 +408,7 @@ void TechnicianBuildingDetailScreen::fillContent()
     m_contentColumn->addStretch(1);
 }
 
-QWidget* TechnicianBuildingDetailScreen::buildingCard()
+QWidget* MyBuildingDetailScreen::buildingCard()
 {
     const Building& b = *m_building;
     auto* card = new DetailCard(b.name, QStringLiteral("business"));
@@ -352,7 +418,7 @@ QWidget* TechnicianBuildingDetailScreen::buildingCard()
     chips->addWidget(BDP::statusChip(b));
     if (BVR::coordinatesConfirmed(b)) {
         auto* map = BDP::chipButton(QStringLiteral("detailMapChip"), QStringLiteral("map"), QStringLiteral("Haritada Aç"));
-        QPointer<TechnicianBuildingDetailScreen> self(this);
+        QPointer<MyBuildingDetailScreen> self(this);
         connect(map, &QPushButton::clicked, this, [this] {
             push(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), m_building->id}});
         });
@@ -378,12 +444,12 @@ QWidget* TechnicianBuildingDetailScreen::buildingCard()
     return card;
 }
 
-QWidget* TechnicianBuildingDetailScreen::periodicCard()
+QWidget* MyBuildingDetailScreen::periodicCard()
 {
     return BDP::periodicCard(periodic(), true);
 }
 
-QWidget* TechnicianBuildingDetailScreen::managerCard()
+QWidget* MyBuildingDetailScreen::managerCard()
 {
     auto* card = new DetailCard(QStringLiteral("Yönetici Bilgileri"), QStringLiteral("person"));
     card->setObjectName(QStringLiteral("detailManagerCard"));
@@ -394,7 +460,7 @@ QWidget* TechnicianBuildingDetailScreen::managerCard()
     if (isPrimaryTechnician()) {
         QPushButton* change = detailHeaderButton(QStringLiteral("Değiştir"), QStringLiteral("swap_horiz"), AppColors::primary);
         change->setObjectName(QStringLiteral("detailChangeManager"));
-        connect(change, &QPushButton::clicked, this, &TechnicianBuildingDetailScreen::reassignBuildingManager);
+        connect(change, &QPushButton::clicked, this, &MyBuildingDetailScreen::reassignBuildingManager);
         card->addHeaderWidget(change);
     }
     const Customer& m = *m_building->manager;
@@ -408,7 +474,7 @@ QWidget* TechnicianBuildingDetailScreen::managerCard()
     return card;
 }
 
-QWidget* TechnicianBuildingDetailScreen::maintenancesCard()
+QWidget* MyBuildingDetailScreen::maintenancesCard()
 {
     auto* card = new DetailCard(QStringLiteral("Son Bakımlar"), QStringLiteral("build_circle"));
     card->setObjectName(QStringLiteral("detailMaintenancesCard"));
@@ -444,7 +510,7 @@ QWidget* TechnicianBuildingDetailScreen::maintenancesCard()
     return card;
 }
 
-QWidget* TechnicianBuildingDetailScreen::issuesCard()
+QWidget* MyBuildingDetailScreen::issuesCard()
 {
     auto* card = new DetailCard(QStringLiteral("Son Arızalar"), QStringLiteral("warning"));
     card->setObjectName(QStringLiteral("detailIssuesCard"));
@@ -486,14 +552,14 @@ QWidget* TechnicianBuildingDetailScreen::issuesCard()
     return card;
 }
 
-QWidget* TechnicianBuildingDetailScreen::elevatorSection()
+QWidget* MyBuildingDetailScreen::elevatorSection()
 {
     auto* card = new DetailCard(QStringLiteral("Asansörler"), QStringLiteral("elevator"));
     card->setObjectName(QStringLiteral("detailElevatorSection"));
     if (isPrimaryTechnician()) {
         QPushButton* add = detailHeaderButton(QStringLiteral("Ekle"), QStringLiteral("add"), AppColors::primary);
         add->setObjectName(QStringLiteral("detailAddElevator"));
-        connect(add, &QPushButton::clicked, this, &TechnicianBuildingDetailScreen::addElevator);
+        connect(add, &QPushButton::clicked, this, &MyBuildingDetailScreen::addElevator);
         card->addHeaderWidget(add);
     }
     if (!m_groups || m_groups->isEmpty()) {
@@ -511,7 +577,7 @@ QWidget* TechnicianBuildingDetailScreen::elevatorSection()
     return card;
 }
 
-QWidget* TechnicianBuildingDetailScreen::elevatorCard(const Elevator& e)
+QWidget* MyBuildingDetailScreen::elevatorCard(const Elevator& e)
 {
     const QColor label = BVR::labelColour(e.labelColor);
     auto* box = new QFrame;
@@ -577,4 +643,134 @@ QWidget* TechnicianBuildingDetailScreen::elevatorCard(const Elevator& e)
         push(QStringLiteral("elevator/ElevatorDetailScreen"), {{QStringLiteral("elevator"), NavigationRecords::wrap(elevator)}});
     });
     return box;
+}
+
+// ------------------------------------------------- the building manager's cards
+
+QWidget* MyBuildingDetailScreen::ownerBuildingCard()
+{
+    const Building& b = *m_building;
+    auto* card = new DetailCard(b.name, QStringLiteral("business"));
+    card->setObjectName(QStringLiteral("customerDetailBuildingCard"));
+    card->addHeaderWidget(BDP::statusChip(b));
+    QList<InfoRowSpec> rows{
+        {QStringLiteral("apartment"), QStringLiteral("Bina Tipi"), BVR::buildingTypeName(b.type)},
+        {QStringLiteral("location_city"), QStringLiteral("İl/İlçe"), b.province + QStringLiteral("/") + b.district},
+        {QStringLiteral("location_on"), QStringLiteral("Adres"), b.address},
+        {QStringLiteral("domain"), QStringLiteral("Blok Sayısı"), QString::number(blockCount())}};
+    if (b.taxNumber && !b.taxNumber->isEmpty())
+        rows.append({QStringLiteral("receipt"), QStringLiteral("Vergi No"), *b.taxNumber});
+    if (b.taxOffice && !b.taxOffice->isEmpty())
+        rows.append({QStringLiteral("account_balance"), QStringLiteral("Vergi Dairesi"), *b.taxOffice});
+    card->addRows(rows);
+    return card;
+}
+
+QWidget* MyBuildingDetailScreen::technicianCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Teknisyen Bilgileri"), QStringLiteral("engineering"));
+    card->setObjectName(QStringLiteral("customerDetailTechnicianCard"));
+    const std::optional<BVR::TechnicianContact> contact = technician();
+    if (!contact) {
+        card->rows()->addWidget(BDP::greyItalic(QStringLiteral("Bu binaya henüz teknisyen atanmamış")));
+        return card;
+    }
+    card->addRows({{QStringLiteral("person"), QStringLiteral("Teknisyen"), contact->name},
+                   {QStringLiteral("phone"), QStringLiteral("Telefon"),
+                    contact->phone.isEmpty() ? QStringLiteral("Belirtilmemiş") : contact->phone},
+                   {QStringLiteral("verified"), QStringLiteral("Durum"), QStringLiteral("Birincil Teknisyen")}});
+    return card;
+}
+
+QWidget* MyBuildingDetailScreen::ownerElevatorSection()
+{
+    auto* section = new QWidget;
+    section->setObjectName(QStringLiteral("customerDetailElevators"));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    if (!m_elevators) {
+        column->addWidget(new ElevatorLoadingIndicator(32), 0, Qt::AlignHCenter);
+        return section;
+    }
+    if (m_elevators->isEmpty()) {
+        column->addWidget(new EmptyState(QStringLiteral("Bu binada henüz asansör bulunmuyor"), QStringLiteral("elevator")));
+        return section;
+    }
+    for (const BVR::ElevatorGroup& group : std::as_const(*m_groups)) {
+        auto* card = new QFrame;
+        card->setObjectName(QStringLiteral("customerBlockCard"));
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setStyleSheet(QStringLiteral("#customerBlockCard { background: white; border-radius: 12px; }"));
+        auto* rows = new QVBoxLayout(card);
+        rows->setContentsMargins(0, 0, 0, 8);
+        rows->setSpacing(0);
+        rows->addWidget(BDP::groupTitle(BVR::groupTitle(group)));
+        if (group.elevators.isEmpty()) {
+            QLabel* none = BDP::greyItalic(QStringLiteral("Bu blokta asansör bulunmuyor"));
+            none->setContentsMargins(12, 10, 12, 4);
+            rows->addWidget(none);
+        }
+        for (qsizetype i = 0; i < group.elevators.size(); ++i) {
+            if (i > 0) {
+                auto* divider = new QFrame;
+                divider->setFixedHeight(1);
+                divider->setStyleSheet(QStringLiteral("background: #EEEEEE;"));
+                rows->addWidget(divider);
+            }
+            rows->addWidget(ownerElevatorRow(group.elevators[i]));
+        }
+        column->addWidget(card);
+    }
+    return section;
+}
+
+QWidget* MyBuildingDetailScreen::ownerElevatorRow(const Elevator& e)
+{
+    auto* row = new QFrame;
+    row->setObjectName(QStringLiteral("customerElevatorRow"));
+    row->setCursor(Qt::PointingHandCursor);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 8, 12, 8);
+    line->setSpacing(12);
+    auto* tile = new QLabel;
+    tile->setFixedSize(44, 44);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(AppIcons::pixmap(QStringLiteral("elevator"), AppColors::primary, 24));
+    tile->setStyleSheet(QStringLiteral("QLabel { background: rgba(151,0,31,0.1); border-radius: 10px; }"));
+    const QColor labelColour = BVR::labelColour(e.labelColor);
+    auto* dot = new QLabel(BVR::labelLetter(e.labelColor), tile);
+    dot->setObjectName(QStringLiteral("labelDot"));
+    dot->setAlignment(Qt::AlignCenter);
+    dot->setFixedSize(16, 16);
+    dot->move(28, 0);
+    dot->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 8px; font-size: 9px; "
+                                      "font-weight: 700; }")
+                           .arg(labelColour.name()));
+    line->addWidget(tile, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(AppTypography::bodyMedium().withWeight(600).withColor(AppColors::textPrimary).label(
+        e.rawCustomLabel.value_or(e.name)));
+    texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(BVR::elevatorTitle(e, false)));
+    const QColor dateColour = e.needsMaintenance ? QColor(0xD3, 0x2F, 0x2F) : AppColors::primary;
+    QLabel* last = (e.needsMaintenance ? AppTypography::bodySmall().withWeight(700) : AppTypography::bodySmall())
+                       .withColor(dateColour)
+                       .label(QStringLiteral("📅 Son Bakım: ") +
+                              (e.lastMaintenance ? e.lastMaintenance->toString(QStringLiteral("dd.MM.yyyy"))
+                                                 : QStringLiteral("Yapılmadı")));
+    texts->addWidget(last);
+    texts->addWidget(
+        AppTypography::labelSmall()
+            .withColor(e.includeInMaintenance ? QColor(0x38, 0x8E, 0x3C) : QColor(0x9E, 0x9E, 0x9E))
+            .label(e.includeInMaintenance ? QStringLiteral("Bakım Kapsamında") : QStringLiteral("Bakım Dışı")));
+    line->addLayout(texts, 1);
+    auto* chevron = new QLabel;
+    chevron->setPixmap(AppIcons::pixmap(QStringLiteral("chevron_right"), QColor(0x9E, 0x9E, 0x9E), 22));
+    line->addWidget(chevron);
+    const Elevator elevator = e;
+    BDP::onClick(row, this, [this, elevator] {
+        push(QStringLiteral("elevator/ElevatorDetailScreen"), {{QStringLiteral("elevator"), NavigationRecords::wrap(elevator)}});
+    });
+    return row;
 }

@@ -12,38 +12,54 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AuthProvider;
 class BuildingService;
 class CommonFilterDropdown;
 class CustomSearchBar;
+class CustomerService;
+class DataCacheService;
 class EdgeFunctionService;
+class ICustomerService;
+class QLabel;
+class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
+class TechnicianProvider;
 
-struct TechnicianBuildingsDeps {
-    BuildingService* buildings = nullptr;
+// Whose buildings: the signed-in technician's (the active buildings given to
+// him, each an expandable card with this period's periodic maintenance, which
+// the list can be narrowed to) or the building manager's own (each a card
+// with its elevator count, place, address and technician).
+enum class MyBuildingsOf { technician, buildingManager };
+
+struct MyBuildingsDeps {
     EdgeFunctionService* functions = nullptr;
+    // the technician's
+    BuildingService* buildings = nullptr;
     AuthProvider* auth = nullptr;
     ExpandableBuildingCardDeps card;
-    // The technician's building detail for a building id; none: nothing opens.
-    std::function<QWidget*(const QString& buildingId)> detailPage;
+    // the building manager's
+    ICustomerService* customers = nullptr;
+    DataCacheService* cache = nullptr;
+    TechnicianProvider* technicians = nullptr;
+    QString customerId;
+    // The building's detail page; none: nothing opens.
+    std::function<QWidget*(const Building& building)> detailPage;
 };
 
-// The active buildings given to the signed-in technician, each as an
-// expandable card with this period's periodic maintenance; searched,
-// narrowed to a district or to what still needs maintenance, and sorted.
-class QPushButton;
-
-class TechnicianBuildingsScreen : public Screen {
+// The signed-in user's buildings: searched, narrowed to a district and sorted;
+// a detail left reloads the list.
+class MyBuildingsScreen : public Screen {
     Q_OBJECT
 public:
     // The summaries are asked again only after this long (or when none came).
     static constexpr int kSummarySeconds = 600;
 
-    TechnicianBuildingsScreen(TechnicianBuildingsDeps deps, QWidget* parent = nullptr);
-    ~TechnicianBuildingsScreen() override;
+    MyBuildingsScreen(MyBuildingsOf of, MyBuildingsDeps deps, QWidget* parent = nullptr);
+    ~MyBuildingsScreen() override;
 
     OwnedTask<void> loadBuildings();
     OwnedTask<void> loadPeriodicMaintenanceSummary(QList<Building> buildings);
@@ -60,6 +76,11 @@ public:
     QList<Building> shownBuildings() const;
     const QStringList& districts() const { return m_districts; }
     bool isLoading() const { return m_loading; }
+    QWidget* shownBody() const;
+    CustomSearchBar* searchBar() const { return m_search; }
+    CommonFilterDropdown* districtChoice() const { return m_districtChoice; }
+
+    // The technician's summaries and cards.
     const QHash<QString, BuildingViewRules::PeriodicSummary>& summaries() const { return m_summaries; }
     const QHash<QString, bool>& excluded() const { return m_excluded; }
     std::optional<QDateTime> summaryTime() const { return m_summaryTime; }
@@ -70,18 +91,26 @@ public:
     void ageSummaries(int seconds);
     int summaryRequests() const { return m_summaryRequests; }
     QList<ExpandableBuildingCard*> cards() const { return m_cards; }
-    QWidget* shownBody() const;
-    CustomSearchBar* searchBar() const { return m_search; }
-    CommonFilterDropdown* districtChoice() const { return m_districtChoice; }
+    // The building manager's cards: their technician lines, in order.
+    QStringList technicianLines() const;
+
+protected:
+    void onFirstFrame() override;
 
 private:
+    bool forTechnician() const { return m_of == MyBuildingsOf::technician; }
     void build();
     void updateDistricts();
     QWidget* buildSummaryErrorLine();
     void redraw();
     void buildBuildingList();
+    void updateTechnicianLines();
+    QWidget* managerCard(const Building& building);
 
-    TechnicianBuildingsDeps m_deps;
+    MyBuildingsOf m_of;
+    QString m_names; // the prefix of the widgets' names
+    MyBuildingsDeps m_deps;
+    std::shared_ptr<CustomerService> m_service;
     QList<Building> m_buildings;
     bool m_loading = true;
     BuildingViewRules::ListFilters m_filters;
@@ -104,4 +133,5 @@ private:
     QWidget* m_summaryError = nullptr;
     QPushButton* m_summaryRetry = nullptr;
     QList<ExpandableBuildingCard*> m_cards;
+    QList<std::pair<Building, QLabel*>> m_lines;
 };

@@ -7,6 +7,7 @@
 #include "models/issue.h"
 #include "models/maintenance.h"
 #include "screens/buildings/building_view_rules.h"
+#include "screens/buildings/my_buildings_screen.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
@@ -31,8 +32,9 @@ class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
 class AppBarWithActions;
+class TechnicianProvider;
 
-struct TechnicianBuildingDetailDeps {
+struct MyBuildingDetailDeps {
     BuildingService* buildings = nullptr;
     BlockService* blocks = nullptr;
     IElevatorService* elevators = nullptr;
@@ -40,20 +42,26 @@ struct TechnicianBuildingDetailDeps {
     MaintenanceService* maintenances = nullptr;
     IIssueService* issues = nullptr;
     AuthProvider* auth = nullptr;
+    // the building manager's: the technicians his page names
+    TechnicianProvider* technicians = nullptr;
     // Pages pushed over the detail, by screen name; none: nothing opens.
     std::function<QWidget*(const QString& screen, const QVariantMap& args)> page;
 };
 
-// One building as a technician sees it: its record, this month's periodic
-// maintenance counted from the elevators, its building manager, the five
-// latest completed maintenances and resolved issues and its elevators by
-// block; the primary technician adds an elevator outside the contract and
-// hands the building to another building manager.
-class TechnicianBuildingDetailScreen : public Screen {
+// One of the signed-in user's buildings. As a technician sees it: its
+// record, this month's periodic maintenance counted from the elevators, its
+// building manager, the five latest completed maintenances and resolved
+// issues and its elevators by block; the primary technician adds an elevator
+// outside the contract and hands the building to another building manager.
+// As its building manager sees it, read only: its record, this month's
+// periodic maintenance, its technician and its elevators by block.
+class MyBuildingDetailScreen : public Screen {
     Q_OBJECT
 public:
-    TechnicianBuildingDetailScreen(QString buildingId, TechnicianBuildingDetailDeps deps, QWidget* parent = nullptr);
-    ~TechnicianBuildingDetailScreen() override;
+    // The technician's page reads the building of the given id; the building
+    // manager's shows the given one until then.
+    MyBuildingDetailScreen(MyBuildingsOf of, Building building, MyBuildingDetailDeps deps, QWidget* parent = nullptr);
+    ~MyBuildingDetailScreen() override;
 
     OwnedTask<void> loadBuilding();
     OwnedTask<void> loadRecentHistory();
@@ -61,6 +69,8 @@ public:
     // The signed-in user is the building's primary technician.
     bool isPrimaryTechnician() const;
     BuildingViewRules::PeriodicView periodic() const;
+    // The building manager's technician card.
+    std::optional<BuildingViewRules::TechnicianContact> technician() const;
 
     void navigateToEditBuilding();
     void reassignBuildingManager();
@@ -73,8 +83,9 @@ public:
     const QString& errorMessage() const { return m_errorMessage; }
     const std::optional<QList<Elevator>>& elevators() const { return m_elevators; }
     const std::optional<QList<BuildingViewRules::ElevatorGroup>>& groups() const { return m_groups; }
-    // "Blok Sayısı": the loaded blocks (0 before they are).
-    int blockCount() const { return m_blocks ? int(m_blocks->size()) : 0; }
+    // "Blok Sayısı": the loaded blocks; before they are, the building manager's
+    // recorded number, the technician's 0.
+    int blockCount() const;
     const std::optional<QList<Maintenance>>& recentMaintenances() const { return m_recentMaintenances; }
     const std::optional<QList<Issue>>& recentIssues() const { return m_recentIssues; }
     bool isLoadingHistory() const { return m_historyLoading; }
@@ -85,8 +96,13 @@ public:
     AppBarWithActions* appBar() const { return m_appBar; }
     QPushButton* button(const QString& objectName) const;
 
+protected:
+    void onFirstFrame() override;
+
 private:
+    bool forTechnician() const { return m_of == MyBuildingsOf::technician; }
     void build();
+    QWidget* buildTechnicianParts();
     void redraw();
     void fillContent();
     QWidget* buildingCard();
@@ -96,10 +112,16 @@ private:
     QWidget* issuesCard();
     QWidget* elevatorSection();
     QWidget* elevatorCard(const Elevator& elevator);
+    QWidget* ownerBuildingCard();
+    QWidget* technicianCard();
+    QWidget* ownerElevatorSection();
+    QWidget* ownerElevatorRow(const Elevator& elevator);
     void push(const QString& screen, const QVariantMap& args, std::function<void(const QVariant&)> onResult = {});
 
+    MyBuildingsOf m_of;
+    QString m_names; // the prefix of the widgets' names
     QString m_buildingId;
-    TechnicianBuildingDetailDeps m_deps;
+    MyBuildingDetailDeps m_deps;
     std::unique_ptr<ElevatorService> m_elevatorService;
     std::optional<Building> m_building;
     bool m_loading = true;

@@ -27,7 +27,8 @@ protected:
     // Waits until n checks have been answered (each logs its outcome).
     void waitForChecks(const LogCapture& log, int n)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(checksAnswered(log), n, test::kPatienceMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return checksAnswered(log) == n; }, test::kPatienceMs))
+            << checksAnswered(log) << " of " << n << " checks answered";
     }
 };
 
@@ -159,7 +160,7 @@ TEST_F(ContractExpiryTest, ChecksStartedAtOnceByManyProgramsTakeTurns)
     auto a = runCheck(&first, &replies);
     auto b = runCheck(&second, &replies);
     auto c = runCheck(&third, &replies);
-    QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 3, test::kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 3; }, test::kPatienceMs)) << replies.size() << " of 3 answered";
     int updated = 0;
     int sent = 0;
     for (const std::optional<QJsonObject>& reply : replies) {
@@ -206,7 +207,8 @@ TEST_F(ContractExpiryTest, AFailingProcedureFailsTheRunWithATurkishMessage)
     // the daily check itself swallows it
     log.clear();
     expiry.startAutomaticChecks();
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains("[ERROR] ContractExpiryService - Error during daily check"), test::kPatienceMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("[ERROR] ContractExpiryService - Error during daily check"); },
+        test::kPatienceMs));
 }
 
 } // namespace

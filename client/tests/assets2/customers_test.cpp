@@ -282,20 +282,20 @@ TEST_F(CustomersTest, ProfileChangesReachTheStream)
     const QList<Customer> cachedList{SupabaseCustomerService::mapToCustomer({{"id", "x"}, {"name", "Önbellek"}})};
     cache.set(QStringLiteral("all_customers"), cachedList, std::chrono::seconds(60));
     realtime.reportChange();
-    QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, test::kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 1; }, test::kPatienceMs)) << heard.size();
     EXPECT_EQ(namesOf(heard.first()), QStringList{"Önbellek"});
     EXPECT_EQ(calls("getCustomers"), 0);
 
     cache.clearAll();
     realtime.reportChange();
-    QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, test::kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 2; }, test::kPatienceMs)) << heard.size();
     EXPECT_EQ(namesOf(heard.last()), (QStringList{"Ayşe Yılmaz", "Mehmet Demir"}));
 
     // a failed read goes to the supervisor, the stream stays quiet
     cache.clearAll();
     server.faults().failAction("customer-operations", "getCustomers", "Liste yok", 200);
     realtime.reportChange();
-    QTRY_COMPARE_WITH_TIMEOUT(supervisor.errors.size(), 1, test::kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return supervisor.errors.size() == 1; }, test::kPatienceMs)) << supervisor.errors.size();
     EXPECT_EQ(supervisor.errors.first(), "customers_profiles: Failed to get customers: Liste yok");
     EXPECT_EQ(heard.size(), 2);
 

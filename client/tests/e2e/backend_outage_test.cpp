@@ -250,6 +250,8 @@ TEST(CrashRecovery, TheHomeOffersTheMaintenanceTheProgramDiedIn)
 
     auto again = world.start(QStringLiteral("crash_restart"), {QStringLiteral("--small-screen")}, {}, home.path());
     ASSERT_TRUE(again);
+    // the start's update notice is modal: a tap on the home under it does nothing
+    ASSERT_TRUE(dismissUpdateNotice(*again)) << again->screen().texts().toStdString();
     auto resume = again->waitForWidget([](const Shown& w) { return w.name == QLatin1String("continueMaintenanceButton"); });
     ASSERT_TRUE(resume) << again->screen().texts().toStdString() << "\n" << again->log().toStdString();
     again->settle();

@@ -70,7 +70,7 @@ inline QString scannerOnTheLabel(ProgramRun& run, const QString& label)
         return QStringLiteral("no scanner in the drawer");
     run.click(*scanner);
     auto shown = run.waitForWidget([](const Shown& w) {
-        return (w.text == QLatin1String("Görüntü Seç") || w.text == QLatin1String("Devam Et")) && w.enabled;
+        return (w.text == QStringLiteral("Görüntü Seç") || w.text == QLatin1String("Devam Et")) && w.enabled;
     });
     if (shown && shown->text == QLatin1String("Devam Et"))
         run.click(*run.settle().withText(QStringLiteral("Devam Et")));

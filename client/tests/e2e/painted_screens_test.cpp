@@ -90,11 +90,9 @@ TEST(PaintedScreens, TheManagersDashboardAndPagesDrawWholeAfterSignInAndOnARemem
 
     auto again = world.start(QStringLiteral("paint_manager_remembered"), {}, {}, home);
     ASSERT_TRUE(again);
-    // the update check's notice comes over the splash; the remembered session signs in after it
-    auto shown = again->waitFor([](const Screen& s) { return s.named(QStringLiteral("updateButton")) || s.withText(QStringLiteral("Aylık Özet")); });
-    ASSERT_TRUE(shown) << again->screen().texts().toStdString();
-    if (auto notice = shown->named(QStringLiteral("updateButton")))
-        again->click(*notice);
+    // the update check's notice comes over whatever shows 3 s after the start
+    // (the splash, or the dashboard when it came first): closed before the look
+    ASSERT_TRUE(dismissUpdateNotice(*again)) << again->screen().texts().toStdString();
     ASSERT_TRUE(again->waitForText(QStringLiteral("Aylık Özet"))) << again->screen().texts().toStdString() << "\n"
                                                                    << again->log().toStdString();
     expectDrawnWhole(*again, QStringLiteral("dashboard"), kDashboard);

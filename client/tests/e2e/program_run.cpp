@@ -182,6 +182,8 @@ bool ProgramRun::start()
     if (folder.isEmpty())
         return false;
     m_socketPath = m_home + QStringLiteral("/probe.sock");
+    m_logPath = m_home + QStringLiteral("/program.log");
+    m_process.setStandardOutputFile(m_logPath, QIODevice::Truncate);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // settings, sessions, keys and caches of this run only
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
@@ -221,8 +223,17 @@ bool ProgramRun::start()
 
 QString ProgramRun::log(int last) const
 {
-    m_log += QString::fromUtf8(const_cast<QProcess&>(m_process).readAll());
-    return m_log.right(last);
+    QFile file(m_logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // a few bytes more than asked: the cut may fall inside a letter
+    file.seek(qMax<qint64>(0, file.size() - 4 * qint64(last)));
+    return QString::fromUtf8(file.readAll()).right(last);
+}
+
+bool ProgramRun::finished()
+{
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0);
 }
 
 QJsonObject ProgramRun::ask(const QJsonObject& command)

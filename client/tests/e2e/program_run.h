@@ -80,7 +80,9 @@ public:
     // Starts the program and waits for its probe; false with error() otherwise.
     bool start();
     QString error() const { return m_error; }
-    // what the program printed (its last `last` characters), for failure messages
+    // what the program printed (its last `last` characters), for failure
+    // messages; it goes to a file, as a pipe no event loop reads would fill
+    // and stop the program at its next line
     QString log(int last = 6000) const;
 
     Screen screen();
@@ -109,7 +111,9 @@ public:
     void shot(const QString& name);
     // The X screen as it shows now, pixel for pixel; null when the probe could not grab it.
     QImage picture();
-    bool finished() const { return m_process.state() == QProcess::NotRunning; }
+    // Whether the program has ended; looks at the process itself, as no event
+    // loop runs here to tell the QProcess.
+    bool finished();
     qint64 pid() const { return m_process.processId(); }
 
 private:
@@ -122,8 +126,7 @@ private:
     QString m_home;
     QProcess m_process;
     QLocalSocket m_probe;
-    QString m_socketPath, m_error;
-    mutable QString m_log;
+    QString m_socketPath, m_logPath, m_error;
     int m_shots = 0;
 };
 

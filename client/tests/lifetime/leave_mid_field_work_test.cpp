@@ -159,6 +159,11 @@ TEST(LeavingMidWork, ACorrectionOfACompletedVisitLeftAtAnyMomentIsSavedAndAnnoun
                 << "left while " << waitedFor.toStdString();
             EXPECT_TRUE(w.until(announced, "1", {visit.toUtf8(), manager.toUtf8()}))
                 << "left while " << waitedFor.toStdString();
+        },
+        [&](int k) {
+            return w.text("SELECT notes FROM public.maintenances WHERE id = $1::uuid", {visit.toUtf8()}) ==
+                       QStringLiteral("düzeltme %1").arg(k) &&
+                   w.text(announced, {visit.toUtf8(), manager.toUtf8()}) == QLatin1String("1");
         });
     EXPECT_GE(leftWhile.size(), 2) << "the page was left while the record and the notice waited; left while: "
                                    << leftWhile.join(", ").toStdString();
@@ -287,6 +292,10 @@ TEST(LeavingMidWork, AnIssueSessionLeftBeforeItsFallbackStillPutsTheIssueInWork)
                 return;
             }
             EXPECT_TRUE(w.until("SELECT status FROM public.issues WHERE id = $1::uuid", "inProgress", {issue.toUtf8()}));
+        },
+        [&](int) {
+            return w.text("SELECT status FROM public.issues WHERE id = $1::uuid", {issue.toUtf8()}) ==
+                   QLatin1String("inProgress");
         });
     EXPECT_FALSE(leftWhile.filter("issue-operations").isEmpty()) << "left while: " << leftWhile.join(", ").toStdString();
     EXPECT_FALSE(leftWhile.filter("PATCH /rest/v1/issues").isEmpty()) << "left while: " << leftWhile.join(", ").toStdString();

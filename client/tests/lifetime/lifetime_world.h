@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <functional>
+
 namespace lifetime_test {
 
 using namespace home_test;
@@ -44,10 +46,17 @@ struct LeaveWorld : HomeWorld {
         return waitUntil([&] { return held().heldCount() > 0; }, timeoutMs);
     }
     // The next answer the program waits for, held; false once it asks
-    // nothing more (every request answered, and none within three seconds:
-    // on a busy machine the program takes its time between two steps).
-    bool nextHeld()
+    // nothing more. With `done` (the work is whole in the database) that is
+    // when every request is answered and the work is done; without it, when
+    // every request is answered and none comes within three seconds (on a
+    // busy machine the program may take longer between two steps: give
+    // `done` where the work's end can be read).
+    bool nextHeld(const std::function<bool()>& done = {})
     {
+        if (done) {
+            waitUntil([&] { return held().heldCount() > 0 || (held().inFlight() == 0 && done()); });
+            return held().heldCount() > 0;
+        }
         QElapsedTimer patience;
         patience.start();
         while (patience.elapsed() < test::kPatienceMs) {
@@ -92,25 +101,32 @@ struct LeaveWorld : HomeWorld {
     // `start(k)` opens a page and starts the work with the answers held, and
     // gives the page; the page is left while the answer after the first k
     // waits, every answer then goes, and `check(k, waitedFor)` looks at what
-    // got written. Ends once the work asked nothing more before the page went;
-    // gives the requests whose answers the page was left waiting for.
+    // got written. Ends once the work asked nothing more before the page went
+    // (with `done(k)`, once it is whole: see nextHeld); gives the requests
+    // whose answers the page was left waiting for.
     template <typename Start, typename Check>
-    QStringList leaveAtEachAnswer(Start start, Check check)
+    QStringList leaveAtEachAnswer(Start start, Check check, std::function<bool(int)> done = {})
     {
         QStringList leftWhile;
         for (int k = 0; k < 40; ++k) {
             SCOPED_TRACE(k);
             QWidget* page = start(k);
+            std::function<bool()> whole;
+            if (done)
+                whole = [&done, k] { return done(k); };
             bool waiting = true;
-            for (int i = 0; i < k && (waiting = nextHeld()); ++i)
+            for (int i = 0; i < k && (waiting = nextHeld(whole)); ++i)
                 held().releaseOne();
             if (waiting)
-                waiting = nextHeld();
+                waiting = nextHeld(whole);
             // every answer held when the page goes was waited for, whatever their order
             const QString waitedFor = held().heldRequests().join(QStringLiteral(" + "));
             leave(page);
             settleAll();
             check(k, waitedFor);
+            // the check read the database, and the last write's answer may
+            // still be on its way: the next round's hold must not catch it
+            settleAll();
             if (!waiting)
                 return leftWhile;
             leftWhile.append(waitedFor);

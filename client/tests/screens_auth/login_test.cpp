@@ -10,6 +10,7 @@
 #include "services/interfaces/i_customer_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "services/supabase/supabase_auth_service.h"
+#include "support/held_replies.h"
 #include "support/transfer_timeout.h"
 #include "utils/phone_auth_helper.h"
 
@@ -102,6 +103,16 @@ protected:
         screen->passwordField()->setText(password);
         screen->rememberMeBox()->setChecked(remember);
         click(screen->signInButton());
+    }
+    // A remembered manager offered on a page whose one-tap sign-in waits 300 ms at most.
+    bool offerSavedAccountWaitingBriefly()
+    {
+        phoneUser("manager", "05321000001", "Qorin-Demo-7");
+        rememberAccount("05321000001", "Qorin-Demo-7");
+        screen = new LoginScreen(auth, LoginScreenServices{.contacts = &contacts,
+                                                           .savedSignInLimit = std::chrono::milliseconds(300)});
+        showPage(screen, {1600, 900});
+        return waitUntil([this] { return screen->showsSavedAccount(); });
     }
     bool onManagerHome() const { return pages->top() && pages->top()->objectName() == QLatin1String("managerHome"); }
     int signInRequests()
@@ -317,11 +328,7 @@ TEST_F(LoginScreenTest, RememberedAccountThatCannotSignInNowStaysOffered)
 // gives up after its limit with a message, and the button works again.
 TEST_F(LoginScreenTest, ASavedSignInThatGetsNoAnswerEndsWithAMessageAndCanBeRetried)
 {
-    phoneUser("manager", "05321000001", "Qorin-Demo-7");
-    rememberAccount("05321000001", "Qorin-Demo-7");
-    screen = new LoginScreen(auth, LoginScreenServices{.contacts = &contacts, .savedSignInLimit = std::chrono::milliseconds(300)});
-    showPage(screen, {1600, 900});
-    ASSERT_TRUE(waitUntil([this] { return screen->showsSavedAccount(); }));
+    ASSERT_TRUE(offerSavedAccountWaitingBriefly());
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     client->network().setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), silent.serverPort()));
@@ -334,6 +341,29 @@ TEST_F(LoginScreenTest, ASavedSignInThatGetsNoAnswerEndsWithAMessageAndCanBeRetr
     cutNetwork(false);
     click(screen->savedSignInButton());
     EXPECT_TRUE(waitUntil([this] { return onManagerHome(); }, test::kPatienceMs));
+}
+
+// The backend signs the saved account in, but its answer comes after the
+// one-tap sign-in stopped waiting: the message first, then the home all the
+// same, as the user is signed in.
+TEST_F(LoginScreenTest, ASavedSignInAnsweredAfterItsLimitStillOpensTheHome)
+{
+    ASSERT_TRUE(offerSavedAccountWaitingBriefly());
+    // a proxy that passes the request on and keeps its answer back
+    test::HeldReplies held(server.baseUrl());
+    held.hold();
+    client->network().setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), QUrl(held.url()).port()));
+    click(screen->savedSignInButton());
+    ASSERT_TRUE(waitUntil([&] { return held.heldCount() > 0; })) << "the sign-in was answered";
+    ASSERT_TRUE(waitUntil([this] { return !screen->isLoading(); }));
+    EXPECT_EQ(snackText(screen), "Otomatik giriş şu anda yapılamadı. Lütfen bağlantınızı kontrol edin.");
+    EXPECT_FALSE(onManagerHome());
+
+    cutNetwork(false);
+    held.releaseAll();
+    EXPECT_TRUE(waitUntil([this] { return onManagerHome(); }));
+    ASSERT_TRUE(auth.currentUser().has_value());
+    EXPECT_EQ(auth.currentUser()->name, "Murat Yılmaz");
 }
 
 TEST_F(LoginScreenTest, AccountsCreatedLaterSignInByPhoneAndKeepTheirEMail)

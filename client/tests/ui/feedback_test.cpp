@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -256,12 +257,11 @@ TEST_F(RealtimeOverlay, LiesUnderThePagesBarSoItsBackArrowStaysInReach)
         RealtimeErrorOverlay* overlay = GlobalErrorDialog::current();
         ASSERT_NE(overlay, nullptr);
         const QRect backArea(back->mapTo(&frame, QPoint(0, 0)), back->size());
-        // in its place once its slide has ended
-        ASSERT_TRUE(uitest::waitUntil([&] {
-            const int y = overlay->y();
-            QTest::qWait(30);
-            return overlay->y() == y;
-        }, test::kPatienceMs));
+        // in its place once its slide has ended (a busy machine may leave the
+        // slide's first frame standing for a while: its end is waited for)
+        auto* slide = overlay->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(slide, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] { return slide->state() == QAbstractAnimation::Stopped; }, test::kPatienceMs));
         EXPECT_GE(overlay->y(), backArea.bottom());
         QWidget* hit = frame.childAt(backArea.center());
         ASSERT_TRUE(hit && (hit == back || back->isAncestorOf(hit))) << (hit ? hit->metaObject()->className() : "nothing");

@@ -469,19 +469,16 @@ OwnedTask<void> LoginScreen::attemptSavedSessionLogin()
     QPointer<LoginScreen> self(this);
     setLoading(true);
     try {
-        // the sign-in goes on after the limit; its late outcome signs the user in
-        QCoro::Task<bool> check = m_auth.checkSavedSession();
+        // the sign-in goes on after the limit (see savedSignIn)
+        QCoro::Task<bool> check = savedSignIn();
         const bool restored = co_await Async::withTimeout(std::move(check), m_services.savedSignInLimit,
                                                           QStringLiteral("Saved session sign-in timed out"));
         if (!self)
             co_return;
         if (restored) {
-            if (const std::optional<User> user = m_auth.currentUser()) {
-                if (m_auth.mustChangePassword())
-                    askForOwnPassword(*user);
-                else
-                    co_await navigateToHome(*user);
-            } else
+            if (m_auth.currentUser())
+                co_await goOnSignedIn();
+            else
                 showError(kNoUserData);
         } else {
             showError(QStringLiteral("Otomatik giriş yapılamadı. Lütfen bağlantınızı kontrol edin."));
@@ -493,6 +490,32 @@ OwnedTask<void> LoginScreen::attemptSavedSessionLogin()
     }
     if (self)
         setLoading(false);
+}
+
+OwnedTask<bool> LoginScreen::savedSignIn()
+{
+    const bool restored = co_await m_auth.checkSavedSession();
+    // On time the page is still busy with this sign-in and goes on itself.
+    // An answer that came after it stopped waiting has signed the user in
+    // all the same: he goes on from the message that said it failed, unless
+    // he has started another sign-in meanwhile (its own outcome leads).
+    if (restored && !m_loading && m_auth.currentUser()) {
+        Logger::info(QStringLiteral("LoginScreen - The saved session signed in after the wait ended"));
+        setLoading(true);
+        co_await goOnSignedIn();
+    }
+    co_return restored;
+}
+
+OwnedTask<void> LoginScreen::goOnSignedIn()
+{
+    const std::optional<User> user = m_auth.currentUser();
+    if (!user)
+        co_return;
+    if (m_auth.mustChangePassword())
+        askForOwnPassword(*user);
+    else
+        co_await navigateToHome(*user);
 }
 
 OwnedTask<void> LoginScreen::handleClearSavedSession()

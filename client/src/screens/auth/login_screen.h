@@ -96,6 +96,11 @@ private:
     void loadAppVersion();
     OwnedTask<void> loadSavedSessionInfo();
     OwnedTask<void> navigateToHome(User user);
+    // The saved account's sign-in; one that succeeds after the page gave up
+    // waiting for it still takes the user on.
+    OwnedTask<bool> savedSignIn();
+    // His own password asked for when he signed in with the random first one, else his home.
+    OwnedTask<void> goOnSignedIn();
     void showDesktopAccessDeniedDialog(UserRole role);
     void askForOwnPassword(User user);
     OwnedTask<void> saveOwnPassword(User user);

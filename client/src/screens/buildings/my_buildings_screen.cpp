@@ -408,7 +408,7 @@ void MyBuildingsScreen::updateTechnicianLines()
         const QString line = BVR::technicianLine(building, technicians);
         label->setText(line);
         QFont font = label->font();
-        font.setItalic(line == QLatin1String("Atanmış teknisyen mevcut değil"));
+        font.setItalic(line == QStringLiteral("Atanmış teknisyen mevcut değil"));
         label->setFont(font);
     }
 }

@@ -546,7 +546,7 @@ QWidget* ChatListScreen::buildDesktop()
         auto* l = text(t, 12, 600, AppColors::textSecondary, header);
         if (width)
             l->setFixedWidth(width);
-        if (t == QLatin1String("Okunmamış"))
+        if (t == QStringLiteral("Okunmamış"))
             l->setAlignment(Qt::AlignCenter);
         hr->addWidget(l, stretch);
     };

@@ -47,15 +47,15 @@ InfoRow* reviewRow(DetailCard* card, const QString& label, const QString& value,
 
 QString reviewIcon(const QString& title)
 {
-    if (title == QLatin1String("Mevcut Sözleşme"))
+    if (title == QStringLiteral("Mevcut Sözleşme"))
         return QStringLiteral("description");
-    if (title == QLatin1String("Yeni Sözleşme"))
+    if (title == QStringLiteral("Yeni Sözleşme"))
         return QStringLiteral("fiber_new");
-    if (title == QLatin1String("Güncel Müşteri Bilgileri"))
+    if (title == QStringLiteral("Güncel Müşteri Bilgileri"))
         return QStringLiteral("person");
-    if (title == QLatin1String("İmzalar"))
+    if (title == QStringLiteral("İmzalar"))
         return QStringLiteral("draw");
-    if (title == QLatin1String("Sözleşme Onayı"))
+    if (title == QStringLiteral("Sözleşme Onayı"))
         return QStringLiteral("check_circle");
     return QStringLiteral("info");
 }

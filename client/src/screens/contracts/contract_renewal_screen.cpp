@@ -52,7 +52,7 @@ const QString kRenewalBoxDate = QStringLiteral("dd/MM/yyyy");
 void renewalInfoRow(QVBoxLayout* into, const QString& label, const QString& value, bool highlight = false,
                     const QString& previous = {})
 {
-    if (value == QLatin1String("Belirtilmemiş") && previous.isEmpty())
+    if (value == QStringLiteral("Belirtilmemiş") && previous.isEmpty())
         return;
     InfoRow::Options options;
     if (highlight) {

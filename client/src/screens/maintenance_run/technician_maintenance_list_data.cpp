@@ -62,7 +62,7 @@ PeriodicMaintenanceOverview listOverviewOf(const Elevator& e, bool required)
 QString TechnicianMaintenanceListData::displayName(const Elevator& elevator)
 {
     const QString label = elevator.name.trimmed();
-    if (!label.isEmpty() && label != QLatin1String("Asansör"))
+    if (!label.isEmpty() && label != QStringLiteral("Asansör"))
         return label;
     return QStringLiteral("Asansör ") + elevator.serialNumber;
 }

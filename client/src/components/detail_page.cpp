@@ -38,8 +38,10 @@ DetailPage::DetailPage(Options options, QWidget* screen) : QWidget(screen), m_op
     m_scroll->setObjectName(m_options.name + QStringLiteral("Scroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    if (!m_options.plainScroll) {
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    }
     for (QWidget* view : {m_loading, m_blank, m_message, static_cast<QWidget*>(m_scroll)})
         m_stack->addWidget(view);
     m_stack->setCurrentWidget(m_loading);
@@ -146,8 +148,9 @@ void DetailPage::showGrid(const QList<DetailCell>& cells, int columns, const Det
 
 void DetailPage::showContent(QWidget* content)
 {
-    // the position to keep (or the one to restore) waits for the new content's height
-    const int kept = showsContent() ? m_scroll->verticalScrollBar()->value() : 0;
+    // the position to keep (or the one to restore) waits for the new content's height;
+    // a waiting view or a message in between keeps it (the old content stays in the scroll)
+    const int kept = m_content ? m_scroll->verticalScrollBar()->value() : 0;
     if (!m_pendingScroll && kept > 0)
         m_pendingScroll = kept;
     content->setObjectName(m_options.name + QStringLiteral("Content"));

@@ -51,13 +51,17 @@ struct DetailPageOptions {
     std::function<QWidget*()> loading;
     // The small screen's bar over the page (setAppBar replaces it).
     CustomAppBar::Options appBar;
+    // The scroll in the plain style, scrolling sideways where a row is wider
+    // than the page (pages that always had it so).
+    bool plainScroll = false;
 };
 
 // The frame of a detail page: the waiting view, a message in place of the
 // record, or the record's section cards in a scrolling content (with a bar
 // under it where the page has one), on the desktop as the frame's body and
 // on the small screen under its app bar. A page redraws by showing new
-// sections: the position the reader scrolled to stays, and a position to
+// sections (also after a waiting view or a message in between): the
+// position the reader scrolled to stays, and a position to
 // restore waits until the content is tall enough for it (the reader's own
 // scrolling drops it).
 //

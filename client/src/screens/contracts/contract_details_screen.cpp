@@ -109,11 +109,9 @@ ContractDetailsScreen::ContractDetailsScreen(Contract contract, ContractDetailsD
                              .loading = [] { return new LoadingIndicator; },
                              .appBar = {.title = QStringLiteral("Sözleşme"),
                                         .menuItems = menu,
-                                        .onMenuItemSelected = [this](const QString& v) { handleMenuSelection(v); }}},
+                                        .onMenuItemSelected = [this](const QString& v) { handleMenuSelection(v); }},
+                             .plainScroll = true},
                             this);
-    // rows wider than a narrow screen can still be scrolled to sideways, the bars in the plain style
-    m_page->scrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_page->scrollArea()->setStyleSheet(QString());
     startLoads();
 }
 

@@ -100,6 +100,13 @@ struct PictureWorld : HomeWorld {
         return {{"customer", NavigationRecords::wrap(Customer::fromJson(c))}, {"technicianId", QString()}};
     }
 
+    // The technician with the most buildings, on his own page.
+    QVariantMap technician()
+    {
+        return {{"technicianId", text("SELECT id::text FROM public.profiles WHERE role = 'technician' "
+                                      "ORDER BY coalesce(array_length(building_ids, 1), 0) DESC, name LIMIT 1")}};
+    }
+
     // The page as the frame or the page stack builds it, settled.
     QWidget* open(const Shot& shot)
     {
@@ -200,7 +207,8 @@ QList<Shot> managerShots(PictureWorld& w, bool desktop)
             {"IssueDetailScreen", "issue_pending_approval", {{"issueId", "f0000000-0000-4000-8000-000000000004"}}, kIssueTexts},
             {"IssueDetailScreen", "issue_resolved", {{"issueId", "f0000000-0000-4000-8000-000000000005"}}, {"Maliyet Bilgileri"}},
             {"ContractDetailsScreen", "contract", w.contract(), kContractTexts},
-            {"CustomerDetailScreen", "customer", w.customer(), {"Müşteri Bilgileri", "Yapılar"}}};
+            {"CustomerDetailScreen", "customer", w.customer(), {"Müşteri Bilgileri", "Yapılar"}},
+            {"TechnicianDetailScreen", "technician", w.technician(), {desktop ? "Teknisyen Bilgileri" : "Atanan Bina Sayısı"}}};
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "components/detail_card.h"
 
+#include "components/flow_layout.h"
 #include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -102,25 +104,81 @@ InfoRow::InfoRow(const QString& icon, const QString& label, const QString& value
     : QWidget(parent)
 {
     m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(0, 2, 0, 2);
+    m_layout->setContentsMargins(0, options.margin, 0, options.margin);
     m_layout->setSpacing(options.spacing);
     if (options.boldLabel)
         m_label = AppTypography::bodyMedium().withColor(AppColors::textPrimary).withWeight(QFont::Bold).label(label);
     else {
         if (!options.noIcon)
             m_layout->addWidget(new IconView(icon, AppColors::primary, 18));
-        m_label = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(label);
+        m_label = AppTypography::bodyMedium().withColor(AppColors::textSecondary).withWeight(options.labelWeight).label(label);
     }
-    m_layout->addWidget(m_label);
+    m_layout->addWidget(m_label, options.labelTakesRoom ? 1 : 0);
+    const int weight = options.valueWeight > 0 ? options.valueWeight : options.valueBold ? options.boldWeight : QFont::Medium;
     m_value = AppTypography::bodyMedium()
                   .withColor(options.valueColor.isValid() ? options.valueColor : AppColors::textPrimary)
-                  .withWeight(options.valueBold ? options.boldWeight : QFont::Medium)
+                  .withWeight(weight)
                   .label(value);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_value->setWordWrap(true);
     if (options.selectable)
         m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_layout->addWidget(m_value, 1);
+    m_layout->addWidget(m_value, options.labelTakesRoom ? 0 : 1);
+}
+
+void DetailCard::addActions(const QList<QWidget*>& actions, bool desktop)
+{
+    if (actions.isEmpty())
+        return;
+    if (desktop) {
+        for (QWidget* w : actions)
+            addHeaderWidget(w);
+        return;
+    }
+    auto* host = new QWidget;
+    auto* flow = new FlowLayout(host, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 4);
+    for (QWidget* w : actions)
+        flow->addWidget(w);
+    m_rows->insertWidget(0, host);
+}
+
+void DetailCard::addParagraph(const QString& caption, const QString& text)
+{
+    m_rows->addWidget(AppTypography::bodyMedium().withColor(AppColors::textPrimary).withWeight(600).label(caption));
+    QLabel* body = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(text);
+    body->setWordWrap(true);
+    m_rows->addWidget(body);
+}
+
+QLabel* DetailCard::addNote(const QString& text, const Note& note)
+{
+    if (!note.icon.isEmpty())
+        m_rows->addWidget(new IconView(note.icon, note.iconColor.isValid() ? note.iconColor : QColor(0xBD, 0xBD, 0xBD),
+                                       note.iconSize),
+                          0, Qt::AlignCenter);
+    QLabel* label = AppTypography::bodyMedium()
+                        .withColor(note.color.isValid() ? note.color : AppColors::textSecondary)
+                        .withItalic(note.italic)
+                        .label(text);
+    label->setObjectName(note.name);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setContentsMargins(0, note.margin, 0, note.margin);
+    m_rows->addWidget(label);
+    return label;
+}
+
+QWidget* DetailCard::addSpinner(int size, const QString& name, int margin)
+{
+    auto* holder = new QWidget;
+    holder->setObjectName(name);
+    auto* line = new QHBoxLayout(holder);
+    if (margin >= 0)
+        line->setContentsMargins(0, margin, 0, margin);
+    line->addWidget(new CircularProgress(size, AppColors::primary), 0, Qt::AlignCenter);
+    m_rows->addWidget(holder);
+    return holder;
 }
 
 void DetailCard::addDivider()

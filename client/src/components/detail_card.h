@@ -34,6 +34,24 @@ public:
     QVBoxLayout* rows() const { return m_rows; }
     // InfoRows from a table of rows, in its order.
     void addRows(const QList<InfoRowSpec>& rows);
+    // The header's buttons; on a small screen they wrap in a row of their own
+    // above the rows, so that a narrow card never grows wider.
+    void addActions(const QList<QWidget*>& actions, bool desktop);
+    // A caption over a paragraph ("Bakım Notları:" and the notes).
+    void addParagraph(const QString& caption, const QString& text);
+    // A centred grey note: what the card shows when there is nothing to list.
+    struct Note {
+        QString name; // the label's object name
+        bool italic = false;
+        QColor color; // invalid: the secondary text grey
+        int margin = 8; // above and below
+        QString icon; // a large icon over the note; empty: none
+        int iconSize = 48;
+        QColor iconColor; // invalid: a light grey
+    };
+    QLabel* addNote(const QString& text, const Note& note);
+    // A ring in the middle of the card while its rows load.
+    QWidget* addSpinner(int size, const QString& name = {}, int margin = -1); // -1: the style's margins
     // A thin line between groups of rows.
     void addDivider();
     QString title() const;
@@ -68,6 +86,11 @@ public:
         // The value can be selected (and so takes the mouse: off in rows of tappable cards).
         bool selectable = true;
         int spacing = 8; // -1: the style's
+        int labelWeight = 400;
+        int valueWeight = 0; // 0: medium, or boldWeight for a bold value
+        // The label takes the room between them and the value only its own.
+        bool labelTakesRoom = false;
+        int margin = 2; // above and below
     };
     InfoRow(const QString& icon, const QString& label, const QString& value, Options options, QWidget* parent = nullptr);
     InfoRow(const QString& icon, const QString& label, const QString& value, QWidget* parent = nullptr)

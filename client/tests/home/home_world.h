@@ -6,9 +6,11 @@
 
 #include "startup/startup_fixture.h"
 
+#include "app/elevator_app.h"
 #include "components/app_dialog.h"
 #include "db/pg.h"
 #include "layouts/master_desktop_layout.h"
+#include "layouts/page_navigator.h"
 #include "layouts/screen_builders.h"
 #include "providers/route_provider.h"
 #include "seed/demo_seed.h"
@@ -38,8 +40,10 @@ struct HomeWorld {
 
     // heldInFront: the program reaches the backend through b.held, whose
     // answers the test can hold back; beforeSetup registers the test's own
-    // services before the registry is filled.
-    explicit HomeWorld(bool heldInFront = false, const std::function<void(startup_test::StartupBackend&)>& beforeSetup = {})
+    // services before the registry is filled; seededAt dates the demo firm
+    // from that instant instead of the moment of seeding.
+    explicit HomeWorld(bool heldInFront = false, const std::function<void(startup_test::StartupBackend&)>& beforeSetup = {},
+                       const std::optional<QDateTime>& seededAt = std::nullopt)
         : b({}, heldInFront)
     {
         b.registerQuickAuthService();
@@ -47,7 +51,7 @@ struct HomeWorld {
             beforeSetup(b);
         b.setup();
         backend::PgConnection db(b.server.server().config().database);
-        accounts = backend::seed::seedDemoFirm(db, b.server.server().users(), &b.server.server().storage()).value();
+        accounts = backend::seed::seedDemoFirm(db, b.server.server().users(), &b.server.server().storage(), seededAt).value();
         auth = std::make_unique<AuthProvider>(b.registry, b.authOptions());
         AppTheme::install(*qApp, QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR")) + "/client/assets/fonts");
     }
@@ -90,6 +94,32 @@ struct HomeWorld {
         return frame;
     }
     std::shared_ptr<ScreenBuilders> frameScreens;
+
+    // The whole program's root view in that form on this world's registry,
+    // shown at that size past its splash, the account signed in.
+    std::unique_ptr<ElevatorApp> startProgram(AppForm form, QSize size, const DemoAccount& account)
+    {
+        ElevatorAppOptions o;
+        o.form = form;
+        o.preferences = b.preferences.get();
+        o.auth = b.authOptions();
+        o.splashWait = std::chrono::milliseconds(10);
+        o.splashSessionLimit = std::chrono::seconds(60);
+        o.updateChecks = false;
+        o.deepLinkDelay = std::chrono::milliseconds(10);
+        o.fontFolder = QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR")) + QStringLiteral("/client/assets/fonts");
+        b.startedBefore();
+        auto app = std::make_unique<ElevatorApp>(b.registry, std::move(o));
+        app->resize(size);
+        app->show();
+        EXPECT_TRUE(uitest::waitUntil([&] {
+            QWidget* top = app->navigator()->top();
+            return top && !qobject_cast<SplashScreen*>(top);
+        }));
+        EXPECT_TRUE(test::waitFor(app->authProvider().loginWithPhone(account.phone, account.password, false)));
+        b.settle();
+        return app;
+    }
 
     // One number the database owner reads.
     qint64 count(const QByteArray& sql) { return b.server.sql(sql).text(0, 0).toLongLong(); }

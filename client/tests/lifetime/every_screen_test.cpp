@@ -72,26 +72,8 @@ bool startsASave(const QAbstractButton* button)
 struct EveryScreenWorld : LeaveWorld {
     EveryScreenWorld(Form form, const QString& role) : m_form(form)
     {
-        ElevatorAppOptions o;
-        o.form = form == Form::desktop ? AppForm::desktop : AppForm::smallScreen;
-        o.preferences = b.preferences.get();
-        o.auth = b.authOptions();
-        o.splashWait = std::chrono::milliseconds(10);
-        o.splashSessionLimit = std::chrono::seconds(60);
-        o.updateChecks = false;
-        o.deepLinkDelay = std::chrono::milliseconds(10);
-        o.fontFolder = QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR")) + QStringLiteral("/client/assets/fonts");
-        b.startedBefore();
-        app = std::make_unique<ElevatorApp>(b.registry, std::move(o));
-        app->resize(form == Form::desktop ? QSize(1400, 900) : QSize(412, 880));
-        app->show();
-        EXPECT_TRUE(waitUntil([&] {
-            QWidget* top = app->navigator()->top();
-            return top && !qobject_cast<SplashScreen*>(top);
-        }));
-        const DemoAccount& a = account(role);
-        EXPECT_TRUE(test::waitFor(app->authProvider().loginWithPhone(a.phone, a.password, false)));
-        b.settle();
+        app = startProgram(form == Form::desktop ? AppForm::desktop : AppForm::smallScreen,
+                           form == Form::desktop ? QSize(1400, 900) : QSize(412, 880), account(role));
         app->navigator()->pushAndRemoveAll(stubPage(QStringLiteral("start")));
         quiet();
         builders = ScreenBuilders::withServices(b.registry);

@@ -4,11 +4,11 @@
 
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
+#include "components/detail_page.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "models/user.h"
 #include "navigation/navigation_record.h"
 #include "providers/route_provider.h"
@@ -38,8 +38,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -100,40 +98,20 @@ ContractDetailsScreen::ContractDetailsScreen(Contract contract, ContractDetailsD
     : Screen(context, parent), m_contract(std::move(contract)), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("contractDetailsScreen"));
-    auto* body = new QWidget;
-    m_stack = new QStackedLayout(body);
-    auto* loading = new QWidget;
-    loading->setObjectName(QStringLiteral("contractDetailsLoading"));
-    auto* l = new QVBoxLayout(loading);
-    l->addStretch(1);
-    l->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
-    l->addStretch(1);
-    m_stack->addWidget(loading);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("contractDetailsScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_stack->addWidget(m_scroll);
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::rangeChanged, this, [this] { applyScroll(); });
-    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_pendingScroll.reset(); });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (isDesktop()) {
-        layout->addWidget(body);
-    } else {
-        QList<MenuEntry> menu;
-        // the backend lets only managers change a status: nobody else gets an entry it would refuse
-        if (isManager())
-            menu.append({QStringLiteral("status"), QStringLiteral("Durum Güncelle"), QStringLiteral("update")});
-        menu.append({QStringLiteral("download"), QStringLiteral("İndir"), QStringLiteral("download")});
-        menu.append({QStringLiteral("share"), QStringLiteral("Paylaş"), QStringLiteral("share")});
-        layout->addWidget(new PageScaffold(
-            new CustomAppBar({.title = QStringLiteral("Sözleşme"),
-                              .menuItems = menu,
-                              .onMenuItemSelected = [this](const QString& v) { handleMenuSelection(v); }}),
-            body));
-    }
+    QList<MenuEntry> menu;
+    // the backend lets only managers change a status: nobody else gets an entry it would refuse
+    if (isManager())
+        menu.append({QStringLiteral("status"), QStringLiteral("Durum Güncelle"), QStringLiteral("update")});
+    menu.append({QStringLiteral("download"), QStringLiteral("İndir"), QStringLiteral("download")});
+    menu.append({QStringLiteral("share"), QStringLiteral("Paylaş"), QStringLiteral("share")});
+    m_page = new DetailPage({.name = QStringLiteral("contractDetails"),
+                             .desktop = isDesktop(),
+                             .loading = [] { return new LoadingIndicator; },
+                             .appBar = {.title = QStringLiteral("Sözleşme"),
+                                        .menuItems = menu,
+                                        .onMenuItemSelected = [this](const QString& v) { handleMenuSelection(v); }},
+                             .plainScroll = true},
+                            this);
     startLoads();
 }
 
@@ -200,28 +178,17 @@ void ContractDetailsScreen::onFirstFrame()
 {
     if (!isDesktop())
         return;
-    try {
-        const StateReader saved = restoredViewState();
-        if (saved.isEmpty() || saved.text(QStringLiteral("contractId")) != m_contract.id)
-            return;
-        Logger::info(QStringLiteral("ContractDetailsScreen: State restored from navigation"));
-        const std::optional<double> offset = saved.real(QStringLiteral("scrollOffset"));
-        if (!offset || *offset <= 0)
-            return;
-        m_pendingScroll = offset;
-        applyScroll();
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("ContractDetailsScreen: Error restoring state: ") + Logger::errorText(e));
-    }
+    if (const std::optional<double> offset =
+            savedDetailScroll(restoredViewState(), {.idKey = QStringLiteral("contractId"), .id = m_contract.id, .idRequired = true,
+                                                    .screen = QStringLiteral("ContractDetailsScreen")}))
+        m_page->restoreScroll(*offset);
 }
 
 QVariantMap ContractDetailsScreen::viewState() const
 {
     if (!isDesktop())
         return {};
-    const QScrollBar* bar = m_scroll ? m_scroll->verticalScrollBar() : nullptr;
-    return {{QStringLiteral("scrollOffset"), bar ? double(bar->value()) : 0.0},
-            {QStringLiteral("contractId"), m_contract.id}};
+    return detailScrollState(QStringLiteral("contractId"), m_contract.id, m_page->scrollOffset(), false);
 }
 
 // Loads -------------------------------------------------------------------------
@@ -467,79 +434,24 @@ void ContractDetailsScreen::rebuild()
 
 void ContractDetailsScreen::redrawNow()
 {
-    const int scroll = m_scroll->verticalScrollBar()->value();
-    // the position to keep (or the restored one) waits for the new content's height
-    if (!m_pendingScroll && scroll > 0)
-        m_pendingScroll = scroll;
-    QWidget* content = isDesktop() ? buildDesktopContent() : buildMobileContent();
-    m_scroll->setWidget(content);
-    m_stack->setCurrentIndex(isDesktop() && m_isLoading ? 0 : 1);
-    applyScroll();
+    if (isDesktop() && m_isLoading)
+        m_page->showLoading();
+    else if (isDesktop())
+        m_page->showGrid({{buildHeader(), 0, 0},
+                          {buildContractInfoCard(true), 0, 1},
+                          {buildCustomerCard(true), 1, 0},
+                          {buildBuildingCard(true), 1, 1},
+                          {buildChangesCard(true), 2, 0, 2},
+                          {buildElevatorCard(true), 3, 0, 2}},
+                         2, {.margins = {20, 20, 20, 20}});
+    else
+        m_page->showColumns({{{buildHeader(), buildContractActionCard(), buildDownloadCard(), buildChangesCard(false),
+                               buildContractInfoCard(false), buildCustomerCard(false), buildBuildingCard(false),
+                               buildElevatorCard(false), buildSpecialTermsCard()}}},
+                            {.margins = {12, 12, 12, 12}, .cardSpacing = 12, .maxWidth = 1200});
 }
 
-// Moves to the waiting position once the content is tall enough for it; the
-// user's own scrolling drops it.
-void ContractDetailsScreen::applyScroll()
-{
-    if (!m_pendingScroll)
-        return;
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    bar->setValue(int(*m_pendingScroll));
-    if (bar->value() >= int(*m_pendingScroll))
-        m_pendingScroll.reset();
-}
-
-QWidget* ContractDetailsScreen::buildDesktopContent()
-{
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("contractDetailsContent"));
-    content->setStyleSheet(QStringLiteral("#contractDetailsContent { background: #F5F5F5; }"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
-    auto* first = new QHBoxLayout;
-    first->setSpacing(16);
-    first->addWidget(buildHeader(), 1);
-    first->addWidget(buildContractInfoCard(true), 1);
-    column->addLayout(first);
-    auto* second = new QHBoxLayout;
-    second->setSpacing(16);
-    second->addWidget(buildCustomerCard(true), 1);
-    second->addWidget(buildBuildingCard(true), 1);
-    column->addLayout(second);
-    column->addWidget(buildChangesCard(true));
-    column->addWidget(buildElevatorCard(true));
-    column->addStretch(1);
-    return content;
-}
-
-QWidget* ContractDetailsScreen::buildMobileContent()
-{
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("contractDetailsContent"));
-    content->setStyleSheet(QStringLiteral("#contractDetailsContent { background: #F5F5F5; }"));
-    auto* outer = new QHBoxLayout(content);
-    outer->setContentsMargins(12, 12, 12, 12);
-    auto* inner = new QWidget;
-    inner->setMaximumWidth(1200);
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(buildHeader());
-    if (QWidget* action = buildContractActionCard())
-        column->addWidget(action);
-    column->addWidget(buildDownloadCard());
-    column->addWidget(buildChangesCard(false));
-    column->addWidget(buildContractInfoCard(false));
-    column->addWidget(buildCustomerCard(false));
-    column->addWidget(buildBuildingCard(false));
-    column->addWidget(buildElevatorCard(false));
-    if (QWidget* terms = buildSpecialTermsCard())
-        column->addWidget(terms);
-    column->addStretch(1);
-    outer->addWidget(inner, 1);
-    return content;
-}
+QScrollArea* ContractDetailsScreen::scrollArea() const { return m_page->scrollArea(); }
 
 QWidget* ContractDetailsScreen::buildHeader()
 {

@@ -19,7 +19,7 @@
 class AuthProvider;
 class ContractChangesTimeline;
 class QScrollArea;
-class QStackedLayout;
+class DetailPage;
 class QVBoxLayout;
 class StorageService;
 class UrlOpener;
@@ -68,7 +68,7 @@ public:
     std::optional<int> elevatorCount() const { return m_elevatorCount; }
     bool elevatorsLoaded() const { return m_elevatorsLoaded; }
     const QList<Elevator>& elevators() const { return m_elevators; }
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QScrollArea* scrollArea() const;
     // Everything the screen reads at opening has arrived.
     bool isSettled() const;
 
@@ -130,9 +130,6 @@ private:
     // Rendering.
     void rebuild();
     void redrawNow();
-    void applyScroll();
-    QWidget* buildDesktopContent();
-    QWidget* buildMobileContent();
     QWidget* buildHeader();
     QWidget* buildContractActionCard();
     QWidget* buildDownloadCard();
@@ -165,10 +162,8 @@ private:
     QList<Elevator> m_elevators;
     bool m_elevatorsLoaded = false;
     bool m_elevatorListFailed = false;
-    std::optional<double> m_pendingScroll;
     bool m_redrawPosted = false;
 
-    QStackedLayout* m_stack = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    DetailPage* m_page = nullptr;
     QPointer<ContractChangesTimeline> m_timeline;
 };

@@ -3,11 +3,11 @@
 #include "components/app_dialog.h"
 #include "components/mobile_required_dialog.h"
 #include "components/detail_card.h"
+#include "components/detail_page.h"
 #include "components/loading_indicators.h"
 #include "components/simple_views.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "models/building.h"
 #include "navigation/navigation_record.h"
 #include "providers/route_provider.h"
@@ -15,9 +15,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
-#include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
-#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
 #include "widgets/app_bars.h"
@@ -29,9 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -98,51 +93,26 @@ CustomerDetailScreen::CustomerDetailScreen(CustomerScreenDeps deps, Customer cus
     setObjectName(QStringLiteral("customerDetailScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
         m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
-    auto* body = new QWidget;
-    m_stack = new QStackedLayout(body);
-    auto* loading = new QWidget;
-    auto* l = new QVBoxLayout(loading);
-    l->addStretch(1);
-    l->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
-    l->addStretch(1);
-    m_stack->addWidget(loading);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("customerDetailScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_stack->addWidget(m_scroll);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (isDesktop()) {
-        layout->addWidget(body);
-    } else {
-        const QList<MenuEntry> menu{{QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("refresh")},
-                                    {QStringLiteral("edit"), QStringLiteral("Düzenle"), QStringLiteral("edit")}};
-        // Editing a customer is for managers: the others get no entry that would be refused.
-        QList<MenuEntry> shown;
-        for (const MenuEntry& e : menu)
-            if (e.key != QLatin1String("edit") || mayEdit())
-                shown.append(e);
-        layout->addWidget(new PageScaffold(
-            new CustomAppBar({.title = QStringLiteral("Müşteri Detay"),
-                              .menuItems = shown,
-                              .onMenuItemSelected = [this](const QString& v) { handleMenuAction(v); }}),
-            body));
-    }
-    if (isDesktop()) {
-        const StateReader saved = restoredViewState();
-        if (!saved.isEmpty()) {
-            const std::optional<QString> id = saved.text(QStringLiteral("customerId"));
-            if (id && *id != m_customer.id) {
-                Logger::warning(QStringLiteral("CustomerDetailScreen: State customer ID mismatch, ignoring state"));
-            } else {
-                const std::optional<double> offset = saved.real(QStringLiteral("scrollOffset"));
-                if (offset && *offset > 0)
-                    m_pendingScroll = offset;
-                Logger::info(QStringLiteral("CustomerDetailScreen: State restored from navigation"));
-            }
-        }
-    }
+    const QList<MenuEntry> menu{{QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("refresh")},
+                                {QStringLiteral("edit"), QStringLiteral("Düzenle"), QStringLiteral("edit")}};
+    // Editing a customer is for managers: the others get no entry that would be refused.
+    QList<MenuEntry> shown;
+    for (const MenuEntry& e : menu)
+        if (e.key != QLatin1String("edit") || mayEdit())
+            shown.append(e);
+    m_page = new DetailPage({.name = QStringLiteral("customerDetail"),
+                             .desktop = isDesktop(),
+                             .loading = [] { return new LoadingIndicator; },
+                             .appBar = {.title = QStringLiteral("Müşteri Detay"),
+                                        .menuItems = shown,
+                                        .onMenuItemSelected = [this](const QString& v) { handleMenuAction(v); }},
+                             .plainScroll = true},
+                            this);
+    if (isDesktop())
+        if (const std::optional<double> offset =
+                savedDetailScroll(restoredViewState(), {.idKey = QStringLiteral("customerId"), .id = m_customer.id,
+                                                        .screen = QStringLiteral("CustomerDetailScreen")}))
+            m_page->restoreScroll(*offset);
     rebuild();
 }
 
@@ -159,10 +129,7 @@ QVariantMap CustomerDetailScreen::viewState() const
 {
     if (!isDesktop())
         return {};
-    const QScrollBar* bar = m_scroll ? m_scroll->verticalScrollBar() : nullptr;
-    return {{QStringLiteral("customerId"), m_customer.id},
-            {QStringLiteral("scrollOffset"), bar ? double(bar->value()) : 0.0},
-            {QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(FirmTime::now())}};
+    return detailScrollState(QStringLiteral("customerId"), m_customer.id, m_page->scrollOffset());
 }
 
 OwnedTask<void> CustomerDetailScreen::loadCustomer(bool forceReload)
@@ -171,7 +138,7 @@ OwnedTask<void> CustomerDetailScreen::loadCustomer(bool forceReload)
         co_return;
     QPointer<CustomerDetailScreen> self(this);
     m_isLoading = true;
-    m_stack->setCurrentIndex(0);
+    m_page->showLoading();
     if (forceReload)
         m_service->clearCustomerCache(m_customer.id);
     try {
@@ -193,39 +160,15 @@ OwnedTask<void> CustomerDetailScreen::loadCustomer(bool forceReload)
 
 void CustomerDetailScreen::rebuild()
 {
-    const int scroll = m_scroll->verticalScrollBar()->value();
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("customerDetailContent"));
-    content->setStyleSheet(QStringLiteral("#customerDetailContent { background: #F5F5F5; }"));
-    if (isDesktop()) {
-        auto* row = new QHBoxLayout(content);
-        row->setContentsMargins(20, 20, 20, 20);
-        row->setSpacing(20);
-        row->addWidget(buildCustomerInfo(), 1, Qt::AlignTop);
-        row->addWidget(buildBuildings(), 2, Qt::AlignTop);
-    } else {
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(12, 12, 12, 12);
-        column->setSpacing(12);
-        column->addWidget(buildCustomerInfo());
-        column->addWidget(buildBuildings());
-        column->addStretch(1);
-    }
-    m_scroll->setWidget(content);
-    m_content = content;
-    m_stack->setCurrentIndex(m_isLoading ? 0 : 1);
-    if (m_pendingScroll && !m_isLoading) {
-        const int target = static_cast<int>(*m_pendingScroll);
-        m_pendingScroll.reset();
-        QPointer<CustomerDetailScreen> self(this);
-        QTimer::singleShot(0, this, [self, target] {
-            if (self)
-                self->m_scroll->verticalScrollBar()->setValue(target);
-        });
-    } else {
-        m_scroll->verticalScrollBar()->setValue(scroll);
-    }
+    if (m_isLoading)
+        m_page->showLoading();
+    else if (isDesktop())
+        m_page->showColumns({{{buildCustomerInfo()}, 1}, {{buildBuildings()}, 2}}, {.margins = {20, 20, 20, 20}, .spacing = 20});
+    else
+        m_page->showColumns({{{buildCustomerInfo(), buildBuildings()}}}, {.margins = {12, 12, 12, 12}, .cardSpacing = 12});
 }
+
+QScrollArea* CustomerDetailScreen::scrollArea() const { return m_page->scrollArea(); }
 
 QWidget* CustomerDetailScreen::buildCustomerInfo()
 {

@@ -12,7 +12,7 @@
 
 class CustomerService;
 class QScrollArea;
-class QStackedLayout;
+class DetailPage;
 class QVBoxLayout;
 
 // One customer with its identity, contact, notification and account data and
@@ -26,7 +26,7 @@ public:
 
     const Customer& customer() const { return m_customer; }
     bool isLoading() const { return m_isLoading; }
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QScrollArea* scrollArea() const;
 
     OwnedTask<void> loadCustomer(bool forceReload = false);
     void openBuildingDetail(const Building& building);
@@ -51,8 +51,5 @@ private:
     QString m_technicianId;
     std::shared_ptr<CustomerService> m_service;
     bool m_isLoading = false;
-    std::optional<double> m_pendingScroll;
-    QStackedLayout* m_stack = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_content = nullptr;
+    DetailPage* m_page = nullptr;
 };

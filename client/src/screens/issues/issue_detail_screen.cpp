@@ -5,13 +5,15 @@
 #include "components/app_dialog.h"
 #include "components/checklist_view.h"
 #include "components/detail_card.h"
+#include "components/detail_export.h"
+#include "components/detail_media.h"
+#include "components/detail_page.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "documents/issue_pdf_service.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "providers/auth_provider.h"
 #include "providers/qr_session_provider.h"
 #include "providers/route_provider.h"
@@ -35,18 +37,14 @@
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
 #include "widgets/media_viewer.h"
-#include "widgets/network_image.h"
 
-#include <QGridLayout>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSet>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -59,32 +57,14 @@ const QColor kIdLightGrey(0x9E, 0x9E, 0x9E);
 const QColor kIdText(0x33, 0x33, 0x33);
 const QColor kIdRed(0xF4, 0x43, 0x36);
 const QColor kIdApproved(0x38, 0x8E, 0x3C);
-const QColor kIdBrokenImage = QColor::fromRgba(0xFFE57373);
 
 // One label and value line: small screen bold only when asked, desktop always bold.
-QWidget* idInfoRow(const QString& label, const QString& value, const QColor& valueColor, bool bold, bool desktop)
+InfoRow* idInfoRow(const QString& label, const QString& value, const QColor& valueColor, bool bold, bool desktop)
 {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("idInfoRow"));
-    row->setProperty("label", label);
-    row->setProperty("value", value);
-    row->setProperty("valueColor", valueColor.isValid() ? valueColor.name() : QString());
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 3, 0, 3);
-    line->setSpacing(12);
-    line->addWidget(AppTypography::bodyMedium().withColor(kIdGrey).withWeight(desktop ? 500 : 400).label(label));
-    QLabel* v = AppTypography::bodyMedium()
-                    .withColor(valueColor.isValid() ? valueColor : kIdText)
-                    .withWeight(desktop || bold ? 700 : 400)
-                    .label(value);
-    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    v->setWordWrap(true);
-    v->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    line->addWidget(v, 1);
-    return row;
+    return new InfoRow({}, label, value,
+                       {.valueColor = valueColor, .noIcon = true, .spacing = 12, .labelWeight = desktop ? 500 : 400,
+                        .valueWeight = desktop || bold ? 700 : 400, .margin = 3});
 }
-
-QLabel* idCaption(const QString& text) { return AppTypography::bodyMedium().withColor(kIdText).withWeight(600).label(text); }
 
 QLabel* idBody(const QString& text, const QColor& color = kIdText)
 {
@@ -102,24 +82,7 @@ QLabel* idItalic(const QString& text, const QColor& color = kIdGrey)
     return l;
 }
 
-QLabel* idEmpty(const QString& text)
-{
-    QLabel* l = idBody(text, kIdGrey);
-    l->setObjectName(QStringLiteral("idEmptyText"));
-    l->setAlignment(Qt::AlignCenter);
-    l->setContentsMargins(0, 8, 0, 8);
-    return l;
-}
-
-QWidget* idCentredProgress(int size)
-{
-    auto* holder = new QWidget;
-    holder->setObjectName(QStringLiteral("idProgress"));
-    auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(0, 12, 0, 12);
-    line->addWidget(new CircularProgress(size, AppColors::primary), 0, Qt::AlignCenter);
-    return holder;
-}
+DetailCard::Note idEmpty() { return {.name = QStringLiteral("idEmptyText")}; }
 
 QPushButton* idTextButton(const QString& text, const QString& icon, const QString& name)
 {
@@ -156,26 +119,19 @@ IssueDetailScreen::IssueDetailScreen(QString issueId, bool fromIssueActions, Iss
       m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("issueDetailScreen"));
+    m_pdf = new DetailPdfExport(this, {.available = [this] { return m_currentIssue.status == IssueStatus::resolved; },
+                                       .changed = [this] { rebuild(); },
+                                       .attach = [](RouteProvider& r, std::function<void()> run) { r.setIssuePdfExportCallback(run); },
+                                       .detach = [](RouteProvider& r) { r.clearIssuePdfExportCallback(); },
+                                       .start = [this] { QCoro::connect(exportToPdf(), this, [] {}); }});
+    m_page = new DetailPage({.name = QStringLiteral("issueDetail"), .desktop = isDesktop()}, this);
     // 1. the desktop view state of this screen's own entry
     if (isDesktop() && routes()) {
         m_ownEntry = routes()->currentEntryId();
-        try {
-            const std::optional<QVariantMap> state = routes()->getCurrentNavigationState();
-            if (state && !state->isEmpty()) {
-                const QVariant savedId = state->value(QStringLiteral("issueId"));
-                if (savedId.isValid() && !savedId.isNull() && savedId.toString() != m_issueId) {
-                    Logger::warning(QStringLiteral("IssueDetailScreen: State issue ID mismatch, ignoring state"));
-                } else {
-                    const QVariant offset = state->value(QStringLiteral("scrollOffset"));
-                    const int type = offset.metaType().id();
-                    if ((type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong) &&
-                        offset.toDouble() > 0)
-                        m_pendingScroll = offset.toDouble();
-                }
-            }
-        } catch (const std::exception& e) {
-            Logger::error(QStringLiteral("IssueDetailScreen: Error restoring state"), e);
-        }
+        if (const std::optional<double> offset = savedDetailScroll(StateReader(routes()->getCurrentNavigationState().value_or(QVariantMap())),
+                                                                    {.idKey = QStringLiteral("issueId"), .id = m_issueId,
+                                                                     .screen = QStringLiteral("IssueDetailScreen")}))
+            m_page->restoreScroll(*offset);
     }
     // 2. the user as the screen opens
     if (m_deps.auth)
@@ -190,46 +146,6 @@ IssueDetailScreen::IssueDetailScreen(QString issueId, bool fromIssueActions, Iss
     if (m_deps.customers && m_deps.functions && m_deps.cache)
         m_customerService = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
 
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("issueDetailBody"));
-    body->setStyleSheet(QStringLiteral("#issueDetailBody { background: %1; }").arg(AppColors::css(AppColors::background)));
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(0);
-    auto* stackHost = new QWidget;
-    m_stack = new QStackedLayout(stackHost);
-    m_loading = new QWidget;
-    auto* loadingColumn = new QVBoxLayout(m_loading);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(new CircularProgress(36, AppColors::primary), 0, Qt::AlignCenter);
-    loadingColumn->addStretch(1);
-    m_errorHost = new QWidget;
-    (new QVBoxLayout(m_errorHost))->setContentsMargins(24, 24, 24, 24);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("issueDetailScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_errorHost);
-    m_stack->addWidget(m_scroll);
-    bodyColumn->addWidget(stackHost, 1);
-    m_bottomHost = new QWidget;
-    (new QVBoxLayout(m_bottomHost))->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->addWidget(m_bottomHost);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (isDesktop()) {
-        layout->addWidget(body);
-    } else {
-        m_barHost = new QWidget;
-        auto* barLine = new QVBoxLayout(m_barHost);
-        barLine->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new PageScaffold(m_barHost, body));
-    }
-
     // the observed holders: a change redraws the screen and loads the issue again
     if (m_deps.auth)
         connect(m_deps.auth, &AuthProvider::changed, this, &IssueDetailScreen::observedHolderChanged);
@@ -240,39 +156,14 @@ IssueDetailScreen::IssueDetailScreen(QString issueId, bool fromIssueActions, Iss
     QCoro::connect(loadData(true), this, [] {});
 }
 
-IssueDetailScreen::~IssueDetailScreen()
-{
-    if (m_callbackRegistered && routes()) {
-        try {
-            routes()->clearIssuePdfExportCallback();
-        } catch (...) {
-        }
-    }
-}
+IssueDetailScreen::~IssueDetailScreen() = default;
 
-void IssueDetailScreen::onFirstFrame()
-{
-    if (isDesktop() && routes()) {
-        QPointer<IssueDetailScreen> self(this);
-        routes()->setIssuePdfExportCallback([self] {
-            if (self)
-                QCoro::connect(self->exportToPdf(), self.data(), [] {});
-        });
-        m_callbackRegistered = true;
-    }
-    applyPendingScroll();
-}
+void IssueDetailScreen::onFirstFrame() { m_pdf->attach(); }
 
 void IssueDetailScreen::onLeave()
 {
     saveOwnState();
-    if (m_callbackRegistered && routes()) {
-        try {
-            routes()->clearIssuePdfExportCallback();
-        } catch (...) {
-        }
-        m_callbackRegistered = false;
-    }
+    m_pdf->detach();
 }
 
 QVariantMap IssueDetailScreen::viewState() const
@@ -280,10 +171,7 @@ QVariantMap IssueDetailScreen::viewState() const
     // written into the screen's own entry by onLeave, never into a newer one
     if (!isDesktop() || hasLeft())
         return {};
-    const bool attached = m_stack && m_stack->currentWidget() == m_scroll;
-    return {{QStringLiteral("issueId"), m_issueId},
-            {QStringLiteral("scrollOffset"), attached ? double(m_scroll->verticalScrollBar()->value()) : 0.0},
-            {QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(FirmTime::now())}};
+    return detailScrollState(QStringLiteral("issueId"), m_issueId, m_page->scrollOffset());
 }
 
 void IssueDetailScreen::saveOwnState()
@@ -291,30 +179,21 @@ void IssueDetailScreen::saveOwnState()
     if (!isDesktop() || !routes() || !m_ownEntry)
         return;
     try {
-        const bool attached = m_stack->currentWidget() == m_scroll;
-        routes()->updateStateForEntry(
-            *m_ownEntry, {{QStringLiteral("issueId"), m_issueId},
-                          {QStringLiteral("scrollOffset"), attached ? double(m_scroll->verticalScrollBar()->value()) : 0.0},
-                          {QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(FirmTime::now())}});
+        routes()->updateStateForEntry(*m_ownEntry, detailScrollState(QStringLiteral("issueId"), m_issueId, m_page->scrollOffset()));
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("IssueDetailScreen: Error saving state"), e);
     }
 }
 
-void IssueDetailScreen::applyPendingScroll()
+bool IssueDetailScreen::isExportingPdf() const { return m_pdf->isExporting(); }
+DetailCard* IssueDetailScreen::card(const QString& title) const { return m_page->card(title); }
+QString IssueDetailScreen::rowValue(const QString& cardTitle, const QString& label) const
 {
-    if (!m_pendingScroll || m_stack->currentWidget() != m_scroll || !m_content)
-        return;
-    const double offset = *m_pendingScroll;
-    m_pendingScroll.reset();
-    QPointer<IssueDetailScreen> self(this);
-    QTimer::singleShot(0, this, [self, offset] {
-        if (self && !self->hasLeft()) {
-            self->m_scroll->verticalScrollBar()->setValue(int(offset));
-            Logger::info(QStringLiteral("IssueDetailScreen: State restored from navigation"));
-        }
-    });
+    return m_page->rowValue(cardTitle, label);
 }
+QScrollArea* IssueDetailScreen::scrollArea() const { return m_page->scrollArea(); }
+CustomAppBar* IssueDetailScreen::appBar() const { return m_page->appBar(); }
+QWidget* IssueDetailScreen::content() const { return m_page->content(); }
 
 bool IssueDetailScreen::isSettled() const
 {
@@ -409,7 +288,6 @@ OwnedTask<void> IssueDetailScreen::loadData(bool lookups)
         rebuild();
         if (lookups || first)
             startLookups();
-        applyPendingScroll();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("IssueDetailScreen - Error loading issue data for ID: ") + id, e);
         if (!self)
@@ -594,23 +472,16 @@ OwnedTask<std::optional<User>> IssueDetailScreen::getTechnician()
 
 // ------------------------------------------------------------------ actions
 
-QList<std::pair<QString, QString>> IssueDetailScreen::menuItems() const
-{
-    if (m_currentIssue.status != IssueStatus::resolved)
-        return {};
-    return {{QStringLiteral("export_pdf"),
-             m_exportingPdf ? QStringLiteral("PDF Oluşturuluyor...") : QStringLiteral("PDF Olarak İndir")}};
-}
+QList<std::pair<QString, QString>> IssueDetailScreen::menuItems() const { return m_pdf->menuItems(); }
 
 void IssueDetailScreen::handleMenuSelection(const QString& value)
 {
-    if (value == QLatin1String("export_pdf"))
+    if (value == DetailPdfExport::menuKey())
         QCoro::connect(exportToPdf(), this, [] {});
 }
 
 OwnedTask<void> IssueDetailScreen::exportToPdf()
 {
-    QPointer<IssueDetailScreen> self(this);
     if (!m_currentIssue.id || m_currentIssue.id->isEmpty() || !m_elevator) {
         showError(QStringLiteral("Arıza bilgileri yüklenemedi"));
         co_return;
@@ -619,39 +490,21 @@ OwnedTask<void> IssueDetailScreen::exportToPdf()
         showError(QStringLiteral("Sadece çözümlenmiş arızalar için PDF oluşturulabilir"));
         co_return;
     }
-    m_exportingPdf = true;
-    rebuild();
-    const Issue issue = m_currentIssue;
-    const Elevator elevator = *m_elevator;
-    const std::optional<Customer> customer = m_customer;
+    // named: a lambda turned into a std::function inside co_await is destroyed twice (GCC 12)
+    DetailPdfExport::Writing writing = [this] { return writePdf(m_currentIssue, *m_elevator, m_customer); };
+    co_await m_pdf->run(std::move(writing));
+}
+
+// The issue as it was when the export began, with its media and technician as stored.
+OwnedTask<std::optional<QString>> IssueDetailScreen::writePdf(Issue issue, Elevator elevator, std::optional<Customer> customer)
+{
     const ExportEnvironment env = m_deps.exports;
     PhotoFetcher* fetcher = m_deps.photos;
     QList<MaintenanceMedia> media;
     if (m_deps.media)
         media = co_await m_deps.media->getIssueMedia(*issue.id);
-    if (!self)
-        co_return;
     const std::optional<User> technician = co_await getTechnician();
-    if (!self)
-        co_return;
-    try {
-        const std::optional<QString> path =
-            co_await IssuePdfService::generateIssuePdf(issue, elevator, customer, media, technician, env, fetcher);
-        if (self) {
-            if (!path)
-                showError(QStringLiteral("PDF kaydetme işlemi iptal edildi"));
-            else
-                SnackBar::success(this, QStringLiteral("PDF başarıyla kaydedildi:\n") + *path, 3000);
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error generating PDF: ") + Logger::errorText(e));
-        if (self)
-            showError(QStringLiteral("PDF oluşturulurken hata oluştu: ") + Logger::errorText(e));
-    }
-    if (self) {
-        m_exportingPdf = false;
-        rebuild();
-    }
+    co_return co_await IssuePdfService::generateIssuePdf(issue, elevator, customer, media, technician, env, fetcher);
 }
 
 bool IssueDetailScreen::showsRepairBar() const
@@ -736,61 +589,30 @@ OwnedTask<void> IssueDetailScreen::openCostUpdateDialog()
 
 void IssueDetailScreen::rebuild()
 {
-    if (!isDesktop() && m_barHost) {
-        QList<MenuEntry> entries;
-        for (const auto& [value, label] : menuItems())
-            entries.append({value, label, QStringLiteral("picture_as_pdf")});
-        auto* bar = new CustomAppBar({.title = isLoading() ? QStringLiteral("Arıza Detayı") : m_currentIssue.title,
-                                      .menuItems = entries,
-                                      .onMenuItemSelected = [this](const QString& v) { handleMenuSelection(v); },
-                                      .onRefresh = [this] { QCoro::connect(loadData(true), this, [] {}); }});
-        if (m_appBar) {
-            m_barHost->layout()->removeWidget(m_appBar);
-            m_appBar->hide();
-            m_appBar->deleteLater();
-        }
-        m_appBar = bar;
-        m_barHost->layout()->addWidget(bar);
-    }
+    m_page->setAppBar({.title = isLoading() ? QStringLiteral("Arıza Detayı") : m_currentIssue.title,
+                       .menuItems = m_pdf->menuEntries(),
+                       .onMenuItemSelected = [this](const QString& v) { handleMenuSelection(v); },
+                       .onRefresh = [this] { QCoro::connect(loadData(true), this, [] {}); }});
     // the repair bar at the bottom of the page
-    while (QLayoutItem* item = m_bottomHost->layout()->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    if (showsRepairBar() && !isLoading())
-        m_bottomHost->layout()->addWidget(buildRepairBar());
-
+    m_page->setBottomBar(showsRepairBar() && !isLoading() ? buildRepairBar() : nullptr);
     if (isLoading()) {
-        m_stack->setCurrentWidget(m_loading);
+        m_page->showLoading();
         return;
     }
     if (!isDesktop() && m_errorMessage) {
-        QLayout* errorLayout = m_errorHost->layout();
-        while (QLayoutItem* item = errorLayout->takeAt(0)) {
-            if (QWidget* w = item->widget())
-                w->deleteLater();
-            delete item;
-        }
-        errorLayout->addWidget(buildErrorView());
-        m_stack->setCurrentWidget(m_errorHost);
+        m_page->showMessage(buildErrorView());
         return;
     }
-    const int scroll = m_stack->currentWidget() == m_scroll ? m_scroll->verticalScrollBar()->value() : -1;
-    QWidget* content = isDesktop() ? buildDesktopContent() : buildMobileContent();
-    if (m_content)
-        m_content->deleteLater();
-    m_content = content;
-    m_scroll->takeWidget();
-    m_scroll->setWidget(content);
-    m_stack->setCurrentWidget(m_scroll);
-    if (scroll >= 0) {
-        QPointer<IssueDetailScreen> self(this);
-        QTimer::singleShot(0, this, [self, scroll] {
-            if (self)
-                self->m_scroll->verticalScrollBar()->setValue(scroll);
-        });
+    const bool manager = isBuildingManager();
+    if (isDesktop()) {
+        m_page->showColumns({{{summaryCard(), m_elevator ? elevatorCard() : nullptr, checklistCard()}, 2},
+                             {{manager ? nullptr : customerCard(), notesCard(), costCard(), desktopPhotosCard(), maintenanceCard()}, 1}},
+                            {.margins = {24, 24, 24, 24}, .spacing = 20});
+        return;
     }
+    m_page->showColumns({{{summaryCard(), m_elevator ? elevatorCard() : nullptr, checklistCard(), costCard(), notesCard(),
+                           mobilePhotosCard(), maintenanceCard(), m_customer && !manager ? customerCard() : nullptr}}},
+                        {});
 }
 
 QWidget* IssueDetailScreen::buildErrorView()
@@ -839,84 +661,6 @@ QWidget* IssueDetailScreen::buildRepairBar()
     return bar;
 }
 
-QWidget* IssueDetailScreen::buildMobileContent()
-{
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("issueDetailContent"));
-    content->setStyleSheet(QStringLiteral("#issueDetailContent { background: %1; }").arg(AppColors::css(AppColors::background)));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(16);
-    column->addWidget(summaryCard());
-    if (m_elevator)
-        column->addWidget(elevatorCard());
-    if (DetailCard* c = checklistCard())
-        column->addWidget(c);
-    if (DetailCard* c = costCard())
-        column->addWidget(c);
-    column->addWidget(notesCard());
-    column->addWidget(mobilePhotosCard());
-    if (DetailCard* c = maintenanceCard())
-        column->addWidget(c);
-    if (m_customer && !isBuildingManager())
-        column->addWidget(customerCard());
-    column->addStretch(1);
-    return content;
-}
-
-QWidget* IssueDetailScreen::buildDesktopContent()
-{
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("issueDetailContent"));
-    content->setStyleSheet(QStringLiteral("#issueDetailContent { background: %1; }").arg(AppColors::css(AppColors::background)));
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(24, 24, 24, 24);
-    row->setSpacing(20);
-    auto* left = new QVBoxLayout;
-    left->setSpacing(16);
-    auto* right = new QVBoxLayout;
-    right->setSpacing(16);
-    left->addWidget(summaryCard());
-    if (m_elevator)
-        left->addWidget(elevatorCard());
-    if (DetailCard* c = checklistCard())
-        left->addWidget(c);
-    left->addStretch(1);
-    if (!isBuildingManager())
-        right->addWidget(customerCard());
-    right->addWidget(notesCard());
-    if (DetailCard* c = costCard())
-        right->addWidget(c);
-    right->addWidget(desktopPhotosCard());
-    if (DetailCard* c = maintenanceCard())
-        right->addWidget(c);
-    right->addStretch(1);
-    row->addLayout(left, 2);
-    row->addLayout(right, 1);
-    return content;
-}
-
-DetailCard* IssueDetailScreen::card(const QString& title) const
-{
-    if (!m_content)
-        return nullptr;
-    for (DetailCard* c : m_content->findChildren<DetailCard*>())
-        if (c->title() == title)
-            return c;
-    return nullptr;
-}
-
-QString IssueDetailScreen::rowValue(const QString& cardTitle, const QString& label) const
-{
-    DetailCard* c = card(cardTitle);
-    if (!c)
-        return QString();
-    for (QWidget* row : c->findChildren<QWidget*>(QStringLiteral("idInfoRow")))
-        if (row->property("label").toString() == label)
-            return row->property("value").toString();
-    return QString();
-}
-
 // --------------------------------------------------------------- sections
 
 DetailCard* IssueDetailScreen::summaryCard()
@@ -926,8 +670,7 @@ DetailCard* IssueDetailScreen::summaryCard()
     auto* c = new DetailCard(QStringLiteral("Arıza Özeti"), QStringLiteral("info"));
     QVBoxLayout* rows = c->rows();
     if (!issue.description.isEmpty()) {
-        rows->addWidget(idCaption(QStringLiteral("Arıza Açıklaması:")));
-        rows->addWidget(idBody(issue.description));
+        c->addParagraph(QStringLiteral("Arıza Açıklaması:"), issue.description);
         rows->addSpacing(8);
     }
     const IDR::Coloured status = IDR::statusOf(issue.status);
@@ -995,18 +738,16 @@ DetailCard* IssueDetailScreen::notesCard()
     const QString resolution = m_currentIssue.resolution.value_or(QString());
     const QString remarks = m_currentIssue.managerRemarks.value_or(QString());
     if (resolution.isEmpty() && remarks.isEmpty()) {
-        c->rows()->addWidget(idEmpty(QStringLiteral("Bu arıza için not eklenmemiştir.")));
+        c->addNote(QStringLiteral("Bu arıza için not eklenmemiştir."), idEmpty());
         return c;
     }
     if (!resolution.isEmpty()) {
-        c->rows()->addWidget(idCaption(QStringLiteral("Arıza Çözüm Açıklaması:")));
-        c->rows()->addWidget(idBody(resolution));
+        c->addParagraph(QStringLiteral("Arıza Çözüm Açıklaması:"), resolution);
     }
     if (!remarks.isEmpty()) {
         if (!resolution.isEmpty())
             c->rows()->addSpacing(10);
-        c->rows()->addWidget(idCaption(QStringLiteral("Yönetici Notları:")));
-        c->rows()->addWidget(idBody(remarks));
+        c->addParagraph(QStringLiteral("Yönetici Notları:"), remarks);
     }
     return c;
 }
@@ -1086,53 +827,11 @@ DetailCard* IssueDetailScreen::costCard()
     return c;
 }
 
-void IssueDetailScreen::openLegacyPhoto(const QString& url)
-{
-    MediaItem item;
-    item.url = url;
-    auto* viewer = new FullScreenMediaViewer(item);
-    if (PageNavigator* navigator = pages()) {
-        navigator->push(viewer);
-    } else {
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
-        viewer->resize(window()->size());
-        viewer->show();
-    }
-}
-
-QWidget* IssueDetailScreen::legacyGrid(const QStringList& addresses, int columns)
-{
-    auto* host = new QWidget;
-    host->setObjectName(QStringLiteral("legacyPhotoGrid"));
-    auto* grid = new QGridLayout(host);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(isDesktop() ? 12 : 8);
-    for (int i = 0; i < addresses.size(); ++i) {
-        const QString url = addresses[i];
-        auto* tile = new ClickableFrame;
-        tile->setObjectName(QStringLiteral("legacyPhotoTile"));
-        tile->setProperty("url", url);
-        tile->setMinimumHeight(isDesktop() ? 120 : 96);
-        auto* inner = new QVBoxLayout(tile);
-        inner->setContentsMargins(0, 0, 0, 0);
-        inner->addWidget(new NetworkImage(QUrl(url), {.fit = NetworkImage::Fit::cover,
-                                                      .errorText = QString(),
-                                                      .logPrefix = QStringLiteral("Error displaying network image: "),
-                                                      .radius = 8,
-                                                      .errorColor = kIdBrokenImage}));
-        connect(tile, &ClickableFrame::clicked, this, [this, url] { openLegacyPhoto(url); });
-        grid->addWidget(tile, i / columns, i % columns);
-    }
-    for (int col = 0; col < columns; ++col)
-        grid->setColumnStretch(col, 1);
-    return host;
-}
-
 DetailCard* IssueDetailScreen::mobilePhotosCard()
 {
     if (m_mediaLoads > 0 || !m_media) {
         auto* c = new DetailCard(QStringLiteral("Medya Dosyaları"), QStringLiteral("photo_library"));
-        c->rows()->addWidget(idCentredProgress(28));
+        c->addSpinner(28, QStringLiteral("idProgress"), 12);
         return c;
     }
     const QList<MaintenanceMedia> media = IDR::distinctMedia(*m_media);
@@ -1140,7 +839,7 @@ DetailCard* IssueDetailScreen::mobilePhotosCard()
     if (media.isEmpty() && !images.isEmpty()) {
         auto* c = new DetailCard(QStringLiteral("Fotoğraflar"), QStringLiteral("photo_library"));
         c->setSubtitle(QStringLiteral("%1 fotoğraf").arg(images.size()), kIdGrey);
-        c->rows()->addWidget(legacyGrid(images, 3));
+        c->rows()->addWidget(legacyPhotoGrid(images, {}));
         return c;
     }
     const IDR::MediaHeader header = IDR::mediaHeader(IDR::photoCount(media), IDR::videoCount(media));
@@ -1148,7 +847,7 @@ DetailCard* IssueDetailScreen::mobilePhotosCard()
     if (!header.subtitle.isEmpty())
         c->setSubtitle(header.subtitle, kIdGrey);
     if (media.isEmpty()) {
-        c->rows()->addWidget(idEmpty(QStringLiteral("Bu arıza için fotoğraf veya video eklenmemiştir.")));
+        c->addNote(QStringLiteral("Bu arıza için fotoğraf veya video eklenmemiştir."), idEmpty());
         return c;
     }
     QList<MediaItem> items;
@@ -1169,14 +868,14 @@ DetailCard* IssueDetailScreen::desktopPhotosCard()
     if (!header.subtitle.isEmpty())
         c->setSubtitle(header.subtitle, kIdGrey);
     if (media.isEmpty() && legacy.isEmpty()) {
-        c->rows()->addWidget(idEmpty(QStringLiteral("Fotoğraf veya video eklenmemiş.")));
+        c->addNote(QStringLiteral("Fotoğraf veya video eklenmemiş."), idEmpty());
     } else if (!media.isEmpty()) {
         QList<MediaItem> items;
         for (const MaintenanceMedia& m : media)
             items.append(idMediaItem(m));
         c->rows()->addWidget(new MediaViewerWidget(items, 2, {}, false));
     } else {
-        c->rows()->addWidget(legacyGrid(legacy, 2));
+        c->rows()->addWidget(legacyPhotoGrid(legacy, {.columns = 2, .spacing = 12, .tileHeight = 120}));
     }
     return c;
 }
@@ -1217,7 +916,7 @@ DetailCard* IssueDetailScreen::customerCard()
 {
     auto* c = new DetailCard(QStringLiteral("Yönetici Bilgileri"), QStringLiteral("person"));
     if (!m_customer) {
-        c->rows()->addWidget(idEmpty(QStringLiteral("Bina yöneticisi atanmamış.")));
+        c->addNote(QStringLiteral("Bina yöneticisi atanmamış."), idEmpty());
         return c;
     }
     c->rows()->addWidget(idInfoRow(QStringLiteral("Ad Soyad"), m_customer->fullName, {}, false, isDesktop()));

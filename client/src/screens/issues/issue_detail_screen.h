@@ -27,6 +27,8 @@ class CustomAppBar;
 class CustomerService;
 class DataCacheService;
 class DetailCard;
+class DetailPage;
+class DetailPdfExport;
 class EdgeFunctionService;
 class ElevatorService;
 class ICustomerService;
@@ -39,8 +41,6 @@ class MediaUploadService;
 class PhotoFetcher;
 class QrSessionProvider;
 class QScrollArea;
-class QStackedLayout;
-class QVBoxLayout;
 
 struct IssueDetailDeps {
     IIssueService* issues = nullptr;
@@ -80,7 +80,7 @@ public:
     const std::optional<Maintenance>& linkedMaintenance() const { return m_linkedMaintenance; }
     bool isLoading() const { return m_loads > 0; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
-    bool isExportingPdf() const { return m_exportingPdf; }
+    bool isExportingPdf() const;
     bool isUpdatingCosts() const { return m_updatingCosts; }
     // No load, link read, media read or technician look-up running.
     bool isSettled() const;
@@ -101,10 +101,10 @@ public:
     // Views (tests): a card by title, the value of a label in a card.
     DetailCard* card(const QString& title) const;
     QString rowValue(const QString& cardTitle, const QString& label) const;
-    QScrollArea* scrollArea() const { return m_scroll; }
-    CustomAppBar* appBar() const { return m_appBar; }
+    QScrollArea* scrollArea() const;
+    CustomAppBar* appBar() const;
     IssueCostDialog* costDialog() const { return m_costDialog; }
-    QWidget* content() const { return m_content; }
+    QWidget* content() const;
 
     QVariantMap viewState() const override;
 
@@ -115,19 +115,17 @@ protected:
 private:
     void rebuild();
     void observedHolderChanged();
-    void applyPendingScroll();
     void saveOwnState();
     OwnedTask<void> loadMaintenanceLinks(Issue issue);
     OwnedTask<void> loadMedia();
     OwnedTask<void> lookUpTechnicianName(QString technicianId);
     OwnedTask<std::optional<User>> getTechnician();
+    OwnedTask<std::optional<QString>> writePdf(Issue issue, Elevator elevator, std::optional<Customer> customer);
     void startLookups();
     std::optional<User> signedInUser() const;
     bool isBuildingManager() const;
     QString technicianText() const;
 
-    QWidget* buildMobileContent();
-    QWidget* buildDesktopContent();
     QWidget* buildRepairBar();
     QWidget* buildErrorView();
     DetailCard* summaryCard();
@@ -137,11 +135,9 @@ private:
     DetailCard* costCard();
     DetailCard* mobilePhotosCard();
     DetailCard* desktopPhotosCard();
-    QWidget* legacyGrid(const QStringList& addresses, int columns);
     DetailCard* maintenanceCard();
     DetailCard* customerCard();
     void showChecklistItemDetails(const ChecklistItem& item);
-    void openLegacyPhoto(const QString& url);
     void openMaintenance();
 
     QString m_issueId;
@@ -160,7 +156,6 @@ private:
     std::optional<QString> m_errorMessage;
     int m_loads = 0;
     int m_linkLoads = 0;
-    bool m_exportingPdf = false;
     bool m_updatingCosts = false;
     // Media of the opening (none while the first answer is awaited).
     std::optional<QList<MaintenanceMedia>> m_media;
@@ -175,16 +170,8 @@ private:
     bool m_reloadPending = false;
 
     std::optional<QString> m_ownEntry;
-    std::optional<double> m_pendingScroll;
-    bool m_callbackRegistered = false;
     QPointer<IssueCostDialog> m_costDialog;
 
-    CustomAppBar* m_appBar = nullptr;
-    QWidget* m_barHost = nullptr;
-    QWidget* m_bottomHost = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_loading = nullptr;
-    QWidget* m_errorHost = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_content = nullptr;
+    DetailPage* m_page = nullptr;
+    DetailPdfExport* m_pdf = nullptr;
 };

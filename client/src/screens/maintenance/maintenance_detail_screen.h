@@ -21,6 +21,8 @@
 class AppDialog;
 class CustomAppBar;
 class DetailCard;
+class DetailPage;
+class DetailPdfExport;
 class IBuildingService;
 class IElevatorService;
 class IIssueService;
@@ -30,8 +32,6 @@ class IssueService;
 class MediaUploadService;
 class PhotoFetcher;
 class QScrollArea;
-class QStackedLayout;
-class QVBoxLayout;
 
 struct MaintenanceDetailDeps {
     IMaintenanceService* maintenances = nullptr;
@@ -66,7 +66,7 @@ public:
     const std::optional<User>& technician() const { return m_technician; }
     const QList<Issue>& relatedIssues() const { return m_relatedIssues; }
     bool isLoadingRelatedIssues() const { return m_loadingRelatedIssues; }
-    bool isExportingPdf() const { return m_exportingPdf; }
+    bool isExportingPdf() const;
     // Media loads of the photo section still running.
     bool isLoadingMedia() const { return m_mediaLoads > 0; }
     const QList<MaintenanceMedia>& shownMedia() const { return m_shownMedia; }
@@ -81,8 +81,8 @@ public:
     // Views (tests): a card by title, the value of a label in a card.
     DetailCard* card(const QString& title) const;
     QString rowValue(const QString& cardTitle, const QString& label) const;
-    QScrollArea* scrollArea() const { return m_scroll; }
-    CustomAppBar* appBar() const { return m_appBar; }
+    QScrollArea* scrollArea() const;
+    CustomAppBar* appBar() const;
     // The last confirmation dialog of the manual completion, while open.
     AppDialog* confirmationDialog() const { return m_confirmation; }
 
@@ -95,7 +95,6 @@ protected:
 
 private:
     void rebuild();
-    void applyPendingScroll();
     OwnedTask<void> loadRelatedIssues();
     OwnedTask<void> fillPhotos(QPointer<DetailCard> card, QList<QString> legacy);
     void logLoad(const Maintenance& m) const;
@@ -122,19 +121,12 @@ private:
     std::optional<User> m_technician;
     QList<Issue> m_relatedIssues;
     bool m_loadingRelatedIssues = false;
-    bool m_exportingPdf = false;
     int m_mediaLoads = 0;
     int m_loads = 0;
     QList<MaintenanceMedia> m_shownMedia;
     std::optional<QString> m_ownEntry;
-    std::optional<double> m_pendingScroll;
-    bool m_callbackRegistered = false;
     QPointer<AppDialog> m_confirmation;
 
-    CustomAppBar* m_appBar = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_loading = nullptr;
-    QWidget* m_blank = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_content = nullptr;
+    DetailPage* m_page = nullptr;
+    DetailPdfExport* m_pdf = nullptr;
 };

@@ -4,14 +4,13 @@
 
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
-#include "components/flow_layout.h"
+#include "components/detail_page.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "navigation/navigation_record.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
@@ -42,9 +41,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSet>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -126,6 +123,13 @@ QLabel* bdCentredNote(const QString& text, bool italic)
     return label;
 }
 
+// The same note as a card's note, optionally under a large icon.
+DetailCard::Note bdNote(const QString& name = {}, bool italic = false, const QString& icon = {}, int iconSize = 0)
+{
+    return {.name = name, .italic = italic, .color = kDetailGrey, .margin = 0, .icon = icon, .iconSize = iconSize,
+            .iconColor = kDetailGrey};
+}
+
 // A label-value row that a tap runs, ending in a navigation icon.
 QWidget* bdTappableRow(InfoRow* row, const QColor& iconColor, const QString& objectName, std::function<void()> onTap)
 {
@@ -144,25 +148,6 @@ QWidget* bdTappableRow(InfoRow* row, const QColor& iconColor, const QString& obj
 // The text of the raised error as the snack bars show it.
 QString bdErrorText(const std::exception_ptr& error) { return SnackBar::messageOf(Logger::errorText(error), QString()); }
 
-// The buttons of a card's header; on a small screen they wrap in a row of
-// their own above the card's rows, so a narrow card never grows wider.
-void bdHeaderActions(DetailCard* card, bool desktop, const QList<QWidget*>& actions)
-{
-    if (actions.isEmpty())
-        return;
-    if (desktop) {
-        for (QWidget* w : actions)
-            card->addHeaderWidget(w);
-        return;
-    }
-    auto* host = new QWidget;
-    auto* flow = new FlowLayout(host, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 4);
-    for (QWidget* w : actions)
-        flow->addWidget(w);
-    card->rows()->insertWidget(0, host);
-}
-
 QString bdDateTime(const QDateTime& t) { return t.toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
 
 } // namespace
@@ -174,25 +159,24 @@ BuildingDetailScreen::BuildingDetailScreen(Building building, BuildingDetailDeps
     , m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("buildingDetailScreen"));
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("buildingDetailBody"));
-    body->setStyleSheet(QStringLiteral("#buildingDetailBody { background: #F5F5F5; }"));
-    m_stack = new QStackedLayout(body);
-    auto* loading = new QWidget;
-    (new QVBoxLayout(loading))->addWidget(new ElevatorLoadingIndicator(32), 0, Qt::AlignCenter);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stack->addWidget(m_scroll);
-    m_stack->addWidget(loading);
+    QPointer<BuildingDetailScreen> self(this);
+    m_page = new DetailPage({.name = QStringLiteral("buildingDetail"),
+                             .desktop = isDesktop(),
+                             .loading = [] { return new ElevatorLoadingIndicator(32); },
+                             .appBar = {.title = m_building.name,
+                                        .menuItems = {{QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("refresh")}},
+                                        .onMenuItemSelected = [self](const QString& key) {
+                                            if (self && key == QLatin1String("refresh"))
+                                                QCoro::connect(self->loadBuilding(), self.data(), [] {});
+                                        }}},
+                            this);
     PullToRefresh::Options pull;
     // A load rebuilds the content under the finger, so it starts once the
     // release that ended the pull has been handled.
     pull.start = [this] { QTimer::singleShot(0, this, [this] { QCoro::connect(loadBuilding(), this, [] {}); }); };
     pull.busy = [this] { return m_loading || m_refreshing; };
-    new PullToRefresh(m_scroll, pull);
-    m_busy = new QLabel(body);
+    new PullToRefresh(m_page->scrollArea(), pull);
+    m_busy = new QLabel(m_page->body());
     m_busy->setObjectName(QStringLiteral("refreshBadge"));
     m_busy->setText(QStringLiteral("Güncelleniyor..."));
     m_busy->setStyleSheet(QStringLiteral("#refreshBadge { background: white; color: %1; border-radius: 12px; "
@@ -200,21 +184,6 @@ BuildingDetailScreen::BuildingDetailScreen(Building building, BuildingDetailDeps
                               .arg(AppColors::css(AppColors::primary)));
     m_busy->hide();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (isDesktop()) {
-        layout->addWidget(body);
-    } else {
-        QPointer<BuildingDetailScreen> self(this);
-        auto* bar = new CustomAppBar({.title = m_building.name,
-                                      .menuItems = {{QStringLiteral("refresh"), QStringLiteral("Yenile"),
-                                                     QStringLiteral("refresh")}},
-                                      .onMenuItemSelected = [self](const QString& key) {
-                                          if (self && key == QLatin1String("refresh"))
-                                              QCoro::connect(self->loadBuilding(), self.data(), [] {});
-                                      }});
-        layout->addWidget(new PageScaffold(bar, body));
-    }
     if (m_deps.technicians)
         connect(m_deps.technicians, &TechnicianProvider::changed, this, [this] { redraw(); });
     restoreStateFromNavigation();
@@ -235,14 +204,6 @@ void BuildingDetailScreen::onFirstFrame()
 {
     if (m_deps.technicians && !m_deps.technicians->isLoaded())
         QCoro::connect(m_deps.technicians->loadTechnicians(true), this, [](bool) {});
-    if (m_restoreScroll && *m_restoreScroll > 0) {
-        QPointer<BuildingDetailScreen> self(this);
-        const double offset = *m_restoreScroll;
-        QTimer::singleShot(0, this, [self, offset] {
-            if (self)
-                self->m_scroll->verticalScrollBar()->setValue(static_cast<int>(offset));
-        });
-    }
 }
 
 // ----------------------------------------------------------------- rules
@@ -855,28 +816,17 @@ QVariantMap BuildingDetailScreen::viewState() const
 {
     if (!isDesktop())
         return {};
-    const QScrollBar* bar = m_scroll->verticalScrollBar();
-    return {{QStringLiteral("buildingId"), m_building.id},
-            {QStringLiteral("scrollOffset"), bar ? double(bar->value()) : 0.0},
-            {QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(FirmTime::now())}};
+    return detailScrollState(QStringLiteral("buildingId"), m_building.id, m_page->scrollOffset());
 }
 
 void BuildingDetailScreen::restoreStateFromNavigation()
 {
     if (!isDesktop() || !routes())
         return;
-    const std::optional<QVariantMap> state = routes()->getCurrentNavigationState();
-    if (!state || state->isEmpty())
-        return;
-    if (state->contains(QStringLiteral("buildingId")) &&
-        state->value(QStringLiteral("buildingId")).toString() != m_building.id) {
-        Logger::warning(QStringLiteral("BuildingDetailScreen: State building ID mismatch, ignoring state"));
-        return;
-    }
-    bool ok = false;
-    const double offset = state->value(QStringLiteral("scrollOffset")).toDouble(&ok);
-    if (ok && offset > 0)
-        m_restoreScroll = offset;
+    if (const std::optional<double> offset = savedDetailScroll(StateReader(routes()->getCurrentNavigationState().value_or(QVariantMap())),
+                                                                {.idKey = QStringLiteral("buildingId"), .id = m_building.id,
+                                                                 .screen = QStringLiteral("BuildingDetailScreen")}))
+        m_page->restoreScroll(*offset);
 }
 
 // ----------------------------------------------------------------- views
@@ -886,7 +836,7 @@ void BuildingDetailScreen::resizeEvent(QResizeEvent* event)
     Screen::resizeEvent(event);
     placeBusyBadge();
     // The elevator grid: 4 tiles a row only above 1200 of room for it.
-    const int room = m_scroll->viewport()->width() - 2 * 24 - 2 * 16;
+    const int room = m_page->scrollArea()->viewport()->width() - 2 * 24 - 2 * 16;
     const int columns = room > 1200 ? 4 : 3;
     if (isDesktop() && columns != m_gridColumns) {
         m_gridColumns = columns;
@@ -905,41 +855,26 @@ void BuildingDetailScreen::placeBusyBadge()
 
 void BuildingDetailScreen::redraw()
 {
-    m_stack->setCurrentIndex(m_loading ? 1 : 0);
     placeBusyBadge();
-    const int scroll = m_scroll->verticalScrollBar()->value();
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("buildingDetailContent"));
-    content->setStyleSheet(QStringLiteral("#buildingDetailContent { background: #F5F5F5; }"));
-    auto* column = new QVBoxLayout(content);
-    if (isDesktop()) {
-        column->setContentsMargins(24, 24, 24, 24);
-        column->setSpacing(24);
-        // Six equal columns: two thirds and a third, or halves, line up row under row.
-        auto* grid = new QGridLayout;
-        grid->setHorizontalSpacing(24);
-        grid->setVerticalSpacing(24);
-        for (int c = 0; c < 6; ++c)
-            grid->setColumnStretch(c, 1);
-        grid->addWidget(buildingInfoCard(), 0, 0, 1, 4);
-        grid->addWidget(periodicCard(), 0, 4, 1, 2);
-        grid->addWidget(managerCard(), 1, 0, 1, 4);
-        grid->addWidget(technicianSection(), 1, 4, 1, 2);
-        grid->addWidget(historyCard(true), 2, 0, 1, 3);
-        grid->addWidget(historyCard(false), 2, 3, 1, 3);
-        column->addLayout(grid);
-        column->addWidget(elevatorSection());
-    } else {
-        column->setContentsMargins(16, 16, 16, 32);
-        column->setSpacing(16);
-        for (QWidget* w : {buildingInfoCard(), periodicCard(), managerCard(), technicianSection(), historyCard(true),
-                           historyCard(false), elevatorSection()})
-            column->addWidget(w);
+    if (m_loading) {
+        m_page->showLoading();
+        return;
     }
-    column->addStretch(1);
-    m_scroll->setWidget(content);
-    m_content = content;
-    m_scroll->verticalScrollBar()->setValue(scroll);
+    if (isDesktop()) {
+        // Six equal columns: two thirds and a third, or halves, line up row under row.
+        m_page->showGrid({{buildingInfoCard(), 0, 0, 4},
+                          {periodicCard(), 0, 4, 2},
+                          {managerCard(), 1, 0, 4},
+                          {technicianSection(), 1, 4, 2},
+                          {historyCard(true), 2, 0, 3},
+                          {historyCard(false), 2, 3, 3},
+                          {elevatorSection(), 3, 0, 6}},
+                         6, {.margins = {24, 24, 24, 24}, .spacing = 24});
+        return;
+    }
+    m_page->showColumns({{{buildingInfoCard(), periodicCard(), managerCard(), technicianSection(), historyCard(true),
+                           historyCard(false), elevatorSection()}}},
+                        {.margins = {16, 16, 16, 32}});
 }
 
 QWidget* BuildingDetailScreen::buildingInfoCard()
@@ -960,7 +895,7 @@ QWidget* BuildingDetailScreen::buildingInfoCard()
         connect(edit, &QPushButton::clicked, this, &BuildingDetailScreen::editBuilding);
         actions.append(edit);
     }
-    bdHeaderActions(card, isDesktop(), actions);
+    card->addActions(actions, isDesktop());
     QVBoxLayout* r = card->rows();
     r->addWidget(new InfoRow(QStringLiteral("toggle_on"), QStringLiteral("Bina Durumu"),
                              active ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
@@ -1039,13 +974,11 @@ QWidget* BuildingDetailScreen::managerCard()
                                                            AppColors::primary);
         change->setObjectName(QStringLiteral("reassignButton"));
         connect(change, &QPushButton::clicked, this, &BuildingDetailScreen::reassignManager);
-        bdHeaderActions(card, isDesktop(), {change});
+        card->addActions({change}, isDesktop());
     }
     QVBoxLayout* r = card->rows();
     if (!manager) {
-        QLabel* none = bdCentredNote(QStringLiteral("Bu binaya henüz bir yönetici atanmamış"), false);
-        none->setObjectName(QStringLiteral("noManager"));
-        r->addWidget(none);
+        card->addNote(QStringLiteral("Bu binaya henüz bir yönetici atanmamış"), bdNote(QStringLiteral("noManager")));
         r->addStretch(1);
         return card;
     }
@@ -1074,13 +1007,11 @@ QWidget* BuildingDetailScreen::technicianSection()
                                                               QStringLiteral("person_add"), AppColors::primary);
         assign->setObjectName(QStringLiteral("assignTechnicianButton"));
         connect(assign, &QPushButton::clicked, this, &BuildingDetailScreen::navigateToBuildingAssignment);
-        bdHeaderActions(card, isDesktop(), {assign});
+        card->addActions({assign}, isDesktop());
     }
     QVBoxLayout* r = card->rows();
     if (!technician) {
-        QLabel* none = bdCentredNote(QStringLiteral("Bu binaya henüz teknisyen atanmamış"), true);
-        none->setObjectName(QStringLiteral("noTechnician"));
-        r->addWidget(none);
+        card->addNote(QStringLiteral("Bu binaya henüz teknisyen atanmamış"), bdNote(QStringLiteral("noTechnician"), true));
         r->addStretch(1);
         return card;
     }
@@ -1171,8 +1102,7 @@ QWidget* BuildingDetailScreen::historyCard(bool maintenances)
                                   m.isPeriodic ? AppColors::primary : kDetailWrenchOrange, lines, false, nullptr));
         }
         if (list.isEmpty()) {
-            r->addWidget(new IconView(QStringLiteral("history"), kDetailGrey, 36), 0, Qt::AlignCenter);
-            r->addWidget(bdCentredNote(QStringLiteral("Henüz tamamlanmış bakım yok"), false));
+            card->addNote(QStringLiteral("Henüz tamamlanmış bakım yok"), bdNote({}, false, QStringLiteral("history"), 36));
         }
     } else {
         const QList<Issue> list = m_recentIssues.value_or(QList<Issue>{});
@@ -1193,8 +1123,7 @@ QWidget* BuildingDetailScreen::historyCard(bool maintenances)
                                   i.isUrgent ? kDetailRed : AppColors::primary, lines, true, urgent));
         }
         if (list.isEmpty()) {
-            r->addWidget(new IconView(QStringLiteral("check_circle"), kDetailGrey, 36), 0, Qt::AlignCenter);
-            r->addWidget(bdCentredNote(QStringLiteral("Henüz çözülmüş arıza yok"), false));
+            card->addNote(QStringLiteral("Henüz çözülmüş arıza yok"), bdNote({}, false, QStringLiteral("check_circle"), 36));
         }
     }
     r->addStretch(1);
@@ -1208,7 +1137,7 @@ QWidget* BuildingDetailScreen::elevatorSection()
         QPushButton* add = detailHeaderButton(QStringLiteral("Ekle"), QStringLiteral("add"), AppColors::primary);
         add->setObjectName(QStringLiteral("addElevatorButton"));
         connect(add, &QPushButton::clicked, this, &BuildingDetailScreen::addElevator);
-        bdHeaderActions(card, isDesktop(), {add});
+        card->addActions({add}, isDesktop());
     }
     QVBoxLayout* r = card->rows();
     if (!m_elevators || m_elevators->isEmpty()) {

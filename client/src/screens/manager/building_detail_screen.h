@@ -23,8 +23,7 @@ class BuildingService;
 class IIssueService;
 class MaintenanceService;
 class QLabel;
-class QScrollArea;
-class QStackedLayout;
+class DetailPage;
 class QVBoxLayout;
 class TechnicianProvider;
 
@@ -163,11 +162,8 @@ private:
     QList<BlockGroup> m_groups;
     std::optional<QList<Maintenance>> m_recentMaintenances;
     std::optional<QList<Issue>> m_recentIssues;
-    std::optional<double> m_restoreScroll;
     int m_gridColumns = 3;
 
-    QStackedLayout* m_stack = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_content = nullptr;
+    DetailPage* m_page = nullptr;
     QLabel* m_busy = nullptr;
 };

@@ -3,13 +3,13 @@
 #include "layouts/screen_host.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
+#include "components/detail_page.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "documents/qr_label_pdf.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "navigation/navigation_record.h"
 #include "providers/route_provider.h"
 #include "screens/manager/elevator_detail_rules.h"
@@ -49,7 +49,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -137,16 +136,11 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, const ScreenContex
     : Screen(context, parent), m_elevator(std::move(elevator))
 {
     setObjectName(QStringLiteral("ElevatorDetailScreen"));
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    if (!isDesktop()) {
-        auto* bar = new CustomAppBar({.title = DR::elevatorName(m_elevator)});
-        m_body = new QWidget;
-        auto* bodyLayout = new QVBoxLayout(m_body);
-        bodyLayout->setContentsMargins(0, 0, 0, 0);
-        m_layout->addWidget(new PageScaffold(bar, m_body));
-    }
+    m_page = new DetailPage({.name = QStringLiteral("elevatorDetail"),
+                             .desktop = isDesktop(),
+                             .loading = [] { return new ElevatorLoadingIndicator(32); },
+                             .appBar = {.title = DR::elevatorName(m_elevator)}},
+                            this);
     restoreStateFromNavigation();
     rebuild();
     start(loadBuildingData());
@@ -324,21 +318,10 @@ void ElevatorDetailScreen::restoreStateFromNavigation()
 {
     if (!isDesktop() || !routes())
         return;
-    try {
-        const std::optional<QVariantMap> state = routes()->getCurrentNavigationState();
-        if (!state || state->isEmpty())
-            return;
-        const StateReader reader(*state);
-        if (const std::optional<QString> id = reader.text(QStringLiteral("elevatorId")); id && *id != m_elevator.id) {
-            Logger::warning(QStringLiteral("ElevatorDetailScreen: State elevator ID mismatch, ignoring state"));
-            return;
-        }
-        if (const std::optional<double> offset = reader.real(QStringLiteral("scrollOffset")); offset && *offset > 0)
-            m_pendingScroll = *offset;
-        Logger::info(QStringLiteral("ElevatorDetailScreen: State restored from navigation"));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("ElevatorDetailScreen: Error restoring state"), e);
-    }
+    if (const std::optional<double> offset = savedDetailScroll(StateReader(routes()->getCurrentNavigationState().value_or(QVariantMap())),
+                                                                {.idKey = QStringLiteral("elevatorId"), .id = m_elevator.id,
+                                                                 .screen = QStringLiteral("ElevatorDetailScreen")}))
+        m_page->restoreScroll(*offset);
 }
 
 void ElevatorDetailScreen::onFirstFrame() {}
@@ -348,12 +331,8 @@ void ElevatorDetailScreen::saveStateToNavigation()
     if (!isDesktop() || !routes())
         return;
     try {
-        const double offset = m_scroll && m_scroll->isVisible() ? double(m_scroll->verticalScrollBar()->value()) : 0.0;
-        routes()->updateStateForRoute(
-            ManagerRoute::elevators,
-            {{QStringLiteral("elevatorId"), m_elevator.id},
-             {QStringLiteral("scrollOffset"), offset},
-             {QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(FirmTime::now())}});
+        routes()->updateStateForRoute(ManagerRoute::elevators,
+                                      detailScrollState(QStringLiteral("elevatorId"), m_elevator.id, m_page->scrollOffset()));
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ElevatorDetailScreen: Error saving state"), e);
     }
@@ -365,14 +344,6 @@ void ElevatorDetailScreen::onLeave() { saveStateToNavigation(); }
 
 void ElevatorDetailScreen::rebuild()
 {
-    QWidget* host = isDesktop() ? this : m_body;
-    QLayout* hostLayout = isDesktop() ? static_cast<QLayout*>(m_layout) : m_body->layout();
-    int keptScroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    if (!m_isLoading && m_pendingScroll > 0) {
-        // the saved position, once the content it belongs to is there
-        keptScroll = int(m_pendingScroll);
-        m_pendingScroll = 0;
-    }
     if (m_photos && m_isLoading) {
         // the months save shows the loading page; the content then comes anew with its photos
         m_photos->deleteLater();
@@ -380,100 +351,30 @@ void ElevatorDetailScreen::rebuild()
     }
     if (m_photos)
         m_photos->setParent(nullptr);
-    while (QLayoutItem* item = hostLayout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    m_scroll = nullptr;
-
-    QWidget* content = nullptr;
-    if (m_isLoading) {
-        content = new QWidget;
-        content->setObjectName(QStringLiteral("elevatorDetailLoading"));
-        content->setStyleSheet(QStringLiteral("#elevatorDetailLoading { background: #F5F5F5; }"));
-        auto* l = new QVBoxLayout(content);
-        l->addWidget(new ElevatorLoadingIndicator(32), 0, Qt::AlignCenter);
-    } else {
-        QWidget* inner = isDesktop() ? buildDesktopContent() : buildMobileContent();
-        m_scroll = new QScrollArea;
-        m_scroll->setObjectName(QStringLiteral("elevatorDetailScroll"));
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setWidget(inner);
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #elevatorDetailInner { background: #F5F5F5; }"));
-        content = m_scroll;
-        if (keptScroll > 0) {
-            // the position comes back once the new content is tall enough again
-            QScrollBar* bar = m_scroll->verticalScrollBar();
-            auto applied = std::make_shared<QMetaObject::Connection>();
-            *applied = connect(bar, &QScrollBar::rangeChanged, bar, [bar, keptScroll, applied](int, int max) {
-                bar->setValue(std::min(keptScroll, max));
-                if (max >= keptScroll)
-                    QObject::disconnect(*applied);
-            });
-        }
-    }
-    hostLayout->addWidget(content);
-    Q_UNUSED(host);
+    if (m_isLoading)
+        m_page->showLoading();
+    else if (isDesktop())
+        m_page->showColumns({{{buildInfoGrid(), buildTechnicalSpecs(true), buildHistoryCard()}, 2},
+                             {{isManager() ? buildDesktopQRSection() : nullptr, buildMonthsCard(), buildDesktopContractCard(),
+                               buildFaultCountersCard(true), buildPhotos()},
+                              1}},
+                            {.margins = {24, 24, 24, 24}, .spacing = 24, .cardSpacing = 24});
+    else
+        m_page->showColumns({{{isManager() ? buildMobileQRSection() : nullptr, buildBasicInfoCard(), buildTechnicalSpecs(false),
+                               buildLocationInfoCard(),
+                               m_faultCounters && m_faultCounters->totalFaults > 0 ? buildFaultCountersCard(false) : nullptr,
+                               buildMaintenanceInfoCard(), buildMobileContractCard(), buildPhotos()}}},
+                            {.margins = {16, 16, 16, 16}, .endSpace = 32});
     emit rebuilt();
 }
+
+QScrollArea* ElevatorDetailScreen::scrollArea() const { return m_page->scrollArea(); }
 
 QWidget* ElevatorDetailScreen::buildPhotos()
 {
     if (!m_photos)
         m_photos = new ElevatorPhotosSection(m_elevator.id, context());
     return m_photos;
-}
-
-QWidget* ElevatorDetailScreen::buildDesktopContent()
-{
-    auto* inner = new QWidget;
-    inner->setObjectName(QStringLiteral("elevatorDetailInner"));
-    auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(24, 24, 24, 24);
-    row->setSpacing(24);
-    auto* left = new QVBoxLayout;
-    left->setSpacing(24);
-    left->addWidget(buildInfoGrid());
-    left->addWidget(buildTechnicalSpecs(true));
-    left->addWidget(buildHistoryCard());
-    left->addStretch(1);
-    auto* right = new QVBoxLayout;
-    right->setSpacing(24);
-    if (isManager())
-        right->addWidget(buildDesktopQRSection());
-    right->addWidget(buildMonthsCard());
-    right->addWidget(buildDesktopContractCard());
-    right->addWidget(buildFaultCountersCard(true));
-    right->addWidget(buildPhotos());
-    right->addStretch(1);
-    row->addLayout(left, 2);
-    row->addLayout(right, 1);
-    return inner;
-}
-
-QWidget* ElevatorDetailScreen::buildMobileContent()
-{
-    auto* inner = new QWidget;
-    inner->setObjectName(QStringLiteral("elevatorDetailInner"));
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
-    if (isManager())
-        column->addWidget(buildMobileQRSection());
-    column->addWidget(buildBasicInfoCard());
-    column->addWidget(buildTechnicalSpecs(false));
-    column->addWidget(buildLocationInfoCard());
-    if (m_faultCounters && m_faultCounters->totalFaults > 0)
-        column->addWidget(buildFaultCountersCard(false));
-    column->addWidget(buildMaintenanceInfoCard());
-    column->addWidget(buildMobileContractCard());
-    column->addWidget(buildPhotos());
-    column->addSpacing(32);
-    column->addStretch(1);
-    return inner;
 }
 
 QList<InfoRowSpec> ElevatorDetailScreen::identityRows() const
@@ -927,23 +828,11 @@ QWidget* ElevatorDetailScreen::buildMobileContractCard()
     return card;
 }
 
-DetailCard* ElevatorDetailScreen::card(const QString& title) const
-{
-    for (DetailCard* c : findChildren<DetailCard*>())
-        if (c->title() == title && !c->property("_gone").toBool())
-            return c;
-    return nullptr;
-}
+DetailCard* ElevatorDetailScreen::card(const QString& title) const { return m_page->card(title); }
 
 QString ElevatorDetailScreen::rowValue(const QString& cardTitle, const QString& label) const
 {
-    const DetailCard* c = card(cardTitle);
-    if (!c)
-        return {};
-    for (const InfoRow* row : c->findChildren<InfoRow*>())
-        if (row->label() == label)
-            return row->valueLabel()->text();
-    return {};
+    return m_page->rowValue(cardTitle, label);
 }
 
 // Actions --------------------------------------------------------------------------

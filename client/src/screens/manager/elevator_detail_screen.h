@@ -18,8 +18,8 @@
 #include <optional>
 
 class DetailCard;
+class DetailPage;
 class QScrollArea;
-class QVBoxLayout;
 
 // The manager's detail of one elevator: shown at once from the record it is
 // given, completed by its building, block, active contract, fault counters,
@@ -49,7 +49,7 @@ public:
     const std::optional<QDateTime>& activeContractEnd() const { return m_activeContractEndDate; }
     // Every loader has ended.
     bool isSettled() const;
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QScrollArea* scrollArea() const;
     ElevatorPhotosSection* photosSection() const { return m_photos; }
     // The card with that title, or none.
     DetailCard* card(const QString& title) const;
@@ -91,8 +91,6 @@ private:
     void start(QCoro::Task<void> task);
 
     void rebuild();
-    QWidget* buildDesktopContent();
-    QWidget* buildMobileContent();
     // Rows more than one card shows. Name, identity number, brand and model
     // open both information cards.
     QList<InfoRowSpec> identityRows() const;
@@ -135,9 +133,6 @@ private:
     bool m_deactivated = false;
     bool m_actionRunning = false;
 
-    QVBoxLayout* m_layout = nullptr;
-    QWidget* m_body = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    DetailPage* m_page = nullptr;
     QPointer<ElevatorPhotosSection> m_photos;
-    double m_pendingScroll = 0;
 };

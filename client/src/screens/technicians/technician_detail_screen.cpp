@@ -4,10 +4,10 @@
 
 #include "components/data_table.h"
 #include "components/detail_card.h"
+#include "components/detail_page.h"
 #include "components/simple_views.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "models/activity_filter.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
@@ -40,9 +40,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -124,29 +121,16 @@ TechnicianDetailScreen::TechnicianDetailScreen(TechnicianScreenDeps deps, QStrin
         m_issues = keptByItsTasks<IssueService>(*m_deps.issues);
     if (m_deps.client)
         m_statuses = keptByItsTasks<EntityStatusService>(*m_deps.client);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("technicianDetailScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    auto* holder = new QWidget;
-    holder->setObjectName(QStringLiteral("technicianDetailHolder"));
-    holder->setStyleSheet(QStringLiteral("#technicianDetailHolder { background: #F5F5F5; }"));
-    m_body = new QVBoxLayout(holder);
-    m_body->setContentsMargins(isDesktop() ? 24 : 12, 16, isDesktop() ? 24 : 12, 16);
-    m_scroll->setWidget(holder);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (isDesktop()) {
-        layout->addWidget(m_scroll);
-    } else {
+    CustomAppBar::Options bar{.title = QStringLiteral("Teknisyen Detayı")};
+    if (!isDesktop()) {
         auto* edit = new QToolButton;
         edit->setObjectName(QStringLiteral("editButton"));
         edit->setAutoRaise(true);
         edit->setIcon(AppIcons::icon(QStringLiteral("edit"), Qt::white, 22));
         connect(edit, &QToolButton::clicked, this, &TechnicianDetailScreen::editTechnician);
-        auto* bar = new CustomAppBar({.title = QStringLiteral("Teknisyen Detayı"), .actions = {edit}});
-        layout->addWidget(new PageScaffold(bar, m_scroll));
+        bar.actions = {edit};
     }
+    m_page = new DetailPage({.name = QStringLiteral("technicianDetail"), .desktop = isDesktop(), .appBar = bar, .plainScroll = true}, this);
     if (m_deps.technicians)
         connect(m_deps.technicians, &TechnicianProvider::changed, this, [this] {
             if (!hasLeft())
@@ -548,57 +532,29 @@ QVariantMap TechnicianDetailScreen::viewState() const
 {
     if (!isDesktop())
         return {};
-    return {{QStringLiteral("technicianId"), m_technicianId},
-            {QStringLiteral("scrollOffset"), m_scroll ? double(m_scroll->verticalScrollBar()->value()) : 0.0},
-            {QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(now())}};
+    QVariantMap state = detailScrollState(QStringLiteral("technicianId"), m_technicianId, m_page->scrollOffset(), false);
+    state.insert(QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(now()));
+    return state;
 }
 
 void TechnicianDetailScreen::restoreState()
 {
-    const StateReader saved = restoredViewState();
-    if (saved.isEmpty())
-        return;
-    const QVariantMap values = saved.values();
-    if (values.contains(QStringLiteral("technicianId")) &&
-        values.value(QStringLiteral("technicianId")).toString() != m_technicianId) {
-        Logger::warning(QStringLiteral("TechnicianDetailScreen: State technician ID mismatch, ignoring state"));
-        return;
-    }
-    const QVariant offset = values.value(QStringLiteral("scrollOffset"));
-    if (offset.isValid() && !offset.isNull()) {
-        bool ok = false;
-        const double v = offset.toDouble(&ok);
-        if (!ok) {
-            Logger::error(QStringLiteral("TechnicianDetailScreen: Error restoring state"), QStringLiteral("wrong type"));
-            return;
-        }
-        if (v > 0)
-            m_restoredOffset = v;
-    }
-    Logger::info(QStringLiteral("TechnicianDetailScreen: State restored from navigation"));
+    if (const std::optional<double> offset =
+            savedDetailScroll(restoredViewState(), {.idKey = QStringLiteral("technicianId"), .id = m_technicianId,
+                                                    .screen = QStringLiteral("TechnicianDetailScreen")}))
+        m_page->restoreScroll(*offset);
 }
 
 // ------------------------------------------------------------------- views
 
 void TechnicianDetailScreen::redraw()
 {
-    const int offset = m_scroll->verticalScrollBar()->value();
-    if (m_content) {
-        m_body->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    m_content = isDesktop() ? buildDesktopContent() : buildMobileContent();
-    m_body->addWidget(m_content);
-    m_content->show();
-    // The content's height settles in the next turn; the position is kept then.
-    QPointer<TechnicianDetailScreen> self(this);
-    const int target = (!m_isLoading && m_restoredOffset) ? int(*m_restoredOffset) : offset;
-    if (!m_isLoading)
-        m_restoredOffset.reset();
-    QTimer::singleShot(0, this, [self, target] {
-        if (self)
-            self->m_scroll->verticalScrollBar()->setValue(target);
-    });
+    // one content filling the page inside its margins: the waiting text stands in its middle
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(isDesktop() ? 24 : 12, 16, isDesktop() ? 24 : 12, 16);
+    column->addWidget(isDesktop() ? buildDesktopContent() : buildMobileContent());
+    m_page->showContent(holder);
 }
 
 QWidget* TechnicianDetailScreen::buildDesktopContent()

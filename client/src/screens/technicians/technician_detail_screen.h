@@ -16,8 +16,7 @@
 
 class EntityStatusService;
 class IssueService;
-class QScrollArea;
-class QVBoxLayout;
+class DetailPage;
 
 // One technician for a manager: the data, the figures of the current month,
 // performance figures, the buildings of which he is the primary technician
@@ -109,9 +108,6 @@ private:
     double m_averageHours = 0;
     QList<Building> m_technicianBuildings;
     QHash<QString, BuildingFigures> m_buildingFigures;
-    std::optional<double> m_restoredOffset;
 
-    QScrollArea* m_scroll = nullptr;
-    QVBoxLayout* m_body = nullptr;
-    QWidget* m_content = nullptr;
+    DetailPage* m_page = nullptr;
 };

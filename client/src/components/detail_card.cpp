@@ -11,8 +11,90 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A row's value breaks inside a word too long for its line (an e-mail address
+// on a phone): a plain label asks for the word's whole width, which widens the
+// page past the screen and cuts every row at its edge.
+class RowValueLabel : public QLabel {
+public:
+    explicit RowValueLabel(const QString& text) : QLabel(text) {}
+
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QLabel::minimumSizeHint();
+        size.setWidth(std::min(size.width(), fontMetrics().averageCharWidth() * 8));
+        return size;
+    }
+    int heightForWidth(int width) const override
+    {
+        const int inner = width - contentsMargins().left() - contentsMargins().right();
+        if (wordsFit(inner))
+            return QLabel::heightForWidth(width);
+        return int(std::ceil(layOut(inner, nullptr))) + contentsMargins().top() + contentsMargins().bottom();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRect area = contentsRect();
+        if (wordsFit(area.width())) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QTextLayout layout;
+        const qreal height = layOut(area.width(), &layout);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        qreal top = area.top();
+        if (alignment() & Qt::AlignVCenter)
+            top += std::max<qreal>(0, (area.height() - height) / 2);
+        layout.draw(&painter, QPointF(area.left(), top));
+    }
+
+private:
+    bool wordsFit(int width) const
+    {
+        const QFontMetrics metrics = fontMetrics();
+        static const QRegularExpression space(QStringLiteral("\\s+"));
+        for (const QString& word : text().split(space, Qt::SkipEmptyParts))
+            if (metrics.horizontalAdvance(word) > width)
+                return false;
+        return true;
+    }
+    // Lines of the text in the given width, breaking at words where it can;
+    // their height.
+    qreal layOut(int width, QTextLayout* into) const
+    {
+        QTextLayout local;
+        QTextLayout& layout = into ? *into : local;
+        layout.setText(text());
+        layout.setFont(font());
+        QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        return y;
+    }
+};
+
+} // namespace
 
 DetailCard::DetailCard(const QString& title, const QString& icon, QWidget* parent) : QFrame(parent), m_icon(icon), m_tint(AppColors::primary)
 {
@@ -115,10 +197,11 @@ InfoRow::InfoRow(const QString& icon, const QString& label, const QString& value
     }
     m_layout->addWidget(m_label, options.labelTakesRoom ? 1 : 0);
     const int weight = options.valueWeight > 0 ? options.valueWeight : options.valueBold ? options.boldWeight : QFont::Medium;
-    m_value = AppTypography::bodyMedium()
-                  .withColor(options.valueColor.isValid() ? options.valueColor : AppColors::textPrimary)
-                  .withWeight(weight)
-                  .label(value);
+    m_value = new RowValueLabel(value);
+    AppTypography::bodyMedium()
+        .withColor(options.valueColor.isValid() ? options.valueColor : AppColors::textPrimary)
+        .withWeight(weight)
+        .applyTo(m_value);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_value->setWordWrap(true);
     if (options.selectable)

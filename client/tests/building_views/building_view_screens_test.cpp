@@ -3,6 +3,7 @@
 // the technician's building detail and what only the primary technician is
 // offered, his reassignment of a building manager and what it leaves in the
 // database, and the building manager's buildings and building detail.
+#include "components/detail_card.h"
 #include "home/home_world.h"
 
 #include "components/custom_button.h"
@@ -32,6 +33,8 @@
 #include "ui/pull_gesture.h"
 #include "widgets/app_bars.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QUuid>
@@ -321,6 +324,45 @@ TEST(MyBuildingDetailScreen, ThePrimaryTechnicianIsOfferedAddAndChangeOthersOnly
             screen->navigateToEditBuilding();
             EXPECT_EQ(w.pushed.last(), "EditBuildingScreen");
         }
+    }
+}
+
+// On a phone a value too long for its line (an e-mail address) breaks inside
+// itself: the page stays as wide as the screen and no row is cut at its edge.
+TEST(MyBuildingDetailScreen, OnThePhoneALongAddressBreaksAndNoRowIsCutAtTheEdge)
+{
+    ViewWorld w;
+    w.signIn("technician");
+    const QString own = w.text("SELECT id::text FROM public.buildings WHERE primary_technician_id = $1::uuid "
+                               "AND manager_id IS NOT NULL ORDER BY name LIMIT 1",
+                               w.userId());
+    ASSERT_FALSE(own.isEmpty());
+    const QString address = QStringLiteral("zeynep.arslan.site.yonetimi@ornekyonetimhizmetleri.com.tr");
+    w.text("UPDATE public.profiles SET email = $1 WHERE id = (SELECT manager_id FROM public.buildings WHERE id = '" +
+               own.toUtf8() + "'::uuid) RETURNING 1",
+           address);
+    PageNavigator pages;
+    pages.resize(412, 1400);
+    auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::technician, buildingWithId(own), w.detailDeps());
+    pages.push(screen);
+    static_cast<QWidget&>(pages).show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->isLoadingHistory() && screen->historyLoads() > 0; },
+                          30000));
+    const auto addressRow = [&]() -> InfoRow* {
+        for (InfoRow* row : screen->findChildren<InfoRow*>())
+            if (row->isVisibleTo(screen) && row->value() == address)
+                return row;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return addressRow() != nullptr; }, 30000));
+    QLabel* value = addressRow()->valueLabel();
+    EXPECT_TRUE(waitUntil([&] { return value->height() > value->fontMetrics().height() * 3 / 2; }, 10000))
+        << "the address stands on one line of " << value->height() << " px";
+    for (InfoRow* row : screen->findChildren<InfoRow*>()) {
+        if (!row->isVisibleTo(screen))
+            continue;
+        SCOPED_TRACE(row->label().toStdString());
+        EXPECT_LE(row->mapTo(&pages, QPoint(row->width(), 0)).x(), pages.width()) << "the row runs past the screen's edge";
     }
 }
 

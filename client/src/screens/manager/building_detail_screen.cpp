@@ -794,7 +794,7 @@ OwnedTask<void> BuildingDetailScreen::showPeriodicMaintenanceCalendar()
             row->addWidget(chipHost, 1);
             QLabel* count = AppTypography::bodyMedium()
                                 .withSize(textSize)
-                                .withColor(m.status == QLatin1String("Tamamlandı") ? kDetailGreen : QColor(0x33, 0x33, 0x33))
+                                .withColor(m.status == QStringLiteral("Tamamlandı") ? kDetailGreen : QColor(0x33, 0x33, 0x33))
                                 .label(QStringLiteral("%1/%2").arg(m.completed).arg(m.counted));
             count->setAlignment(Qt::AlignCenter);
             row->addWidget(count, 1);

@@ -235,7 +235,7 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
     EXPECT_EQ(listed.size(), w.count("SELECT count(*) FROM public.contracts", {}));
 
     // the manager's elevator list
-    ElevatorListScreen::clearScreenCache();
+    ElevatorListStore::copy().forget();
     TechnicianProvider technicians(w.b.registry.get<IUserService>());
     ElevatorListDeps deps = elevatorListDeps(w.b.registry);
     deps.technicians = &technicians;
@@ -289,7 +289,7 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
     // nothing any path stored needed a default to be read
     EXPECT_EQ(RowReading::tolerantReads(), tolerantBefore);
     EXPECT_EQ(RowReading::skippedRows(), skippedBefore);
-    ElevatorListScreen::clearScreenCache();
+    ElevatorListStore::copy().forget();
     ActiveBuildingsScreen::clearScreenCache();
     CustomerListScreen::clearScreenCache();
 }

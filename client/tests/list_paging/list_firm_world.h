@@ -67,7 +67,7 @@ struct ListFirmWorld : HomeWorld {
     // The lists the screens keep for the program's life (of another firm's database).
     static void forgetLists()
     {
-        ElevatorListScreen::clearScreenCache();
+        ElevatorListStore::copy().forget();
         ActiveBuildingsScreen::clearScreenCache();
         CustomerListScreen::clearScreenCache();
         TechnicianListScreen::clearScreenCache();

@@ -248,7 +248,7 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
     const QStringList shownElevators = idsOf(elevators->filteredElevators());
 
     // the manager's building list
-    ActiveBuildingsScreen::clearScreenCache();
+    BuildingListStore::copy().forget();
     BuildingListDeps buildingDeps = buildingListDeps(w.b.registry);
     buildingDeps.technicians = &technicians;
     w.routes.navigateTo(ManagerRoute::buildings);
@@ -290,6 +290,6 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
     EXPECT_EQ(RowReading::tolerantReads(), tolerantBefore);
     EXPECT_EQ(RowReading::skippedRows(), skippedBefore);
     ElevatorListStore::copy().forget();
-    ActiveBuildingsScreen::clearScreenCache();
+    BuildingListStore::copy().forget();
     CustomerListScreen::clearScreenCache();
 }

@@ -68,7 +68,7 @@ struct ListFirmWorld : HomeWorld {
     static void forgetLists()
     {
         ElevatorListStore::copy().forget();
-        ActiveBuildingsScreen::clearScreenCache();
+        BuildingListStore::copy().forget();
         CustomerListScreen::clearScreenCache();
         TechnicianListScreen::clearScreenCache();
         MaintenanceHistoryScreen::clearListCache();

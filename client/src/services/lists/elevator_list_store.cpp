@@ -185,16 +185,7 @@ OwnedTask<void> ElevatorListStore::load(bool forceRefresh, bool silent)
     m_isShowingCachedData = false;
     m_side.periodicDone.clear();
     setElevators(fetched);
-    if (!silent)
-        setLoading(false);
-    keepCopy();
-    if (fetched.isEmpty()) {
-        setRefreshing(false);
-        setLoading(false);
-        co_return;
-    }
-    setRefreshing(true);
-    QCoro::connect(supplementalLoads(std::move(fetched)), this, [] {});
+    rowsShown(silent, fetched.isEmpty(), [this, fetched] { return supplementalLoads(fetched); });
 }
 
 OwnedTask<void> ElevatorListStore::supplementalLoads(QList<Elevator> elevators)

@@ -84,7 +84,7 @@ public:
 private:
     QDateTime now() const;
     void restoreCopy();
-    void keepCopy();
+    void keepCopy() override;
     void scheduleSilentRefresh();
     void setElevators(QList<Elevator> elevators);
     void refreshActiveTechnicians();

@@ -8,8 +8,11 @@
 
 #include "utils/owned_task.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class ListStore : public QObject {
     Q_OBJECT
@@ -26,6 +29,24 @@ signals:
     void failed(const QString& message);
 
 protected:
+    // A load's rows are on show: its loading ends (a silent load showed none),
+    // then the loads after the rows run while the list refreshes; nothing
+    // follows an empty list.
+    void rowsShown(bool silent, bool empty, const std::function<QCoro::Task<void>()>& after)
+    {
+        if (!silent)
+            setLoading(false);
+        keepCopy();
+        if (empty) {
+            setRefreshing(false);
+            setLoading(false);
+            return;
+        }
+        setRefreshing(true);
+        QCoro::connect(after(), this, [] {});
+    }
+    // The copy for the next list, of what is held now.
+    virtual void keepCopy() {}
     void setLoading(bool loading)
     {
         if (m_loading == loading)

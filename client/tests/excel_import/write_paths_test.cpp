@@ -291,5 +291,5 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
     EXPECT_EQ(RowReading::skippedRows(), skippedBefore);
     ElevatorListStore::copy().forget();
     BuildingListStore::copy().forget();
-    CustomerListScreen::clearScreenCache();
+    CustomerListStore::copy().forget();
 }

@@ -69,7 +69,7 @@ struct ListFirmWorld : HomeWorld {
     {
         ElevatorListStore::copy().forget();
         BuildingListStore::copy().forget();
-        CustomerListScreen::clearScreenCache();
+        CustomerListStore::copy().forget();
         TechnicianListScreen::clearScreenCache();
         MaintenanceHistoryScreen::clearListCache();
         IssueHistoryScreen::dropCache();

@@ -9,6 +9,7 @@
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/icon_widgets.h"
+#include "components/list_header_tools.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
@@ -61,16 +62,6 @@ const QColor kMhGreen(0x4C, 0xAF, 0x50);
 const QColor kMhOrange(0xFF, 0x98, 0x00);
 const QColor kMhGrey(0x75, 0x75, 0x75);
 const QColor kMhDarkGrey(0x61, 0x61, 0x61);
-
-// The date-range box: looks like its neighbours' drop-downs, opens the range dialog.
-class MhDateRangeBox : public QComboBox {
-public:
-    explicit MhDateRangeBox(std::function<void()> open) : m_open(std::move(open)) {}
-    void showPopup() override { m_open(); }
-
-private:
-    std::function<void()> m_open;
-};
 
 // The table's columns and the cards, drawn below with the views.
 QList<ListColumn<Maintenance>> mhColumns(const MaintenanceHistoryScreen* screen);
@@ -872,7 +863,7 @@ void MaintenanceHistoryScreen::buildDesktop()
     layout->addWidget(m_loadingLine);
     layout->addWidget(m_list, 1);
 
-    m_dateButton = new MhDateRangeBox([this] { showDateRangeDialog(); });
+    m_dateButton = new DialogComboBox([this] { showDateRangeDialog(); });
     m_dateButton->setObjectName(QStringLiteral("dateRange"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
     m_dateButton->addItem(QString());
@@ -898,63 +889,20 @@ void MaintenanceHistoryScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    const auto headerTool = [](const QString& name, const QString& icon, const QString& tip) {
-        auto* b = new QToolButton;
-        b->setObjectName(name);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFixedSize(44, 44);
-        b->setIcon(AppIcons::icon(icon, AppColors::white, 22));
-        b->setIconSize(QSize(22, 22));
-        b->setToolTip(tip);
-        b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,38); border-radius: 12px; border: none; }"));
-        return b;
-    };
-    m_viewToggle = headerTool(QStringLiteral("viewToggle"), QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"));
+    m_viewToggle = headerToolButton(QStringLiteral("viewToggle"), QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"));
     m_views->bindMobileViewSwitch(m_viewToggle, [this](bool listView) { setListView(listView); });
-    m_filterButton = headerTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
-                                QStringLiteral("Filtreleme Seçenekleri"));
+    m_filterButton = headerToolButton(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
+                                      QStringLiteral("Filtreleme Seçenekleri"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = new QLabel(m_filterButton);
-    m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
-    m_filterBadge->setAlignment(Qt::AlignCenter);
-    m_filterBadge->setGeometry(28, 0, 16, 16);
-    m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #F44336; color: white; border-radius: 8px; "
-                                                "font-size: 10px; font-weight: bold; }"));
-    m_filterBadge->hide();
+    m_filterBadge = headerFilterBadge(m_filterButton);
     m_views->bindFilterBadge(m_filterBadge, [this] { return MHR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(m_viewToggle);
     m_list->addMobileSearchTool(m_filterButton);
 
-    const auto chip = [this](const QString& icon, QLabel*& text, std::function<void()> onClose) {
-        auto* c = new QFrame;
-        c->setObjectName(QStringLiteral("historyChip"));
-        c->setStyleSheet(QStringLiteral("#historyChip { background: rgba(255,255,255,26); border-radius: 12px; }"));
-        auto* row = new QHBoxLayout(c);
-        row->setContentsMargins(10, 4, 6, 4);
-        row->setSpacing(6);
-        row->addWidget(new IconView(icon, AppColors::withOpacity(AppColors::white, 90), 14));
-        text = AppTypography::bodySmall().withColor(AppColors::withOpacity(AppColors::white, 90)).label(QString());
-        // a long name is cut rather than pushing the close button away
-        text->setMinimumWidth(1);
-        row->addWidget(text, 1);
-        auto* close = new IconButton(QStringLiteral("close"), AppColors::white, QString(), 14);
-        close->setObjectName(QStringLiteral("chipClose"));
-        connect(close, &IconButton::clicked, this, std::move(onClose));
-        row->addWidget(close);
-        return c;
-    };
-    m_dateChip = chip(QStringLiteral("calendar_today"), m_dateChipText, [this] { applyDateRange({}, {}); });
-    m_dateChip->setObjectName(QStringLiteral("dateChip"));
-    m_technicianChip = chip(QStringLiteral("person"), m_technicianChipText, [this] { chooseTechnician(std::nullopt); });
-    m_technicianChip->setObjectName(QStringLiteral("technicianChip"));
-    m_mobileHeaderHost = new QWidget;
-    m_mobileHeaderHost->setAttribute(Qt::WA_TranslucentBackground);
-    auto* chips = new QHBoxLayout(m_mobileHeaderHost);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(8);
-    chips->addWidget(m_dateChip);
-    chips->addWidget(m_technicianChip);
-    chips->addStretch(1);
+    m_mobileHeaderHost = new HeaderChips;
+    m_mobileHeaderHost->add(QStringLiteral("dateChip"), QStringLiteral("calendar_today"), [this] { applyDateRange({}, {}); });
+    m_mobileHeaderHost->add(QStringLiteral("technicianChip"), QStringLiteral("person"),
+                            [this] { chooseTechnician(std::nullopt); });
     m_list->setMobileFilters({m_mobileHeaderHost});
     if (auto* scroll = m_list->findChild<QScrollArea*>(QStringLiteral("listFilterScroll")))
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -969,6 +917,9 @@ void MaintenanceHistoryScreen::buildSmallScreen()
 }
 
 QComboBox* MaintenanceHistoryScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
+QWidget* MaintenanceHistoryScreen::dateChip() const { return m_mobileHeaderHost->chip(QStringLiteral("dateChip")); }
+QWidget* MaintenanceHistoryScreen::technicianChip() const { return m_mobileHeaderHost->chip(QStringLiteral("technicianChip")); }
+QWidget* MaintenanceHistoryScreen::mobileHeader() const { return m_mobileHeaderHost; }
 
 QString MaintenanceHistoryScreen::dateRangeSummary() const
 {
@@ -986,14 +937,12 @@ void MaintenanceHistoryScreen::fillMobileHeader()
 {
     m_views->mobileList()->setCardHeight(m_model->isListView() ? 84 : 176);
     const bool bothDates = m_filters.startDate && m_filters.endDate;
-    if (bothDates)
-        m_dateChipText->setText(m_filters.startDate->toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") +
-                                m_filters.endDate->toString(QStringLiteral("dd.MM.yyyy")));
-    m_dateChip->setVisible(bothDates);
-    if (m_filters.technicianId)
-        m_technicianChipText->setText(QStringLiteral("Teknisyen: ") +
-                                      MHR::technicianName(m_filters.technicianId, lookups()));
-    m_technicianChip->setVisible(m_filters.technicianId.has_value());
+    m_mobileHeaderHost->setChip(QStringLiteral("dateChip"), bothDates,
+                                bothDates ? m_filters.startDate->toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") +
+                                                m_filters.endDate->toString(QStringLiteral("dd.MM.yyyy"))
+                                          : QString());
+    m_mobileHeaderHost->setChip(QStringLiteral("technicianChip"), m_filters.technicianId.has_value(),
+                                QStringLiteral("Teknisyen: ") + MHR::technicianName(m_filters.technicianId, lookups()));
     // the header grows for the chips once a start date or a technician is chosen
     if (auto* scroll = m_list->findChild<QScrollArea*>(QStringLiteral("listFilterScroll")))
         scroll->setVisible(m_filters.startDate || m_filters.technicianId);
@@ -1001,73 +950,26 @@ void MaintenanceHistoryScreen::fillMobileHeader()
 
 // ------------------------------------------------------------------ dialogs
 
-AppDialog* MaintenanceHistoryScreen::showDateRangeDialog()
+MaintenanceDates MaintenanceHistoryScreen::dialogDates()
 {
-    auto work = std::make_shared<MaintenanceDateWork>();
-    if (m_filters.startDate)
-        work->start = m_filters.startDate->date();
-    if (m_filters.endDate)
-        work->end = m_filters.endDate->date();
-    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    QPushButton* clear = dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [] {});
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work] {
-        dialog->accept();
-        applyDateRange(work->start, work->end);
-    });
-    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()), clear);
-    dialog->openAndForget();
-    return dialog;
+    const QDate today = FirmTime::dateOf(now());
+    return {m_filters.startDate ? std::optional<QDate>(m_filters.startDate->date()) : std::nullopt,
+            m_filters.endDate ? std::optional<QDate>(m_filters.endDate->date()) : std::nullopt, today, today,
+            [this](std::optional<QDate> start, std::optional<QDate> end) { applyDateRange(start, end); }};
 }
+
+AppDialog* MaintenanceHistoryScreen::showDateRangeDialog() { return openMaintenanceDateRangeDialog(this, dialogDates(), true); }
 
 AppDialog* MaintenanceHistoryScreen::showFilterDialog()
 {
-    auto work = std::make_shared<MaintenanceDateWork>();
-    if (m_filters.startDate)
-        work->start = m_filters.startDate->date();
-    if (m_filters.endDate)
-        work->end = m_filters.endDate->date();
-    auto technician = std::make_shared<std::optional<QString>>(m_filters.technicianId);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 360}, this);
-    dialog->setObjectName(QStringLiteral("historyFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(AppTypography::titleSmall().withWeight(700).label(QStringLiteral("Teknisyen")));
     QList<std::pair<QString, QString>> technicians;
     for (const User& u : m_technicians)
         technicians.append({u.id, u.name});
-    column->addWidget(optionalChoiceBox(QStringLiteral("technicianChoice"), QStringLiteral("Teknisyen Seçin"), technicians,
-                                        *technician, dialog,
-                                        [technician](std::optional<QString> id) { *technician = std::move(id); }));
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::border)));
-    column->addWidget(divider);
-    column->addWidget(AppTypography::titleSmall().withWeight(700).label(QStringLiteral("Tarih Aralığı")));
-    auto* clear = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18),
-                                  QStringLiteral("Tarih Filtresini Temizle"));
-    clear->setObjectName(QStringLiteral("clearDates"));
-    clear->setFlat(true);
-    clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(AppColors::css(AppColors::primary)));
-    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()), clear);
-    column->addWidget(clear, 0, Qt::AlignLeft);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work, technician] {
-        dialog->accept();
-        m_filters.technicianId = *technician;
-        applyDateRange(work->start, work->end);
-    });
-    dialog->openAndForget();
-    return dialog;
+    return openMaintenanceFilterDialog(
+        this, QStringLiteral("historyFilterDialog"),
+        {{QStringLiteral("Teknisyen"), QStringLiteral("technicianChoice"), QStringLiteral("Teknisyen Seçin"), technicians,
+          m_filters.technicianId}},
+        dialogDates(), [this](const QList<std::optional<QString>>& chosen) { m_filters.technicianId = chosen[0]; });
 }
 
 QDialog* MaintenanceHistoryScreen::showColumnVisibilityDialog() { return m_views->openColumnChooser(this); }

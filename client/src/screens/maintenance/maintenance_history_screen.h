@@ -7,6 +7,7 @@
 #include "models/elevator.h"
 #include "models/maintenance.h"
 #include "models/user.h"
+#include "screens/maintenance/maintenance_date_tiles.h"
 #include "screens/maintenance/maintenance_history_rules.h"
 #include "services/maintenance_service.h"
 #include "utils/clock.h"
@@ -21,6 +22,7 @@
 #include <optional>
 
 class AppDialog;
+class HeaderChips;
 class CardGridView;
 class DataTableView;
 class GroupedTableView;
@@ -129,10 +131,10 @@ public:
     QToolButton* viewToggle() const { return m_viewToggle; }
     QToolButton* filterButton() const { return m_filterButton; }
     QLabel* filterBadge() const { return m_filterBadge; }
-    QWidget* dateChip() const { return m_dateChip; }
-    QWidget* technicianChip() const { return m_technicianChip; }
+    QWidget* dateChip() const;
+    QWidget* technicianChip() const;
     QLabel* loadingLine() const { return m_loadingLine; }
-    QWidget* mobileHeader() const { return m_mobileHeaderHost; }
+    QWidget* mobileHeader() const;
 
     QVariantMap viewState() const override;
 
@@ -175,6 +177,7 @@ private:
     void fillDesktopFilters();
     void fillMobileHeader();
     QString dateRangeSummary() const;
+    MaintenanceDates dialogDates();
 
     MaintenanceHistoryDeps m_deps;
     MaintenanceHistoryRules::Filters m_filters;
@@ -201,12 +204,8 @@ private:
     QLabel* m_loadingLine = nullptr;
     QComboBox* m_dateButton = nullptr;
     // Small screen.
-    QWidget* m_mobileHeaderHost = nullptr;
+    HeaderChips* m_mobileHeaderHost = nullptr;
     QToolButton* m_viewToggle = nullptr;
     QToolButton* m_filterButton = nullptr;
     QLabel* m_filterBadge = nullptr;
-    QWidget* m_dateChip = nullptr;
-    QLabel* m_dateChipText = nullptr;
-    QWidget* m_technicianChip = nullptr;
-    QLabel* m_technicianChipText = nullptr;
 };

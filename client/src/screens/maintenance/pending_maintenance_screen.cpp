@@ -6,6 +6,7 @@
 #include "components/card_grid.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
+#include "components/list_header_tools.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "documents/excel_export.h"
@@ -90,16 +91,6 @@ void pmIconLine(QPainter* p, const QRect& r, const QString& icon, const QString&
     p->drawPixmap(QRect(r.left(), r.center().y() - 7, 14, 14), AppIcons::pixmap(icon, color, 14));
     pmText(p, r.adjusted(20, 0, 0, 0), text, color, px, 400);
 }
-
-// The date box of the desktop filters: looks like its neighbours, opens the dialog.
-class PmDateBox : public QComboBox {
-public:
-    explicit PmDateBox(std::function<void()> open) : m_open(std::move(open)) {}
-    void showPopup() override { m_open(); }
-
-private:
-    std::function<void()> m_open;
-};
 
 } // namespace
 
@@ -567,7 +558,7 @@ void PendingMaintenanceScreen::assignMaintenance(const Maintenance& m)
 
 QRect PendingMaintenanceScreen::menuRect(const QRect& card) { return QRect(card.right() - 40, card.top() + 8, 32, 32); }
 
-QWidget* PendingMaintenanceScreen::chip(const QString& name) const { return m_chips.value(name); }
+QWidget* PendingMaintenanceScreen::chip(const QString& name) const { return m_chips ? m_chips->chip(name) : nullptr; }
 
 void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const Maintenance& m) const
 {
@@ -640,7 +631,7 @@ void PendingMaintenanceScreen::buildDesktop()
     const ListFilterControl status = m_views->control(m_status);
     district.control->setCursor(Qt::PointingHandCursor);
     status.control->setCursor(Qt::PointingHandCursor);
-    m_dateBox = new PmDateBox([this] { showDateRangeDialog(); });
+    m_dateBox = new DialogComboBox([this] { showDateRangeDialog(); });
     m_dateBox->setObjectName(QStringLiteral("dateFilter"));
     m_dateBox->setCursor(Qt::PointingHandCursor);
     m_dateBox->addItem(QString());
@@ -675,55 +666,18 @@ void PendingMaintenanceScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    auto* filter = new QToolButton;
-    filter->setObjectName(QStringLiteral("filterButton"));
-    filter->setCursor(Qt::PointingHandCursor);
-    filter->setFixedSize(44, 44);
-    filter->setIcon(AppIcons::icon(QStringLiteral("filter_list"), AppColors::white, 22));
-    filter->setIconSize(QSize(22, 22));
-    filter->setToolTip(QStringLiteral("Filtreleme Seçenekleri"));
-    filter->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,38); border-radius: 12px; border: none; }"));
+    QToolButton* filter = headerToolButton(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
+                                           QStringLiteral("Filtreleme Seçenekleri"));
     connect(filter, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = new QLabel(filter);
-    m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
-    m_filterBadge->setAlignment(Qt::AlignCenter);
-    m_filterBadge->setGeometry(28, 0, 16, 16);
-    m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #F44336; color: white; border-radius: 8px; "
-                                                "font-size: 10px; font-weight: bold; }"));
-    m_filterBadge->hide();
+    m_filterBadge = headerFilterBadge(filter);
     m_views->bindFilterBadge(m_filterBadge, [this] { return PMR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(filter);
 
-    auto* chips = new QWidget;
-    chips->setAttribute(Qt::WA_TranslucentBackground);
-    auto* chipLine = new QHBoxLayout(chips);
-    chipLine->setContentsMargins(0, 0, 0, 0);
-    chipLine->setSpacing(8);
-    const auto addChip = [&](const QString& name, const QString& icon, std::function<void()> onClose) {
-        auto* c = new QFrame;
-        c->setObjectName(name);
-        c->setStyleSheet(QStringLiteral("#%1 { background: rgba(255,255,255,26); border-radius: 12px; }").arg(name));
-        auto* row = new QHBoxLayout(c);
-        row->setContentsMargins(10, 4, 6, 4);
-        row->setSpacing(6);
-        row->addWidget(new IconView(icon, AppColors::withOpacity(AppColors::white, 90), 14));
-        QLabel* text = AppTypography::bodySmall().withColor(AppColors::withOpacity(AppColors::white, 90)).label(QString());
-        text->setMinimumWidth(1);
-        row->addWidget(text, 1);
-        auto* close = new IconButton(QStringLiteral("close"), AppColors::white, QString(), 14);
-        close->setObjectName(QStringLiteral("chipClose"));
-        connect(close, &IconButton::clicked, this, std::move(onClose));
-        row->addWidget(close);
-        c->hide();
-        chipLine->addWidget(c);
-        m_chips.insert(name, c);
-        m_chipTexts.insert(name, text);
-    };
-    addChip(QStringLiteral("districtChip"), QStringLiteral("location_city"), [this] { chooseDistrict(std::nullopt); });
-    addChip(QStringLiteral("statusChip"), QStringLiteral("info"), [this] { chooseStatus(std::nullopt); });
-    addChip(QStringLiteral("dateChip"), QStringLiteral("date_range"), [this] { applyDates(std::nullopt, std::nullopt); });
-    chipLine->addStretch(1);
-    m_list->addMobileHeaderRow(chips);
+    m_chips = new HeaderChips;
+    m_chips->add(QStringLiteral("districtChip"), QStringLiteral("location_city"), [this] { chooseDistrict(std::nullopt); });
+    m_chips->add(QStringLiteral("statusChip"), QStringLiteral("info"), [this] { chooseStatus(std::nullopt); });
+    m_chips->add(QStringLiteral("dateChip"), QStringLiteral("date_range"), [this] { applyDates(std::nullopt, std::nullopt); });
+    m_list->addMobileHeaderRow(m_chips);
 
 
     // the shown list can be pulled, not the empty state
@@ -744,93 +698,41 @@ void PendingMaintenanceScreen::fillControls()
         m_dateBox->setProperty("placeholder", placeholder);
         m_dateClear->setVisible(!placeholder);
     } else {
-        m_chipTexts[QStringLiteral("districtChip")]->setText(QStringLiteral("İlçe: ") + m_filters.district.value_or(QString()));
-        m_chips[QStringLiteral("districtChip")]->setVisible(m_filters.district.has_value());
-        m_chipTexts[QStringLiteral("statusChip")]->setText(
-            QStringLiteral("Durum: ") + PMR::statusLabel(m_filters.status.value_or(QString())));
-        m_chips[QStringLiteral("statusChip")]->setVisible(m_filters.status.has_value());
+        m_chips->setChip(QStringLiteral("districtChip"), m_filters.district.has_value(),
+                         QStringLiteral("İlçe: ") + m_filters.district.value_or(QString()));
+        m_chips->setChip(QStringLiteral("statusChip"), m_filters.status.has_value(),
+                         QStringLiteral("Durum: ") + PMR::statusLabel(m_filters.status.value_or(QString())));
         const bool both = m_filters.startDate && m_filters.endDate;
-        if (both)
-            m_chipTexts[QStringLiteral("dateChip")]->setText(PMR::dateBoxText(m_filters));
-        m_chips[QStringLiteral("dateChip")]->setVisible(both);
+        m_chips->setChip(QStringLiteral("dateChip"), both, both ? PMR::dateBoxText(m_filters) : QString());
     }
 }
 
 // ----------------------------------------------------------------- dialogs
 
-AppDialog* PendingMaintenanceScreen::showDateRangeDialog()
+MaintenanceDates PendingMaintenanceScreen::dialogDates()
 {
-    auto work = std::make_shared<MaintenanceDateWork>();
-    if (m_filters.startDate)
-        work->start = m_filters.startDate->date();
-    if (m_filters.endDate)
-        work->end = m_filters.endDate->date();
-    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work] {
-        dialog->accept();
-        applyDates(work->start, work->end);
-    });
-    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()).addDays(365), nullptr);
-    dialog->openAndForget();
-    return dialog;
+    const QDate today = FirmTime::dateOf(now());
+    return {m_filters.startDate ? std::optional<QDate>(m_filters.startDate->date()) : std::nullopt,
+            m_filters.endDate ? std::optional<QDate>(m_filters.endDate->date()) : std::nullopt, today, today.addDays(365),
+            [this](std::optional<QDate> start, std::optional<QDate> end) { applyDates(start, end); }};
 }
+
+AppDialog* PendingMaintenanceScreen::showDateRangeDialog() { return openMaintenanceDateRangeDialog(this, dialogDates(), false); }
 
 AppDialog* PendingMaintenanceScreen::showFilterDialog()
 {
-    auto work = std::make_shared<MaintenanceDateWork>();
-    if (m_filters.startDate)
-        work->start = m_filters.startDate->date();
-    if (m_filters.endDate)
-        work->end = m_filters.endDate->date();
-    auto district = std::make_shared<std::optional<QString>>(m_filters.district);
-    auto status = std::make_shared<std::optional<QString>>(m_filters.status);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 360}, this);
-    dialog->setObjectName(QStringLiteral("pendingFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    const auto dropdown = [&](const QString& title, const QString& name, const QString& placeholder,
-                              const QList<std::pair<QString, QString>>& values,
-                              const std::shared_ptr<std::optional<QString>>& field) {
-        column->addWidget(AppTypography::titleSmall().withWeight(700).label(title));
-        column->addWidget(optionalChoiceBox(name, placeholder, values, *field, dialog,
-                                            [field](std::optional<QString> value) { *field = std::move(value); }));
-    };
     QList<std::pair<QString, QString>> districts;
     for (const QString& d : PMR::kDistricts)
         districts.append({d, d});
-    dropdown(QStringLiteral("İlçe"), QStringLiteral("districtChoice"), QStringLiteral("İlçe Seçin"), districts, district);
-    dropdown(QStringLiteral("Durum"), QStringLiteral("statusChoice"), QStringLiteral("Durum Seçin"),
-             {{QStringLiteral("PENDING"), PMR::statusLabel(QStringLiteral("PENDING"))},
-              {QStringLiteral("ASSIGNED"), PMR::statusLabel(QStringLiteral("ASSIGNED"))}},
-             status);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
-    column->addWidget(AppTypography::titleSmall().withWeight(700).label(QStringLiteral("Tarih Aralığı")));
-    auto* clear = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18),
-                                  QStringLiteral("Tarih Filtresini Temizle"));
-    clear->setObjectName(QStringLiteral("clearDates"));
-    clear->setFlat(true);
-    clear->setStyleSheet(QStringLiteral("QPushButton { color: #97001F; border: none; text-align: left; }"));
-    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()).addDays(365), clear);
-    column->addWidget(clear);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work, district, status] {
-        dialog->accept();
-        m_filters.district = *district;
-        m_filters.status = *status;
-        applyDates(work->start, work->end);
-    });
-    dialog->openAndForget();
-    return dialog;
+    return openMaintenanceFilterDialog(
+        this, QStringLiteral("pendingFilterDialog"),
+        {{QStringLiteral("İlçe"), QStringLiteral("districtChoice"), QStringLiteral("İlçe Seçin"), districts, m_filters.district},
+         {QStringLiteral("Durum"), QStringLiteral("statusChoice"), QStringLiteral("Durum Seçin"),
+          {{QStringLiteral("PENDING"), PMR::statusLabel(QStringLiteral("PENDING"))},
+           {QStringLiteral("ASSIGNED"), PMR::statusLabel(QStringLiteral("ASSIGNED"))}},
+          m_filters.status}},
+        dialogDates(), [this](const QList<std::optional<QString>>& chosen) {
+            m_filters.district = chosen[0];
+            m_filters.status = chosen[1];
+        });
 }

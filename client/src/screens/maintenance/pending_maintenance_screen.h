@@ -7,6 +7,7 @@
 #include "models/building.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
+#include "screens/maintenance/maintenance_date_tiles.h"
 #include "screens/maintenance/pending_maintenance_rules.h"
 #include "utils/clock.h"
 #include "utils/owned_task.h"
@@ -20,6 +21,7 @@
 #include <optional>
 
 class AppDialog;
+class HeaderChips;
 class CardGridView;
 class IBuildingService;
 class IElevatorService;
@@ -114,6 +116,7 @@ protected:
 
 private:
     QDateTime now() const;
+    MaintenanceDates dialogDates();
     void declareList();
     void saveState();
     void buildDesktop();
@@ -152,6 +155,5 @@ private:
     QComboBox* m_dateBox = nullptr;
     QToolButton* m_dateClear = nullptr;
     QLabel* m_filterBadge = nullptr;
-    QHash<QString, QWidget*> m_chips;
-    QHash<QString, QLabel*> m_chipTexts;
+    HeaderChips* m_chips = nullptr;
 };

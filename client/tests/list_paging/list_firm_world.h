@@ -71,7 +71,7 @@ struct ListFirmWorld : HomeWorld {
         BuildingListStore::copy().forget();
         CustomerListStore::copy().forget();
         TechnicianListScreen::clearScreenCache();
-        MaintenanceHistoryScreen::clearListCache();
+        MaintenanceHistoryStore::copy().forget();
         IssueHistoryScreen::dropCache();
     }
 

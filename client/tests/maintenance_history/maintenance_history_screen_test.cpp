@@ -35,10 +35,10 @@ struct HistoryWorld : HomeWorld {
 
     HistoryWorld()
     {
-        MaintenanceHistoryScreen::clearListCache();
+        MaintenanceHistoryStore::copy().forget();
         signIn("manager");
     }
-    ~HistoryWorld() { MaintenanceHistoryScreen::clearListCache(); }
+    ~HistoryWorld() { MaintenanceHistoryStore::copy().forget(); }
 
     MaintenanceHistoryDeps deps()
     {
@@ -144,7 +144,7 @@ TEST(MaintenanceHistory, LoadsEveryCompletedAndPausedMaintenanceAndSharesTheList
     again.reset();
 
     // after 30 minutes: the shared list at once, reloaded without the loading line
-    MaintenanceHistoryScreen::ageListCache(1801);
+    MaintenanceHistoryStore::copy().age(1801);
     auto late = w.desktop();
     EXPECT_FALSE(late->isLoading());
     EXPECT_TRUE(late->isRefreshing());
@@ -343,7 +343,7 @@ TEST(MaintenanceHistory, ViewStateStaysInItsOwnEntryAndRestoredFiltersHoldForThe
 
     // A fresh start in the entry: the technician filter is on and the first
     // load asks the backend for that technician's maintenances only.
-    MaintenanceHistoryScreen::clearListCache();
+    MaintenanceHistoryStore::copy().forget();
     ASSERT_TRUE(w.routes.navigateBack());
     auto restored = w.desktop();
     ASSERT_TRUE(waitUntil([&] { return settled(*restored) && !restored->maintenances().isEmpty(); }));

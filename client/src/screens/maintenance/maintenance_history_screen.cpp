@@ -19,6 +19,7 @@
 #include "providers/route_provider.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
+#include "services/lists/maintenance_history_store.h"
 #include "services/maintenance_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -47,15 +48,6 @@
 
 namespace MHR = MaintenanceHistoryRules;
 
-// The list of the last successful load, for every instance, for the program's life.
-// The ranges of it read so far and the count of all its rows.
-struct MaintenanceHistoryScreen::ListCache {
-    std::optional<QList<Maintenance>> list;
-    int total = 0;
-    std::optional<QDateTime> time;
-    LoadKey key;
-};
-
 namespace {
 
 const QColor kMhGreen(0x4C, 0xAF, 0x50);
@@ -70,38 +62,12 @@ void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, co
 void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, const MaintenanceHistoryRules::Lookups& l);
 void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, const MaintenanceHistoryRules::Lookups& l);
 
-// A fetch of one elevator; a failure is logged and gives none.
-QCoro::Task<std::optional<Elevator>> mhFetchElevator(IElevatorService* service, QString id)
-{
-    try {
-        co_return co_await service->getElevator(id);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error fetching elevator ") + id, e);
-    }
-    co_return std::nullopt;
-}
-
 } // namespace
-
-MaintenanceHistoryScreen::ListCache& MaintenanceHistoryScreen::listCache()
-{
-    static ListCache cache;
-    return cache;
-}
-
-void MaintenanceHistoryScreen::clearListCache() { listCache() = ListCache{}; }
-
-void MaintenanceHistoryScreen::ageListCache(int seconds)
-{
-    if (listCache().time)
-        listCache().time = listCache().time->addSecs(-seconds);
-}
-
-bool MaintenanceHistoryScreen::hasListCache() { return listCache().list.has_value(); }
 
 MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, const ScreenContext& context,
                                                    QWidget* parent)
-    : Screen(context, parent), m_deps(std::move(deps))
+    : Screen(context, parent), m_deps(std::move(deps)),
+      m_store(new MaintenanceHistoryStore({m_deps.maintenances, m_deps.users, m_deps.elevators}, this))
 {
     setObjectName(QStringLiteral("maintenanceHistoryScreen"));
     if (isDesktop() && routes())    if (isDesktop() && routes())
@@ -182,9 +148,10 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
         m_filters.technicianId.reset();
     }
     m_views->bindSearch(m_search);
-    if (listCache().list) {
-        m_model->setPage({*listCache().list, listCache().total});
-        m_loadedKey = listCache().key;
+    connect(m_store, &ListStore::changed, m_model, [this] { m_model->changed(); });
+    if (const auto& copy = MaintenanceHistoryStore::copy(); copy.has()) {
+        m_model->setPage({copy.data().rows, copy.data().total});
+        m_loadedKey = copy.data().key;
         m_hasLoadedKey = true;
         m_restoredFromCache = true;
     }
@@ -199,7 +166,11 @@ QDateTime MaintenanceHistoryScreen::now() const
     return m_deps.clock ? m_deps.clock() : FirmTime::now();
 }
 
-MHR::Lookups MaintenanceHistoryScreen::lookups() const { return {&m_technicians, &m_elevatorCache}; }
+MHR::Lookups MaintenanceHistoryScreen::lookups() const { return {&m_store->technicians(), &m_store->elevators()}; }
+const QList<User>& MaintenanceHistoryScreen::technicians() const { return m_store->technicians(); }
+const QHash<QString, Elevator>& MaintenanceHistoryScreen::elevatorCache() const { return m_store->elevators(); }
+int MaintenanceHistoryScreen::backendLoads() const { return m_store->backendLoads(); }
+bool MaintenanceHistoryScreen::isPrefetching() const { return m_store->isPrefetching(); }
 
 QList<Maintenance> MaintenanceHistoryScreen::filteredMaintenances() const { return m_model->filteredRows(); }
 
@@ -221,7 +192,7 @@ void MaintenanceHistoryScreen::declareList()
         {.name = QStringLiteral("technician"), .icon = QStringLiteral("engineering"), .caption = QStringLiteral("Teknisyen"),
          .reloads = true,
          .choices = [this] {
-             return ListChoices::records<User>(QStringLiteral("Tüm Teknisyenler"), m_technicians,
+             return ListChoices::records<User>(QStringLiteral("Tüm Teknisyenler"), technicians(),
                                                [](const User& u) { return u.id; }, [](const User& u) { return u.name; });
          }},
         m_filters.technicianId);
@@ -326,7 +297,7 @@ void MaintenanceHistoryScreen::restoreTechnicianFromState()
         if (id.metaType().id() != QMetaType::QString)
             throw AppException(QStringLiteral("selectedTechnicianId is not a text"));
         m_filters.technicianId.reset();
-        for (const User& u : m_technicians)
+        for (const User& u : technicians())
             if (u.id == id.toString()) {
                 m_filters.technicianId = u.id;
                 break;
@@ -344,53 +315,13 @@ MaintenanceHistoryScreen::LoadKey MaintenanceHistoryScreen::currentKey() const
             m_filters.partsReplaced, m_filters.search, m_filters.sortBy, m_filters.sortAscending};
 }
 
-std::optional<MaintenancePageQuery> MaintenanceHistoryScreen::pageQuery(const LoadKey& key, int offset, int limit)
-{
-    MaintenancePageQuery q;
-    q.filters.statuses = QList<MaintenanceStatus>{MaintenanceStatus::COMPLETED, MaintenanceStatus::PAUSED};
-    q.technicianId = key.technicianId;
-    q.startDate = key.startDate;
-    // The whole last day is shown, so the whole last day is asked for.
-    if (key.endDate)
-        q.endDate = key.endDate->addSecs(86400);
-    // "Tümü" (none or "all") lets every maintenance through, a value outside the choices none
-    const auto choice = [](const std::optional<QString>& value, const char* yes, const char* no,
-                           std::optional<bool>& out) {
-        if (!value || *value == QLatin1String("all"))
-            return true;
-        if (*value == QLatin1String(yes) || *value == QLatin1String(no)) {
-            out = *value == QLatin1String(yes);
-            return true;
-        }
-        return false;
-    };
-    if (!choice(key.maintenanceType, "periodic", "repair", q.filters.isPeriodic) ||
-        !choice(key.partsReplaced, "with_parts", "without_parts", q.filters.hasReplacedParts))
-        return std::nullopt;
-    q.search = key.search;
-    // another sort keeps the server's order, the newest first
-    if (key.sortBy == QLatin1String("date") || key.sortBy == QLatin1String("technician") ||
-        key.sortBy == QLatin1String("building")) {
-        q.orderBy = key.sortBy;
-        q.ascending = key.sortAscending;
-    }
-    q.offset = offset;
-    q.limit = limit;
-    return q;
-}
-
 OwnedTask<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, bool silent)
 {
     QPointer<MaintenanceHistoryScreen> self(this);
-    const ListCache& cache = listCache();
-    if (!forceRefresh && cache.time && cache.time->secsTo(now()) < kCacheSeconds && !m_model->rows().isEmpty()) {
-        if (m_technicians.isEmpty()) {
-            QList<User> technicians = co_await m_deps.users->getTechnicians();
-            if (!self)
-                co_return;
-            m_technicians = std::move(technicians);
-        }
-        if (!m_technicians.isEmpty() && !m_filters.technicianId)
+    if (!forceRefresh && MaintenanceHistoryStore::copy().isFresh(now()) && !m_model->rows().isEmpty()) {
+        if (technicians().isEmpty())
+            co_await m_store->loadTechnicians();
+        if (!technicians().isEmpty() && !m_filters.technicianId)
             restoreTechnicianFromState();
         // The cached list serves only the filters it was read with.
         if (m_hasLoadedKey && m_loadedKey == currentKey()) {
@@ -404,11 +335,8 @@ OwnedTask<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, boo
     m_model->setRefreshing(true);
     m_model->changed();
     try {
-        QList<User> technicians = co_await m_deps.users->getTechnicians();
-        if (!self)
-            co_return;
-        m_technicians = std::move(technicians);
-        if (!m_technicians.isEmpty())
+        co_await m_store->loadTechnicians();
+        if (!technicians().isEmpty())
             restoreTechnicianFromState();
         co_await loadMaintenances();
     } catch (const std::exception& e) {
@@ -430,12 +358,9 @@ OwnedTask<void> MaintenanceHistoryScreen::loadMaintenances()
     const LoadKey key = currentKey();
     LoadGate& gate = m_model->gate();
     const LoadGate::Ticket ticket = gate.begin();
-    ++m_backendLoads;
     RowPage<Maintenance> page;
     try {
-        // the first page, with the count of every row
-        if (const std::optional<MaintenancePageQuery> query = pageQuery(key, 0, MHR::kPage))
-            page = co_await m_deps.maintenances->getMaintenancePage(*query);
+        page = co_await m_store->firstPage(key, MHR::kPage);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
         if (self) {
@@ -453,12 +378,7 @@ OwnedTask<void> MaintenanceHistoryScreen::loadMaintenances()
     m_hasLoadedKey = true;
     m_model->firstPage();
     m_model->setPage(page);
-    ListCache& cache = listCache();
-    cache.list = page.rows;
-    cache.total = page.total;
-    cache.time = now();
-    cache.key = key;
-    QCoro::connect(prefetchElevators(page.rows), this, [this] { m_model->changed(); });
+    m_store->shown(key, page, now());
 }
 
 OwnedTask<RowPage<Maintenance>> MaintenanceHistoryScreen::readPage(int offset, int limit)
@@ -466,20 +386,12 @@ OwnedTask<RowPage<Maintenance>> MaintenanceHistoryScreen::readPage(int offset, i
     const LoadKey key = m_loadedKey;
     RowPage<Maintenance> page;
     try {
-        if (const std::optional<MaintenancePageQuery> query = pageQuery(key, offset, limit))
-            page = co_await m_deps.maintenances->getMaintenancePage(*query);
+        page = co_await m_store->nextPage(key, offset, limit);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
         showError(QStringLiteral("Bakım geçmişi yüklenirken hata oluştu"));
         throw;
     }
-    // the shared list grows with the ranges read of it
-    ListCache& cache = listCache();
-    if (cache.list && cache.key == key && cache.list->size() == offset) {
-        cache.list->append(page.rows);
-        cache.total = page.total;
-    }
-    QCoro::connect(prefetchElevators(page.rows), this, [this] { m_model->changed(); });
     co_return page;
 }
 
@@ -492,56 +404,12 @@ OwnedTask<void> MaintenanceHistoryScreen::reloadList()
     m_model->changed();
 }
 
-OwnedTask<void> MaintenanceHistoryScreen::prefetchElevators(QList<Maintenance> list)
-{
-    QPointer<MaintenanceHistoryScreen> self(this);
-    ++m_prefetching;
-    try {
-        // rows carrying their own names stand for their elevator
-        for (const Maintenance& m : list) {
-            if ((m.buildingName || m.elevatorName) && !m_elevatorCache.contains(m.elevatorId)) {
-                Elevator seeded = Elevator::createDefault();
-                seeded.id = m.elevatorId;
-                seeded.buildingName = m.buildingName.value_or(QString());
-                seeded.name = m.elevatorName.value_or(QString());
-                m_elevatorCache.insert(m.elevatorId, seeded);
-            }
-        }
-        QStringList missing;
-        QSet<QString> seen;
-        for (const Maintenance& m : list)
-            if (!m_elevatorCache.contains(m.elevatorId) && !seen.contains(m.elevatorId)) {
-                seen.insert(m.elevatorId);
-                missing.append(m.elevatorId);
-            }
-        IElevatorService* service = m_deps.elevators;
-        for (qsizetype start = 0; start < missing.size(); start += kPrefetchBatch) {
-            QList<QString> batch = missing.mid(start, kPrefetchBatch);
-            std::vector<QCoro::Task<std::optional<Elevator>>> requests;
-            for (const QString& id : batch)
-                requests.push_back(mhFetchElevator(service, id));
-            QList<std::optional<Elevator>> answers;
-            for (auto& request : requests)
-                answers.append(co_await request);
-            if (!self)
-                co_return;
-            for (qsizetype i = 0; i < batch.size(); ++i)
-                if (answers[i])
-                    m_elevatorCache.insert(batch[i], *answers[i]);
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error prefetching elevators"), e);
-    }
-    if (self)
-        --m_prefetching;
-}
-
 OwnedTask<void> MaintenanceHistoryScreen::refreshData()
 {
     QPointer<MaintenanceHistoryScreen> self(this);
-    m_elevatorCache.clear();
+    m_store->forgetElevators();
     m_model->changed();
-    listCache().time.reset();
+    MaintenanceHistoryStore::copy().unstamp();
     co_await loadInitialData(true, false);
     if (self)
         m_model->changed();
@@ -644,19 +512,8 @@ OwnedTask<void> MaintenanceHistoryScreen::exportToExcel()
 {
     QPointer<MaintenanceHistoryScreen> self(this);
     try {
-        // every maintenance the load's technician and dates give, newest first:
-        // the search, the other filters and the sort do not apply
-        LoadKey every = m_hasLoadedKey ? m_loadedKey : currentKey();
-        every = {every.technicianId, every.startDate, every.endDate, {}, {}, QString(), QStringLiteral("date"), false};
-        QList<Maintenance> all;
-        for (int total = 1; all.size() < total;) {
-            const RowPage<Maintenance> page =
-                co_await m_deps.maintenances->getMaintenancePage(*pageQuery(every, int(all.size()), kExportRange));
-            if (!self)
-                co_return;
-            all.append(page.rows);
-            total = page.rows.isEmpty() ? 0 : page.total;
-        }
+        // every maintenance the load's technician and dates give
+        const QList<Maintenance> all = co_await m_store->everyRow(m_hasLoadedKey ? m_loadedKey : currentKey());
         const QList<QStringList> rows = MHR::excelRows(all, lookups());
         const ExportOutcome outcome = co_await ExcelExport::exportList(rows, MHR::excelFileStem(FirmTime::dateOf(now())),
                                                                        MHR::excelHeaders(), m_deps.exports);
@@ -962,12 +819,12 @@ AppDialog* MaintenanceHistoryScreen::showDateRangeDialog() { return openMaintena
 
 AppDialog* MaintenanceHistoryScreen::showFilterDialog()
 {
-    QList<std::pair<QString, QString>> technicians;
-    for (const User& u : m_technicians)
-        technicians.append({u.id, u.name});
+    QList<std::pair<QString, QString>> choices;
+    for (const User& u : technicians())
+        choices.append({u.id, u.name});
     return openMaintenanceFilterDialog(
         this, QStringLiteral("historyFilterDialog"),
-        {{QStringLiteral("Teknisyen"), QStringLiteral("technicianChoice"), QStringLiteral("Teknisyen Seçin"), technicians,
+        {{QStringLiteral("Teknisyen"), QStringLiteral("technicianChoice"), QStringLiteral("Teknisyen Seçin"), choices,
           m_filters.technicianId}},
         dialogDates(), [this](const QList<std::optional<QString>>& chosen) { m_filters.technicianId = chosen[0]; });
 }

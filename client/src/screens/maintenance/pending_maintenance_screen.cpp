@@ -4,6 +4,7 @@
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
+#include "components/card_painting.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
 #include "components/list_header_tools.h"
@@ -14,11 +15,8 @@
 #include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
 #include "screens/maintenance/maintenance_date_tiles.h"
-#include "services/interfaces/i_building_service.h"
-#include "services/interfaces/i_elevator_service.h"
-#include "services/core/realtime_change_channels.h"
+#include "services/lists/pending_maintenance_store.h"
 #include "services/interfaces/i_maintenance_service.h"
-#include "services/realtime_connection_manager.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -44,7 +42,6 @@ namespace PMR = PendingMaintenanceRules;
 namespace {
 
 // The name the list's change channel has with the realtime supervisor.
-const QString kLiveChannel = QStringLiteral("pending_maintenances");
 
 const QColor kPmOrange(0xFF, 0x98, 0x00);
 const QColor kPmGreen(0x4C, 0xAF, 0x50);
@@ -58,45 +55,13 @@ QString pmStatusIcon(const Maintenance& m)
     return m.status == MaintenanceStatus::PENDING ? QStringLiteral("schedule") : QStringLiteral("engineering");
 }
 
-void pmText(QPainter* p, const QRect& r, const QString& text, const QColor& color, int px, int weight, int lines = 1)
-{
-    QFont f = AppTypography::bodyMedium().font();
-    f.setPixelSize(px);
-    f.setWeight(QFont::Weight(weight));
-    p->setFont(f);
-    p->setPen(color);
-    const QFontMetrics fm(f);
-    if (lines <= 1) {
-        p->drawText(r, int(Qt::AlignLeft | Qt::AlignVCenter), fm.elidedText(text, Qt::ElideRight, r.width()));
-        return;
-    }
-    // wrap into at most `lines` lines, the last one cut with an ellipsis
-    QString rest = text;
-    int y = r.top();
-    for (int line = 0; line < lines && !rest.isEmpty(); ++line) {
-        int n = rest.size();
-        while (n > 1 && fm.horizontalAdvance(rest.left(n)) > r.width())
-            n = rest.lastIndexOf(QLatin1Char(' '), n - 1) > 0 ? rest.lastIndexOf(QLatin1Char(' '), n - 1) : n - 1;
-        QString piece = rest.left(n);
-        rest = rest.mid(n).trimmed();
-        if (line == lines - 1 && !rest.isEmpty())
-            piece = fm.elidedText(piece + QLatin1Char(' ') + rest, Qt::ElideRight, r.width());
-        p->drawText(QRect(r.left(), y, r.width(), fm.height()), int(Qt::AlignLeft | Qt::AlignVCenter), piece);
-        y += fm.height();
-    }
-}
-
-void pmIconLine(QPainter* p, const QRect& r, const QString& icon, const QString& text, const QColor& color, int px)
-{
-    p->drawPixmap(QRect(r.left(), r.center().y() - 7, 14, 14), AppIcons::pixmap(icon, color, 14));
-    pmText(p, r.adjusted(20, 0, 0, 0), text, color, px, 400);
-}
-
 } // namespace
 
 PendingMaintenanceScreen::PendingMaintenanceScreen(PendingMaintenanceDeps deps, const ScreenContext& context,
                                                    QWidget* parent)
-    : Screen(context, parent), m_deps(std::move(deps))
+    : Screen(context, parent), m_deps(std::move(deps)),
+      m_store(new PendingMaintenanceStore(
+          {m_deps.maintenances, m_deps.elevators, m_deps.buildings, m_deps.realtime, m_deps.supervisor}, this))
 {
     setObjectName(QStringLiteral("pendingMaintenanceScreen"));
     ListScreenView::Options o;
@@ -175,68 +140,18 @@ PendingMaintenanceScreen::PendingMaintenanceScreen(PendingMaintenanceDeps deps, 
     m_views->bindSearch(m_search);
     m_model->changed();
     QCoro::connect(loadMaintenances(), this, [] {});
-    followChanges();
+    // a lookup answered: the cards show its names
+    connect(m_store, &ListStore::changed, this, [this] {
+        if (CardGridView* list = cards())
+            list->viewport()->update();
+    });
+    connect(m_store, &PendingMaintenanceStore::reloadWanted, this, [this] { QCoro::connect(followUp(), this, [] {}); });
+    m_store->follow();
 }
 
-PendingMaintenanceScreen::~PendingMaintenanceScreen()
-{
-    if (m_changes)
-        m_changes->unsubscribe();
-    if (m_deps.supervisor)
-        m_deps.supervisor->unregisterChannel(kLiveChannel);
-}
+PendingMaintenanceScreen::~PendingMaintenanceScreen() = default;
 
 // -------------------------------------------------------------- the live list
-
-void PendingMaintenanceScreen::followChanges()
-{
-    if (!m_deps.realtime)
-        return;
-    if (m_changes)
-        m_changes->unsubscribe();
-    PostgresChangesFilter changes;
-    changes.table = QStringLiteral("maintenances");
-    QPointer<PendingMaintenanceScreen> self(this);
-    // every join reads the list again: what changed while the channel was away came in no change
-    // shared: the channel calls copies of its callbacks
-    auto joins = std::make_shared<int>(0);
-    m_changes = m_deps.realtime->followChanges(
-        kLiveChannel, changes,
-        [self](const QJsonObject& change) {
-            if (self)
-                self->onChange(change);
-        },
-        [self, joins] {
-            // the first join follows the opening's own load
-            if (!self || (*joins)++ == 0)
-                return;
-            Logger::info(QStringLiteral("PendingMaintenanceScreen: changes followed again, reloading"));
-            QCoro::connect(self->followUp(), self.data(), [] {});
-        });
-    if (m_deps.supervisor)
-        m_deps.supervisor->registerChannel(kLiveChannel, [self] {
-            if (!self)
-                return;
-            self->followChanges();
-            QCoro::connect(self->followUp(), self.data(), [] {});
-        });
-}
-
-void PendingMaintenanceScreen::onChange(const QJsonObject& change)
-{
-    const bool deleted = change.value(QStringLiteral("eventType")).toString() == QLatin1String("DELETE");
-    const QJsonObject row = change.value(deleted ? QStringLiteral("old") : QStringLiteral("new")).toObject();
-    // only a maintenance that waits now or waited at the last load matters
-    // here: the running ones save every minute
-    bool matters = m_waitingIds.contains(row.value(QStringLiteral("id")).toString());
-    if (!deleted) {
-        Maintenance changed;
-        changed.status = maintenanceStatusFromString(row.value(QStringLiteral("status")).toString());
-        matters = matters || PMR::isWaiting(changed);
-    }
-    if (matters)
-        QCoro::connect(followUp(), this, [] {});
-}
 
 // One load at a time for the changes; changes during it make one more.
 OwnedTask<void> PendingMaintenanceScreen::followUp()
@@ -343,59 +258,17 @@ void PendingMaintenanceScreen::onLeave()
     }
 }
 
-// ---------------------------------------------------------------- lookups
-
-OwnedTask<std::optional<Elevator>> PendingMaintenanceScreen::getElevator(QString id)
+OwnedTask<std::optional<Elevator>> PendingMaintenanceScreen::getElevator(QString id) { return m_store->getElevator(id); }
+OwnedTask<std::optional<Building>> PendingMaintenanceScreen::getBuilding(QString id) { return m_store->getBuilding(id); }
+const QHash<QString, std::optional<Elevator>>& PendingMaintenanceScreen::elevatorCache() const
 {
-    if (auto it = m_elevatorCache.constFind(id); it != m_elevatorCache.cend())
-        co_return *it;
-    QPointer<PendingMaintenanceScreen> self(this);
-    try {
-        ++m_elevatorFetches;
-        Elevator e = co_await m_deps.elevators->getElevator(id);
-        if (self)
-            m_elevatorCache.insert(id, e);
-        co_return e;
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error fetching elevator details: ") + Logger::errorText(e));
-    }
-    co_return std::nullopt;
+    return m_store->elevators();
 }
-
-OwnedTask<std::optional<Building>> PendingMaintenanceScreen::getBuilding(QString id)
+const QHash<QString, std::optional<Building>>& PendingMaintenanceScreen::buildingCache() const
 {
-    if (auto it = m_buildingCache.constFind(id); it != m_buildingCache.cend())
-        co_return *it;
-    QPointer<PendingMaintenanceScreen> self(this);
-    try {
-        Building b = co_await m_deps.buildings->getBuilding(id);
-        if (self)
-            m_buildingCache.insert(id, b);
-        co_return b;
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error fetching building details: ") + Logger::errorText(e));
-    }
-    co_return std::nullopt;
+    return m_store->buildings();
 }
-
-const Elevator* PendingMaintenanceScreen::cachedElevator(const QString& id) const
-{
-    auto it = m_elevatorCache.constFind(id);
-    return it != m_elevatorCache.cend() && it->has_value() ? &**it : nullptr;
-}
-
-void PendingMaintenanceScreen::requestElevator(const QString& id)
-{
-    // one fetch per id while the first answer is awaited
-    if (id.isEmpty() || m_elevatorCache.contains(id) || m_elevatorsAsked.contains(id))
-        return;
-    m_elevatorsAsked.insert(id);
-    QCoro::connect(getElevator(id), this, [this, id](const std::optional<Elevator>&) {
-        m_elevatorsAsked.remove(id);
-        if (CardGridView* list = cards())
-            list->viewport()->update();
-    });
-}
+int PendingMaintenanceScreen::elevatorFetches() const { return m_store->elevatorFetches(); }
 
 // ------------------------------------------------------------------ loading
 
@@ -407,34 +280,7 @@ OwnedTask<void> PendingMaintenanceScreen::loadMaintenances()
     const LoadGate::Ticket ticket = gate.begin();
     QList<Maintenance> result;
     try {
-        const QList<Maintenance> all = co_await m_deps.maintenances->getWaitingMaintenances();
-        if (!self)
-            co_return;
-        QList<Maintenance> waiting;
-        QSet<QString> waitingIds;
-        for (const Maintenance& m : all)
-            if (PMR::isWaiting(m)) {
-                waiting.append(m);
-                waitingIds.insert(m.id);
-            }
-        m_waitingIds = waitingIds;
-        if (filters.district) {
-            QList<Maintenance> inDistrict;
-            for (const Maintenance& m : waiting) {
-                const std::optional<Elevator> e = co_await getElevator(m.elevatorId);
-                if (!self)
-                    co_return;
-                if (!e)
-                    continue;
-                const std::optional<Building> b = co_await getBuilding(e->buildingId);
-                if (!self)
-                    co_return;
-                if (b && b->district == *filters.district)
-                    inDistrict.append(m);
-            }
-            waiting = inDistrict;
-        }
-        result = PMR::statusAndDateFiltered(waiting, filters);
+        result = co_await m_store->waiting(filters);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("PendingMaintenanceScreen - Error loading maintenances"), e);
         if (!self || !gate.isCurrent(ticket))
@@ -461,8 +307,7 @@ OwnedTask<void> PendingMaintenanceScreen::loadMaintenances()
 
 OwnedTask<void> PendingMaintenanceScreen::refreshData()
 {
-    m_elevatorCache.clear();
-    m_buildingCache.clear();
+    m_store->forget();
     m_model->changed();
     co_await loadMaintenances();
 }
@@ -562,11 +407,11 @@ QWidget* PendingMaintenanceScreen::chip(const QString& name) const { return m_ch
 
 void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const Maintenance& m) const
 {
-    const_cast<PendingMaintenanceScreen*>(this)->requestElevator(m.elevatorId);
-    const Elevator* e = cachedElevator(m.elevatorId);
+    const Elevator* e = m_store->elevator(m.elevatorId);
     const QColor color = pmStatusColor(m);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
+    p->setFont(AppTypography::bodyMedium().font());
     QPainterPath frame;
     frame.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), isDesktop() ? 12 : 16, isDesktop() ? 12 : 16);
     p->setPen(QPen(AppColors::withOpacity(color, 30), 1));
@@ -586,37 +431,43 @@ void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const M
         const int x = card.left() + 14;
         const int w = card.width() - 28;
         int y = tile.bottom() + 10;
-        pmText(p, QRect(x, y, w, 22), e ? e->buildingName : QStringLiteral("Yükleniyor..."), kPmDark, 16, 600);
+        CardPaint::text(p, QRect(x, y, w, 22), e ? e->buildingName : QStringLiteral("Yükleniyor..."), kPmDark, 16,
+                        QFont::DemiBold);
         y += 24;
         if (e && !e->name.isEmpty()) {
-            pmText(p, QRect(x, y, w, 18), e->name, kPmGrey, 13, 400);
+            CardPaint::text(p, QRect(x, y, w, 18), e->name, kPmGrey, 13, QFont::Normal);
             y += 20;
         }
-        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("calendar_today"), date, kPmDarkGrey, 12);
+        CardPaint::iconText(p, QRect(x, y, w, 18), QStringLiteral("calendar_today"), 14, date, kPmDarkGrey, 12,
+                            QFont::Normal);
         y += 20;
-        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("person"), PMR::technicianText(m), kPmDarkGrey, 12);
+        CardPaint::iconText(p, QRect(x, y, w, 18), QStringLiteral("person"), 14, PMR::technicianText(m), kPmDarkGrey,
+                            12, QFont::Normal);
         y += 22;
         if (m.description && !m.description->isEmpty())
-            pmText(p, QRect(x, y, w, std::max(0, card.bottom() - 8 - y)), *m.description, kPmGrey, 12, 400, 2);
+            CardPaint::text(p, QRect(x, y, w, std::max(0, card.bottom() - 8 - y)), *m.description, kPmGrey, 12,
+                            QFont::Normal, 2);
     } else {
         const int x = tile.right() + 14;
         const int w = dots.left() - 6 - x;
         int y = card.top() + 12;
-        pmText(p, QRect(x, y, w, 20), PMR::shortTitle(m), kPmDark, 15, 600);
+        CardPaint::text(p, QRect(x, y, w, 20), PMR::shortTitle(m), kPmDark, 15, QFont::DemiBold);
         y += 22;
-        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("calendar_today"), date, kPmDarkGrey, 12);
+        CardPaint::iconText(p, QRect(x, y, w, 18), QStringLiteral("calendar_today"), 14, date, kPmDarkGrey, 12,
+                            QFont::Normal);
         y += 20;
         QString building = QStringLiteral("Yapı: ") + (e ? e->buildingName : QStringLiteral("Yükleniyor..."));
         if (e && !e->name.isEmpty())
             building += QStringLiteral(" - ") + e->name;
-        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("apartment"), building, kPmDarkGrey, 12);
+        CardPaint::iconText(p, QRect(x, y, w, 18), QStringLiteral("apartment"), 14, building, kPmDarkGrey, 12,
+                            QFont::Normal);
         y += 20;
-        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("person"), QStringLiteral("Teknisyen: ") + PMR::technicianText(m),
-                   kPmDarkGrey, 12);
+        CardPaint::iconText(p, QRect(x, y, w, 18), QStringLiteral("person"), 14,
+                            QStringLiteral("Teknisyen: ") + PMR::technicianText(m), kPmDarkGrey, 12, QFont::Normal);
         y += 24;
         if (m.description && !m.description->isEmpty())
-            pmText(p, QRect(card.left() + 14, y, card.width() - 28, std::max(0, card.bottom() - 8 - y)),
-                   QStringLiteral("Açıklama: ") + *m.description, kPmDarkGrey, 12, 400, 3);
+            CardPaint::text(p, QRect(card.left() + 14, y, card.width() - 28, std::max(0, card.bottom() - 8 - y)),
+                            QStringLiteral("Açıklama: ") + *m.description, kPmDarkGrey, 12, QFont::Normal, 3);
     }
     p->restore();
 }

@@ -593,7 +593,6 @@ void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, co
     const QRect pill(inner.right() - w, inner.top() + 8, w, 24);
     CardPaint::roundedFill(p, pill, AppColors::withOpacity(MHR::statusColor(m), 15), 12);
     CardPaint::text(p, pill, status, MHR::statusColor(m), 11, QFont::DemiBold, 1, Qt::AlignCenter);
-    int y = inner.top() + 50;
     QString building;
     if (m.buildingName)
         building = *m.buildingName;
@@ -601,20 +600,16 @@ void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, co
         building = MHR::buildingName(m, l).value_or(QString());
     else
         building = QStringLiteral("Yükleniyor...");
-    CardPaint::text(p, QRect(inner.left(), y, inner.width(), 24), building, AppColors::textPrimary, 16,
-                    QFont::DemiBold);
-    y += 30;
     const QString elevator = MHR::elevatorName(m, l);
-    if (!elevator.isEmpty()) {
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("elevator"), 14,
-                            QStringLiteral("Asansör: ") + elevator, kMhGrey, 12, QFont::Normal);
-        y += 24;
-    }
-    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("calendar_today"), 14,
-                        m.date.toString(QStringLiteral("dd.MM.yyyy")), kMhGrey, 12, QFont::Normal);
-    y += 24;
-    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("engineering"), 14,
-                        QStringLiteral("Teknisyen: ") + technician, kMhGrey, 12, QFont::Normal);
+    CardPaint::rows(
+        p, inner.left(), inner.top() + 50, inner.width(),
+        {{.text = building, .color = AppColors::textPrimary, .pixelSize = 16, .weight = QFont::DemiBold, .height = 24,
+          .advance = 30},
+         {.icon = QStringLiteral("elevator"), .text = elevator.isEmpty() ? QString() : QStringLiteral("Asansör: ") + elevator,
+          .color = kMhGrey, .advance = 24, .optional = true},
+         {.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy")), .color = kMhGrey,
+          .advance = 24},
+         {.icon = QStringLiteral("engineering"), .text = QStringLiteral("Teknisyen: ") + technician, .color = kMhGrey}});
 }
 
 void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
@@ -680,30 +675,26 @@ void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, con
     const int width = badge.left() - 8 - left;
     CardPaint::text(p, QRect(left, inner.top(), width, 22), QStringLiteral("Bakım #") + m.id.left(8),
                     AppColors::textPrimary, 14, QFont::DemiBold);
-    int y = inner.top() + 24;
-    CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("calendar_today"), 14,
-                        m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), kMhDarkGrey, 12, QFont::Medium);
-    y += 20;
     QString building = QStringLiteral("Yapı: ") + MHR::buildingName(m, l).value_or(QStringLiteral("Bilinmeyen Yapı"));
     const QString elevator = MHR::elevatorName(m, l);
     if (!elevator.isEmpty())
         building += QStringLiteral(" - ") + elevator;
-    CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("business"), 14, building, kMhDarkGrey, 12,
-                        QFont::Medium);
-    y += 20;
-    CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("person"), 14,
-                        QStringLiteral("Teknisyen: ") + MHR::technicianName(m.technicianId, l), kMhDarkGrey, 12,
-                        QFont::Medium);
-    y += 28;
-    const QRect text(inner.left(), y, inner.width(), 18);
-    if (m.description && !m.description->isEmpty()) {
-        CardPaint::text(p, text, QStringLiteral("Açıklama: ") + *m.description, AppColors::textPrimary, 13,
-                        QFont::Normal);
-        y += 22;
-    }
-    if (m.notes && !m.notes->isEmpty())
-        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("Not: ") + *m.notes,
-                        AppColors::textPrimary, 13, QFont::Normal);
+    const int y = CardPaint::rows(
+        p, left, inner.top() + 24, width,
+        {{.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+          .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18, .advance = 20},
+         {.icon = QStringLiteral("business"), .text = building, .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18,
+          .advance = 20},
+         {.icon = QStringLiteral("person"), .text = QStringLiteral("Teknisyen: ") + MHR::technicianName(m.technicianId, l),
+          .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18, .advance = 28}});
+    const auto note = [](const QString& label, const std::optional<QString>& text) {
+        return text && !text->isEmpty() ? label + *text : QString();
+    };
+    CardPaint::rows(p, inner.left(), y, inner.width(),
+                    {{.text = note(QStringLiteral("Açıklama: "), m.description), .color = AppColors::textPrimary,
+                      .pixelSize = 13, .height = 18, .advance = 22, .optional = true},
+                     {.text = note(QStringLiteral("Not: "), m.notes), .color = AppColors::textPrimary, .pixelSize = 13,
+                      .height = 18, .optional = true}});
 }
 
 } // namespace

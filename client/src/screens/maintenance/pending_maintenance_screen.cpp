@@ -430,41 +430,31 @@ void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const M
     if (isDesktop()) {
         const int x = card.left() + 14;
         const int w = card.width() - 28;
-        int y = tile.bottom() + 10;
-        CardPaint::text(p, QRect(x, y, w, 22), e ? e->buildingName : QStringLiteral("Yükleniyor..."), kPmDark, 16,
-                        QFont::DemiBold);
-        y += 24;
-        if (e && !e->name.isEmpty()) {
-            CardPaint::text(p, QRect(x, y, w, 18), e->name, kPmGrey, 13, QFont::Normal);
-            y += 20;
-        }
-        CardPaint::iconText(p, QRect(x, y, w, 18), QStringLiteral("calendar_today"), 14, date, kPmDarkGrey, 12,
-                            QFont::Normal);
-        y += 20;
-        CardPaint::iconText(p, QRect(x, y, w, 18), QStringLiteral("person"), 14, PMR::technicianText(m), kPmDarkGrey,
-                            12, QFont::Normal);
-        y += 22;
+        const int y = CardPaint::rows(
+            p, x, tile.bottom() + 10, w,
+            {{.text = e ? e->buildingName : QStringLiteral("Yükleniyor..."), .color = kPmDark, .pixelSize = 16,
+              .weight = QFont::DemiBold, .height = 22, .advance = 24},
+             {.text = e ? e->name : QString(), .color = kPmGrey, .pixelSize = 13, .height = 18, .advance = 20,
+              .optional = true},
+             {.icon = QStringLiteral("calendar_today"), .text = date, .color = kPmDarkGrey, .height = 18, .advance = 20},
+             {.icon = QStringLiteral("person"), .text = PMR::technicianText(m), .color = kPmDarkGrey, .height = 18,
+              .advance = 22}});
         if (m.description && !m.description->isEmpty())
             CardPaint::text(p, QRect(x, y, w, std::max(0, card.bottom() - 8 - y)), *m.description, kPmGrey, 12,
                             QFont::Normal, 2);
     } else {
         const int x = tile.right() + 14;
         const int w = dots.left() - 6 - x;
-        int y = card.top() + 12;
-        CardPaint::text(p, QRect(x, y, w, 20), PMR::shortTitle(m), kPmDark, 15, QFont::DemiBold);
-        y += 22;
-        CardPaint::iconText(p, QRect(x, y, w, 18), QStringLiteral("calendar_today"), 14, date, kPmDarkGrey, 12,
-                            QFont::Normal);
-        y += 20;
         QString building = QStringLiteral("Yapı: ") + (e ? e->buildingName : QStringLiteral("Yükleniyor..."));
         if (e && !e->name.isEmpty())
             building += QStringLiteral(" - ") + e->name;
-        CardPaint::iconText(p, QRect(x, y, w, 18), QStringLiteral("apartment"), 14, building, kPmDarkGrey, 12,
-                            QFont::Normal);
-        y += 20;
-        CardPaint::iconText(p, QRect(x, y, w, 18), QStringLiteral("person"), 14,
-                            QStringLiteral("Teknisyen: ") + PMR::technicianText(m), kPmDarkGrey, 12, QFont::Normal);
-        y += 24;
+        const int y = CardPaint::rows(
+            p, x, card.top() + 12, w,
+            {{.text = PMR::shortTitle(m), .color = kPmDark, .pixelSize = 15, .weight = QFont::DemiBold, .advance = 22},
+             {.icon = QStringLiteral("calendar_today"), .text = date, .color = kPmDarkGrey, .height = 18, .advance = 20},
+             {.icon = QStringLiteral("apartment"), .text = building, .color = kPmDarkGrey, .height = 18, .advance = 20},
+             {.icon = QStringLiteral("person"), .text = QStringLiteral("Teknisyen: ") + PMR::technicianText(m),
+              .color = kPmDarkGrey, .height = 18, .advance = 24}});
         if (m.description && !m.description->isEmpty())
             CardPaint::text(p, QRect(card.left() + 14, y, card.width() - 28, std::max(0, card.bottom() - 8 - y)),
                             QStringLiteral("Açıklama: ") + *m.description, kPmDarkGrey, 12, QFont::Normal, 3);

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -443,6 +444,36 @@ TEST(MaintenanceHistory, SmallScreenRowsCardsAndFilterDialog)
     emit screen->mobileList()->cardClicked(0);
     ASSERT_EQ(w.pushed.size(), 1);
     EXPECT_EQ(w.pushed.first(), screen->mobileModel()->row(0).id);
+}
+
+// The filter dialog's date tiles show their captions and dates in a colour
+// their white face shows (the buttons' white text of the theme is not theirs).
+TEST(MaintenanceHistory, TheFilterDialogsDateTilesShowTheirTexts)
+{
+    HistoryWorld w;
+    MaintenanceHistoryScreen* screen = w.page();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    screen->filterButton()->click();
+    AppDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = screen->findChild<AppDialog*>(QStringLiteral("historyFilterDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    for (const char* name : {"startTile", "endTile"}) {
+        SCOPED_TRACE(name);
+        auto* tile = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(tile);
+        EXPECT_TRUE(tile->text().endsWith(QStringLiteral("\nSeçilmedi"))) << tile->text().toStdString();
+        uitest::settle();
+        const QImage face = tile->grab().toImage();
+        // the texts' pixels lie left of the calendar icon; the frame is light grey
+        int dark = 0;
+        for (int y = 4; y < face.height() - 4; ++y)
+            for (int x = 4; x < face.width() * 2 / 3; ++x)
+                dark += qGray(face.pixel(x, y)) < 128;
+        EXPECT_GT(dark, 20) << "the tile's texts are drawn";
+    }
+    dialog->reject();
 }
 
 // The small-screen empty state: the faded engineering icon over the title,

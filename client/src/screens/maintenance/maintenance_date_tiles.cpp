@@ -20,9 +20,10 @@ QPushButton* maintenanceDateTile(const QString& name)
     tile->setObjectName(name);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(52);
+    // its own text colour: the theme's buttons write white
     tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 12px; border: 1px solid %1; "
-                                       "border-radius: 8px; background: white; }")
-                            .arg(AppColors::css(AppColors::border)));
+                                       "border-radius: 8px; background: white; color: %2; }")
+                            .arg(AppColors::css(AppColors::border), AppColors::css(AppColors::textPrimary)));
     tile->setIcon(AppIcons::icon(QStringLiteral("calendar_today"), AppColors::primary, 20));
     tile->setLayoutDirection(Qt::RightToLeft);
     return tile;

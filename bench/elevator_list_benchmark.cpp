@@ -70,7 +70,7 @@ void BM_ElevatorListScreenFilterSortFirstPaint10k(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ElevatorListScreen::primeScreenCache(list, done, QDateTime::currentDateTime());
+        ElevatorListStore::primeCopy(list, done, QDateTime::currentDateTime());
         state.ResumeTiming();
         const QString query = kQueries[i % kQueries.size()];
         const bool descending = (i++ % 2) == 1;
@@ -87,7 +87,7 @@ void BM_ElevatorListScreenFilterSortFirstPaint10k(benchmark::State& state)
         painter.end();
         benchmark::DoNotOptimize(frame.bits());
     }
-    ElevatorListScreen::clearScreenCache();
+    ElevatorListStore::copy().forget();
 }
 BENCHMARK(BM_ElevatorListScreenFilterSortFirstPaint10k)->Unit(benchmark::kMillisecond);
 

@@ -116,4 +116,20 @@ void avatar(QPainter* p, const QRect& circle, const QString& name, const QString
     p->restore();
 }
 
+int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows)
+{
+    int y = top;
+    for (const Row& r : rows) {
+        if (r.optional && r.text.isEmpty())
+            continue;
+        const QRect box(left, y, width, r.height);
+        if (r.icon.isEmpty())
+            text(p, box, r.text, r.color, r.pixelSize, r.weight);
+        else
+            iconText(p, box, r.icon, r.iconSize, r.text, r.color, r.pixelSize, r.weight);
+        y += r.advance > 0 ? r.advance : r.height;
+    }
+    return y;
+}
+
 } // namespace CardPaint

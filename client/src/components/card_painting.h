@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -37,5 +38,23 @@ void iconSquare(QPainter* p, const QRect& square, const QString& icon, int inset
                 int tint = 26, bool round = false, int radius = 10);
 // A circle tinted with the brand colour holding the name's first character in upper case.
 void avatar(QPainter* p, const QRect& circle, const QString& name, const QString& fallback);
+
+// One declared row of a card: a text, after an icon of `iconSize` in the
+// text's colour when there is one; `height` its box, `advance` how far the
+// next row starts below it (its height when 0). An `optional` row with no
+// text is left out, the next one taking its place.
+struct Row {
+    QString icon;
+    QString text;
+    QColor color;
+    int pixelSize = 12;
+    QFont::Weight weight = QFont::Normal;
+    int height = 20;
+    int advance = 0;
+    int iconSize = 14;
+    bool optional = false;
+};
+// The rows one below the other from (`left`, `top`), `width` wide; the top of the next row.
+int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows);
 
 } // namespace CardPaint

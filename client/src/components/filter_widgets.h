@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QComboBox>
 #include <QFrame>
 #include <QList>
 #include <QPushButton>
@@ -9,7 +10,6 @@
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class QLineEdit;
 class QTimer;
 
@@ -67,6 +67,18 @@ public:
     explicit FilterBoxButton(QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+};
+
+// A drop-down of a desktop filter card whose choice is a dialog (a date
+// range): it looks like its neighbours and opens `open` in place of a list.
+class DialogComboBox : public QComboBox {
+public:
+    explicit DialogComboBox(std::function<void()> open, QWidget* parent = nullptr)
+        : QComboBox(parent), m_open(std::move(open)) {}
+    void showPopup() override { m_open(); }
+
+private:
+    std::function<void()> m_open;
 };
 
 // One choice of a filter drop-down: a value and its label.

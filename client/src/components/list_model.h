@@ -615,6 +615,20 @@ public:
         m_rowSource = std::move(source);
         invalidate();
     }
+    // The rows are a store's (services/lists): each of its changes reads
+    // them again, takes its loading flags and redraws.
+    template <typename Store>
+    void follow(Store* store, std::function<QList<Row>()> rows)
+    {
+        setRowSource(std::move(rows));
+        const auto take = [this, store] {
+            setLoading(store->isLoading());
+            setRefreshing(store->isRefreshing());
+            changed();
+        };
+        take();
+        QObject::connect(store, &Store::changed, this, take);
+    }
     const QList<Row>& rows() const
     {
         if (m_rowSource && !m_orderValid)

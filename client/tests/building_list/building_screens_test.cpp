@@ -73,7 +73,7 @@ struct BuildingWorld : HomeWorld {
 
     BuildingWorld()
     {
-        ActiveBuildingsScreen::clearScreenCache();
+        BuildingListStore::copy().forget();
         DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client");
         CityDataHelper::setDataFile(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client/assets/data/turkey_cities.json");
         technicians = std::make_unique<TechnicianProvider>(b.registry.get<IUserService>());
@@ -82,7 +82,7 @@ struct BuildingWorld : HomeWorld {
     }
     ~BuildingWorld()
     {
-        ActiveBuildingsScreen::clearScreenCache();
+        BuildingListStore::copy().forget();
         DocumentAssets::setRoot(QString());
     }
 
@@ -105,7 +105,7 @@ struct BuildingWorld : HomeWorld {
     }
     static bool settled(const ActiveBuildingsScreen& s)
     {
-        return !s.isLoading() && !s.isRefreshing() && !s.isLoadingTechnicians() && !s.side().periodicLoading;
+        return !s.isLoading() && !s.isRefreshing() && !s.store().isLoadingTechnicians() && !s.side().periodicLoading;
     }
     Building buildingWhere(const QByteArray& where)
     {
@@ -264,7 +264,7 @@ TEST(BuildingListScreen, AReturnWithinHalfAnHourShowsTheCopyAndTheViewAsItWasLef
     const int loads = w.b.calls("building-operations", "getActiveBuildings");
     const int summaries = w.b.calls("building-operations", "getPeriodicSummaryForBuildings");
     auto again = w.list(false);
-    EXPECT_TRUE(again->isShowingCachedData());
+    EXPECT_TRUE(again->store().isShowingCachedData());
     EXPECT_FALSE(again->buildings().isEmpty());
     EXPECT_EQ(again->filters().sortBy, BuildingSort::elevatorCount);
     EXPECT_FALSE(again->filters().ascending);

@@ -68,14 +68,14 @@ struct CustomerWorld : HomeWorld {
 
     explicit CustomerWorld(const QString& role = QStringLiteral("manager"))
     {
-        CustomerListScreen::clearScreenCache();
+        CustomerListStore::copy().forget();
         DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client");
         save.folder = dir.path();
         signIn(role);
     }
     ~CustomerWorld()
     {
-        CustomerListScreen::clearScreenCache();
+        CustomerListStore::copy().forget();
         DocumentAssets::setRoot(QString());
     }
     CustomerScreenDeps deps()
@@ -181,12 +181,12 @@ TEST(CustomerListScreen, EveryCustomerThatCameWithoutBuildingsGetsThem)
     }
     auto screen = w.list();
     ASSERT_TRUE(waitUntil([&] { return CustomerWorld::settled(*screen) && !screen->customers().isEmpty(); }, 30000));
-    ASSERT_TRUE(waitUntil([&] { return !screen->isHydrating(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !screen->store().isHydrating(); }, 30000));
     QList<Customer> bare = screen->customers();
     for (Customer& c : bare)
         c.buildings.clear();
     const int asked = w.b.calls("customer-operations", "getCustomerBuildings");
-    test::waitFor(screen->hydrateCustomerJoins(bare));
+    test::waitFor(screen->store().hydrateCustomerJoins(bare));
     // all of them in one request
     EXPECT_EQ(w.b.calls("customer-operations", "getCustomerBuildings") - asked, 1);
     for (const Customer& c : screen->customers()) {
@@ -219,7 +219,7 @@ TEST(CustomerListScreen, AReturnShowsTheCopyAndTheViewAsLeftAndFetchesSilently)
 
     const int loads = w.b.calls("customer-operations", "getCustomers");
     auto again = w.list(false);
-    EXPECT_TRUE(again->isShowingCachedData());
+    EXPECT_TRUE(again->store().isShowingCachedData());
     EXPECT_FALSE(again->customers().isEmpty());
     EXPECT_EQ(again->filters().sortBy, CustomerSort::elevatorCount);
     EXPECT_FALSE(again->filters().ascending);

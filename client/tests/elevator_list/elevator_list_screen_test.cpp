@@ -30,10 +30,10 @@ struct ListWorld : HomeWorld {
 
     ListWorld()
     {
-        ElevatorListScreen::clearScreenCache();
+        ElevatorListStore::copy().forget();
         technicians = std::make_unique<TechnicianProvider>(b.registry.get<IUserService>());
     }
-    ~ListWorld() { ElevatorListScreen::clearScreenCache(); }
+    ~ListWorld() { ElevatorListStore::copy().forget(); }
 
     ElevatorListDeps deps()
     {
@@ -52,7 +52,7 @@ struct ListWorld : HomeWorld {
     }
     static bool settled(const ElevatorListScreen& s)
     {
-        return !s.isLoading() && !s.isRefreshing() && !s.isSilentRefreshScheduled() && !s.isLoadingTechnicians() &&
+        return !s.isLoading() && !s.isRefreshing() && !s.store().isSilentRefreshScheduled() && !s.store().isLoadingTechnicians() &&
                !s.side().periodicLoading;
     }
     qint64 activeElevators(const QByteArray& where = "true")
@@ -95,7 +95,7 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
         "SELECT count(*) FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
         "WHERE b.primary_technician_id IS NOT NULL");
     EXPECT_EQ(screen->side().technicianOf.size(), withTechnician);
-    EXPECT_FALSE(screen->buildingNames().isEmpty());
+    EXPECT_FALSE(screen->store().buildingNames().isEmpty());
     EXPECT_FALSE(screen->side().activeTechnicians.isEmpty());
 
     // This month's periodic status: every listed elevator has an entry.
@@ -232,7 +232,7 @@ TEST(ElevatorListScreen, SavedViewStateComesBackAndBrokenValuesFallBack)
         EXPECT_FALSE(screen->columnVisibility().value("status").toBool());
         // Served from the screen cache at once.
         EXPECT_FALSE(screen->isLoading());
-        EXPECT_TRUE(screen->isShowingCachedData());
+        EXPECT_TRUE(screen->store().isShowingCachedData());
         screen->leave();
     }
     struct Case {
@@ -272,18 +272,18 @@ TEST(ElevatorListScreen, ScreenCacheShowsTheListAtOnceAndReloadsSilentlyOnce)
     const int loadsBefore = w.b.calls("elevator-operations", "getElevators");
     auto again = w.desktop();
     EXPECT_FALSE(again->isLoading());
-    EXPECT_TRUE(again->isShowingCachedData());
+    EXPECT_TRUE(again->store().isShowingCachedData());
     EXPECT_FALSE(again->filteredElevators().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*again) && !again->isShowingCachedData(); }, test::kPatienceMs));
+    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*again) && !again->store().isShowingCachedData(); }, test::kPatienceMs));
     EXPECT_EQ(w.b.calls("elevator-operations", "getElevators"), loadsBefore + 1);
 
     // An old copy (31 minutes) is shown too, with one silent full load.
     again->leave();
     again.reset();
-    ElevatorListScreen::ageScreenCache(31 * 60);
+    ElevatorListStore::copy().age(31 * 60);
     auto old = w.desktop();
     EXPECT_FALSE(old->isLoading());
-    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*old) && !old->isShowingCachedData(); }, test::kPatienceMs));
+    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*old) && !old->store().isShowingCachedData(); }, test::kPatienceMs));
     EXPECT_EQ(w.b.calls("elevator-operations", "getElevators"), loadsBefore + 2);
     old->leave();
 }

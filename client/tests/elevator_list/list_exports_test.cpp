@@ -42,7 +42,7 @@ struct ExportWorld : HomeWorld {
     ExportWorld()
     {
         DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client");
-        ElevatorListScreen::clearScreenCache();
+        ElevatorListStore::copy().forget();
         signIn("manager");
         save.folder = dir.path();
         ElevatorListDeps deps = elevatorListDeps(b.registry);
@@ -56,7 +56,7 @@ struct ExportWorld : HomeWorld {
     {
         screen->leave();
         screen.reset();
-        ElevatorListScreen::clearScreenCache();
+        ElevatorListStore::copy().forget();
         DocumentAssets::setRoot(QString());
     }
     QString snack() const

@@ -51,7 +51,7 @@ struct LabelList {
 
     LabelList(HomeWorld& w, FolderDialog* folder) : technicians(w.b.registry.get<IUserService>())
     {
-        ElevatorListScreen::clearScreenCache();
+        ElevatorListStore::copy().forget();
         ElevatorListDeps deps = elevatorListDeps(w.b.registry);
         deps.technicians = &technicians;
         deps.folders = folder;
@@ -63,7 +63,7 @@ struct LabelList {
     {
         screen->leave();
         screen.reset();
-        ElevatorListScreen::clearScreenCache();
+        ElevatorListStore::copy().forget();
     }
     bool loaded() const
     {
@@ -146,7 +146,7 @@ TEST(QrLabels, NoPayloadAtAllGivesNoFileAndNoFolderQuestion)
 {
     HomeWorld w;
     w.signIn("manager");
-    ElevatorListScreen::clearScreenCache();
+    ElevatorListStore::copy().forget();
     FixedFolder folder;
     folder.folder = QDir::tempPath();
     ElevatorListDeps deps = elevatorListDeps(w.b.registry);
@@ -163,7 +163,7 @@ TEST(QrLabels, NoPayloadAtAllGivesNoFileAndNoFolderQuestion)
     EXPECT_EQ(bar->message(), "Hiçbir QR kod oluşturulamadı");
     w.b.server.faults().clearAll();
     screen.leave();
-    ElevatorListScreen::clearScreenCache();
+    ElevatorListStore::copy().forget();
 }
 
 TEST(QrLabels, FailurePagesStandInPlaceOfMissingPayloads)

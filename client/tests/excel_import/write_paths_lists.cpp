@@ -21,7 +21,7 @@ Customer handMadeCustomer()
 
 std::unique_ptr<CustomerListScreen> openCustomerList(home_test::HomeWorld& w)
 {
-    CustomerListScreen::clearScreenCache();
+    CustomerListStore::copy().forget();
     CustomerScreenDeps deps = customerScreenDeps(w.b.registry);
     deps.auth = w.auth.get();
     deps.page = [](const QString& screen, const QVariantMap&) { return home_test::stubPage(screen); };

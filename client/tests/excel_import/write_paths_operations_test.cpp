@@ -245,7 +245,7 @@ TEST(WritePaths, MaintenancesOfEveryPathReadWithoutDefaultsAndShowInTheHistory)
     const int skippedBefore = RowReading::skippedRows();
 
     const QList<Maintenance> read = test::waitFor(w.maintenances().getMaintenances());
-    MaintenanceHistoryScreen::clearListCache();
+    MaintenanceHistoryStore::copy().forget();
     MaintenanceHistoryDeps deps = maintenanceHistoryDeps(w.b.registry);
     deps.exports.programFolder = w.dir.path();
     auto history = std::make_unique<MaintenanceHistoryScreen>(
@@ -271,7 +271,7 @@ TEST(WritePaths, MaintenancesOfEveryPathReadWithoutDefaultsAndShowInTheHistory)
     // nothing any path stored needed a default to be read
     EXPECT_EQ(RowReading::tolerantReads(), tolerantBefore);
     EXPECT_EQ(RowReading::skippedRows(), skippedBefore);
-    MaintenanceHistoryScreen::clearListCache();
+    MaintenanceHistoryStore::copy().forget();
 }
 
 TEST(WritePaths, IssuesOfEveryPathReadWithoutDefaultsAndShowInTheActiveList)

@@ -220,5 +220,5 @@ TEST(WritePaths, ProfilesOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
     EXPECT_EQ(RowReading::tolerantReads(), tolerantBefore);
     EXPECT_EQ(RowReading::skippedRows(), skippedBefore);
     TechnicianListScreen::clearScreenCache();
-    CustomerListScreen::clearScreenCache();
+    CustomerListStore::copy().forget();
 }

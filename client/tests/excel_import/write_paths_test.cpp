@@ -235,7 +235,7 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
     EXPECT_EQ(listed.size(), w.count("SELECT count(*) FROM public.contracts", {}));
 
     // the manager's elevator list
-    ElevatorListScreen::clearScreenCache();
+    ElevatorListStore::copy().forget();
     TechnicianProvider technicians(w.b.registry.get<IUserService>());
     ElevatorListDeps deps = elevatorListDeps(w.b.registry);
     deps.technicians = &technicians;
@@ -248,7 +248,7 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
     const QStringList shownElevators = idsOf(elevators->filteredElevators());
 
     // the manager's building list
-    ActiveBuildingsScreen::clearScreenCache();
+    BuildingListStore::copy().forget();
     BuildingListDeps buildingDeps = buildingListDeps(w.b.registry);
     buildingDeps.technicians = &technicians;
     w.routes.navigateTo(ManagerRoute::buildings);
@@ -289,7 +289,7 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
     // nothing any path stored needed a default to be read
     EXPECT_EQ(RowReading::tolerantReads(), tolerantBefore);
     EXPECT_EQ(RowReading::skippedRows(), skippedBefore);
-    ElevatorListScreen::clearScreenCache();
-    ActiveBuildingsScreen::clearScreenCache();
-    CustomerListScreen::clearScreenCache();
+    ElevatorListStore::copy().forget();
+    BuildingListStore::copy().forget();
+    CustomerListStore::copy().forget();
 }

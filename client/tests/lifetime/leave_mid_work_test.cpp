@@ -235,7 +235,7 @@ TEST(LeavingMidWork, TheQrLabelsDownloadAndPrintLeftWhileTheLabelLoads)
 // (the fee summary refused): the computation ends without the screen.
 TEST(LeavingMidWork, TheBuildingListLeftDuringItsManualFeeComputation)
 {
-    ActiveBuildingsScreen::clearScreenCache();
+    BuildingListStore::copy().forget();
     LeaveWorld w;
     w.signIn("manager");
     w.b.server.faults().failAction("building-operations", "getExportData", "Özet yok", 500);
@@ -258,7 +258,7 @@ TEST(LeavingMidWork, TheBuildingListLeftDuringItsManualFeeComputation)
     LeaveWorld::leave(screen);
     w.settleAll();
     w.b.server.faults().clearAll();
-    ActiveBuildingsScreen::clearScreenCache();
+    BuildingListStore::copy().forget();
 }
 
 // The import's first phase goes on with its form when the stepper is left:

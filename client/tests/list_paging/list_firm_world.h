@@ -67,11 +67,11 @@ struct ListFirmWorld : HomeWorld {
     // The lists the screens keep for the program's life (of another firm's database).
     static void forgetLists()
     {
-        ElevatorListScreen::clearScreenCache();
-        ActiveBuildingsScreen::clearScreenCache();
-        CustomerListScreen::clearScreenCache();
+        ElevatorListStore::copy().forget();
+        BuildingListStore::copy().forget();
+        CustomerListStore::copy().forget();
         TechnicianListScreen::clearScreenCache();
-        MaintenanceHistoryScreen::clearListCache();
+        MaintenanceHistoryStore::copy().forget();
         IssueHistoryScreen::dropCache();
     }
 

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -36,10 +37,10 @@ struct HistoryWorld : HomeWorld {
 
     HistoryWorld()
     {
-        MaintenanceHistoryScreen::clearListCache();
+        MaintenanceHistoryStore::copy().forget();
         signIn("manager");
     }
-    ~HistoryWorld() { MaintenanceHistoryScreen::clearListCache(); }
+    ~HistoryWorld() { MaintenanceHistoryStore::copy().forget(); }
 
     MaintenanceHistoryDeps deps()
     {
@@ -145,7 +146,7 @@ TEST(MaintenanceHistory, LoadsEveryCompletedAndPausedMaintenanceAndSharesTheList
     again.reset();
 
     // after 30 minutes: the shared list at once, reloaded without the loading line
-    MaintenanceHistoryScreen::ageListCache(1801);
+    MaintenanceHistoryStore::copy().age(1801);
     auto late = w.desktop();
     EXPECT_FALSE(late->isLoading());
     EXPECT_TRUE(late->isRefreshing());
@@ -344,7 +345,7 @@ TEST(MaintenanceHistory, ViewStateStaysInItsOwnEntryAndRestoredFiltersHoldForThe
 
     // A fresh start in the entry: the technician filter is on and the first
     // load asks the backend for that technician's maintenances only.
-    MaintenanceHistoryScreen::clearListCache();
+    MaintenanceHistoryStore::copy().forget();
     ASSERT_TRUE(w.routes.navigateBack());
     auto restored = w.desktop();
     ASSERT_TRUE(waitUntil([&] { return settled(*restored) && !restored->maintenances().isEmpty(); }));
@@ -487,6 +488,36 @@ TEST(MaintenanceHistory, TheDesktopTableAndTheSmallScreenShowAMaintenancesOneTim
         EXPECT_TRUE(cards.contains(shown)) << cards.join('|').toStdString();
     }
     EXPECT_EQ(compared, 3);
+}
+
+// The filter dialog's date tiles show their captions and dates in a colour
+// their white face shows (the buttons' white text of the theme is not theirs).
+TEST(MaintenanceHistory, TheFilterDialogsDateTilesShowTheirTexts)
+{
+    HistoryWorld w;
+    MaintenanceHistoryScreen* screen = w.page();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    screen->filterButton()->click();
+    AppDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = screen->findChild<AppDialog*>(QStringLiteral("historyFilterDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    for (const char* name : {"startTile", "endTile"}) {
+        SCOPED_TRACE(name);
+        auto* tile = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(tile);
+        EXPECT_TRUE(tile->text().endsWith(QStringLiteral("\nSeçilmedi"))) << tile->text().toStdString();
+        uitest::settle();
+        const QImage face = tile->grab().toImage();
+        // the texts' pixels lie left of the calendar icon; the frame is light grey
+        int dark = 0;
+        for (int y = 4; y < face.height() - 4; ++y)
+            for (int x = 4; x < face.width() * 2 / 3; ++x)
+                dark += qGray(face.pixel(x, y)) < 128;
+        EXPECT_GT(dark, 20) << "the tile's texts are drawn";
+    }
+    dialog->reject();
 }
 
 // The small-screen empty state: the faded engineering icon over the title,

@@ -1,5 +1,6 @@
 #include "screens/contracts/contracts_list_screen.h"
 
+#include "components/list_header_tools.h"
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
@@ -595,14 +596,7 @@ void ContractsListScreen::buildSmallScreen()
     m_filterButton->setParent(filterHost);
     m_filterButton->move(0, 2);
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = new QLabel(filterHost);
-    m_filterBadge->setObjectName(QStringLiteral("contractsFilterBadge"));
-    m_filterBadge->setAlignment(Qt::AlignCenter);
-    m_filterBadge->setFixedSize(16, 16);
-    m_filterBadge->move(24, 0);
-    m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #F44336; color: white; border-radius: 8px; "
-                                                "font-size: 10px; font-weight: bold; }"));
-    m_filterBadge->hide();
+    m_filterBadge = headerFilterBadge(filterHost, {24, 0}, QStringLiteral("contractsFilterBadge"));
     headerRow->addWidget(filterHost);
     column->addWidget(header);
 

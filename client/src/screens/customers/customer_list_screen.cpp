@@ -15,11 +15,9 @@
 #include "documents/pdf_export.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
-#include "models/building.h"
 #include "navigation/navigation_record.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
-#include "services/customer_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -35,19 +33,12 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace CLR = CustomerListRules;
-
-// The copy of the last accepted list, shared by every instance for the process's life.
-struct CustomerListScreen::Cache {
-    std::optional<QList<Customer>> customers;
-    std::optional<QDateTime> time;
-};
 
 namespace {
 
@@ -110,29 +101,15 @@ void paintCustomerTile(QPainter* p, const QRect& card, const Customer& c, bool l
 
 } // namespace
 
-CustomerListScreen::Cache& CustomerListScreen::cache()
-{
-    static Cache instance;
-    return instance;
-}
-
-void CustomerListScreen::clearScreenCache() { cache() = Cache{}; }
-
-void CustomerListScreen::ageScreenCache(int seconds)
-{
-    if (cache().time)
-        cache().time = cache().time->addSecs(-seconds);
-}
-
-bool CustomerListScreen::hasScreenCache() { return cache().customers.has_value(); }
-
 CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenContext& context, QWidget* parent)
     : Screen(context, parent)
     , m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("customerListScreen"));
-    if (m_deps.customers && m_deps.functions && m_deps.cache)
-        m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
+    m_store = new CustomerListStore({.customers = m_deps.customers, .functions = m_deps.functions, .cache = m_deps.cache,
+                                     .clock = m_deps.clock, .inView = [this] { return !hasLeft(); }},
+                                    this);
+    connect(m_store, &ListStore::failed, this, [this](const QString& message) { showError(message); });
 
     ListScreenView::Options o;
     o.desktop = isDesktop();
@@ -197,18 +174,7 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
         }
     }
     m_views->bindSearch(m_search);
-    restoreCachedData();
-    if (m_service) {
-        QPointer<CustomerListScreen> self(this);
-        m_service->customerStream().listen(this, [self](const QList<Customer>& list) {
-            if (!self || self->hasLeft())
-                return;
-            self->setCustomers(list);
-            self->cacheCurrentData();
-            QCoro::connect(self->hydrateCustomerJoins(list), self.data(), [] {});
-        });
-    }
-    m_model->changed();
+    m_store->start();
 }
 
 CustomerListScreen::~CustomerListScreen() = default;
@@ -218,7 +184,7 @@ QDateTime CustomerListScreen::now() const { return m_deps.clock ? m_deps.clock()
 void CustomerListScreen::onFirstFrame()
 {
     m_model->state().applyScroll();
-    startLoad(true, false, m_showingCachedData);
+    startLoad(true, false, m_store->isShowingCachedData());
 }
 
 void CustomerListScreen::resizeEvent(QResizeEvent* event)
@@ -235,6 +201,7 @@ void CustomerListScreen::resizeEvent(QResizeEvent* event)
 void CustomerListScreen::declareList()
 {
     m_model = new ListModel<Customer>({.pageSize = kPage}, this);
+    m_model->follow(m_store, [this] { return m_store->customers(); });
     m_model->setColumns(listColumns());
     // Every saved key, in the order the restore reads them.
     m_search = m_model->text({.key = QStringLiteral("searchQuery"), .resetsPage = true, .counted = true, .skipsSame = true},
@@ -242,7 +209,7 @@ void CustomerListScreen::declareList()
     m_district = m_model->optionalText(
         {.key = QStringLiteral("selectedDistrict"), .name = QStringLiteral("district"), .icon = QStringLiteral("location_on"),
          .caption = QStringLiteral("İlçe"), .counted = true,
-         .choices = [this] { return ListChoices::texts(QStringLiteral("Tüm İlçeler"), m_districts, m_filters.district); }},
+         .choices = [this] { return ListChoices::texts(QStringLiteral("Tüm İlçeler"), m_store->districts(), m_filters.district); }},
         m_filters.district);
     m_sort = m_model->enumeration<CustomerSort>({.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .resetsPage = true},
                                                 m_filters.sortBy, CLR::sortNames(), CustomerSort::nameAsc,
@@ -277,227 +244,14 @@ void CustomerListScreen::saveState()
     viewStateChanged();
 }
 
-// ------------------------------------------------------------- screen cache
-
-void CustomerListScreen::restoreCachedData()
-{
-    const Cache& c = cache();
-    if (!c.customers)
-        return;
-    setCustomers(*c.customers);
-    m_model->setLoading(false);
-    m_showingCachedData = true;
-}
-
-void CustomerListScreen::cacheCurrentData()
-{
-    Cache& c = cache();
-    // A list of customers is never replaced by an empty one.
-    if (m_model->rows().isEmpty() && c.customers && !c.customers->isEmpty())
-        return;
-    c.customers = m_model->rows();
-    c.time = now();
-}
-
-void CustomerListScreen::setCustomers(QList<Customer> customers)
-{
-    // The districts first: the redraw fills the district drop-down from them.
-    m_districts = CLR::districtsOf(customers);
-    m_model->setRows(std::move(customers));
-}
-
 // ------------------------------------------------------------------ loading
 
 void CustomerListScreen::startLoad(bool allowRetry, bool forceRefresh, bool silent)
 {
-    QCoro::connect(loadCustomers(allowRetry, forceRefresh, silent), this, [] {});
+    QCoro::connect(m_store->load(allowRetry, forceRefresh, silent), this, [] {});
 }
 
-void CustomerListScreen::scheduleSilentRefresh()
-{
-    if (m_silentRefreshScheduled)
-        return;
-    m_silentRefreshScheduled = true;
-    QPointer<CustomerListScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        QCoro::connect(self->loadCustomers(false, true, true), self.data(), [self] {
-            if (self)
-                self->m_silentRefreshScheduled = false;
-        });
-    });
-}
-
-OwnedTask<void> CustomerListScreen::refreshData()
-{
-    cache().time.reset();
-    co_await loadCustomers(true, true, false);
-}
-
-OwnedTask<void> CustomerListScreen::loadCustomers(bool allowRetry, bool forceRefresh, bool silent)
-{
-    QPointer<CustomerListScreen> self(this);
-    Cache& c = cache();
-    const bool fresh = !forceRefresh && c.time && c.time->secsTo(now()) < kCacheSeconds;
-    const bool cacheHolds = c.customers && !c.customers->isEmpty();
-    if (fresh) {
-        if (m_model->rows().isEmpty() && cacheHolds) {
-            setCustomers(*c.customers);
-            m_model->setLoading(false);
-        }
-        scheduleSilentRefresh();
-        co_return;
-    }
-    if (hasLeft() || !m_service)
-        co_return;
-    m_model->setRefreshing(true);
-    if (!silent)
-        m_model->setLoading(m_model->rows().isEmpty());
-    try {
-        // A forced load (the silent refresh, "Yenile") reaches the backend past the facade's copy.
-        if (forceRefresh)
-            m_service->clearAllCustomerCache();
-        QList<Customer> fetched = co_await m_service->getCustomers();
-        if (fetched.isEmpty() && allowRetry) {
-            Logger::warning(QStringLiteral("CustomerListScreen: Empty response, clearing caches and retrying..."));
-            m_service->clearAllCustomerCache();
-            try {
-                fetched = co_await m_service->getCustomers();
-            } catch (...) {
-                Logger::error(QStringLiteral("CustomerListScreen: Retry after cache clear failed"), std::current_exception());
-            }
-        }
-        if (!self)
-            co_return;
-        m_showingCachedData = false;
-        const bool keepCache = fetched.isEmpty() && c.customers && !c.customers->isEmpty();
-        if (!hasLeft()) {
-            if (keepCache)
-                Logger::warning(QStringLiteral("CustomerListScreen: Empty response, keeping cached customers"));
-            setCustomers(keepCache ? *c.customers : fetched);
-            if (!silent)
-                m_model->setLoading(false);
-        }
-        if (!keepCache) {
-            if (hasLeft()) {
-                // Closed during the fetch: the copy for the next opening is still written.
-                if (!(fetched.isEmpty() && c.customers && !c.customers->isEmpty())) {
-                    c.customers = fetched;
-                    c.time = now();
-                }
-            } else {
-                cacheCurrentData();
-                QCoro::connect(hydrateCustomerJoins(fetched), this, [] {});
-            }
-        }
-    } catch (...) {
-        const QString error = Logger::errorText(std::current_exception());
-        if (!self)
-            co_return;
-        if (!hasLeft()) {
-            const bool usable = c.customers && !c.customers->isEmpty();
-            if (!usable) {
-                showError(QStringLiteral("Hata: ") + error);
-                if (!silent)
-                    m_model->setLoading(false);
-            } else {
-                Logger::warning(QStringLiteral("CustomerListScreen: Error loading customers, using cached data: ") + error);
-                setCustomers(*c.customers);
-                if (!silent)
-                    m_model->setLoading(false);
-            }
-            m_model->changed();
-        }
-    }
-    if (!self)
-        co_return;
-    if (!hasLeft())
-        m_model->setRefreshing(false);
-}
-
-OwnedTask<void> CustomerListScreen::hydrateCustomerJoins(QList<Customer> customers)
-{
-    if (m_isHydrating || !m_service)
-        co_return;
-    // Every customer that came without buildings gets them: in one request
-    // per 2,000 customers, or one after the other where the backend answers
-    // only for one customer at a time.
-    QList<Customer> missing;
-    for (const Customer& c : std::as_const(customers))
-        if (c.buildings.isEmpty())
-            missing.append(c);
-    if (missing.isEmpty())
-        co_return;
-    QPointer<CustomerListScreen> self(this);
-    m_isHydrating = true;
-    QList<Customer> completed;
-    QList<Customer> oneByOne;
-    constexpr qsizetype kAtOnce = 2000;
-    for (qsizetype start = 0; start < missing.size(); start += kAtOnce) {
-        const QList<Customer> part = missing.mid(start, kAtOnce);
-        QStringList ids;
-        for (const Customer& c : part)
-            ids.append(c.id);
-        std::optional<QHash<QString, QList<Building>>> found;
-        QString failure;
-        try {
-            found = co_await m_service->getBuildingsOfCustomers(ids);
-        } catch (...) {
-            failure = Logger::errorText(std::current_exception());
-        }
-        if (!self)
-            co_return;
-        if (!failure.isEmpty()) {
-            for (const Customer& c : part)
-                Logger::warning(
-                    QStringLiteral("CustomerListScreen: Failed to hydrate buildings for %1: %2").arg(c.id, failure));
-            continue;
-        }
-        if (!found) {
-            oneByOne.append(part);
-            continue;
-        }
-        for (const Customer& c : part) {
-            const QList<Building> buildings = found->value(c.id);
-            if (!buildings.isEmpty()) {
-                Customer copy = c;
-                copy.buildings = buildings;
-                completed.append(copy);
-            }
-        }
-    }
-    for (const Customer& c : std::as_const(oneByOne)) {
-        try {
-            const QList<Building> buildings = co_await m_service->getCustomerBuildings(c.id);
-            if (!self)
-                co_return;
-            if (!buildings.isEmpty()) {
-                Customer copy = c;
-                copy.buildings = buildings;
-                completed.append(copy);
-            }
-        } catch (...) {
-            if (!self)
-                co_return;
-            Logger::warning(QStringLiteral("CustomerListScreen: Failed to hydrate buildings for %1: %2")
-                                .arg(c.id, Logger::errorText(std::current_exception())));
-        }
-    }
-    m_isHydrating = false;
-    if (completed.isEmpty() || hasLeft())
-        co_return;
-    QList<Customer> updated = m_model->rows();
-    for (const Customer& done : std::as_const(completed)) {
-        auto it = std::find_if(updated.begin(), updated.end(), [&done](const Customer& c) { return c.id == done.id; });
-        if (it != updated.end())
-            *it = done;
-        else
-            updated.append(done);
-    }
-    setCustomers(updated);
-    cacheCurrentData();
-}
+OwnedTask<void> CustomerListScreen::refreshData() { co_await m_store->refresh(); }
 
 // ------------------------------------------------------------------ filters
 
@@ -522,7 +276,7 @@ void CustomerListScreen::setListView(bool listView)
     m_model->setListView(listView);
 }
 
-const QList<Customer>& CustomerListScreen::customers() const { return m_model->rows(); }
+const QList<Customer>& CustomerListScreen::customers() const { return m_store->customers(); }
 bool CustomerListScreen::isLoading() const { return m_model->isLoading(); }
 bool CustomerListScreen::isRefreshing() const { return m_model->isRefreshing(); }
 bool CustomerListScreen::isListView() const { return m_model->isListView(); }
@@ -687,7 +441,7 @@ AppDialog* CustomerListScreen::showFilterDialog()
     return openListFilterDialog(
         this, {.objectName = QStringLiteral("customerFilterDialog"),
                .sections = {{m_district, QStringLiteral("İlçe"), QStringLiteral("İlçe Seçin"),
-                             [this] { return ListChoices::texts(QStringLiteral("Tümü"), m_districts); }},
+                             [this] { return ListChoices::texts(QStringLiteral("Tümü"), m_store->districts()); }},
                             {m_status, QStringLiteral("Durum"), QStringLiteral("Durum Seçin")},
                             {m_sort, QStringLiteral("Sıralama"), QStringLiteral("Sıralama Seçin")}},
                .applied = [this] {

@@ -8,6 +8,7 @@
 #include "models/customer.h"
 #include "screens/customers/customer_list_rules.h"
 #include "screens/customers/customer_screen_deps.h"
+#include "services/lists/customer_list_store.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
@@ -34,42 +35,34 @@ class RowTableModel;
 template <typename Row>
 class RowCardModel;
 
-// The managers' list of all customers: a process-wide copy that a returning
-// manager sees at once and that is fetched again silently, the buildings of
-// customers that came without them, the change stream, the filters and sorts
-// with the saved view state, the table (plain or grouped by district) with
-// its column choice, the card grid, the small-screen list and the exports.
+// The managers' list of all customers: its rows are its store's (the copy a
+// returning manager sees at once, the buildings of customers that came
+// without them, the change stream); the filters and sorts with the saved view
+// state, the table (plain or grouped by district) with its column choice, the
+// card grid, the small-screen list and the exports.
 class CustomerListScreen : public Screen {
     Q_OBJECT
 public:
     static constexpr int kPage = 50;
-    static constexpr int kCacheSeconds = 1800;
 
     CustomerListScreen(CustomerScreenDeps deps, const ScreenContext& context, QWidget* parent = nullptr);
     ~CustomerListScreen() override;
-
-    static void clearScreenCache();
-    static void ageScreenCache(int seconds);
-    static bool hasScreenCache();
 
     // State.
     const QList<Customer>& customers() const;
     QList<Customer> filteredCustomers() const;
     const CustomerListRules::Filters& filters() const { return m_filters; }
-    const QStringList& districts() const { return m_districts; }
+    // The rows are the store's.
+    CustomerListStore& store() const { return *m_store; }
     bool isLoading() const;
     bool isRefreshing() const;
-    bool isShowingCachedData() const { return m_showingCachedData; }
-    bool isHydrating() const { return m_isHydrating; }
     bool isListView() const;
     bool groupByDistrict() const;
     int displayedCount() const;
     const QVariantMap& columnVisibility() const;
 
-    // Loading.
-    OwnedTask<void> loadCustomers(bool allowRetry = true, bool forceRefresh = false, bool silent = false);
+    // "Yenile": the copy is no longer served.
     OwnedTask<void> refreshData();
-    OwnedTask<void> hydrateCustomerJoins(QList<Customer> customers);
 
     // The controls' handlers.
     void setSearch(const QString& text);
@@ -115,31 +108,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Cache;
-    static Cache& cache();
-
     QDateTime now() const;
     void declareList();
     QList<ListColumn<Customer>> listColumns();
-    void restoreCachedData();
-    void cacheCurrentData();
-    void setCustomers(QList<Customer> customers);
     void startLoad(bool allowRetry, bool forceRefresh, bool silent);
-    void scheduleSilentRefresh();
     OwnedTask<void> exportList(bool excel);
     void saveState();
     void buildDesktop();
     void buildSmallScreen();
 
     CustomerScreenDeps m_deps;
-    std::unique_ptr<CustomerService> m_service;
-
-    // Data beside the rows (the model holds them).
-    QStringList m_districts;
+    CustomerListStore* m_store = nullptr;
     CustomerListRules::Filters m_filters;
-    bool m_silentRefreshScheduled = false;
-    bool m_isHydrating = false;
-    bool m_showingCachedData = false;
     QPointer<ProgressDialog> m_exportDialog;
 
     // The list: its declared values and its views.

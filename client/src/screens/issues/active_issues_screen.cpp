@@ -22,6 +22,7 @@
 #include "models/user.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
+#include "services/lists/issue_building_names.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/issue_service.h"
@@ -56,7 +57,6 @@ namespace {
 
 const QColor kIssueGrey = QColor::fromRgba(0xFF9E9E9E);
 const QColor kIssueRed = QColor::fromRgba(0xFFD32F2F);
-const QString kIssuePlaceholderBuilding = QStringLiteral("Error loading building info");
 
 
 QString issueStatusIcon(IssueStatus status)
@@ -81,7 +81,7 @@ QString issueStatusIcon(IssueStatus status)
 // ---------------------------------------------------------------- creation
 
 ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContext& context, QWidget* parent)
-    : Screen(context, parent), m_deps(std::move(deps))
+    : Screen(context, parent), m_deps(std::move(deps)), m_names(new IssueBuildingNames(m_deps.elevators, this))
 {
     setObjectName(QStringLiteral("activeIssuesScreen"));
 
@@ -120,6 +120,8 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
     else
         buildSmallScreen();
     connect(m_model, &ListModelCore::saveRequested, this, &ActiveIssuesScreen::saveState);
+    // the names' reads show in the list's state
+    connect(m_names, &IssueBuildingNames::started, m_model, [this] { m_model->changed(); });
 
     try {
         m_service = m_deps.issues;
@@ -239,6 +241,9 @@ OwnedTask<void> ActiveIssuesScreen::immediateDataFetch()
     }
 }
 
+bool ActiveIssuesScreen::isFetchingNames() const { return m_names->isFetching(); }
+const QHash<QString, QString>& ActiveIssuesScreen::buildingNameCache() const { return m_names->names(); }
+
 void ActiveIssuesScreen::scheduleNames(const QList<Issue>& issues)
 {
     // After the frame that shows the list.
@@ -251,51 +256,24 @@ void ActiveIssuesScreen::scheduleNames(const QList<Issue>& issues)
 
 OwnedTask<void> ActiveIssuesScreen::fetchBuildingNames(QList<Issue> issues)
 {
-    if (m_fetchingNames || !m_deps.elevators)
+    const std::optional<QHash<QString, QString>> found = co_await m_names->lookUp(issues);
+    if (!found || hasLeft())
         co_return;
-    QStringList ids;
-    for (const Issue& issue : issues)
-        if (issue.buildingName.isEmpty() && !m_nameCache.contains(issue.elevatorId) && !ids.contains(issue.elevatorId))
-            ids.append(issue.elevatorId);
-    if (ids.isEmpty())
-        co_return;
-    QPointer<ActiveIssuesScreen> self(this);
-    IElevatorService* elevators = m_deps.elevators;
-    m_fetchingNames = true;
-    m_model->changed();
-    QList<Issue> updates;
-    QHash<QString, QString> found;
-    for (const QString& id : std::as_const(ids)) {
-        try {
-            const Elevator elevator = co_await elevators->getElevatorById(id);
-            // A failed read answers a placeholder: its text is no building's name.
-            if (elevator.buildingName.isEmpty() || elevator.buildingName == kIssuePlaceholderBuilding)
-                continue;
-            found.insert(id, elevator.buildingName);
-            for (const Issue& issue : std::as_const(issues))
-                if (issue.elevatorId == id && issue.buildingName.isEmpty())
-                    updates.append(issue.copyWith({.buildingName = elevator.buildingName}));
-        } catch (const std::exception& e) {
-            Logger::error(QStringLiteral("ActiveIssuesScreen - Error fetching elevator data for elevator ") + id +
-                          QStringLiteral(": ") + Logger::errorText(e));
+    QList<Issue> rows = m_model->rows();
+    bool updated = false;
+    for (const Issue& issue : std::as_const(issues)) {
+        if (!issue.buildingName.isEmpty() || !found->contains(issue.elevatorId))
+            continue;
+        const auto at = std::find_if(rows.begin(), rows.end(), [&issue](const Issue& i) { return i.id == issue.id; });
+        if (at != rows.end()) {
+            *at = issue.copyWith({.buildingName = found->value(issue.elevatorId)});
+            updated = true;
         }
     }
-    if (!self)
-        co_return;
-    for (auto it = found.constBegin(); it != found.constEnd(); ++it)
-        m_nameCache.insert(it.key(), it.value());
-    m_fetchingNames = false;
-    if (!updates.isEmpty() && !hasLeft()) {
-        QList<Issue> rows = m_model->rows();
-        for (const Issue& update : std::as_const(updates)) {
-            const auto at = std::find_if(rows.begin(), rows.end(), [&update](const Issue& i) { return i.id == update.id; });
-            if (at != rows.end())
-                *at = update;
-        }
+    if (updated)
         m_model->setRows(std::move(rows));
-    } else if (!hasLeft()) {
+    else
         m_model->changed();
-    }
 }
 
 // -------------------------------------------------------------- saved state
@@ -667,7 +645,7 @@ void ActiveIssuesScreen::buildSmallScreen()
         const int width = inner.width() - 56 - 48;
         QString building = i.buildingName;
         if (building.isEmpty())
-            building = m_nameCache.value(i.elevatorId);
+            building = m_names->names().value(i.elevatorId);
         if (building.isEmpty())
             building = QStringLiteral("Bina bilgisi yok");
         int y = inner.top();

@@ -19,6 +19,7 @@
 
 class AppDialog;
 class AuthProvider;
+class IssueBuildingNames;
 class IElevatorService;
 class IIssueService;
 class IssueService;
@@ -56,8 +57,8 @@ public:
     const QList<Issue>& choiceRows() const;
     QList<Issue> filteredIssues() const;
     const IssueListRules::Filters& filters() const { return m_filters; }
-    bool isFetchingNames() const { return m_fetchingNames; }
-    const QHash<QString, QString>& buildingNameCache() const { return m_nameCache; }
+    bool isFetchingNames() const;
+    const QHash<QString, QString>& buildingNameCache() const;
     int activeFilterCount() const { return IssueListRules::activeFilterCount(m_filters); }
     IssueService* issueService() const { return m_service.get(); }
 
@@ -109,12 +110,11 @@ private:
     void buildSmallScreen();
     QWidget* buildErrorView();
     ActiveIssuesDeps m_deps;
+    IssueBuildingNames* m_names = nullptr;
     std::shared_ptr<IssueService> m_service;
     quint64 m_subscription = 0;
     bool m_subscribed = false;
 
-    QHash<QString, QString> m_nameCache;
-    bool m_fetchingNames = false;
     bool m_deleting = false;
     // Reads in order of their start: an older read that ends later is dropped.
     int m_fetchSeq = 0;

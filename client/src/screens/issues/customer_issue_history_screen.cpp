@@ -13,6 +13,7 @@
 #include "screens/issues/issue_history_rules.h"
 #include "screens/issues/issue_list_rules.h"
 #include "screens/issues/issue_list_views.h"
+#include "services/lists/issue_building_names.h"
 #include "services/customer_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "theme/app_colors.h"
@@ -45,7 +46,6 @@ using namespace IssueViews;
 const QColor kCustomerHistoryGrey = QColor::fromRgba(0xFF9E9E9E);
 const QColor kCustomerHistoryRed = QColor::fromRgba(0xFFD32F2F);
 const QColor kCustomerHistoryDarkGreen = QColor::fromRgba(0xFF2E7D32);
-const QString kCustomerHistoryPlaceholder = QStringLiteral("Error loading building info");
 
 struct CustomerStatusLook {
     QString icon;
@@ -108,7 +108,8 @@ void paintCustomerIssueCard(QPainter* p, const QRect& card, const Issue& i)
 } // namespace
 
 CustomerIssueHistoryScreen::CustomerIssueHistoryScreen(QString customerId, CustomerIssueHistoryDeps deps, QWidget* parent)
-    : Screen(ScreenContext::page(), parent), m_customerId(std::move(customerId)), m_deps(std::move(deps))
+    : Screen(ScreenContext::page(), parent), m_customerId(std::move(customerId)), m_deps(std::move(deps)),
+      m_names(new IssueBuildingNames(m_deps.elevators, this))
 {
     setObjectName(QStringLiteral("customerIssueHistoryScreen"));
     auto* appBar = new StandardAppBar(QStringLiteral("Arıza Geçmişi"));
@@ -215,8 +216,8 @@ QList<Issue> CustomerIssueHistoryScreen::shownIssues() const
         return {};
     QList<Issue> issues;
     for (const Issue& issue : *m_loadedIssues) {
-        if (issue.buildingName.isEmpty() && m_buildingNames.contains(issue.elevatorId))
-            issues.append(issue.copyWith({.buildingName = m_buildingNames.value(issue.elevatorId)}));
+        if (issue.buildingName.isEmpty() && m_names->names().contains(issue.elevatorId))
+            issues.append(issue.copyWith({.buildingName = m_names->names().value(issue.elevatorId)}));
         else
             issues.append(issue);
     }
@@ -280,32 +281,7 @@ void CustomerIssueHistoryScreen::retry()
 
 OwnedTask<void> CustomerIssueHistoryScreen::fetchBuildingNames(QList<Issue> issues)
 {
-    if (m_fetchingNames || !m_deps.elevators)
-        co_return;
-    QPointer<CustomerIssueHistoryScreen> self(this);
-    IElevatorService* elevators = m_deps.elevators;
-    m_fetchingNames = true;
-    QStringList ids;
-    for (const Issue& issue : issues)
-        if (issue.buildingName.isEmpty() && !m_buildingNames.contains(issue.elevatorId) && !ids.contains(issue.elevatorId))
-            ids.append(issue.elevatorId);
-    for (const QString& id : std::as_const(ids)) {
-        try {
-            ++m_elevatorReads;
-            const Elevator elevator = co_await elevators->getElevatorById(id);
-            if (!self)
-                co_return;
-            // A failed read answers a placeholder: its text is no building's name.
-            if (!elevator.buildingName.isEmpty() && elevator.buildingName != kCustomerHistoryPlaceholder)
-                m_buildingNames.insert(id, elevator.buildingName);
-        } catch (const std::exception& e) {
-            Logger::error(QStringLiteral("Error fetching elevator data for elevator ") + id + QStringLiteral(": ") +
-                          Logger::errorText(e));
-            if (!self)
-                co_return;
-        }
-    }
-    m_fetchingNames = false;
+    co_await m_names->lookUp(issues);
     redraw();
 }
 
@@ -336,3 +312,7 @@ void CustomerIssueHistoryScreen::redraw()
     m_listView->viewport()->update();
     m_stack->setCurrentWidget(shown.isEmpty() ? m_emptyView : static_cast<QWidget*>(m_listView));
 }
+
+bool CustomerIssueHistoryScreen::isFetchingBuildingNames() const { return m_names->isFetching(); }
+const QHash<QString, QString>& CustomerIssueHistoryScreen::buildingNames() const { return m_names->names(); }
+int CustomerIssueHistoryScreen::elevatorReads() const { return m_names->reads(); }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class IssueBuildingNames;
 class CardGridView;
 class CustomerService;
 class IElevatorService;
@@ -42,11 +43,11 @@ public:
     // The issues shown: the held list after the search, names completed.
     QList<Issue> shownIssues() const;
     bool isLoading() const { return m_isLoading || m_requesting; }
-    bool isFetchingBuildingNames() const { return m_fetchingNames; }
+    bool isFetchingBuildingNames() const;
     const std::optional<QString>& errorMessage() const { return m_error; }
-    const QHash<QString, QString>& buildingNames() const { return m_buildingNames; }
+    const QHash<QString, QString>& buildingNames() const;
     int requests() const { return m_requests; }
-    int elevatorReads() const { return m_elevatorReads; }
+    int elevatorReads() const;
 
     void setSearch(const QString& text);
     // Drops the held list, waits 300 ms and asks again.
@@ -75,10 +76,8 @@ private:
     bool m_requesting = false;
     std::optional<QList<Issue>> m_loadedIssues;
     std::optional<QString> m_error;
-    QHash<QString, QString> m_buildingNames;
-    bool m_fetchingNames = false;
+    IssueBuildingNames* m_names = nullptr;
     int m_requests = 0;
-    int m_elevatorReads = 0;
 
     QLineEdit* m_search = nullptr;
     QStackedLayout* m_stack = nullptr;

@@ -8,6 +8,7 @@
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
+#include "components/list_header_tools.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "documents/excel_export.h"
@@ -578,13 +579,7 @@ void BuildingMaintenanceHistoryScreen::buildSmallScreen()
     m_filterButton = ListScreenView::panelToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
     m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = new QLabel(m_filterButton);
-    m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
-    m_filterBadge->setAlignment(Qt::AlignCenter);
-    m_filterBadge->setGeometry(20, 0, 16, 16);
-    m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #F44336; color: white; border-radius: 8px; "
-                                                "font-size: 10px; font-weight: bold; }"));
-    m_filterBadge->hide();
+    m_filterBadge = headerFilterBadge(m_filterButton, {20, 0});
     m_views->bindFilterBadge(m_filterBadge, [this] { return BMR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(m_viewButton);
     m_list->addMobileSearchTool(m_filterButton);
@@ -653,25 +648,15 @@ std::shared_ptr<MaintenanceDateWork> bmhWork(const BMR::Filters& f)
 
 AppDialog* BuildingMaintenanceHistoryScreen::showDateRangeDialog()
 {
-    auto work = bmhWork(m_filters);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    QPushButton* clear = dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [] {});
-    QPointer<BuildingMaintenanceHistoryScreen> self(this);
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, work] {
-        dialog->accept();
-        if (self)
-            self->setDates(bmhDay(work->start), bmhDay(work->end));
-    });
-    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()), clear);
-    dialog->openAndForget();
-    return dialog;
+    const QDate today = FirmTime::dateOf(now());
+    return openMaintenanceDateRangeDialog(this,
+                                          {m_filters.startDate ? std::optional<QDate>(m_filters.startDate->date()) : std::nullopt,
+                                           m_filters.endDate ? std::optional<QDate>(m_filters.endDate->date()) : std::nullopt,
+                                           today, today,
+                                           [this](std::optional<QDate> start, std::optional<QDate> end) {
+                                               setDates(bmhDay(start), bmhDay(end));
+                                           }},
+                                          true);
 }
 
 AppDialog* BuildingMaintenanceHistoryScreen::showFilterDialog()

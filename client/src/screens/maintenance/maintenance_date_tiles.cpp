@@ -1,9 +1,13 @@
 #include "screens/maintenance/maintenance_date_tiles.h"
 
+#include "components/app_dialog.h"
 #include "components/date_picker_dialog.h"
+#include "components/filter_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
+#include "theme/app_typography.h"
 
+#include <QFrame>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,9 +20,10 @@ QPushButton* maintenanceDateTile(const QString& name)
     tile->setObjectName(name);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(52);
+    // its own text colour: the theme's buttons write white
     tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 12px; border: 1px solid %1; "
-                                       "border-radius: 8px; background: white; }")
-                            .arg(AppColors::css(AppColors::border)));
+                                       "border-radius: 8px; background: white; color: %2; }")
+                            .arg(AppColors::css(AppColors::border), AppColors::css(AppColors::textPrimary)));
     tile->setIcon(AppIcons::icon(QStringLiteral("calendar_today"), AppColors::primary, 20));
     tile->setLayoutDirection(Qt::RightToLeft);
     return tile;
@@ -59,4 +64,69 @@ void wireMaintenanceDateTiles(QWidget* dialog, QVBoxLayout* column, const std::s
     QObject::connect(startTile, &QPushButton::clicked, dialog, [pick] { pick(true); });
     QObject::connect(endTile, &QPushButton::clicked, dialog, [pick] { pick(false); });
     sync();
+}
+
+AppDialog* openMaintenanceDateRangeDialog(QWidget* parent, MaintenanceDates dates, bool withClear)
+{
+    auto work = std::make_shared<MaintenanceDateWork>(MaintenanceDateWork{dates.start, dates.end});
+    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, parent);
+    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+    QPushButton* clear = withClear ? dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [] {}) : nullptr;
+    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [dialog, work, apply = dates.apply] {
+        dialog->accept();
+        apply(work->start, work->end);
+    });
+    wireMaintenanceDateTiles(dialog, column, work, dates.today, dates.last, clear);
+    dialog->openAndForget();
+    return dialog;
+}
+
+AppDialog* openMaintenanceFilterDialog(QWidget* parent, const QString& name, QList<MaintenanceFilterChoice> choices,
+                                       MaintenanceDates dates,
+                                       std::function<void(const QList<std::optional<QString>>& chosen)> choose)
+{
+    auto work = std::make_shared<MaintenanceDateWork>(MaintenanceDateWork{dates.start, dates.end});
+    auto chosen = std::make_shared<QList<std::optional<QString>>>();
+    for (const MaintenanceFilterChoice& c : choices)
+        chosen->append(c.current);
+    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 360}, parent);
+    dialog->setObjectName(name);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        const MaintenanceFilterChoice& c = choices[i];
+        column->addWidget(AppTypography::titleSmall().withWeight(700).label(c.title));
+        column->addWidget(optionalChoiceBox(c.name, c.placeholder, c.values, c.current, dialog,
+                                            [chosen, i](std::optional<QString> value) { (*chosen)[i] = std::move(value); }));
+    }
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::border)));
+    column->addWidget(divider);
+    column->addWidget(AppTypography::titleSmall().withWeight(700).label(QStringLiteral("Tarih Aralığı")));
+    auto* clear = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18),
+                                  QStringLiteral("Tarih Filtresini Temizle"));
+    clear->setObjectName(QStringLiteral("clearDates"));
+    clear->setFlat(true);
+    clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(AppColors::css(AppColors::primary)));
+    wireMaintenanceDateTiles(dialog, column, work, dates.today, dates.last, clear);
+    column->addWidget(clear, 0, Qt::AlignLeft);
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled,
+                      [dialog, work, chosen, choose = std::move(choose), apply = dates.apply] {
+                          dialog->accept();
+                          choose(*chosen);
+                          apply(work->start, work->end);
+                      });
+    dialog->openAndForget();
+    return dialog;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -22,3 +26,37 @@ struct MaintenanceDateWork {
 // and shows only while a date is set.
 void wireMaintenanceDateTiles(QWidget* dialog, QVBoxLayout* column, const std::shared_ptr<MaintenanceDateWork>& work,
                               QDate today, QDate last, QPushButton* clear);
+
+class AppDialog;
+
+// A date dialog's dates and what "Uygula" does with the working ones.
+struct MaintenanceDates {
+    std::optional<QDate> start;
+    std::optional<QDate> end;
+    // The calendar shows `today` for a date not set and ends on `last`.
+    QDate today;
+    QDate last;
+    std::function<void(std::optional<QDate> start, std::optional<QDate> end)> apply;
+};
+
+// "Tarih Aralığı Seçin" (dateRangeDialog): the two tiles, "İptal", a
+// "Temizle" that empties both while a date is set when `withClear`, "Uygula".
+AppDialog* openMaintenanceDateRangeDialog(QWidget* parent, MaintenanceDates dates, bool withClear);
+
+// A drop-down of a filter dialog: its heading, its box's name and placeholder,
+// the choices and the value it starts on.
+struct MaintenanceFilterChoice {
+    QString title;
+    QString name;
+    QString placeholder;
+    QList<std::pair<QString, QString>> values;
+    std::optional<QString> current;
+};
+
+// "Filtreleme Seçenekleri" of a maintenance list on the small screen: the
+// drop-downs, a line, "Tarih Aralığı" with its tiles and "Tarih Filtresini
+// Temizle"; "Uygula" hands the chosen values (in the drop-downs' order)
+// over, then applies the dates.
+AppDialog* openMaintenanceFilterDialog(QWidget* parent, const QString& name, QList<MaintenanceFilterChoice> choices,
+                                       MaintenanceDates dates,
+                                       std::function<void(const QList<std::optional<QString>>& chosen)> choose);

@@ -9,6 +9,7 @@
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/icon_widgets.h"
+#include "components/list_header_tools.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
@@ -18,6 +19,7 @@
 #include "providers/route_provider.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
+#include "services/lists/maintenance_history_store.h"
 #include "services/maintenance_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -46,31 +48,12 @@
 
 namespace MHR = MaintenanceHistoryRules;
 
-// The list of the last successful load, for every instance, for the program's life.
-// The ranges of it read so far and the count of all its rows.
-struct MaintenanceHistoryScreen::ListCache {
-    std::optional<QList<Maintenance>> list;
-    int total = 0;
-    std::optional<QDateTime> time;
-    LoadKey key;
-};
-
 namespace {
 
 const QColor kMhGreen(0x4C, 0xAF, 0x50);
 const QColor kMhOrange(0xFF, 0x98, 0x00);
 const QColor kMhGrey(0x75, 0x75, 0x75);
 const QColor kMhDarkGrey(0x61, 0x61, 0x61);
-
-// The date-range box: looks like its neighbours' drop-downs, opens the range dialog.
-class MhDateRangeBox : public QComboBox {
-public:
-    explicit MhDateRangeBox(std::function<void()> open) : m_open(std::move(open)) {}
-    void showPopup() override { m_open(); }
-
-private:
-    std::function<void()> m_open;
-};
 
 // The table's columns and the cards, drawn below with the views.
 QList<ListColumn<Maintenance>> mhColumns(const MaintenanceHistoryScreen* screen);
@@ -79,38 +62,12 @@ void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, co
 void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, const MaintenanceHistoryRules::Lookups& l);
 void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, const MaintenanceHistoryRules::Lookups& l);
 
-// A fetch of one elevator; a failure is logged and gives none.
-QCoro::Task<std::optional<Elevator>> mhFetchElevator(IElevatorService* service, QString id)
-{
-    try {
-        co_return co_await service->getElevator(id);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error fetching elevator ") + id, e);
-    }
-    co_return std::nullopt;
-}
-
 } // namespace
-
-MaintenanceHistoryScreen::ListCache& MaintenanceHistoryScreen::listCache()
-{
-    static ListCache cache;
-    return cache;
-}
-
-void MaintenanceHistoryScreen::clearListCache() { listCache() = ListCache{}; }
-
-void MaintenanceHistoryScreen::ageListCache(int seconds)
-{
-    if (listCache().time)
-        listCache().time = listCache().time->addSecs(-seconds);
-}
-
-bool MaintenanceHistoryScreen::hasListCache() { return listCache().list.has_value(); }
 
 MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, const ScreenContext& context,
                                                    QWidget* parent)
-    : Screen(context, parent), m_deps(std::move(deps))
+    : Screen(context, parent), m_deps(std::move(deps)),
+      m_store(new MaintenanceHistoryStore({m_deps.maintenances, m_deps.users, m_deps.elevators}, this))
 {
     setObjectName(QStringLiteral("maintenanceHistoryScreen"));
     if (isDesktop() && routes())    if (isDesktop() && routes())
@@ -191,9 +148,10 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
         m_filters.technicianId.reset();
     }
     m_views->bindSearch(m_search);
-    if (listCache().list) {
-        m_model->setPage({*listCache().list, listCache().total});
-        m_loadedKey = listCache().key;
+    connect(m_store, &ListStore::changed, m_model, [this] { m_model->changed(); });
+    if (const auto& copy = MaintenanceHistoryStore::copy(); copy.has()) {
+        m_model->setPage({copy.data().rows, copy.data().total});
+        m_loadedKey = copy.data().key;
         m_hasLoadedKey = true;
         m_restoredFromCache = true;
     }
@@ -208,7 +166,11 @@ QDateTime MaintenanceHistoryScreen::now() const
     return m_deps.clock ? m_deps.clock() : FirmTime::now();
 }
 
-MHR::Lookups MaintenanceHistoryScreen::lookups() const { return {&m_technicians, &m_elevatorCache}; }
+MHR::Lookups MaintenanceHistoryScreen::lookups() const { return {&m_store->technicians(), &m_store->elevators()}; }
+const QList<User>& MaintenanceHistoryScreen::technicians() const { return m_store->technicians(); }
+const QHash<QString, Elevator>& MaintenanceHistoryScreen::elevatorCache() const { return m_store->elevators(); }
+int MaintenanceHistoryScreen::backendLoads() const { return m_store->backendLoads(); }
+bool MaintenanceHistoryScreen::isPrefetching() const { return m_store->isPrefetching(); }
 
 QList<Maintenance> MaintenanceHistoryScreen::filteredMaintenances() const { return m_model->filteredRows(); }
 
@@ -230,7 +192,7 @@ void MaintenanceHistoryScreen::declareList()
         {.name = QStringLiteral("technician"), .icon = QStringLiteral("engineering"), .caption = QStringLiteral("Teknisyen"),
          .reloads = true,
          .choices = [this] {
-             return ListChoices::records<User>(QStringLiteral("Tüm Teknisyenler"), m_technicians,
+             return ListChoices::records<User>(QStringLiteral("Tüm Teknisyenler"), technicians(),
                                                [](const User& u) { return u.id; }, [](const User& u) { return u.name; });
          }},
         m_filters.technicianId);
@@ -335,7 +297,7 @@ void MaintenanceHistoryScreen::restoreTechnicianFromState()
         if (id.metaType().id() != QMetaType::QString)
             throw AppException(QStringLiteral("selectedTechnicianId is not a text"));
         m_filters.technicianId.reset();
-        for (const User& u : m_technicians)
+        for (const User& u : technicians())
             if (u.id == id.toString()) {
                 m_filters.technicianId = u.id;
                 break;
@@ -353,53 +315,13 @@ MaintenanceHistoryScreen::LoadKey MaintenanceHistoryScreen::currentKey() const
             m_filters.partsReplaced, m_filters.search, m_filters.sortBy, m_filters.sortAscending};
 }
 
-std::optional<MaintenancePageQuery> MaintenanceHistoryScreen::pageQuery(const LoadKey& key, int offset, int limit)
-{
-    MaintenancePageQuery q;
-    q.filters.statuses = QList<MaintenanceStatus>{MaintenanceStatus::COMPLETED, MaintenanceStatus::PAUSED};
-    q.technicianId = key.technicianId;
-    q.startDate = key.startDate;
-    // The whole last day is shown, so the whole last day is asked for.
-    if (key.endDate)
-        q.endDate = key.endDate->addSecs(86400);
-    // "Tümü" (none or "all") lets every maintenance through, a value outside the choices none
-    const auto choice = [](const std::optional<QString>& value, const char* yes, const char* no,
-                           std::optional<bool>& out) {
-        if (!value || *value == QLatin1String("all"))
-            return true;
-        if (*value == QLatin1String(yes) || *value == QLatin1String(no)) {
-            out = *value == QLatin1String(yes);
-            return true;
-        }
-        return false;
-    };
-    if (!choice(key.maintenanceType, "periodic", "repair", q.filters.isPeriodic) ||
-        !choice(key.partsReplaced, "with_parts", "without_parts", q.filters.hasReplacedParts))
-        return std::nullopt;
-    q.search = key.search;
-    // another sort keeps the server's order, the newest first
-    if (key.sortBy == QLatin1String("date") || key.sortBy == QLatin1String("technician") ||
-        key.sortBy == QLatin1String("building")) {
-        q.orderBy = key.sortBy;
-        q.ascending = key.sortAscending;
-    }
-    q.offset = offset;
-    q.limit = limit;
-    return q;
-}
-
 OwnedTask<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, bool silent)
 {
     QPointer<MaintenanceHistoryScreen> self(this);
-    const ListCache& cache = listCache();
-    if (!forceRefresh && cache.time && cache.time->secsTo(now()) < kCacheSeconds && !m_model->rows().isEmpty()) {
-        if (m_technicians.isEmpty()) {
-            QList<User> technicians = co_await m_deps.users->getTechnicians();
-            if (!self)
-                co_return;
-            m_technicians = std::move(technicians);
-        }
-        if (!m_technicians.isEmpty() && !m_filters.technicianId)
+    if (!forceRefresh && MaintenanceHistoryStore::copy().isFresh(now()) && !m_model->rows().isEmpty()) {
+        if (technicians().isEmpty())
+            co_await m_store->loadTechnicians();
+        if (!technicians().isEmpty() && !m_filters.technicianId)
             restoreTechnicianFromState();
         // The cached list serves only the filters it was read with.
         if (m_hasLoadedKey && m_loadedKey == currentKey()) {
@@ -413,11 +335,8 @@ OwnedTask<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, boo
     m_model->setRefreshing(true);
     m_model->changed();
     try {
-        QList<User> technicians = co_await m_deps.users->getTechnicians();
-        if (!self)
-            co_return;
-        m_technicians = std::move(technicians);
-        if (!m_technicians.isEmpty())
+        co_await m_store->loadTechnicians();
+        if (!technicians().isEmpty())
             restoreTechnicianFromState();
         co_await loadMaintenances();
     } catch (const std::exception& e) {
@@ -439,12 +358,9 @@ OwnedTask<void> MaintenanceHistoryScreen::loadMaintenances()
     const LoadKey key = currentKey();
     LoadGate& gate = m_model->gate();
     const LoadGate::Ticket ticket = gate.begin();
-    ++m_backendLoads;
     RowPage<Maintenance> page;
     try {
-        // the first page, with the count of every row
-        if (const std::optional<MaintenancePageQuery> query = pageQuery(key, 0, MHR::kPage))
-            page = co_await m_deps.maintenances->getMaintenancePage(*query);
+        page = co_await m_store->firstPage(key, MHR::kPage);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
         if (self) {
@@ -462,12 +378,7 @@ OwnedTask<void> MaintenanceHistoryScreen::loadMaintenances()
     m_hasLoadedKey = true;
     m_model->firstPage();
     m_model->setPage(page);
-    ListCache& cache = listCache();
-    cache.list = page.rows;
-    cache.total = page.total;
-    cache.time = now();
-    cache.key = key;
-    QCoro::connect(prefetchElevators(page.rows), this, [this] { m_model->changed(); });
+    m_store->shown(key, page, now());
 }
 
 OwnedTask<RowPage<Maintenance>> MaintenanceHistoryScreen::readPage(int offset, int limit)
@@ -475,20 +386,12 @@ OwnedTask<RowPage<Maintenance>> MaintenanceHistoryScreen::readPage(int offset, i
     const LoadKey key = m_loadedKey;
     RowPage<Maintenance> page;
     try {
-        if (const std::optional<MaintenancePageQuery> query = pageQuery(key, offset, limit))
-            page = co_await m_deps.maintenances->getMaintenancePage(*query);
+        page = co_await m_store->nextPage(key, offset, limit);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
         showError(QStringLiteral("Bakım geçmişi yüklenirken hata oluştu"));
         throw;
     }
-    // the shared list grows with the ranges read of it
-    ListCache& cache = listCache();
-    if (cache.list && cache.key == key && cache.list->size() == offset) {
-        cache.list->append(page.rows);
-        cache.total = page.total;
-    }
-    QCoro::connect(prefetchElevators(page.rows), this, [this] { m_model->changed(); });
     co_return page;
 }
 
@@ -501,56 +404,12 @@ OwnedTask<void> MaintenanceHistoryScreen::reloadList()
     m_model->changed();
 }
 
-OwnedTask<void> MaintenanceHistoryScreen::prefetchElevators(QList<Maintenance> list)
-{
-    QPointer<MaintenanceHistoryScreen> self(this);
-    ++m_prefetching;
-    try {
-        // rows carrying their own names stand for their elevator
-        for (const Maintenance& m : list) {
-            if ((m.buildingName || m.elevatorName) && !m_elevatorCache.contains(m.elevatorId)) {
-                Elevator seeded = Elevator::createDefault();
-                seeded.id = m.elevatorId;
-                seeded.buildingName = m.buildingName.value_or(QString());
-                seeded.name = m.elevatorName.value_or(QString());
-                m_elevatorCache.insert(m.elevatorId, seeded);
-            }
-        }
-        QStringList missing;
-        QSet<QString> seen;
-        for (const Maintenance& m : list)
-            if (!m_elevatorCache.contains(m.elevatorId) && !seen.contains(m.elevatorId)) {
-                seen.insert(m.elevatorId);
-                missing.append(m.elevatorId);
-            }
-        IElevatorService* service = m_deps.elevators;
-        for (qsizetype start = 0; start < missing.size(); start += kPrefetchBatch) {
-            QList<QString> batch = missing.mid(start, kPrefetchBatch);
-            std::vector<QCoro::Task<std::optional<Elevator>>> requests;
-            for (const QString& id : batch)
-                requests.push_back(mhFetchElevator(service, id));
-            QList<std::optional<Elevator>> answers;
-            for (auto& request : requests)
-                answers.append(co_await request);
-            if (!self)
-                co_return;
-            for (qsizetype i = 0; i < batch.size(); ++i)
-                if (answers[i])
-                    m_elevatorCache.insert(batch[i], *answers[i]);
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error prefetching elevators"), e);
-    }
-    if (self)
-        --m_prefetching;
-}
-
 OwnedTask<void> MaintenanceHistoryScreen::refreshData()
 {
     QPointer<MaintenanceHistoryScreen> self(this);
-    m_elevatorCache.clear();
+    m_store->forgetElevators();
     m_model->changed();
-    listCache().time.reset();
+    MaintenanceHistoryStore::copy().unstamp();
     co_await loadInitialData(true, false);
     if (self)
         m_model->changed();
@@ -653,19 +512,8 @@ OwnedTask<void> MaintenanceHistoryScreen::exportToExcel()
 {
     QPointer<MaintenanceHistoryScreen> self(this);
     try {
-        // every maintenance the load's technician and dates give, newest first:
-        // the search, the other filters and the sort do not apply
-        LoadKey every = m_hasLoadedKey ? m_loadedKey : currentKey();
-        every = {every.technicianId, every.startDate, every.endDate, {}, {}, QString(), QStringLiteral("date"), false};
-        QList<Maintenance> all;
-        for (int total = 1; all.size() < total;) {
-            const RowPage<Maintenance> page =
-                co_await m_deps.maintenances->getMaintenancePage(*pageQuery(every, int(all.size()), kExportRange));
-            if (!self)
-                co_return;
-            all.append(page.rows);
-            total = page.rows.isEmpty() ? 0 : page.total;
-        }
+        // every maintenance the load's technician and dates give
+        const QList<Maintenance> all = co_await m_store->everyRow(m_hasLoadedKey ? m_loadedKey : currentKey());
         const QList<QStringList> rows = MHR::excelRows(all, lookups());
         const ExportOutcome outcome = co_await ExcelExport::exportList(rows, MHR::excelFileStem(FirmTime::dateOf(now())),
                                                                        MHR::excelHeaders(), m_deps.exports);
@@ -745,7 +593,6 @@ void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, co
     const QRect pill(inner.right() - w, inner.top() + 8, w, 24);
     CardPaint::roundedFill(p, pill, AppColors::withOpacity(MHR::statusColor(m), 15), 12);
     CardPaint::text(p, pill, status, MHR::statusColor(m), 11, QFont::DemiBold, 1, Qt::AlignCenter);
-    int y = inner.top() + 50;
     QString building;
     if (m.buildingName)
         building = *m.buildingName;
@@ -753,20 +600,16 @@ void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, co
         building = MHR::buildingName(m, l).value_or(QString());
     else
         building = QStringLiteral("Yükleniyor...");
-    CardPaint::text(p, QRect(inner.left(), y, inner.width(), 24), building, AppColors::textPrimary, 16,
-                    QFont::DemiBold);
-    y += 30;
     const QString elevator = MHR::elevatorName(m, l);
-    if (!elevator.isEmpty()) {
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("elevator"), 14,
-                            QStringLiteral("Asansör: ") + elevator, kMhGrey, 12, QFont::Normal);
-        y += 24;
-    }
-    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("calendar_today"), 14,
-                        m.date.toString(QStringLiteral("dd.MM.yyyy")), kMhGrey, 12, QFont::Normal);
-    y += 24;
-    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("engineering"), 14,
-                        QStringLiteral("Teknisyen: ") + technician, kMhGrey, 12, QFont::Normal);
+    CardPaint::rows(
+        p, inner.left(), inner.top() + 50, inner.width(),
+        {{.text = building, .color = AppColors::textPrimary, .pixelSize = 16, .weight = QFont::DemiBold, .height = 24,
+          .advance = 30},
+         {.icon = QStringLiteral("elevator"), .text = elevator.isEmpty() ? QString() : QStringLiteral("Asansör: ") + elevator,
+          .color = kMhGrey, .advance = 24, .optional = true},
+         {.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy")), .color = kMhGrey,
+          .advance = 24},
+         {.icon = QStringLiteral("engineering"), .text = QStringLiteral("Teknisyen: ") + technician, .color = kMhGrey}});
 }
 
 void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
@@ -832,30 +675,26 @@ void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, con
     const int width = badge.left() - 8 - left;
     CardPaint::text(p, QRect(left, inner.top(), width, 22), QStringLiteral("Bakım #") + m.id.left(8),
                     AppColors::textPrimary, 14, QFont::DemiBold);
-    int y = inner.top() + 24;
-    CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("calendar_today"), 14,
-                        m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), kMhDarkGrey, 12, QFont::Medium);
-    y += 20;
     QString building = QStringLiteral("Yapı: ") + MHR::buildingName(m, l).value_or(QStringLiteral("Bilinmeyen Yapı"));
     const QString elevator = MHR::elevatorName(m, l);
     if (!elevator.isEmpty())
         building += QStringLiteral(" - ") + elevator;
-    CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("business"), 14, building, kMhDarkGrey, 12,
-                        QFont::Medium);
-    y += 20;
-    CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("person"), 14,
-                        QStringLiteral("Teknisyen: ") + MHR::technicianName(m.technicianId, l), kMhDarkGrey, 12,
-                        QFont::Medium);
-    y += 28;
-    const QRect text(inner.left(), y, inner.width(), 18);
-    if (m.description && !m.description->isEmpty()) {
-        CardPaint::text(p, text, QStringLiteral("Açıklama: ") + *m.description, AppColors::textPrimary, 13,
-                        QFont::Normal);
-        y += 22;
-    }
-    if (m.notes && !m.notes->isEmpty())
-        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("Not: ") + *m.notes,
-                        AppColors::textPrimary, 13, QFont::Normal);
+    const int y = CardPaint::rows(
+        p, left, inner.top() + 24, width,
+        {{.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+          .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18, .advance = 20},
+         {.icon = QStringLiteral("business"), .text = building, .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18,
+          .advance = 20},
+         {.icon = QStringLiteral("person"), .text = QStringLiteral("Teknisyen: ") + MHR::technicianName(m.technicianId, l),
+          .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18, .advance = 28}});
+    const auto note = [](const QString& label, const std::optional<QString>& text) {
+        return text && !text->isEmpty() ? label + *text : QString();
+    };
+    CardPaint::rows(p, inner.left(), y, inner.width(),
+                    {{.text = note(QStringLiteral("Açıklama: "), m.description), .color = AppColors::textPrimary,
+                      .pixelSize = 13, .height = 18, .advance = 22, .optional = true},
+                     {.text = note(QStringLiteral("Not: "), m.notes), .color = AppColors::textPrimary, .pixelSize = 13,
+                      .height = 18, .optional = true}});
 }
 
 } // namespace
@@ -872,7 +711,7 @@ void MaintenanceHistoryScreen::buildDesktop()
     layout->addWidget(m_loadingLine);
     layout->addWidget(m_list, 1);
 
-    m_dateButton = new MhDateRangeBox([this] { showDateRangeDialog(); });
+    m_dateButton = new DialogComboBox([this] { showDateRangeDialog(); });
     m_dateButton->setObjectName(QStringLiteral("dateRange"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
     m_dateButton->addItem(QString());
@@ -898,63 +737,20 @@ void MaintenanceHistoryScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    const auto headerTool = [](const QString& name, const QString& icon, const QString& tip) {
-        auto* b = new QToolButton;
-        b->setObjectName(name);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFixedSize(44, 44);
-        b->setIcon(AppIcons::icon(icon, AppColors::white, 22));
-        b->setIconSize(QSize(22, 22));
-        b->setToolTip(tip);
-        b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,38); border-radius: 12px; border: none; }"));
-        return b;
-    };
-    m_viewToggle = headerTool(QStringLiteral("viewToggle"), QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"));
+    m_viewToggle = headerToolButton(QStringLiteral("viewToggle"), QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"));
     m_views->bindMobileViewSwitch(m_viewToggle, [this](bool listView) { setListView(listView); });
-    m_filterButton = headerTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
-                                QStringLiteral("Filtreleme Seçenekleri"));
+    m_filterButton = headerToolButton(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
+                                      QStringLiteral("Filtreleme Seçenekleri"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = new QLabel(m_filterButton);
-    m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
-    m_filterBadge->setAlignment(Qt::AlignCenter);
-    m_filterBadge->setGeometry(28, 0, 16, 16);
-    m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #F44336; color: white; border-radius: 8px; "
-                                                "font-size: 10px; font-weight: bold; }"));
-    m_filterBadge->hide();
+    m_filterBadge = headerFilterBadge(m_filterButton);
     m_views->bindFilterBadge(m_filterBadge, [this] { return MHR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(m_viewToggle);
     m_list->addMobileSearchTool(m_filterButton);
 
-    const auto chip = [this](const QString& icon, QLabel*& text, std::function<void()> onClose) {
-        auto* c = new QFrame;
-        c->setObjectName(QStringLiteral("historyChip"));
-        c->setStyleSheet(QStringLiteral("#historyChip { background: rgba(255,255,255,26); border-radius: 12px; }"));
-        auto* row = new QHBoxLayout(c);
-        row->setContentsMargins(10, 4, 6, 4);
-        row->setSpacing(6);
-        row->addWidget(new IconView(icon, AppColors::withOpacity(AppColors::white, 90), 14));
-        text = AppTypography::bodySmall().withColor(AppColors::withOpacity(AppColors::white, 90)).label(QString());
-        // a long name is cut rather than pushing the close button away
-        text->setMinimumWidth(1);
-        row->addWidget(text, 1);
-        auto* close = new IconButton(QStringLiteral("close"), AppColors::white, QString(), 14);
-        close->setObjectName(QStringLiteral("chipClose"));
-        connect(close, &IconButton::clicked, this, std::move(onClose));
-        row->addWidget(close);
-        return c;
-    };
-    m_dateChip = chip(QStringLiteral("calendar_today"), m_dateChipText, [this] { applyDateRange({}, {}); });
-    m_dateChip->setObjectName(QStringLiteral("dateChip"));
-    m_technicianChip = chip(QStringLiteral("person"), m_technicianChipText, [this] { chooseTechnician(std::nullopt); });
-    m_technicianChip->setObjectName(QStringLiteral("technicianChip"));
-    m_mobileHeaderHost = new QWidget;
-    m_mobileHeaderHost->setAttribute(Qt::WA_TranslucentBackground);
-    auto* chips = new QHBoxLayout(m_mobileHeaderHost);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(8);
-    chips->addWidget(m_dateChip);
-    chips->addWidget(m_technicianChip);
-    chips->addStretch(1);
+    m_mobileHeaderHost = new HeaderChips;
+    m_mobileHeaderHost->add(QStringLiteral("dateChip"), QStringLiteral("calendar_today"), [this] { applyDateRange({}, {}); });
+    m_mobileHeaderHost->add(QStringLiteral("technicianChip"), QStringLiteral("person"),
+                            [this] { chooseTechnician(std::nullopt); });
     m_list->setMobileFilters({m_mobileHeaderHost});
     if (auto* scroll = m_list->findChild<QScrollArea*>(QStringLiteral("listFilterScroll")))
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -969,6 +765,9 @@ void MaintenanceHistoryScreen::buildSmallScreen()
 }
 
 QComboBox* MaintenanceHistoryScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
+QWidget* MaintenanceHistoryScreen::dateChip() const { return m_mobileHeaderHost->chip(QStringLiteral("dateChip")); }
+QWidget* MaintenanceHistoryScreen::technicianChip() const { return m_mobileHeaderHost->chip(QStringLiteral("technicianChip")); }
+QWidget* MaintenanceHistoryScreen::mobileHeader() const { return m_mobileHeaderHost; }
 
 QString MaintenanceHistoryScreen::dateRangeSummary() const
 {
@@ -986,14 +785,12 @@ void MaintenanceHistoryScreen::fillMobileHeader()
 {
     m_views->mobileList()->setCardHeight(m_model->isListView() ? 84 : 176);
     const bool bothDates = m_filters.startDate && m_filters.endDate;
-    if (bothDates)
-        m_dateChipText->setText(m_filters.startDate->toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") +
-                                m_filters.endDate->toString(QStringLiteral("dd.MM.yyyy")));
-    m_dateChip->setVisible(bothDates);
-    if (m_filters.technicianId)
-        m_technicianChipText->setText(QStringLiteral("Teknisyen: ") +
-                                      MHR::technicianName(m_filters.technicianId, lookups()));
-    m_technicianChip->setVisible(m_filters.technicianId.has_value());
+    m_mobileHeaderHost->setChip(QStringLiteral("dateChip"), bothDates,
+                                bothDates ? m_filters.startDate->toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") +
+                                                m_filters.endDate->toString(QStringLiteral("dd.MM.yyyy"))
+                                          : QString());
+    m_mobileHeaderHost->setChip(QStringLiteral("technicianChip"), m_filters.technicianId.has_value(),
+                                QStringLiteral("Teknisyen: ") + MHR::technicianName(m_filters.technicianId, lookups()));
     // the header grows for the chips once a start date or a technician is chosen
     if (auto* scroll = m_list->findChild<QScrollArea*>(QStringLiteral("listFilterScroll")))
         scroll->setVisible(m_filters.startDate || m_filters.technicianId);
@@ -1001,73 +798,26 @@ void MaintenanceHistoryScreen::fillMobileHeader()
 
 // ------------------------------------------------------------------ dialogs
 
-AppDialog* MaintenanceHistoryScreen::showDateRangeDialog()
+MaintenanceDates MaintenanceHistoryScreen::dialogDates()
 {
-    auto work = std::make_shared<MaintenanceDateWork>();
-    if (m_filters.startDate)
-        work->start = m_filters.startDate->date();
-    if (m_filters.endDate)
-        work->end = m_filters.endDate->date();
-    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    QPushButton* clear = dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [] {});
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work] {
-        dialog->accept();
-        applyDateRange(work->start, work->end);
-    });
-    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()), clear);
-    dialog->openAndForget();
-    return dialog;
+    const QDate today = FirmTime::dateOf(now());
+    return {m_filters.startDate ? std::optional<QDate>(m_filters.startDate->date()) : std::nullopt,
+            m_filters.endDate ? std::optional<QDate>(m_filters.endDate->date()) : std::nullopt, today, today,
+            [this](std::optional<QDate> start, std::optional<QDate> end) { applyDateRange(start, end); }};
 }
+
+AppDialog* MaintenanceHistoryScreen::showDateRangeDialog() { return openMaintenanceDateRangeDialog(this, dialogDates(), true); }
 
 AppDialog* MaintenanceHistoryScreen::showFilterDialog()
 {
-    auto work = std::make_shared<MaintenanceDateWork>();
-    if (m_filters.startDate)
-        work->start = m_filters.startDate->date();
-    if (m_filters.endDate)
-        work->end = m_filters.endDate->date();
-    auto technician = std::make_shared<std::optional<QString>>(m_filters.technicianId);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 360}, this);
-    dialog->setObjectName(QStringLiteral("historyFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(AppTypography::titleSmall().withWeight(700).label(QStringLiteral("Teknisyen")));
-    QList<std::pair<QString, QString>> technicians;
-    for (const User& u : m_technicians)
-        technicians.append({u.id, u.name});
-    column->addWidget(optionalChoiceBox(QStringLiteral("technicianChoice"), QStringLiteral("Teknisyen Seçin"), technicians,
-                                        *technician, dialog,
-                                        [technician](std::optional<QString> id) { *technician = std::move(id); }));
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::border)));
-    column->addWidget(divider);
-    column->addWidget(AppTypography::titleSmall().withWeight(700).label(QStringLiteral("Tarih Aralığı")));
-    auto* clear = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18),
-                                  QStringLiteral("Tarih Filtresini Temizle"));
-    clear->setObjectName(QStringLiteral("clearDates"));
-    clear->setFlat(true);
-    clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(AppColors::css(AppColors::primary)));
-    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()), clear);
-    column->addWidget(clear, 0, Qt::AlignLeft);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work, technician] {
-        dialog->accept();
-        m_filters.technicianId = *technician;
-        applyDateRange(work->start, work->end);
-    });
-    dialog->openAndForget();
-    return dialog;
+    QList<std::pair<QString, QString>> choices;
+    for (const User& u : technicians())
+        choices.append({u.id, u.name});
+    return openMaintenanceFilterDialog(
+        this, QStringLiteral("historyFilterDialog"),
+        {{QStringLiteral("Teknisyen"), QStringLiteral("technicianChoice"), QStringLiteral("Teknisyen Seçin"), choices,
+          m_filters.technicianId}},
+        dialogDates(), [this](const QList<std::optional<QString>>& chosen) { m_filters.technicianId = chosen[0]; });
 }
 
 QDialog* MaintenanceHistoryScreen::showColumnVisibilityDialog() { return m_views->openColumnChooser(this); }

@@ -7,7 +7,9 @@
 #include "models/elevator.h"
 #include "models/maintenance.h"
 #include "models/user.h"
+#include "screens/maintenance/maintenance_date_tiles.h"
 #include "screens/maintenance/maintenance_history_rules.h"
+#include "services/lists/maintenance_history_store.h"
 #include "services/maintenance_service.h"
 #include "utils/clock.h"
 #include "utils/owned_task.h"
@@ -21,6 +23,7 @@
 #include <optional>
 
 class AppDialog;
+class HeaderChips;
 class CardGridView;
 class DataTableView;
 class GroupedTableView;
@@ -48,33 +51,22 @@ struct MaintenanceHistoryDeps {
 };
 
 // The managers' history of completed and paused maintenances of every
-// building: a list cache shared by every instance for 30 minutes, the
-// technicians, the elevator names fetched eight at a time, local filters,
+// building (its rows are the history store's): the server's filters,
 // search and sort, the desktop table (flat and paged, or grouped by building),
 // cards, the small-screen rows and cards with their filter dialog, the saved
 // view state and the Excel export.
 class MaintenanceHistoryScreen : public Screen {
     Q_OBJECT
 public:
-    static constexpr int kCacheSeconds = 1800;
-    static constexpr int kPrefetchBatch = 8;
-    // The export reads the list in ranges of this many rows.
-    static constexpr int kExportRange = 1000;
-
     MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, const ScreenContext& context, QWidget* parent = nullptr);
     ~MaintenanceHistoryScreen() override;
-
-    // The list shared by every instance (tests start without one).
-    static void clearListCache();
-    static void ageListCache(int seconds);
-    static bool hasListCache();
 
     // State.
     const QList<Maintenance>& maintenances() const;
     QList<Maintenance> filteredMaintenances() const;
     const MaintenanceHistoryRules::Filters& filters() const { return m_filters; }
-    const QList<User>& technicians() const { return m_technicians; }
-    const QHash<QString, Elevator>& elevatorCache() const { return m_elevatorCache; }
+    const QList<User>& technicians() const;
+    const QHash<QString, Elevator>& elevatorCache() const;
     bool isLoading() const;
     bool isRefreshing() const;
     bool restoredFromCache() const { return m_restoredFromCache; }
@@ -83,8 +75,8 @@ public:
     int displayedCount() const;
     const QVariantMap& columnVisibility() const;
     // Loads that reached the backend for the list.
-    int backendLoads() const { return m_backendLoads; }
-    bool isPrefetching() const { return m_prefetching > 0; }
+    int backendLoads() const;
+    bool isPrefetching() const;
 
     OwnedTask<void> loadInitialData(bool forceRefresh = false, bool silent = false);
     OwnedTask<void> refreshData();
@@ -129,10 +121,10 @@ public:
     QToolButton* viewToggle() const { return m_viewToggle; }
     QToolButton* filterButton() const { return m_filterButton; }
     QLabel* filterBadge() const { return m_filterBadge; }
-    QWidget* dateChip() const { return m_dateChip; }
-    QWidget* technicianChip() const { return m_technicianChip; }
+    QWidget* dateChip() const;
+    QWidget* technicianChip() const;
     QLabel* loadingLine() const { return m_loadingLine; }
-    QWidget* mobileHeader() const { return m_mobileHeaderHost; }
+    QWidget* mobileHeader() const;
 
     QVariantMap viewState() const override;
 
@@ -141,24 +133,8 @@ protected:
     void onLeave() override;
 
 private:
-    struct ListCache;
-    static ListCache& listCache();
-    // What a list was read from the server with: its filters, search and sort.
-    struct LoadKey {
-        std::optional<QString> technicianId;
-        std::optional<QDateTime> startDate;
-        std::optional<QDateTime> endDate;
-        std::optional<QString> maintenanceType;
-        std::optional<QString> partsReplaced;
-        QString search;
-        QString sortBy;
-        bool sortAscending = false;
-        bool operator==(const LoadKey&) const = default;
-    };
+    using LoadKey = MaintenanceHistoryStore::Key;
     LoadKey currentKey() const;
-    // The server's read of a range of the list the key gives; none when the
-    // key lets no maintenance through.
-    static std::optional<MaintenancePageQuery> pageQuery(const LoadKey& key, int offset, int limit);
     OwnedTask<RowPage<Maintenance>> readPage(int offset, int limit);
     OwnedTask<void> reloadList();
 
@@ -169,22 +145,19 @@ private:
     void saveState();
     void restoreTechnicianFromState();
     OwnedTask<void> loadMaintenances();
-    OwnedTask<void> prefetchElevators(QList<Maintenance> list);
     void buildDesktop();
     void buildSmallScreen();
     void fillDesktopFilters();
     void fillMobileHeader();
     QString dateRangeSummary() const;
+    MaintenanceDates dialogDates();
 
     MaintenanceHistoryDeps m_deps;
     MaintenanceHistoryRules::Filters m_filters;
-    QList<User> m_technicians;
-    QHash<QString, Elevator> m_elevatorCache;
+    MaintenanceHistoryStore* m_store = nullptr;
     LoadKey m_loadedKey;
     bool m_hasLoadedKey = false;
     bool m_restoredFromCache = false;
-    int m_backendLoads = 0;
-    int m_prefetching = 0;
     std::optional<QString> m_ownEntry;
 
     // The list: its declared values and its views (the loaded maintenances are its rows).
@@ -201,12 +174,8 @@ private:
     QLabel* m_loadingLine = nullptr;
     QComboBox* m_dateButton = nullptr;
     // Small screen.
-    QWidget* m_mobileHeaderHost = nullptr;
+    HeaderChips* m_mobileHeaderHost = nullptr;
     QToolButton* m_viewToggle = nullptr;
     QToolButton* m_filterButton = nullptr;
     QLabel* m_filterBadge = nullptr;
-    QWidget* m_dateChip = nullptr;
-    QLabel* m_dateChipText = nullptr;
-    QWidget* m_technicianChip = nullptr;
-    QLabel* m_technicianChipText = nullptr;
 };

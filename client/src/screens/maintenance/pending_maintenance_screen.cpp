@@ -4,8 +4,10 @@
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
+#include "components/card_painting.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
+#include "components/list_header_tools.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "documents/excel_export.h"
@@ -13,11 +15,8 @@
 #include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
 #include "screens/maintenance/maintenance_date_tiles.h"
-#include "services/interfaces/i_building_service.h"
-#include "services/interfaces/i_elevator_service.h"
-#include "services/core/realtime_change_channels.h"
+#include "services/lists/pending_maintenance_store.h"
 #include "services/interfaces/i_maintenance_service.h"
-#include "services/realtime_connection_manager.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -43,7 +42,6 @@ namespace PMR = PendingMaintenanceRules;
 namespace {
 
 // The name the list's change channel has with the realtime supervisor.
-const QString kLiveChannel = QStringLiteral("pending_maintenances");
 
 const QColor kPmOrange(0xFF, 0x98, 0x00);
 const QColor kPmGreen(0x4C, 0xAF, 0x50);
@@ -57,55 +55,13 @@ QString pmStatusIcon(const Maintenance& m)
     return m.status == MaintenanceStatus::PENDING ? QStringLiteral("schedule") : QStringLiteral("engineering");
 }
 
-void pmText(QPainter* p, const QRect& r, const QString& text, const QColor& color, int px, int weight, int lines = 1)
-{
-    QFont f = AppTypography::bodyMedium().font();
-    f.setPixelSize(px);
-    f.setWeight(QFont::Weight(weight));
-    p->setFont(f);
-    p->setPen(color);
-    const QFontMetrics fm(f);
-    if (lines <= 1) {
-        p->drawText(r, int(Qt::AlignLeft | Qt::AlignVCenter), fm.elidedText(text, Qt::ElideRight, r.width()));
-        return;
-    }
-    // wrap into at most `lines` lines, the last one cut with an ellipsis
-    QString rest = text;
-    int y = r.top();
-    for (int line = 0; line < lines && !rest.isEmpty(); ++line) {
-        int n = rest.size();
-        while (n > 1 && fm.horizontalAdvance(rest.left(n)) > r.width())
-            n = rest.lastIndexOf(QLatin1Char(' '), n - 1) > 0 ? rest.lastIndexOf(QLatin1Char(' '), n - 1) : n - 1;
-        QString piece = rest.left(n);
-        rest = rest.mid(n).trimmed();
-        if (line == lines - 1 && !rest.isEmpty())
-            piece = fm.elidedText(piece + QLatin1Char(' ') + rest, Qt::ElideRight, r.width());
-        p->drawText(QRect(r.left(), y, r.width(), fm.height()), int(Qt::AlignLeft | Qt::AlignVCenter), piece);
-        y += fm.height();
-    }
-}
-
-void pmIconLine(QPainter* p, const QRect& r, const QString& icon, const QString& text, const QColor& color, int px)
-{
-    p->drawPixmap(QRect(r.left(), r.center().y() - 7, 14, 14), AppIcons::pixmap(icon, color, 14));
-    pmText(p, r.adjusted(20, 0, 0, 0), text, color, px, 400);
-}
-
-// The date box of the desktop filters: looks like its neighbours, opens the dialog.
-class PmDateBox : public QComboBox {
-public:
-    explicit PmDateBox(std::function<void()> open) : m_open(std::move(open)) {}
-    void showPopup() override { m_open(); }
-
-private:
-    std::function<void()> m_open;
-};
-
 } // namespace
 
 PendingMaintenanceScreen::PendingMaintenanceScreen(PendingMaintenanceDeps deps, const ScreenContext& context,
                                                    QWidget* parent)
-    : Screen(context, parent), m_deps(std::move(deps))
+    : Screen(context, parent), m_deps(std::move(deps)),
+      m_store(new PendingMaintenanceStore(
+          {m_deps.maintenances, m_deps.elevators, m_deps.buildings, m_deps.realtime, m_deps.supervisor}, this))
 {
     setObjectName(QStringLiteral("pendingMaintenanceScreen"));
     ListScreenView::Options o;
@@ -184,68 +140,18 @@ PendingMaintenanceScreen::PendingMaintenanceScreen(PendingMaintenanceDeps deps, 
     m_views->bindSearch(m_search);
     m_model->changed();
     QCoro::connect(loadMaintenances(), this, [] {});
-    followChanges();
+    // a lookup answered: the cards show its names
+    connect(m_store, &ListStore::changed, this, [this] {
+        if (CardGridView* list = cards())
+            list->viewport()->update();
+    });
+    connect(m_store, &PendingMaintenanceStore::reloadWanted, this, [this] { QCoro::connect(followUp(), this, [] {}); });
+    m_store->follow();
 }
 
-PendingMaintenanceScreen::~PendingMaintenanceScreen()
-{
-    if (m_changes)
-        m_changes->unsubscribe();
-    if (m_deps.supervisor)
-        m_deps.supervisor->unregisterChannel(kLiveChannel);
-}
+PendingMaintenanceScreen::~PendingMaintenanceScreen() = default;
 
 // -------------------------------------------------------------- the live list
-
-void PendingMaintenanceScreen::followChanges()
-{
-    if (!m_deps.realtime)
-        return;
-    if (m_changes)
-        m_changes->unsubscribe();
-    PostgresChangesFilter changes;
-    changes.table = QStringLiteral("maintenances");
-    QPointer<PendingMaintenanceScreen> self(this);
-    // every join reads the list again: what changed while the channel was away came in no change
-    // shared: the channel calls copies of its callbacks
-    auto joins = std::make_shared<int>(0);
-    m_changes = m_deps.realtime->followChanges(
-        kLiveChannel, changes,
-        [self](const QJsonObject& change) {
-            if (self)
-                self->onChange(change);
-        },
-        [self, joins] {
-            // the first join follows the opening's own load
-            if (!self || (*joins)++ == 0)
-                return;
-            Logger::info(QStringLiteral("PendingMaintenanceScreen: changes followed again, reloading"));
-            QCoro::connect(self->followUp(), self.data(), [] {});
-        });
-    if (m_deps.supervisor)
-        m_deps.supervisor->registerChannel(kLiveChannel, [self] {
-            if (!self)
-                return;
-            self->followChanges();
-            QCoro::connect(self->followUp(), self.data(), [] {});
-        });
-}
-
-void PendingMaintenanceScreen::onChange(const QJsonObject& change)
-{
-    const bool deleted = change.value(QStringLiteral("eventType")).toString() == QLatin1String("DELETE");
-    const QJsonObject row = change.value(deleted ? QStringLiteral("old") : QStringLiteral("new")).toObject();
-    // only a maintenance that waits now or waited at the last load matters
-    // here: the running ones save every minute
-    bool matters = m_waitingIds.contains(row.value(QStringLiteral("id")).toString());
-    if (!deleted) {
-        Maintenance changed;
-        changed.status = maintenanceStatusFromString(row.value(QStringLiteral("status")).toString());
-        matters = matters || PMR::isWaiting(changed);
-    }
-    if (matters)
-        QCoro::connect(followUp(), this, [] {});
-}
 
 // One load at a time for the changes; changes during it make one more.
 OwnedTask<void> PendingMaintenanceScreen::followUp()
@@ -352,59 +258,17 @@ void PendingMaintenanceScreen::onLeave()
     }
 }
 
-// ---------------------------------------------------------------- lookups
-
-OwnedTask<std::optional<Elevator>> PendingMaintenanceScreen::getElevator(QString id)
+OwnedTask<std::optional<Elevator>> PendingMaintenanceScreen::getElevator(QString id) { return m_store->getElevator(id); }
+OwnedTask<std::optional<Building>> PendingMaintenanceScreen::getBuilding(QString id) { return m_store->getBuilding(id); }
+const QHash<QString, std::optional<Elevator>>& PendingMaintenanceScreen::elevatorCache() const
 {
-    if (auto it = m_elevatorCache.constFind(id); it != m_elevatorCache.cend())
-        co_return *it;
-    QPointer<PendingMaintenanceScreen> self(this);
-    try {
-        ++m_elevatorFetches;
-        Elevator e = co_await m_deps.elevators->getElevator(id);
-        if (self)
-            m_elevatorCache.insert(id, e);
-        co_return e;
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error fetching elevator details: ") + Logger::errorText(e));
-    }
-    co_return std::nullopt;
+    return m_store->elevators();
 }
-
-OwnedTask<std::optional<Building>> PendingMaintenanceScreen::getBuilding(QString id)
+const QHash<QString, std::optional<Building>>& PendingMaintenanceScreen::buildingCache() const
 {
-    if (auto it = m_buildingCache.constFind(id); it != m_buildingCache.cend())
-        co_return *it;
-    QPointer<PendingMaintenanceScreen> self(this);
-    try {
-        Building b = co_await m_deps.buildings->getBuilding(id);
-        if (self)
-            m_buildingCache.insert(id, b);
-        co_return b;
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error fetching building details: ") + Logger::errorText(e));
-    }
-    co_return std::nullopt;
+    return m_store->buildings();
 }
-
-const Elevator* PendingMaintenanceScreen::cachedElevator(const QString& id) const
-{
-    auto it = m_elevatorCache.constFind(id);
-    return it != m_elevatorCache.cend() && it->has_value() ? &**it : nullptr;
-}
-
-void PendingMaintenanceScreen::requestElevator(const QString& id)
-{
-    // one fetch per id while the first answer is awaited
-    if (id.isEmpty() || m_elevatorCache.contains(id) || m_elevatorsAsked.contains(id))
-        return;
-    m_elevatorsAsked.insert(id);
-    QCoro::connect(getElevator(id), this, [this, id](const std::optional<Elevator>&) {
-        m_elevatorsAsked.remove(id);
-        if (CardGridView* list = cards())
-            list->viewport()->update();
-    });
-}
+int PendingMaintenanceScreen::elevatorFetches() const { return m_store->elevatorFetches(); }
 
 // ------------------------------------------------------------------ loading
 
@@ -416,34 +280,7 @@ OwnedTask<void> PendingMaintenanceScreen::loadMaintenances()
     const LoadGate::Ticket ticket = gate.begin();
     QList<Maintenance> result;
     try {
-        const QList<Maintenance> all = co_await m_deps.maintenances->getWaitingMaintenances();
-        if (!self)
-            co_return;
-        QList<Maintenance> waiting;
-        QSet<QString> waitingIds;
-        for (const Maintenance& m : all)
-            if (PMR::isWaiting(m)) {
-                waiting.append(m);
-                waitingIds.insert(m.id);
-            }
-        m_waitingIds = waitingIds;
-        if (filters.district) {
-            QList<Maintenance> inDistrict;
-            for (const Maintenance& m : waiting) {
-                const std::optional<Elevator> e = co_await getElevator(m.elevatorId);
-                if (!self)
-                    co_return;
-                if (!e)
-                    continue;
-                const std::optional<Building> b = co_await getBuilding(e->buildingId);
-                if (!self)
-                    co_return;
-                if (b && b->district == *filters.district)
-                    inDistrict.append(m);
-            }
-            waiting = inDistrict;
-        }
-        result = PMR::statusAndDateFiltered(waiting, filters);
+        result = co_await m_store->waiting(filters);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("PendingMaintenanceScreen - Error loading maintenances"), e);
         if (!self || !gate.isCurrent(ticket))
@@ -470,8 +307,7 @@ OwnedTask<void> PendingMaintenanceScreen::loadMaintenances()
 
 OwnedTask<void> PendingMaintenanceScreen::refreshData()
 {
-    m_elevatorCache.clear();
-    m_buildingCache.clear();
+    m_store->forget();
     m_model->changed();
     co_await loadMaintenances();
 }
@@ -567,15 +403,15 @@ void PendingMaintenanceScreen::assignMaintenance(const Maintenance& m)
 
 QRect PendingMaintenanceScreen::menuRect(const QRect& card) { return QRect(card.right() - 40, card.top() + 8, 32, 32); }
 
-QWidget* PendingMaintenanceScreen::chip(const QString& name) const { return m_chips.value(name); }
+QWidget* PendingMaintenanceScreen::chip(const QString& name) const { return m_chips ? m_chips->chip(name) : nullptr; }
 
 void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const Maintenance& m) const
 {
-    const_cast<PendingMaintenanceScreen*>(this)->requestElevator(m.elevatorId);
-    const Elevator* e = cachedElevator(m.elevatorId);
+    const Elevator* e = m_store->elevator(m.elevatorId);
     const QColor color = pmStatusColor(m);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
+    p->setFont(AppTypography::bodyMedium().font());
     QPainterPath frame;
     frame.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), isDesktop() ? 12 : 16, isDesktop() ? 12 : 16);
     p->setPen(QPen(AppColors::withOpacity(color, 30), 1));
@@ -594,38 +430,34 @@ void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const M
     if (isDesktop()) {
         const int x = card.left() + 14;
         const int w = card.width() - 28;
-        int y = tile.bottom() + 10;
-        pmText(p, QRect(x, y, w, 22), e ? e->buildingName : QStringLiteral("Yükleniyor..."), kPmDark, 16, 600);
-        y += 24;
-        if (e && !e->name.isEmpty()) {
-            pmText(p, QRect(x, y, w, 18), e->name, kPmGrey, 13, 400);
-            y += 20;
-        }
-        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("calendar_today"), date, kPmDarkGrey, 12);
-        y += 20;
-        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("person"), PMR::technicianText(m), kPmDarkGrey, 12);
-        y += 22;
+        const int y = CardPaint::rows(
+            p, x, tile.bottom() + 10, w,
+            {{.text = e ? e->buildingName : QStringLiteral("Yükleniyor..."), .color = kPmDark, .pixelSize = 16,
+              .weight = QFont::DemiBold, .height = 22, .advance = 24},
+             {.text = e ? e->name : QString(), .color = kPmGrey, .pixelSize = 13, .height = 18, .advance = 20,
+              .optional = true},
+             {.icon = QStringLiteral("calendar_today"), .text = date, .color = kPmDarkGrey, .height = 18, .advance = 20},
+             {.icon = QStringLiteral("person"), .text = PMR::technicianText(m), .color = kPmDarkGrey, .height = 18,
+              .advance = 22}});
         if (m.description && !m.description->isEmpty())
-            pmText(p, QRect(x, y, w, std::max(0, card.bottom() - 8 - y)), *m.description, kPmGrey, 12, 400, 2);
+            CardPaint::text(p, QRect(x, y, w, std::max(0, card.bottom() - 8 - y)), *m.description, kPmGrey, 12,
+                            QFont::Normal, 2);
     } else {
         const int x = tile.right() + 14;
         const int w = dots.left() - 6 - x;
-        int y = card.top() + 12;
-        pmText(p, QRect(x, y, w, 20), PMR::shortTitle(m), kPmDark, 15, 600);
-        y += 22;
-        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("calendar_today"), date, kPmDarkGrey, 12);
-        y += 20;
         QString building = QStringLiteral("Yapı: ") + (e ? e->buildingName : QStringLiteral("Yükleniyor..."));
         if (e && !e->name.isEmpty())
             building += QStringLiteral(" - ") + e->name;
-        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("apartment"), building, kPmDarkGrey, 12);
-        y += 20;
-        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("person"), QStringLiteral("Teknisyen: ") + PMR::technicianText(m),
-                   kPmDarkGrey, 12);
-        y += 24;
+        const int y = CardPaint::rows(
+            p, x, card.top() + 12, w,
+            {{.text = PMR::shortTitle(m), .color = kPmDark, .pixelSize = 15, .weight = QFont::DemiBold, .advance = 22},
+             {.icon = QStringLiteral("calendar_today"), .text = date, .color = kPmDarkGrey, .height = 18, .advance = 20},
+             {.icon = QStringLiteral("apartment"), .text = building, .color = kPmDarkGrey, .height = 18, .advance = 20},
+             {.icon = QStringLiteral("person"), .text = QStringLiteral("Teknisyen: ") + PMR::technicianText(m),
+              .color = kPmDarkGrey, .height = 18, .advance = 24}});
         if (m.description && !m.description->isEmpty())
-            pmText(p, QRect(card.left() + 14, y, card.width() - 28, std::max(0, card.bottom() - 8 - y)),
-                   QStringLiteral("Açıklama: ") + *m.description, kPmDarkGrey, 12, 400, 3);
+            CardPaint::text(p, QRect(card.left() + 14, y, card.width() - 28, std::max(0, card.bottom() - 8 - y)),
+                            QStringLiteral("Açıklama: ") + *m.description, kPmDarkGrey, 12, QFont::Normal, 3);
     }
     p->restore();
 }
@@ -640,7 +472,7 @@ void PendingMaintenanceScreen::buildDesktop()
     const ListFilterControl status = m_views->control(m_status);
     district.control->setCursor(Qt::PointingHandCursor);
     status.control->setCursor(Qt::PointingHandCursor);
-    m_dateBox = new PmDateBox([this] { showDateRangeDialog(); });
+    m_dateBox = new DialogComboBox([this] { showDateRangeDialog(); });
     m_dateBox->setObjectName(QStringLiteral("dateFilter"));
     m_dateBox->setCursor(Qt::PointingHandCursor);
     m_dateBox->addItem(QString());
@@ -675,55 +507,18 @@ void PendingMaintenanceScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    auto* filter = new QToolButton;
-    filter->setObjectName(QStringLiteral("filterButton"));
-    filter->setCursor(Qt::PointingHandCursor);
-    filter->setFixedSize(44, 44);
-    filter->setIcon(AppIcons::icon(QStringLiteral("filter_list"), AppColors::white, 22));
-    filter->setIconSize(QSize(22, 22));
-    filter->setToolTip(QStringLiteral("Filtreleme Seçenekleri"));
-    filter->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,38); border-radius: 12px; border: none; }"));
+    QToolButton* filter = headerToolButton(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
+                                           QStringLiteral("Filtreleme Seçenekleri"));
     connect(filter, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = new QLabel(filter);
-    m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
-    m_filterBadge->setAlignment(Qt::AlignCenter);
-    m_filterBadge->setGeometry(28, 0, 16, 16);
-    m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #F44336; color: white; border-radius: 8px; "
-                                                "font-size: 10px; font-weight: bold; }"));
-    m_filterBadge->hide();
+    m_filterBadge = headerFilterBadge(filter);
     m_views->bindFilterBadge(m_filterBadge, [this] { return PMR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(filter);
 
-    auto* chips = new QWidget;
-    chips->setAttribute(Qt::WA_TranslucentBackground);
-    auto* chipLine = new QHBoxLayout(chips);
-    chipLine->setContentsMargins(0, 0, 0, 0);
-    chipLine->setSpacing(8);
-    const auto addChip = [&](const QString& name, const QString& icon, std::function<void()> onClose) {
-        auto* c = new QFrame;
-        c->setObjectName(name);
-        c->setStyleSheet(QStringLiteral("#%1 { background: rgba(255,255,255,26); border-radius: 12px; }").arg(name));
-        auto* row = new QHBoxLayout(c);
-        row->setContentsMargins(10, 4, 6, 4);
-        row->setSpacing(6);
-        row->addWidget(new IconView(icon, AppColors::withOpacity(AppColors::white, 90), 14));
-        QLabel* text = AppTypography::bodySmall().withColor(AppColors::withOpacity(AppColors::white, 90)).label(QString());
-        text->setMinimumWidth(1);
-        row->addWidget(text, 1);
-        auto* close = new IconButton(QStringLiteral("close"), AppColors::white, QString(), 14);
-        close->setObjectName(QStringLiteral("chipClose"));
-        connect(close, &IconButton::clicked, this, std::move(onClose));
-        row->addWidget(close);
-        c->hide();
-        chipLine->addWidget(c);
-        m_chips.insert(name, c);
-        m_chipTexts.insert(name, text);
-    };
-    addChip(QStringLiteral("districtChip"), QStringLiteral("location_city"), [this] { chooseDistrict(std::nullopt); });
-    addChip(QStringLiteral("statusChip"), QStringLiteral("info"), [this] { chooseStatus(std::nullopt); });
-    addChip(QStringLiteral("dateChip"), QStringLiteral("date_range"), [this] { applyDates(std::nullopt, std::nullopt); });
-    chipLine->addStretch(1);
-    m_list->addMobileHeaderRow(chips);
+    m_chips = new HeaderChips;
+    m_chips->add(QStringLiteral("districtChip"), QStringLiteral("location_city"), [this] { chooseDistrict(std::nullopt); });
+    m_chips->add(QStringLiteral("statusChip"), QStringLiteral("info"), [this] { chooseStatus(std::nullopt); });
+    m_chips->add(QStringLiteral("dateChip"), QStringLiteral("date_range"), [this] { applyDates(std::nullopt, std::nullopt); });
+    m_list->addMobileHeaderRow(m_chips);
 
 
     // the shown list can be pulled, not the empty state
@@ -744,93 +539,41 @@ void PendingMaintenanceScreen::fillControls()
         m_dateBox->setProperty("placeholder", placeholder);
         m_dateClear->setVisible(!placeholder);
     } else {
-        m_chipTexts[QStringLiteral("districtChip")]->setText(QStringLiteral("İlçe: ") + m_filters.district.value_or(QString()));
-        m_chips[QStringLiteral("districtChip")]->setVisible(m_filters.district.has_value());
-        m_chipTexts[QStringLiteral("statusChip")]->setText(
-            QStringLiteral("Durum: ") + PMR::statusLabel(m_filters.status.value_or(QString())));
-        m_chips[QStringLiteral("statusChip")]->setVisible(m_filters.status.has_value());
+        m_chips->setChip(QStringLiteral("districtChip"), m_filters.district.has_value(),
+                         QStringLiteral("İlçe: ") + m_filters.district.value_or(QString()));
+        m_chips->setChip(QStringLiteral("statusChip"), m_filters.status.has_value(),
+                         QStringLiteral("Durum: ") + PMR::statusLabel(m_filters.status.value_or(QString())));
         const bool both = m_filters.startDate && m_filters.endDate;
-        if (both)
-            m_chipTexts[QStringLiteral("dateChip")]->setText(PMR::dateBoxText(m_filters));
-        m_chips[QStringLiteral("dateChip")]->setVisible(both);
+        m_chips->setChip(QStringLiteral("dateChip"), both, both ? PMR::dateBoxText(m_filters) : QString());
     }
 }
 
 // ----------------------------------------------------------------- dialogs
 
-AppDialog* PendingMaintenanceScreen::showDateRangeDialog()
+MaintenanceDates PendingMaintenanceScreen::dialogDates()
 {
-    auto work = std::make_shared<MaintenanceDateWork>();
-    if (m_filters.startDate)
-        work->start = m_filters.startDate->date();
-    if (m_filters.endDate)
-        work->end = m_filters.endDate->date();
-    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work] {
-        dialog->accept();
-        applyDates(work->start, work->end);
-    });
-    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()).addDays(365), nullptr);
-    dialog->openAndForget();
-    return dialog;
+    const QDate today = FirmTime::dateOf(now());
+    return {m_filters.startDate ? std::optional<QDate>(m_filters.startDate->date()) : std::nullopt,
+            m_filters.endDate ? std::optional<QDate>(m_filters.endDate->date()) : std::nullopt, today, today.addDays(365),
+            [this](std::optional<QDate> start, std::optional<QDate> end) { applyDates(start, end); }};
 }
+
+AppDialog* PendingMaintenanceScreen::showDateRangeDialog() { return openMaintenanceDateRangeDialog(this, dialogDates(), false); }
 
 AppDialog* PendingMaintenanceScreen::showFilterDialog()
 {
-    auto work = std::make_shared<MaintenanceDateWork>();
-    if (m_filters.startDate)
-        work->start = m_filters.startDate->date();
-    if (m_filters.endDate)
-        work->end = m_filters.endDate->date();
-    auto district = std::make_shared<std::optional<QString>>(m_filters.district);
-    auto status = std::make_shared<std::optional<QString>>(m_filters.status);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 360}, this);
-    dialog->setObjectName(QStringLiteral("pendingFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    const auto dropdown = [&](const QString& title, const QString& name, const QString& placeholder,
-                              const QList<std::pair<QString, QString>>& values,
-                              const std::shared_ptr<std::optional<QString>>& field) {
-        column->addWidget(AppTypography::titleSmall().withWeight(700).label(title));
-        column->addWidget(optionalChoiceBox(name, placeholder, values, *field, dialog,
-                                            [field](std::optional<QString> value) { *field = std::move(value); }));
-    };
     QList<std::pair<QString, QString>> districts;
     for (const QString& d : PMR::kDistricts)
         districts.append({d, d});
-    dropdown(QStringLiteral("İlçe"), QStringLiteral("districtChoice"), QStringLiteral("İlçe Seçin"), districts, district);
-    dropdown(QStringLiteral("Durum"), QStringLiteral("statusChoice"), QStringLiteral("Durum Seçin"),
-             {{QStringLiteral("PENDING"), PMR::statusLabel(QStringLiteral("PENDING"))},
-              {QStringLiteral("ASSIGNED"), PMR::statusLabel(QStringLiteral("ASSIGNED"))}},
-             status);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
-    column->addWidget(AppTypography::titleSmall().withWeight(700).label(QStringLiteral("Tarih Aralığı")));
-    auto* clear = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18),
-                                  QStringLiteral("Tarih Filtresini Temizle"));
-    clear->setObjectName(QStringLiteral("clearDates"));
-    clear->setFlat(true);
-    clear->setStyleSheet(QStringLiteral("QPushButton { color: #97001F; border: none; text-align: left; }"));
-    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()).addDays(365), clear);
-    column->addWidget(clear);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work, district, status] {
-        dialog->accept();
-        m_filters.district = *district;
-        m_filters.status = *status;
-        applyDates(work->start, work->end);
-    });
-    dialog->openAndForget();
-    return dialog;
+    return openMaintenanceFilterDialog(
+        this, QStringLiteral("pendingFilterDialog"),
+        {{QStringLiteral("İlçe"), QStringLiteral("districtChoice"), QStringLiteral("İlçe Seçin"), districts, m_filters.district},
+         {QStringLiteral("Durum"), QStringLiteral("statusChoice"), QStringLiteral("Durum Seçin"),
+          {{QStringLiteral("PENDING"), PMR::statusLabel(QStringLiteral("PENDING"))},
+           {QStringLiteral("ASSIGNED"), PMR::statusLabel(QStringLiteral("ASSIGNED"))}},
+          m_filters.status}},
+        dialogDates(), [this](const QList<std::optional<QString>>& chosen) {
+            m_filters.district = chosen[0];
+            m_filters.status = chosen[1];
+        });
 }

@@ -7,6 +7,7 @@
 #include "models/building.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
+#include "screens/maintenance/maintenance_date_tiles.h"
 #include "screens/maintenance/pending_maintenance_rules.h"
 #include "utils/clock.h"
 #include "utils/owned_task.h"
@@ -20,6 +21,8 @@
 #include <optional>
 
 class AppDialog;
+class PendingMaintenanceStore;
+class HeaderChips;
 class CardGridView;
 class IBuildingService;
 class IElevatorService;
@@ -71,9 +74,9 @@ public:
     bool isLoading() const;
     bool isBusy() const;
     // Every answer of the lookups, an empty one too.
-    const QHash<QString, std::optional<Elevator>>& elevatorCache() const { return m_elevatorCache; }
-    const QHash<QString, std::optional<Building>>& buildingCache() const { return m_buildingCache; }
-    int elevatorFetches() const { return m_elevatorFetches; }
+    const QHash<QString, std::optional<Elevator>>& elevatorCache() const;
+    const QHash<QString, std::optional<Building>>& buildingCache() const;
+    int elevatorFetches() const;
 
     OwnedTask<void> loadMaintenances();
     OwnedTask<void> refreshData();
@@ -114,31 +117,22 @@ protected:
 
 private:
     QDateTime now() const;
+    MaintenanceDates dialogDates();
     void declareList();
     void saveState();
     void buildDesktop();
     void buildSmallScreen();
     void fillControls();
-    void requestElevator(const QString& id);
-    const Elevator* cachedElevator(const QString& id) const;
     void paintCard(QPainter* p, const QRect& card, const Maintenance& m) const;
     PageNavigator* navigator() const;
-    // The live list: the channel, each change, and the loads they call for.
-    void followChanges();
-    void onChange(const QJsonObject& change);
+    // The loads the changes call for.
     OwnedTask<void> followUp();
 
     PendingMaintenanceDeps m_deps;
     PendingMaintenanceRules::Filters m_filters;
     QString m_searchText;
-    QHash<QString, std::optional<Elevator>> m_elevatorCache;
-    QHash<QString, std::optional<Building>> m_buildingCache;
-    QSet<QString> m_elevatorsAsked;
-    int m_elevatorFetches = 0;
+    PendingMaintenanceStore* m_store = nullptr;
     bool m_scrollApplied = false;
-    // Every waiting maintenance of the last load, whatever the filters.
-    QSet<QString> m_waitingIds;
-    std::unique_ptr<RealtimeSubscription> m_changes;
     bool m_followingUp = false;
     bool m_followAgain = false;
 
@@ -152,6 +146,5 @@ private:
     QComboBox* m_dateBox = nullptr;
     QToolButton* m_dateClear = nullptr;
     QLabel* m_filterBadge = nullptr;
-    QHash<QString, QWidget*> m_chips;
-    QHash<QString, QLabel*> m_chipTexts;
+    HeaderChips* m_chips = nullptr;
 };

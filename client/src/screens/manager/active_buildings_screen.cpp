@@ -14,12 +14,9 @@
 #include "documents/pdf_export.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
-#include "models/contract.h"
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
 #include "services/building_service.h"
-#include "services/contract_service.h"
-#include "services/edge_function_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -32,55 +29,23 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace BLR = BuildingListRules;
-
-// The copy of the last load, shared by every instance for the process's life.
-struct ActiveBuildingsScreen::Cache {
-    std::optional<QList<Building>> buildings;
-    std::optional<QHash<QString, double>> fees;
-    QHash<QString, int> counts;
-    QHash<QString, QString> managerNames;
-    QHash<QString, QString> managerPhones;
-    std::optional<QDateTime> time;
-};
 
 namespace {
 
 const QColor kBuildingGrey = QColor::fromRgba(0xFF9E9E9E);
-const QString kBuildingFunction = QStringLiteral("building-operations");
-
-QStringList buildingIdsOf(const QList<Building>& buildings)
-{
-    QStringList ids;
-    ids.reserve(buildings.size());
-    for (const Building& b : buildings)
-        ids.append(b.id);
-    return ids;
-}
-
-QJsonObject buildingBatchBody(const QString& action, const QStringList& ids)
-{
-    return {{QStringLiteral("action"), action},
-            {QStringLiteral("data"), QJsonObject{{QStringLiteral("buildingIds"), QJsonArray::fromStringList(ids)}}}};
-}
-
-
 void paintBuildingCard(QPainter* p, const QRect& card, const Building& b, const BLR::SideData& side,
                       const QList<Technician>& technicians)
 {
@@ -160,22 +125,6 @@ void paintBuildingTile(QPainter* p, const QRect& card, const Building& b, const 
 
 } // namespace
 
-ActiveBuildingsScreen::Cache& ActiveBuildingsScreen::cache()
-{
-    static Cache instance;
-    return instance;
-}
-
-void ActiveBuildingsScreen::clearScreenCache() { cache() = Cache{}; }
-
-void ActiveBuildingsScreen::ageScreenCache(int seconds)
-{
-    if (cache().time)
-        cache().time = cache().time->addSecs(-seconds);
-}
-
-bool ActiveBuildingsScreen::hasScreenCache() { return cache().buildings.has_value(); }
-
 ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktopLayout, const ScreenContext& context,
                                              std::optional<QString> technicianId, QWidget* parent)
     : Screen(context, parent)
@@ -203,6 +152,11 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
                  {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }}};
     m_list = new ListScreenView(std::move(o));
 
+    m_store = new BuildingListStore({.buildings = m_deps.buildings, .functions = m_deps.functions, .contracts = m_deps.contracts,
+                                     .technicians = m_deps.technicians, .clock = m_deps.clock,
+                                     .inView = [this] { return !hasLeft(); }},
+                                    this);
+    connect(m_store, &ListStore::failed, this, [this](const QString& message) { showError(message); });
     declareList();
     m_views = new ListPresenter<Building>(
         m_model, m_list,
@@ -213,15 +167,15 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
          .grid = {.cardHeight = 220, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
          .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
              if (const Building* b = m_views->gridModel()->rowAt(row))
-                 paintBuildingCard(p, card, *b, m_side,
-                                   m_deps.technicians ? m_deps.technicians->technicians() : m_side.technicians);
+                 paintBuildingCard(p, card, *b, side(),
+                                   m_deps.technicians ? m_deps.technicians->technicians() : side().technicians);
          },
          .groupedName = QStringLiteral("buildingGroups"),
          .mobileName = QStringLiteral("buildingCards"),
          .mobile = {.cardHeight = 104, .columns = 1, .wideColumns = 1},
          .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
              if (const Building* b = m_views->mobileModel()->rowAt(row))
-                 paintBuildingTile(p, card, *b, m_side, m_model->isListView());
+                 paintBuildingTile(p, card, *b, side(), m_model->isListView());
          },
          .mobilePaged = true,
          .ascendingTip = QStringLiteral("Artan Sira"),
@@ -235,8 +189,6 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
     connect(m_model, &ListModelCore::saveRequested, this, &ActiveBuildingsScreen::saveState);
     connect(m_model, &ListModelCore::reloadRequested, this, [this] { startLoad(true, false); });
-    if (m_deps.technicians)
-        connect(m_deps.technicians, &TechnicianProvider::changed, this, [this] { m_model->changed(); });
 
     if (m_desktopLayout) {
         if (!m_model->restore(restoredViewState()))
@@ -244,15 +196,14 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
         Logger::info(QStringLiteral("ActiveBuildingsScreen: State restored from navigation"));
     }
     m_views->bindSearch(m_search);
-    restoreCachedData();
+    m_store->restoreCopy();
     if (m_deps.buildings) {
         QPointer<ActiveBuildingsScreen> self(this);
         m_deps.buildings->buildingStream().listen(this, [self](const QList<Building>& list) {
             if (self && !self->hasLeft())
-                QCoro::connect(self->onBuildingStream(list), self.data(), [] {});
+                QCoro::connect(self->m_store->takeStreamed(list), self.data(), [] {});
         });
     }
-    m_model->changed();
 }
 
 ActiveBuildingsScreen::~ActiveBuildingsScreen() = default;
@@ -272,7 +223,7 @@ void ActiveBuildingsScreen::onFirstFrame()
     if (technician && !technician->isEmpty())
         m_filters.technicianId = technician;
     m_model->state().applyScroll();
-    startLoad(false, m_isShowingCachedData);
+    startLoad(false, m_store->isShowingCachedData());
     QCoro::connect(loadTechnicians(), this, [] {});
 }
 
@@ -284,7 +235,7 @@ void ActiveBuildingsScreen::onArgumentsChanged(const QVariantMap&)
     if (!technician || technician == m_filters.technicianId)
         return;
     // Only a technician of the filter's list is taken; nothing is reloaded.
-    const bool known = std::any_of(m_side.technicians.begin(), m_side.technicians.end(),
+    const bool known = std::any_of(side().technicians.begin(), side().technicians.end(),
                                    [&technician](const Technician& t) { return t.id == *technician; });
     m_filters.technicianId = known ? technician : std::nullopt;
     m_model->changed();
@@ -295,6 +246,7 @@ void ActiveBuildingsScreen::onArgumentsChanged(const QVariantMap&)
 void ActiveBuildingsScreen::declareList()
 {
     m_model = new ListModel<Building>({.pageSize = kPage}, this);
+    m_model->follow(m_store, [this] { return m_store->buildings(); });
     m_model->setColumns(listColumns());
     // Every saved key, in the order the restore reads them.
     m_search = m_model->text({.key = QStringLiteral("searchQuery"), .resetsPage = true, .counted = true, .skipsSame = true},
@@ -307,7 +259,7 @@ void ActiveBuildingsScreen::declareList()
         {.key = QStringLiteral("selectedTechnicianId"), .name = QStringLiteral("technician"),
          .icon = QStringLiteral("engineering"), .caption = QStringLiteral("Teknisyen"), .counted = true,
          .choices = [this] { return technicianChoices(QStringLiteral("Tüm Teknisyenler")); },
-         .enabled = [this] { return !m_isLoadingTechnicians; }},
+         .enabled = [this] { return !m_store->isLoadingTechnicians(); }},
         m_filters.technicianId);
     m_sort = m_model->enumeration<BuildingSort>({.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .resetsPage = true},
                                                 m_filters.sortBy, BLR::sortNames(), BuildingSort::name,
@@ -336,17 +288,17 @@ void ActiveBuildingsScreen::declareList()
     // The search field's change writes the state; nothing else does here.
     m_model->setResetPolicy({.save = ListModelCore::ResetPolicy::Save::whenSearchWasSet, .reloads = true,
                              .searchKey = QStringLiteral("searchQuery")});
-    m_model->setFiltered([this](const QList<Building>& rows) { return BLR::filterAndSort(rows, m_filters, m_side); });
+    m_model->setFiltered([this](const QList<Building>& rows) { return BLR::filterAndSort(rows, m_filters, side()); });
 }
 
 QList<ListChoice> ActiveBuildingsScreen::districtChoices(const QString& none, bool withChosen) const
 {
-    return ListChoices::texts(none, m_districts, withChosen ? m_filters.district : std::nullopt);
+    return ListChoices::texts(none, m_store->districts(), withChosen ? m_filters.district : std::nullopt);
 }
 
 QList<ListChoice> ActiveBuildingsScreen::technicianChoices(const QString& none) const
 {
-    return ListChoices::records<Technician>(none, m_side.technicians, &Technician::id, &Technician::name);
+    return ListChoices::records<Technician>(none, side().technicians, &Technician::id, &Technician::name);
 }
 
 QVariantMap ActiveBuildingsScreen::viewState() const
@@ -361,336 +313,30 @@ void ActiveBuildingsScreen::saveState()
     viewStateChanged();
 }
 
-// ------------------------------------------------------------- screen cache
-
-void ActiveBuildingsScreen::restoreCachedData()
-{
-    const Cache& c = cache();
-    if (!c.buildings || !c.fees)
-        return;
-    m_side.fees = *c.fees;
-    m_side.elevatorCounts = c.counts;
-    m_side.managerNames = c.managerNames;
-    m_side.managerPhones = c.managerPhones;
-    setBuildings(*c.buildings);
-    m_model->setLoading(false);
-    m_isShowingCachedData = true;
-    if (!m_model->rows().isEmpty())
-        QCoro::connect(loadPeriodicMaintenanceSummary(m_model->rows()), this, [] {});
-}
-
-void ActiveBuildingsScreen::cacheCurrentData()
-{
-    Cache& c = cache();
-    c.buildings = m_model->rows();
-    c.fees = m_side.fees;
-    c.counts = m_side.elevatorCounts;
-    c.managerNames = m_side.managerNames;
-    c.managerPhones = m_side.managerPhones;
-    c.time = now();
-}
-
-void ActiveBuildingsScreen::setBuildings(QList<Building> buildings)
-{
-    // The districts first: the redraw fills the district drop-down from them.
-    m_districts = BLR::districtsOf(buildings);
-    m_model->setRows(std::move(buildings));
-}
-
 // ------------------------------------------------------------------ loading
+
+BuildingListStore::Query ActiveBuildingsScreen::query() const { return {m_filters.technicianId, m_filters.status}; }
 
 void ActiveBuildingsScreen::startLoad(bool forceRefresh, bool silent)
 {
-    QCoro::connect(loadData(forceRefresh, silent), this, [] {});
+    QCoro::connect(m_store->load(query(), forceRefresh, silent), this, [] {});
 }
 
-OwnedTask<void> ActiveBuildingsScreen::refreshData()
-{
-    cache().time.reset();
-    co_await loadData(true, false);
-}
-
-OwnedTask<void> ActiveBuildingsScreen::loadData(bool forceRefresh, bool silent)
-{
-    QPointer<ActiveBuildingsScreen> self(this);
-    const Cache& c = cache();
-    if (!forceRefresh && c.time && c.time->secsTo(now()) < kCacheSeconds) {
-        if (!m_model->rows().isEmpty())
-            QCoro::connect(loadPeriodicMaintenanceSummary(m_model->rows()), this, [] {});
-        co_return;
-    }
-    if (!m_deps.buildings)
-        co_return;
-    m_model->setRefreshing(true);
-    if (!silent && m_model->rows().isEmpty())
-        m_model->setLoading(true);
-    QList<Building> fetched;
-    std::exception_ptr failure;
-    try {
-        if (m_filters.technicianId && !m_filters.technicianId->isEmpty())
-            fetched = co_await m_deps.buildings->getActiveBuildingsByTechnician(*m_filters.technicianId);
-        else if (m_filters.status == BuildingStatusFilter::active)
-            fetched = co_await m_deps.buildings->getActiveBuildings();
-        else if (m_filters.status == BuildingStatusFilter::inactive)
-            fetched = co_await m_deps.buildings->getBuildingsByStatus(QStringLiteral("inactive"));
-        else
-            fetched = co_await m_deps.buildings->getBuildings();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || hasLeft())
-        co_return;
-    if (failure) {
-        showError(QStringLiteral("Hata: ") + Logger::errorText(failure));
-        if (!silent)
-            m_model->setLoading(false);
-        m_model->setRefreshing(false);
-        co_return;
-    }
-    m_isShowingCachedData = false;
-    setBuildings(fetched);
-    if (!silent)
-        m_model->setLoading(false);
-    cacheCurrentData();
-    runSupplementalLoads(fetched);
-}
-
-void ActiveBuildingsScreen::runSupplementalLoads(QList<Building> buildings)
-{
-    if (buildings.isEmpty()) {
-        m_model->setRefreshing(false);
-        m_model->setLoading(false);
-        return;
-    }
-    m_model->setRefreshing(true);
-    QCoro::connect(supplementalLoads(std::move(buildings)), this, [] {});
-}
-
-OwnedTask<void> ActiveBuildingsScreen::supplementalLoads(QList<Building> buildings)
-{
-    QPointer<ActiveBuildingsScreen> self(this);
-    try {
-        // Both requests go out at once; the fees and the summary write their own maps.
-        OwnedTask<void> fees = loadBuildingFees(buildings);
-        OwnedTask<void> summary = loadPeriodicMaintenanceSummary(buildings);
-        co_await fees;
-        co_await summary;
-        if (self) {
-            m_model->changed();
-            cacheCurrentData();
-        }
-    } catch (...) {
-        Logger::error(QStringLiteral("ActiveBuildingsScreen: Supplemental data load error"), std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_model->setRefreshing(false);
-}
-
-OwnedTask<QHash<QString, QJsonObject>> ActiveBuildingsScreen::fetchBuildingFeeSnapshot(QStringList ids)
-{
-    QHash<QString, QJsonObject> rows;
-    for (qsizetype offset = 0; offset < ids.size(); offset += kBatch) {
-        const QStringList batch = ids.mid(offset, kBatch);
-        const QJsonObject reply =
-            co_await m_deps.functions->callFunction(kBuildingFunction, buildingBatchBody(QStringLiteral("getExportData"), batch));
-        if (reply.value(QStringLiteral("success")) != QJsonValue(true) || !reply.value(QStringLiteral("data")).isArray()) {
-            Logger::warning(QStringLiteral("ActiveBuildingsScreen: getExportData batch failed (offset: %1, size: %2)")
-                                .arg(offset)
-                                .arg(batch.size()));
-            throw MessageError(QStringLiteral("Failed to fetch export data batch"));
-        }
-        for (const QJsonValue& v : reply.value(QStringLiteral("data")).toArray()) {
-            const QJsonObject row = v.toObject();
-            const QString id = row.value(QStringLiteral("buildingId")).toString();
-            if (!id.isEmpty())
-                rows.insert(id, row);
-        }
-    }
-    co_return rows;
-}
-
-OwnedTask<void> ActiveBuildingsScreen::loadBuildingFees(QList<Building> buildings)
-{
-    if (buildings.isEmpty() || !m_deps.functions)
-        co_return;
-    QPointer<ActiveBuildingsScreen> self(this);
-    QHash<QString, QJsonObject> snapshot;
-    bool failed = false;
-    try {
-        snapshot = co_await fetchBuildingFeeSnapshot(buildingIdsOf(buildings));
-    } catch (...) {
-        failed = true;
-        if (buildings.size() > kManualFeeLimit)
-            Logger::error(QStringLiteral("ActiveBuildingsScreen: Fee snapshot failed, skipping manual calc for %1 buildings")
-                              .arg(buildings.size()),
-                          std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (failed) {
-        if (buildings.size() <= kManualFeeLimit)
-            co_await calculateBuildingFeesManually(buildings);
-        co_return;
-    }
-    QList<Building> missing;
-    for (const Building& b : std::as_const(buildings)) {
-        const auto row = snapshot.constFind(b.id);
-        if (row != snapshot.constEnd())
-            BLR::applyFeeRow(b.id, *row, m_side);
-        else
-            missing.append(b);
-    }
-    if (missing.isEmpty())
-        co_return;
-    if (missing.size() > kManualFeeLimit) {
-        Logger::warning(QStringLiteral("ActiveBuildingsScreen: Skipping manual fee calculation for %1 buildings "
-                                       "(threshold: %2)")
-                            .arg(missing.size())
-                            .arg(kManualFeeLimit));
-        co_return;
-    }
-    co_await calculateBuildingFeesManually(missing);
-}
-
-OwnedTask<void> ActiveBuildingsScreen::calculateBuildingFeesManually(QList<Building> buildings)
-{
-    QPointer<ActiveBuildingsScreen> self(this);
-    for (qsizetype start = 0; start < buildings.size(); start += kManualFeeLimit) {
-        std::vector<OwnedTask<void>> group;
-        for (qsizetype i = start; i < std::min<qsizetype>(start + kManualFeeLimit, buildings.size()); ++i)
-            group.push_back(calculateOneFee(buildings[i]));
-        for (OwnedTask<void>& task : group)
-            co_await task;
-        if (!self)
-            co_return;
-    }
-}
-
-OwnedTask<void> ActiveBuildingsScreen::calculateOneFee(Building building)
-{
-    QPointer<ActiveBuildingsScreen> self(this);
-    double fee = 0;
-    int count = 0;
-    try {
-        const QList<Elevator> elevators = co_await m_deps.buildings->getActiveElevatorsByBuilding(building.id);
-        QList<Contract> active;
-        if (m_deps.contracts)
-            for (const Contract& c : co_await m_deps.contracts->getContractsByBuilding(building.id))
-                if (c.status == QLatin1String("active"))
-                    active.append(c);
-        fee = BLR::calculateTotalPrice(elevators, active);
-        count = static_cast<int>(elevators.size());
-    } catch (...) {
-        fee = 0;
-        count = 0;
-    }
-    if (!self)
-        co_return;
-    m_side.fees.insert(building.id, fee);
-    m_side.elevatorCounts.insert(building.id, count);
-    if (building.manager) {
-        if (!building.manager->fullName.isEmpty())
-            m_side.managerNames.insert(building.id, building.manager->fullName);
-        if (!building.manager->phone.isEmpty())
-            m_side.managerPhones.insert(building.id, building.manager->phone);
-    }
-}
-
-OwnedTask<void> ActiveBuildingsScreen::loadPeriodicMaintenanceSummary(QList<Building> buildings)
-{
-    if (buildings.isEmpty() || !m_deps.functions)
-        co_return;
-    if (m_lastPeriodicSummaryLoad && m_lastPeriodicSummaryLoad->secsTo(now()) < kSummarySeconds &&
-        !m_side.periodic.isEmpty())
-        co_return;
-    QPointer<ActiveBuildingsScreen> self(this);
-    m_side.periodicLoading = true;
-    m_model->changed();
-    QHash<QString, BLR::PeriodicCount> base;
-    for (const Building& b : std::as_const(buildings))
-        base.insert(b.id, {});
-    try {
-        const QJsonObject reply = co_await m_deps.functions->callFunction(
-            kBuildingFunction, buildingBatchBody(QStringLiteral("getPeriodicSummaryForBuildings"), buildingIdsOf(buildings)));
-        if (!self)
-            co_return;
-        const QJsonValue summaries = reply.value(QStringLiteral("summaries"));
-        if (reply.value(QStringLiteral("success")) != QJsonValue(true) || !summaries.isObject()) {
-            Logger::error(QStringLiteral("ActiveBuildingsScreen: Invalid periodic summary response: ") +
-                          QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
-            m_side.periodic = base;
-        } else {
-            const QJsonObject map = summaries.toObject();
-            for (auto it = map.begin(); it != map.end(); ++it) {
-                if (!it.value().isObject())
-                    continue;
-                const QJsonObject s = it.value().toObject();
-                base.insert(it.key(), {s.value(QStringLiteral("completed")).toInt(), s.value(QStringLiteral("total")).toInt()});
-            }
-            m_side.periodic = base;
-            m_lastPeriodicSummaryLoad = now();
-        }
-    } catch (...) {
-        if (!self)
-            co_return;
-        Logger::error(QStringLiteral("ActiveBuildingsScreen: Error loading periodic maintenance summary"),
-                      std::current_exception());
-        m_side.periodic = base;
-    }
-    m_side.periodicLoading = false;
-    m_model->changed();
-}
+OwnedTask<void> ActiveBuildingsScreen::refreshData() { co_await m_store->refresh(query()); }
 
 OwnedTask<void> ActiveBuildingsScreen::loadTechnicians()
 {
-    TechnicianProvider* provider = m_deps.technicians;
-    if (!provider)
-        co_return;
-    QPointer<ActiveBuildingsScreen> self(this);
-    m_isLoadingTechnicians = true;
-    m_model->changed();
-    try {
-        if (!provider->isLoaded())
-            co_await provider->loadTechnicians(false);
-        if (!self)
-            co_return;
-        m_side.technicians = provider->activeTechnicians();
-        if (m_filters.technicianId) {
-            const QString id = *m_filters.technicianId;
-            if (std::none_of(m_side.technicians.begin(), m_side.technicians.end(),
-                             [&id](const Technician& t) { return t.id == id; }))
-                m_filters.technicianId.reset();
-        }
-    } catch (...) {
-        if (!self)
-            co_return;
-        showError(QStringLiteral("Teknisyenler yüklenirken hata: ") + Logger::errorText(std::current_exception()));
+    co_await m_store->loadTechnicians();
+    // A technician the filter names that is no longer active is no filter.
+    if (m_filters.technicianId) {
+        const QString id = *m_filters.technicianId;
+        if (std::none_of(side().technicians.begin(), side().technicians.end(), [&id](const Technician& t) { return t.id == id; }))
+            m_filters.technicianId.reset();
     }
-    m_isLoadingTechnicians = false;
     m_model->changed();
 }
 
-OwnedTask<void> ActiveBuildingsScreen::onBuildingStream(QList<Building> buildings)
-{
-    QPointer<ActiveBuildingsScreen> self(this);
-    QSet<QString> known;
-    for (const Building& b : m_model->rows())
-        known.insert(b.id);
-    QList<Building> added;
-    for (const Building& b : std::as_const(buildings))
-        if (!known.contains(b.id))
-            added.append(b);
-    setBuildings(buildings);
-    if (!added.isEmpty()) {
-        co_await loadBuildingFees(added);
-        if (!self)
-            co_return;
-        m_model->changed();
-    }
-    cacheCurrentData();
-}
-
+// ------------------------------------------------------------------ filters
 // ------------------------------------------------------------------ filters
 
 QList<Building> ActiveBuildingsScreen::filteredBuildings() const { return m_model->filteredRows(); }
@@ -723,7 +369,8 @@ void ActiveBuildingsScreen::setListView(bool listView)
     m_model->setListView(listView);
 }
 
-const QList<Building>& ActiveBuildingsScreen::buildings() const { return m_model->rows(); }
+const QList<Building>& ActiveBuildingsScreen::buildings() const { return m_store->buildings(); }
+const BuildingListRules::SideData& ActiveBuildingsScreen::side() const { return m_store->side(); }
 bool ActiveBuildingsScreen::isLoading() const { return m_model->isLoading(); }
 bool ActiveBuildingsScreen::isRefreshing() const { return m_model->isRefreshing(); }
 bool ActiveBuildingsScreen::isListView() const { return m_model->isListView(); }
@@ -786,7 +433,7 @@ void ActiveBuildingsScreen::handleMenuAction(const QString& value)
 
 QList<ListColumn<Building>> ActiveBuildingsScreen::listColumns()
 {
-    const auto side = [this]() -> const BLR::SideData& { return m_side; };
+    const auto side = [this]() -> const BLR::SideData& { return m_store->side(); };
     const int month = FirmTime::dateOf(now()).month();
     QList<ListColumn<Building>> list;
     for (const BLR::ColumnSpec& column : BLR::columns(month)) {
@@ -893,7 +540,7 @@ AppDialog* ActiveBuildingsScreen::showFilterDialog()
 {
     const auto choices = [](const QList<ListChoice>& all) { return [all] { return all; }; };
     QList<ListChoice> districts{{QVariant(), QStringLiteral("Tümü"), {}}};
-    for (const QString& d : std::as_const(m_districts))
+    for (const QString& d : m_store->districts())
         districts.append({d, d, {}});
     return openListFilterDialog(
         this, {.objectName = QStringLiteral("buildingFilterDialog"),
@@ -913,47 +560,27 @@ AppDialog* ActiveBuildingsScreen::showFilterDialog()
 
 // ------------------------------------------------------------------ exports
 
-QString ActiveBuildingsScreen::filterInfo() const { return BLR::filterInfo(m_filters, m_side.technicians); }
+QString ActiveBuildingsScreen::filterInfo() const { return BLR::filterInfo(m_filters, side().technicians); }
 
 OwnedTask<QList<QStringList>> ActiveBuildingsScreen::getExportData(QList<Building> buildings)
 {
-    QPointer<ActiveBuildingsScreen> self(this);
     QPointer<ProgressDialog> progress = m_exportDialog;
-    const QStringList ids = buildingIdsOf(buildings);
-    QList<QStringList> rows;
+    // Made first: a lambda inside the co_await is miscompiled by GCC 12.
+    const std::function<bool(int)> goOn = [progress](int processed) {
+        if (!progress || progress->isCancelled())
+            return false;
+        progress->setProcessed(processed, QStringLiteral("Veriler alınıyor..."));
+        return true;
+    };
     try {
-        for (qsizetype offset = 0; offset < ids.size(); offset += kBatch) {
-            if (!progress || progress->isCancelled())
-                throw MessageError(QStringLiteral("Export iptal edildi"));
-            const QStringList batch = ids.mid(offset, kBatch);
-            const int processed = static_cast<int>(offset + batch.size());
-            progress->setProcessed(processed, QStringLiteral("Veriler alınıyor..."));
-            const QJsonObject reply =
-                co_await m_deps.functions->callFunction(kBuildingFunction, buildingBatchBody(QStringLiteral("getExportData"), batch));
-            if (!self)
-                throw MessageError(QStringLiteral("Export iptal edildi"));
-            const QJsonValue data = reply.value(QStringLiteral("data"));
-            if (reply.value(QStringLiteral("success")) != QJsonValue(true) || !data.isArray()) {
-                // A file that silently leaves out a whole batch would be reported as saved:
-                // the export stops here instead.
-                const int number = static_cast<int>(offset / kBatch + 1);
-                Logger::warning(QStringLiteral("Edge function failed for batch %1 (%2 buildings)").arg(number).arg(batch.size()));
-                throw MessageError(QStringLiteral("%1 yapının verisi alınamadı (parti %2). Lütfen tekrar deneyin.")
-                                       .arg(batch.size())
-                                       .arg(number));
-            }
-            for (const QJsonValue& row : data.toArray())
-                rows.append(BLR::exportRow(row.toObject()));
-        }
-        if (rows.isEmpty())
-            throw MessageError(QStringLiteral("Hiçbir yapı için veri alınamadı. Lütfen tekrar deneyin."));
+        QList<QStringList> rows = co_await m_store->exportRows(buildings, goOn);
+        co_return rows;
     } catch (...) {
         if (!progress || progress->isCancelled())
             throw;
         Logger::error(QStringLiteral("Error getting export data from edge function"), std::current_exception());
         throw MessageError(QStringLiteral("Veri alınırken hata oluştu: ") + Logger::errorText(std::current_exception()));
     }
-    co_return rows;
 }
 
 OwnedTask<void> ActiveBuildingsScreen::exportList(bool excel)

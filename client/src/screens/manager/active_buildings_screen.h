@@ -7,6 +7,7 @@
 #include "layouts/view_state_binding.h"
 #include "models/building.h"
 #include "screens/manager/building_list_rules.h"
+#include "services/lists/building_list_store.h"
 #include "utils/clock.h"
 #include "utils/owned_task.h"
 
@@ -52,52 +53,39 @@ struct BuildingListDeps {
     ClockFn clock;
 };
 
-// The managers' list of the firm's buildings: the process-wide copy that a
-// returning manager sees at once, fees, elevator counts and manager contacts
-// from the backend's export data, this month's periodic summary, the
-// filters and sorts with the saved view state, the table (plain or grouped by
-// district), the card grid, the small-screen list, the building stream, and
-// the Excel and PDF exports fetched in batches of 100.
+// The managers' list of the firm's buildings: its rows and what lies beside
+// them are its store's (the copy a returning manager sees at once, the fees,
+// the periodic summary, the building stream); the filters and sorts with the
+// saved view state, the table (plain or grouped by district), the card grid,
+// the small-screen list, and the Excel and PDF exports of the backend's
+// export data.
 class ActiveBuildingsScreen : public Screen {
     Q_OBJECT
 public:
     static constexpr int kPage = 50;
-    static constexpr int kCacheSeconds = 1800;
-    static constexpr int kSummarySeconds = 300;
-    static constexpr int kBatch = 100;
-    static constexpr int kManualFeeLimit = 10;
 
     // `technicianId`: the technician the opener asked for (a page's arguments).
     ActiveBuildingsScreen(BuildingListDeps deps, bool desktopLayout, const ScreenContext& context,
                           std::optional<QString> technicianId = std::nullopt, QWidget* parent = nullptr);
     ~ActiveBuildingsScreen() override;
 
-    static void clearScreenCache();
-    static void ageScreenCache(int seconds);
-    static bool hasScreenCache();
-
     // State.
     const QList<Building>& buildings() const;
     QList<Building> filteredBuildings() const;
     const BuildingListRules::Filters& filters() const { return m_filters; }
-    const BuildingListRules::SideData& side() const { return m_side; }
-    const QStringList& districts() const { return m_districts; }
+    // The rows and what lies beside them are the store's.
+    const BuildingListStore& store() const { return *m_store; }
+    const BuildingListRules::SideData& side() const;
     bool isLoading() const;
     bool isRefreshing() const;
-    bool isLoadingTechnicians() const { return m_isLoadingTechnicians; }
-    bool isShowingCachedData() const { return m_isShowingCachedData; }
     bool isListView() const;
     bool groupByDistrict() const;
     int displayedCount() const;
     const QVariantMap& columnVisibility() const;
-    std::optional<QDateTime> lastPeriodicSummaryLoad() const { return m_lastPeriodicSummaryLoad; }
     int activeFilterCount() const;
 
-    // Loading.
-    OwnedTask<void> loadData(bool forceRefresh = false, bool silent = false);
+    // "Yenile": the copy is no longer served.
     OwnedTask<void> refreshData();
-    OwnedTask<void> loadBuildingFees(QList<Building> buildings);
-    OwnedTask<void> loadPeriodicMaintenanceSummary(QList<Building> buildings);
 
     // The controls' handlers.
     void setSearch(const QString& text);
@@ -145,25 +133,14 @@ protected:
     void onArgumentsChanged(const QVariantMap& args) override;
 
 private:
-    struct Cache;
-    static Cache& cache();
-
     QDateTime now() const;
+    BuildingListStore::Query query() const;
     void declareList();
     QList<ListColumn<Building>> listColumns();
     QList<ListChoice> districtChoices(const QString& none, bool withChosen) const;
     QList<ListChoice> technicianChoices(const QString& none) const;
-    void restoreCachedData();
-    void cacheCurrentData();
-    void setBuildings(QList<Building> buildings);
     void startLoad(bool forceRefresh, bool silent);
-    void runSupplementalLoads(QList<Building> buildings);
-    OwnedTask<void> supplementalLoads(QList<Building> buildings);
-    OwnedTask<QHash<QString, QJsonObject>> fetchBuildingFeeSnapshot(QStringList ids);
-    OwnedTask<void> calculateBuildingFeesManually(QList<Building> buildings);
-    OwnedTask<void> calculateOneFee(Building building);
     OwnedTask<void> loadTechnicians();
-    OwnedTask<void> onBuildingStream(QList<Building> buildings);
     OwnedTask<QList<QStringList>> getExportData(QList<Building> buildings);
     OwnedTask<void> exportList(bool excel);
     void saveState();
@@ -175,14 +152,8 @@ private:
     bool m_desktopLayout;
     std::optional<QString> m_argumentTechnician;
 
-    // Data beside the rows (the model holds them).
-    QStringList m_districts;
+    BuildingListStore* m_store = nullptr;
     BuildingListRules::Filters m_filters;
-    BuildingListRules::SideData m_side;
-    std::optional<QDateTime> m_lastPeriodicSummaryLoad;
-    bool m_isLoadingTechnicians = false;
-    bool m_isShowingCachedData = false;
-    bool m_summaryRunning = false;
     QPointer<ProgressDialog> m_exportDialog;
 
     // The list: its declared values and its views.

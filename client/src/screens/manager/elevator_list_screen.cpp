@@ -17,14 +17,8 @@
 #include "documents/qr_label_pdf.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
-#include "models/building.h"
 #include "platform/core/file_facilities.h"
 #include "providers/route_provider.h"
-#include "providers/technician_provider.h"
-#include "services/building_service.h"
-#include "services/cache/data_cache_service.h"
-#include "services/elevator_service.h"
-#include "services/periodic_maintenance_service.h"
 #include "services/qr_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -42,42 +36,19 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
-#include <limits>
 
 namespace R = ElevatorListRules;
-
-// The copy of the last load, shared by every instance for the process's life.
-struct ElevatorListScreen::Cache {
-    std::optional<QList<Elevator>> elevators;
-    QHash<QString, double> fees;
-    QHash<QString, QString> buildingNames;
-    QHash<QString, QString> managerNames;
-    QHash<QString, QString> managerPhones;
-    QHash<QString, bool> periodic;
-    QHash<QString, QString> technicians;
-    std::optional<QDateTime> time;
-    std::optional<QDateTime> periodicLoad;
-};
 
 namespace {
 
 const QColor kGrey = QColor::fromRgba(0xFF9E9E9E);
-
-QCoro::Task<QHash<QString, bool>> fetchPeriodicStatus(PeriodicMaintenanceService* service, int month, int year)
-{
-    const QList<PeriodicMaintenanceConfig> configs = co_await service->getConfigurations();
-    co_return R::periodicStatusOf(configs, month, year);
-}
 
 QString errorText(const std::exception_ptr& error)
 {
@@ -161,34 +132,6 @@ void paintMobileCard(QPainter* p, const QRect& card, const Elevator& e)
 
 } // namespace
 
-ElevatorListScreen::Cache& ElevatorListScreen::cache()
-{
-    static Cache instance;
-    return instance;
-}
-
-void ElevatorListScreen::clearScreenCache() { cache() = Cache{}; }
-
-void ElevatorListScreen::ageScreenCache(int seconds)
-{
-    if (cache().time)
-        cache().time = cache().time->addSecs(-seconds);
-}
-
-bool ElevatorListScreen::hasScreenCache() { return cache().elevators.has_value(); }
-
-void ElevatorListScreen::primeScreenCache(const QList<Elevator>& elevators, const QHash<QString, bool>& periodic,
-                                          const QDateTime& time)
-{
-    clearScreenCache();
-    cache().elevators = elevators;
-    cache().periodic = periodic;
-    cache().time = time;
-    cache().periodicLoad = time;
-    for (const Elevator& e : elevators)
-        cache().fees.insert(e.id, e.monthlyMaintenanceFee);
-}
-
 ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QString> customerId, bool desktopLayout,
                                        const ScreenContext& context, QWidget* parent)
     : Screen(context, parent)
@@ -218,6 +161,10 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
                  {QStringLiteral("QR Kodları"), QStringLiteral("qr_code"), [this] { QCoro::connect(exportQRCodes(), this, [] {}); }}};
     m_list = new ListScreenView(std::move(o));
 
+    m_store = new ElevatorListStore({.elevators = m_deps.elevators, .cache = m_deps.cache, .buildings = m_deps.buildings,
+                                     .periodic = m_deps.periodic, .technicians = m_deps.technicians, .clock = m_deps.clock},
+                                    m_customerId, this);
+    connect(m_store, &ListStore::failed, this, [this](const QString& message) { showError(message); });
     declareList();
     m_views = new ListPresenter<Elevator>(
         m_model, m_list,
@@ -250,21 +197,13 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
         buildSmallScreen();
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
     connect(m_model, &ListModelCore::saveRequested, this, &ElevatorListScreen::saveState);
-    if (m_deps.technicians)
-        connect(m_deps.technicians, &TechnicianProvider::changed, this, [this] {
-            refreshSideTechnicians();
-            m_model->changed();
-        });
 
     if (m_desktopLayout) {
         m_model->restore(restoredViewState());
         Logger::info(QStringLiteral("ElevatorListScreen: State restored from navigation"));
     }
     m_views->bindSearch(m_search);
-    refreshSideTechnicians();
-    restoreCachedData();
-    m_model->changed();
-    startLoad(false, m_isShowingCachedData);
+    m_store->start();
 }
 
 ElevatorListScreen::~ElevatorListScreen() = default;
@@ -274,7 +213,7 @@ QDateTime ElevatorListScreen::now() const { return m_deps.clock ? m_deps.clock()
 void ElevatorListScreen::onFirstFrame()
 {
     m_model->state().applyScroll();
-    QCoro::connect(loadTechnicians(), this, [] {});
+    QCoro::connect(m_store->loadTechnicians(), this, [] {});
 }
 
 // ------------------------------------------------------------- the list
@@ -282,8 +221,7 @@ void ElevatorListScreen::onFirstFrame()
 void ElevatorListScreen::declareList()
 {
     m_model = new ListModel<Elevator>({.pageSize = kPage, .coalesce = true}, this);
-    // Shown until the first load or the screen cache answers.
-    m_model->setLoading(true);
+    m_model->follow(m_store, [this] { return m_store->elevators(); });
     m_model->setColumns(listColumns());
     // Every saved key, in the order the restore reads them.
     m_search = m_model->text({.key = QStringLiteral("searchQuery"), .resetsPage = true, .counted = true, .skipsSame = true},
@@ -301,7 +239,7 @@ void ElevatorListScreen::declareList()
          .choices = [this] { return technicianChoices(QStringLiteral("Tümü")); },
          .mobileChoices = [this] { return technicianChoices(QStringLiteral("Teknisyen")); },
          .mobileHint = QStringLiteral("Teknisyen"),
-         .enabled = [this] { return !m_isLoadingTechnicians; }},
+         .enabled = [this] { return !m_store->isLoadingTechnicians(); }},
         m_filters.technicianId);
     m_label = m_model->value<std::optional<LabelColor>>(
         {.key = QStringLiteral("selectedLabelColor"), .name = QStringLiteral("label"), .icon = QStringLiteral("label"),
@@ -349,7 +287,7 @@ void ElevatorListScreen::declareList()
     m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .resetsPage = true}, m_filters.ascending);
     m_model->setResetPolicy({.save = ListModelCore::ResetPolicy::Save::whenSearchWasSet,
                              .searchKey = QStringLiteral("searchQuery")});
-    m_model->setOrder([this](const QList<Elevator>& rows) { return R::filterAndSortOrder(rows, m_filters, m_side, now()); });
+    m_model->setOrder([this](const QList<Elevator>& rows) { return R::filterAndSortOrder(rows, m_filters, side(), now()); });
 }
 
 ListCodec<std::optional<LabelColor>> ElevatorListScreen::labelCodec()
@@ -385,12 +323,12 @@ QList<ListChoice> ElevatorListScreen::labelChoices(const QString& none)
 
 QList<ListChoice> ElevatorListScreen::districtChoices(const QString& none, bool withChosen) const
 {
-    return ListChoices::texts(none, m_districts, withChosen ? m_filters.district : std::nullopt);
+    return ListChoices::texts(none, m_store->districts(), withChosen ? m_filters.district : std::nullopt);
 }
 
 QList<ListChoice> ElevatorListScreen::technicianChoices(const QString& none) const
 {
-    return ListChoices::records<Technician>(none, m_side.activeTechnicians, &Technician::id, &Technician::name);
+    return ListChoices::records<Technician>(none, side().activeTechnicians, &Technician::id, &Technician::name);
 }
 
 QVariantMap ElevatorListScreen::viewState() const { return m_model->save(); }
@@ -400,308 +338,6 @@ void ElevatorListScreen::saveState()
     if (!m_desktopLayout || !routes() || hasLeft())
         return;
     viewStateChanged();
-}
-
-// ------------------------------------------------------------- screen cache
-
-void ElevatorListScreen::restoreCachedData()
-{
-    const Cache& c = cache();
-    if (!c.elevators)
-        return;
-    m_model->setRows(*c.elevators);
-    m_side.fees = c.fees;
-    m_buildingNames = c.buildingNames;
-    m_managerNames = c.managerNames;
-    m_managerPhones = c.managerPhones;
-    m_side.periodicDone = c.periodic;
-    m_side.technicianOf = c.technicians;
-    m_lastPeriodicStatusLoad = c.periodicLoad;
-    updateDistricts();
-    m_model->setLoading(false);
-    m_isShowingCachedData = true;
-}
-
-void ElevatorListScreen::cacheCurrentData()
-{
-    Cache& c = cache();
-    c.elevators = m_model->rows();
-    c.fees = m_side.fees;
-    c.buildingNames = m_buildingNames;
-    c.managerNames = m_managerNames;
-    c.managerPhones = m_managerPhones;
-    c.periodic = m_side.periodicDone;
-    c.technicians = m_side.technicianOf;
-    c.time = now();
-    c.periodicLoad = m_lastPeriodicStatusLoad;
-}
-
-void ElevatorListScreen::maybeScheduleSilentRefresh()
-{
-    if (m_silentRefreshScheduled)
-        return;
-    m_silentRefreshScheduled = true;
-    QPointer<ElevatorListScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        QCoro::connect(self->loadElevators(true, true), self.data(), [self] {
-            if (self)
-                self->m_silentRefreshScheduled = false;
-        });
-    });
-}
-
-void ElevatorListScreen::updateDistricts()
-{
-    QSet<QString> seen;
-    m_districts.clear();
-    for (const Elevator& e : m_model->rows())
-        if (!seen.contains(e.district)) {
-            seen.insert(e.district);
-            m_districts.append(e.district);
-        }
-    std::sort(m_districts.begin(), m_districts.end());
-}
-
-// ------------------------------------------------------------------ loading
-
-void ElevatorListScreen::startLoad(bool forceRefresh, bool silent)
-{
-    QCoro::connect(loadElevators(forceRefresh, silent), this, [] {});
-}
-
-OwnedTask<void> ElevatorListScreen::refreshData()
-{
-    cache().time.reset();
-    co_await loadElevators(true, false);
-}
-
-OwnedTask<void> ElevatorListScreen::loadElevators(bool forceRefresh, bool silent)
-{
-    QPointer<ElevatorListScreen> self(this);
-    const Cache& c = cache();
-    const bool cacheValid = c.time && c.time->secsTo(now()) < kCacheSeconds && !forceRefresh;
-    if (cacheValid) {
-        if (m_model->rows().isEmpty() && c.elevators && !c.elevators->isEmpty())
-            restoreCachedData();
-        const bool stale = m_side.periodicDone.isEmpty() || !m_lastPeriodicStatusLoad ||
-                           m_lastPeriodicStatusLoad->secsTo(now()) >= kCacheSeconds;
-        if (stale && !m_model->rows().isEmpty())
-            QCoro::connect(loadPeriodicMaintenanceStatuses(m_model->rows()), this, [] {});
-        maybeScheduleSilentRefresh();
-        co_return;
-    }
-    if (!m_deps.elevators || !m_deps.cache)
-        co_return; // a list without a backend (the benchmark) shows its copy only
-    m_model->setRefreshing(true);
-    if (!silent && m_model->rows().isEmpty())
-        m_model->setLoading(true);
-    QList<Elevator> fetched;
-    std::exception_ptr failure;
-    try {
-        ++m_backendLoads;
-        if (!m_service)
-            m_service = std::make_unique<ElevatorService>(*m_deps.cache, *m_deps.elevators);
-        if (m_customerId)
-            fetched = co_await m_service->getCustomerElevators(*m_customerId);
-        else
-            fetched = co_await m_service->getElevators();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        m_model->setLoading(false);
-        m_model->setRefreshing(false);
-        showError(QStringLiteral("Asansörler yüklenirken hata: ") + errorText(failure));
-        co_return;
-    }
-    m_isShowingCachedData = false;
-    m_side.periodicDone.clear();
-    m_model->setRows(fetched);
-    updateDistricts();
-    if (!silent)
-        m_model->setLoading(false);
-    cacheCurrentData();
-    runSupplementalLoads(fetched);
-}
-
-void ElevatorListScreen::runSupplementalLoads(QList<Elevator> elevators)
-{
-    if (elevators.isEmpty()) {
-        m_model->setRefreshing(false);
-        m_model->setLoading(false);
-        return;
-    }
-    m_model->setRefreshing(true);
-    QCoro::connect(supplementalLoads(std::move(elevators)), this, [] {});
-}
-
-OwnedTask<void> ElevatorListScreen::supplementalLoads(QList<Elevator> elevators)
-{
-    QPointer<ElevatorListScreen> self(this);
-    try {
-        co_await loadElevatorCache(elevators);
-        if (!self)
-            co_return;
-        co_await loadPeriodicMaintenanceStatuses(elevators);
-        if (!self)
-            co_return;
-        cacheCurrentData();
-    } catch (...) {
-        Logger::error(QStringLiteral("ElevatorListScreen: Supplemental data load error"), std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_model->setRefreshing(false);
-    m_model->setLoading(false);
-}
-
-OwnedTask<void> ElevatorListScreen::loadElevatorCache(QList<Elevator> elevators)
-{
-    QPointer<ElevatorListScreen> self(this);
-    QList<Building> buildings;
-    try {
-        buildings = co_await m_deps.buildings->getBuildings();
-    } catch (...) {
-        Logger::error(QStringLiteral("Error loading elevator cache"), std::current_exception());
-        co_return;
-    }
-    if (!self)
-        co_return;
-    QHash<QString, const Building*> byId;
-    for (const Building& b : buildings)
-        byId.insert(b.id, &b);
-    QHash<QString, QString> technicians;
-    // Batches of 20; the work of one elevator is a few look-ups.
-    for (qsizetype start = 0; start < elevators.size(); start += 20) {
-        for (qsizetype i = start; i < std::min<qsizetype>(start + 20, elevators.size()); ++i) {
-            const Elevator& e = elevators[i];
-            m_side.fees.insert(e.id, e.monthlyMaintenanceFee);
-            const Building* b = byId.value(e.buildingId);
-            if (!b)
-                continue;
-            m_buildingNames.insert(b->id, b->name);
-            if (!b->primaryTechnicianId.isEmpty())
-                technicians.insert(e.id, b->primaryTechnicianId);
-            if (b->manager) {
-                m_managerNames.insert(b->id, b->manager->fullName);
-                m_managerPhones.insert(b->id, b->manager->phone);
-            }
-        }
-    }
-    if (!technicians.isEmpty())
-        m_side.technicianOf = technicians;
-    m_model->changed();
-}
-
-OwnedTask<void> ElevatorListScreen::loadPeriodicMaintenanceStatuses(QList<Elevator> elevators)
-{
-    QPointer<ElevatorListScreen> self(this);
-    if (elevators.isEmpty()) {
-        m_side.periodicDone.clear();
-        m_side.periodicLoading = false;
-        m_model->changed();
-        co_return;
-    }
-    const QDate today = FirmTime::dateOf(now());
-    const QString key = QStringLiteral("periodic_maintenance_status_%1_%2").arg(today.year()).arg(today.month());
-    m_side.periodicLoading = true;
-    m_model->changed();
-    try {
-        PeriodicMaintenanceService* service = m_deps.periodic;
-        const int month = today.month();
-        const int year = today.year();
-        const QHash<QString, bool> firm = co_await m_deps.cache->getOrFetch<QHash<QString, bool>>(
-            key, [service, month, year] { return fetchPeriodicStatus(service, month, year); },
-            std::chrono::seconds(120));
-        if (!self)
-            co_return;
-        QHash<QString, bool> result;
-        for (const Elevator& e : elevators)
-            result.insert(e.id, firm.value(e.id, false));
-        m_side.periodicDone = result;
-        m_lastPeriodicStatusLoad = now();
-    } catch (...) {
-        if (!self)
-            co_return;
-        Logger::error(QStringLiteral("ElevatorListScreen: Error loading periodic maintenance statuses"),
-                      std::current_exception());
-        m_side.periodicDone.clear();
-    }
-    m_side.periodicLoading = false;
-    m_model->changed();
-}
-
-OwnedTask<void> ElevatorListScreen::loadTechnicians()
-{
-    TechnicianProvider* provider = m_deps.technicians;
-    if (!provider || (!m_side.technicianOf.isEmpty() && provider->isLoaded()))
-        co_return;
-    QPointer<ElevatorListScreen> self(this);
-    m_isLoadingTechnicians = true;
-    m_model->changed();
-    try {
-        if (!provider->isLoaded())
-            co_await provider->loadTechnicians(false);
-        if (!self)
-            co_return;
-        co_await buildElevatorTechnicianMapping();
-        if (!self)
-            co_return;
-        refreshSideTechnicians();
-    } catch (...) {
-        if (!self)
-            co_return;
-        Logger::error(QStringLiteral("ElevatorListScreen - Error loading technicians"), std::current_exception());
-        showError(QStringLiteral("Teknisyenler yüklenirken hata: ") + errorText(std::current_exception()));
-    }
-    m_isLoadingTechnicians = false;
-    m_model->changed();
-}
-
-OwnedTask<void> ElevatorListScreen::buildElevatorTechnicianMapping()
-{
-    QPointer<ElevatorListScreen> self(this);
-    QStringList ids;
-    QSet<QString> seen;
-    for (const Elevator& e : m_model->rows())
-        if (!seen.contains(e.buildingId)) {
-            seen.insert(e.buildingId);
-            ids.append(e.buildingId);
-        }
-    try {
-        const QList<Building> buildings = co_await m_deps.buildings->getBuildingsByIds(ids);
-        if (!self)
-            co_return;
-        // by id: a large firm's thousands of elevators each find theirs at once
-        QHash<QString, const Building*> byId;
-        byId.reserve(buildings.size());
-        for (const Building& b : buildings)
-            if (!byId.contains(b.id))
-                byId.insert(b.id, &b);
-        QHash<QString, QString> map;
-        for (const Elevator& e : m_model->rows()) {
-            const Building* found = byId.value(e.buildingId);
-            if (!found) {
-                Logger::error(QStringLiteral("Building not found for elevator %1 (buildingId: %2)").arg(e.name, e.buildingId));
-                continue;
-            }
-            if (!found->primaryTechnicianId.isEmpty())
-                map.insert(e.id, found->primaryTechnicianId);
-        }
-        m_side.technicianOf = map;
-        m_model->changed();
-    } catch (...) {
-        Logger::error(QStringLiteral("Error building elevator-technician mapping"), std::current_exception());
-    }
-}
-
-void ElevatorListScreen::refreshSideTechnicians()
-{
-    m_side.activeTechnicians = m_deps.technicians ? m_deps.technicians->activeTechnicians() : QList<Technician>{};
 }
 
 // ------------------------------------------------------------------ filters
@@ -729,7 +365,9 @@ bool ElevatorListScreen::groupByDistrict() const { return m_model->isGrouped(QSt
 bool ElevatorListScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
 int ElevatorListScreen::displayedCount() const { return m_model->displayedCount(); }
 const QVariantMap& ElevatorListScreen::columnVisibility() const { return m_model->columnVisibility(); }
-const QList<Elevator>& ElevatorListScreen::elevators() const { return m_model->rows(); }
+const QList<Elevator>& ElevatorListScreen::elevators() const { return m_store->elevators(); }
+const ElevatorListRules::SideData& ElevatorListScreen::side() const { return m_store->side(); }
+OwnedTask<void> ElevatorListScreen::refreshData() { co_await m_store->refresh(); }
 bool ElevatorListScreen::isLoading() const { return m_model->isLoading(); }
 bool ElevatorListScreen::isRefreshing() const { return m_model->isRefreshing(); }
 
@@ -745,7 +383,7 @@ void ElevatorListScreen::openElevator(const Elevator& elevator)
     QPointer<ElevatorListScreen> self(this);
     navigator->push(m_deps.detailPage(elevator), [self](const QVariant&) {
         if (self)
-            self->startLoad(false, false);
+            QCoro::connect(self->m_store->load(false, false), self.data(), [] {});
     });
 }
 
@@ -780,7 +418,7 @@ QToolButton* ElevatorListScreen::columnsButton() const { return m_views->columns
 
 QList<ListColumn<Elevator>> ElevatorListScreen::listColumns()
 {
-    const auto side = [this]() -> const R::SideData& { return m_side; };
+    const auto side = [this]() -> const R::SideData& { return m_store->side(); };
     const int month = FirmTime::dateOf(now()).month();
     QList<ListColumn<Elevator>> list;
     for (const R::ColumnSpec& spec : R::columns(month)) {
@@ -955,14 +593,14 @@ QDialog* ElevatorListScreen::showMaintenanceMonthsDialog(const Elevator& elevato
 
 ProgressDialog* ElevatorListScreen::exportProgress() const { return m_exportDialog.data(); }
 
-QString ElevatorListScreen::filterInfo() const { return R::filterInfo(m_filters, m_side); }
+QString ElevatorListScreen::filterInfo() const { return R::filterInfo(m_filters, side()); }
 
 OwnedTask<void> ElevatorListScreen::exportList(bool excel)
 {
     const QList<Elevator> elevators = filteredElevators();
     const QString kind = excel ? QStringLiteral("Excel") : QStringLiteral("PDF");
     const int month = FirmTime::dateOf(now()).month();
-    const R::SideData side = m_side;
+    const R::SideData side = this->side();
     ListExportJob job{
         .count = static_cast<int>(elevators.size()),
         .emptyText = QStringLiteral("Çıktı alınacak asansör bulunamadı"),

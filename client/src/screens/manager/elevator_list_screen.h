@@ -7,6 +7,7 @@
 #include "layouts/view_state_binding.h"
 #include "models/elevator.h"
 #include "screens/manager/elevator_list_rules.h"
+#include "services/lists/elevator_list_store.h"
 #include "utils/clock.h"
 #include "utils/owned_task.h"
 
@@ -58,16 +59,15 @@ struct ElevatorListDeps {
 };
 
 // The managers' list of every elevator of the firm (or of one customer's):
-// the screen cache that shows a returning user the list at once, the silent
-// reload behind it, fees, building names, managers, technicians and this
-// month's periodic status loaded after the elevators, the filters and sorts,
-// the table / card / grouped views with paging by 50, the small-screen card
-// list, the saved view state, and the Excel, PDF and QR-label exports.
+// its rows and what lies beside them are its store's (the copy that shows a
+// returning user the list at once, the loads after the elevators); the
+// filters and sorts, the table / card / grouped views with paging by 50, the
+// small-screen card list, the saved view state, and the Excel, PDF and
+// QR-label exports.
 class ElevatorListScreen : public Screen {
     Q_OBJECT
 public:
     static constexpr int kPage = 50;
-    static constexpr int kCacheSeconds = 1800;
     static constexpr int kQrConfirmAbove = 50;
 
     // `desktopLayout`: the filter card and views of the desktop (also when
@@ -76,39 +76,21 @@ public:
                        const ScreenContext& context, QWidget* parent = nullptr);
     ~ElevatorListScreen() override;
 
-    // The process-wide copy of the last load (tests start without one).
-    static void clearScreenCache();
-    // Ages the copy as if it were made `seconds` ago (tests).
-    static void ageScreenCache(int seconds);
-    static bool hasScreenCache();
-    // A copy as a finished load at `time` would leave it (the benchmark).
-    static void primeScreenCache(const QList<Elevator>& elevators, const QHash<QString, bool>& periodic,
-                                 const QDateTime& time);
-
-    // State.
+    // State: the rows and what lies beside them are the store's.
+    const ElevatorListStore& store() const { return *m_store; }
     const QList<Elevator>& elevators() const;
     QList<Elevator> filteredElevators() const;
     const ElevatorListRules::Filters& filters() const { return m_filters; }
-    const ElevatorListRules::SideData& side() const { return m_side; }
-    const QHash<QString, QString>& buildingNames() const { return m_buildingNames; }
-    const QHash<QString, QString>& managerNames() const { return m_managerNames; }
-    const QHash<QString, QString>& managerPhones() const { return m_managerPhones; }
-    QStringList districts() const { return m_districts; }
+    const ElevatorListRules::SideData& side() const;
     bool isLoading() const;
     bool isRefreshing() const;
-    bool isShowingCachedData() const { return m_isShowingCachedData; }
-    bool isSilentRefreshScheduled() const { return m_silentRefreshScheduled; }
-    bool isLoadingTechnicians() const { return m_isLoadingTechnicians; }
     bool isListView() const;
     bool groupByDistrict() const;
     bool groupByBuilding() const;
     int displayedCount() const;
     const QVariantMap& columnVisibility() const;
-    // Loads that reached the backend (main loads only).
-    int backendLoads() const { return m_backendLoads; }
 
-    // Loading.
-    OwnedTask<void> loadElevators(bool forceRefresh = false, bool silent = false);
+    // "Yenile": the copy is no longer served.
     OwnedTask<void> refreshData();
 
     // The controls' handlers.
@@ -165,9 +147,6 @@ protected:
     void onFirstFrame() override;
 
 private:
-    struct Cache;
-    static Cache& cache();
-
     QDateTime now() const;
     void declareList();
     QList<ListColumn<Elevator>> listColumns();
@@ -175,40 +154,16 @@ private:
     static QList<ListChoice> labelChoices(const QString& none);
     QList<ListChoice> districtChoices(const QString& none, bool withChosen) const;
     QList<ListChoice> technicianChoices(const QString& none) const;
-    void restoreCachedData();
-    void cacheCurrentData();
-    void maybeScheduleSilentRefresh();
-    void updateDistricts();
-    void runSupplementalLoads(QList<Elevator> elevators);
-    OwnedTask<void> supplementalLoads(QList<Elevator> elevators);
-    OwnedTask<void> loadElevatorCache(QList<Elevator> elevators);
-    OwnedTask<void> loadPeriodicMaintenanceStatuses(QList<Elevator> elevators);
-    OwnedTask<void> loadTechnicians();
-    OwnedTask<void> buildElevatorTechnicianMapping();
-    void startLoad(bool forceRefresh, bool silent);
     void saveState();
     void buildDesktop();
     void buildSmallScreen();
     OwnedTask<void> exportList(bool excel);
-    void refreshSideTechnicians();
 
     ElevatorListDeps m_deps;
     std::optional<QString> m_customerId;
     bool m_desktopLayout;
-    std::unique_ptr<ElevatorService> m_service;
-
-    // Data beside the rows (the model holds them).
-    QStringList m_districts;
+    ElevatorListStore* m_store = nullptr;
     ElevatorListRules::Filters m_filters;
-    ElevatorListRules::SideData m_side;
-    QHash<QString, QString> m_buildingNames;
-    QHash<QString, QString> m_managerNames;
-    QHash<QString, QString> m_managerPhones;
-    std::optional<QDateTime> m_lastPeriodicStatusLoad;
-    bool m_isShowingCachedData = false;
-    bool m_silentRefreshScheduled = false;
-    bool m_isLoadingTechnicians = false;
-    int m_backendLoads = 0;
     QPointer<ProgressDialog> m_exportDialog;
 
     // The list: its declared values and its views.

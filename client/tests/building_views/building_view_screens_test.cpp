@@ -328,8 +328,9 @@ TEST(MyBuildingDetailScreen, ThePrimaryTechnicianIsOfferedAddAndChangeOthersOnly
 }
 
 // On a phone a value too long for its line (an e-mail address) breaks inside
-// itself: the page stays as wide as the screen and no row is cut at its edge.
-TEST(MyBuildingDetailScreen, OnThePhoneALongAddressBreaksAndNoRowIsCutAtTheEdge)
+// itself and an elevator's chips go on to a second line: the page stays as
+// wide as the screen and no row is cut at its edge.
+TEST(MyBuildingDetailScreen, OnThePhoneALongAddressAndTheElevatorsChipsWrapSoNoRowIsCutAtTheEdge)
 {
     ViewWorld w;
     w.signIn("technician");
@@ -341,6 +342,10 @@ TEST(MyBuildingDetailScreen, OnThePhoneALongAddressBreaksAndNoRowIsCutAtTheEdge)
     w.text("UPDATE public.profiles SET email = $1 WHERE id = (SELECT manager_id FROM public.buildings WHERE id = '" +
                own.toUtf8() + "'::uuid) RETURNING 1",
            address);
+    // and every elevator's chips end in a warranty's end
+    w.text("UPDATE public.elevators SET has_warranty = true, warranty_end_date = now() + interval '400 days' "
+           "WHERE building_id = $1::uuid RETURNING 1",
+           own);
     PageNavigator pages;
     pages.resize(412, 1400);
     auto* screen = new MyBuildingDetailScreen(MyBuildingsOf::technician, buildingWithId(own), w.detailDeps());
@@ -355,6 +360,7 @@ TEST(MyBuildingDetailScreen, OnThePhoneALongAddressBreaksAndNoRowIsCutAtTheEdge)
         return nullptr;
     };
     ASSERT_TRUE(waitUntil([&] { return addressRow() != nullptr; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !screen->findChildren<QLabel*>(QStringLiteral("elevatorChip")).isEmpty(); }, 30000));
     QLabel* value = addressRow()->valueLabel();
     EXPECT_TRUE(waitUntil([&] { return value->height() > value->fontMetrics().height() * 3 / 2; }, 10000))
         << "the address stands on one line of " << value->height() << " px";
@@ -363,6 +369,10 @@ TEST(MyBuildingDetailScreen, OnThePhoneALongAddressBreaksAndNoRowIsCutAtTheEdge)
             continue;
         SCOPED_TRACE(row->label().toStdString());
         EXPECT_LE(row->mapTo(&pages, QPoint(row->width(), 0)).x(), pages.width()) << "the row runs past the screen's edge";
+    }
+    for (QLabel* chip : screen->findChildren<QLabel*>(QStringLiteral("elevatorChip"))) {
+        SCOPED_TRACE(chip->text().toStdString());
+        EXPECT_LE(chip->mapTo(&pages, QPoint(chip->width(), 0)).x(), pages.width()) << "the chip runs past the screen's edge";
     }
 }
 

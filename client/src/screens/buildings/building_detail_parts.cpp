@@ -1,6 +1,7 @@
 #include "screens/buildings/building_detail_parts.h"
 
 #include "components/detail_card.h"
+#include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "models/building.h"
@@ -173,10 +174,10 @@ QWidget* groupTitle(const QString& text)
 
 QWidget* chipRow(const QList<std::pair<QString, QColor>>& chips)
 {
+    // chips that do not fit go to the next line, so a phone keeps the card's width
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
+    auto* line = new FlowLayout(row, 4, 4);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
     for (const auto& [text, colour] : chips) {
         QLabel* chip = AppTypography::labelSmall().withColor(colour).label(text);
         chip->setObjectName(QStringLiteral("elevatorChip"));
@@ -184,7 +185,6 @@ QWidget* chipRow(const QList<std::pair<QString, QColor>>& chips)
                                 .arg(partsRgba(colour, 0.1)));
         line->addWidget(chip);
     }
-    line->addStretch(1);
     return row;
 }
 

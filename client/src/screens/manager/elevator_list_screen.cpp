@@ -50,19 +50,6 @@ namespace {
 
 const QColor kGrey = QColor::fromRgba(0xFF9E9E9E);
 
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Bilinmeyen hata");
-    }
-}
-
 void drawIconBadge(QPainter* p, const QRect& square, const QColor& badge, const QString& letter)
 {
     CardPaint::iconSquare(p, square, QStringLiteral("elevator"), 10);
@@ -705,7 +692,7 @@ OwnedTask<void> ElevatorListScreen::exportQRCodes()
                 ++succeeded;
             } catch (...) {
                 page.ok = false;
-                page.error = errorText(std::current_exception());
+                page.error = ElevatorListStore::failureText(std::current_exception());
                 Logger::error(QStringLiteral("QR kod oluşturma hatası - Asansör: ") + e.name, page.error);
                 ++failed;
             }
@@ -746,7 +733,7 @@ OwnedTask<void> ElevatorListScreen::exportQRCodes()
                        SnackKind::success, 5000);
         Logger::info(QStringLiteral("QR kodları PDF oluşturuldu: %1 başarılı, %2 hatalı").arg(succeeded).arg(failed));
     } catch (...) {
-        const QString error = errorText(std::current_exception());
+        const QString error = ElevatorListStore::failureText(std::current_exception());
         Logger::error(QStringLiteral("QR kodları export hatası"), error);
         if (progress)
             progress->finish();

@@ -26,7 +26,9 @@ QCoro::Task<QHash<QString, bool>> fetchPeriodicStatus(PeriodicMaintenanceService
     co_return R::periodicStatusOf(configs, month, year);
 }
 
-QString failureText(const std::exception_ptr& error)
+} // namespace
+
+QString ElevatorListStore::failureText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -38,8 +40,6 @@ QString failureText(const std::exception_ptr& error)
         return QStringLiteral("Bilinmeyen hata");
     }
 }
-
-} // namespace
 
 ListSnapshot<ElevatorListStore::Data>& ElevatorListStore::copy()
 {

@@ -31,6 +31,8 @@ class TechnicianProvider;
 class ElevatorListStore : public ListStore {
     Q_OBJECT
 public:
+    // A failed load's text as the list shows it.
+    static QString failureText(const std::exception_ptr& error);
     struct Deps {
         IElevatorService* elevators = nullptr;
         DataCacheService* cache = nullptr;

@@ -340,23 +340,14 @@ void ElevatorListScreen::chooseWarranty(WarrantyFilter warranty) { m_warranty->s
 void ElevatorListScreen::chooseMaintenance(PeriodicMaintenanceFilter maintenance) { m_maintenance->set(maintenance); }
 void ElevatorListScreen::chooseSort(ElevatorSort sort) { m_sort->set(sort); }
 void ElevatorListScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
-void ElevatorListScreen::resetFilters() { m_model->reset(); }
-void ElevatorListScreen::setListView(bool listView) { m_model->setListView(listView); }
 void ElevatorListScreen::toggleGroupByDistrict() { m_model->toggleGrouping(QStringLiteral("groupByDistrict")); }
 void ElevatorListScreen::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
-void ElevatorListScreen::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
-void ElevatorListScreen::flushRedraw() { m_model->flushRedraw(); }
 
-bool ElevatorListScreen::isListView() const { return m_model->isListView(); }
 bool ElevatorListScreen::groupByDistrict() const { return m_model->isGrouped(QStringLiteral("groupByDistrict")); }
 bool ElevatorListScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
-int ElevatorListScreen::displayedCount() const { return m_model->displayedCount(); }
-const QVariantMap& ElevatorListScreen::columnVisibility() const { return m_model->columnVisibility(); }
 const QList<Elevator>& ElevatorListScreen::elevators() const { return m_store->elevators(); }
 const ElevatorListRules::SideData& ElevatorListScreen::side() const { return m_store->side(); }
 OwnedTask<void> ElevatorListScreen::refreshData() { co_await m_store->refresh(); }
-bool ElevatorListScreen::isLoading() const { return m_model->isLoading(); }
-bool ElevatorListScreen::isRefreshing() const { return m_model->isRefreshing(); }
 
 void ElevatorListScreen::openElevator(const Elevator& elevator)
 {
@@ -386,20 +377,8 @@ void ElevatorListScreen::handleMenuAction(const QString& value)
         QCoro::connect(exportToExcel(), this, [] {});
 }
 
-QComboBox* ElevatorListScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
-CommonFilterDropdown* ElevatorListScreen::mobileDropdown(const QString& name) const { return m_views->mobileDropdown(name); }
-ListScreenView* ElevatorListScreen::listView() const { return m_list; }
-DataTableView* ElevatorListScreen::tableView() const { return m_views->tableView(); }
-RowTableModel<Elevator>* ElevatorListScreen::tableModel() const { return m_views->tableModel(); }
-CardGridView* ElevatorListScreen::gridView() const { return m_views->gridView(); }
-RowCardModel<Elevator>* ElevatorListScreen::gridModel() const { return m_views->gridModel(); }
-GroupedTableView* ElevatorListScreen::groupedView() const { return m_views->groupedView(); }
-CardGridView* ElevatorListScreen::mobileList() const { return m_views->mobileList(); }
-RowCardModel<Elevator>* ElevatorListScreen::mobileModel() const { return m_views->mobileModel(); }
-QToolButton* ElevatorListScreen::directionButton() const { return m_views->directionButton(); }
 QToolButton* ElevatorListScreen::districtGroupButton() const { return m_views->groupingButton(QStringLiteral("groupByDistrict")); }
 QToolButton* ElevatorListScreen::buildingGroupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
-QToolButton* ElevatorListScreen::columnsButton() const { return m_views->columnsButton(); }
 
 // ------------------------------------------------------------------- views
 

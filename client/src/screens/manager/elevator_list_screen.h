@@ -2,6 +2,7 @@
 
 #include "components/list_model.h"
 #include "components/list_screen.h"
+#include "components/list_screen_handles.h"
 #include "documents/document_assets.h"
 #include "layouts/screen.h"
 #include "layouts/view_state_binding.h"
@@ -64,7 +65,7 @@ struct ElevatorListDeps {
 // filters and sorts, the table / card / grouped views with paging by 50, the
 // small-screen card list, the saved view state, and the Excel, PDF and
 // QR-label exports.
-class ElevatorListScreen : public Screen {
+class ElevatorListScreen : public Screen, public ListScreenHandles<Elevator> {
     Q_OBJECT
 public:
     static constexpr int kPage = 50;
@@ -82,13 +83,8 @@ public:
     QList<Elevator> filteredElevators() const;
     const ElevatorListRules::Filters& filters() const { return m_filters; }
     const ElevatorListRules::SideData& side() const;
-    bool isLoading() const;
-    bool isRefreshing() const;
-    bool isListView() const;
     bool groupByDistrict() const;
     bool groupByBuilding() const;
-    int displayedCount() const;
-    const QVariantMap& columnVisibility() const;
 
     // "Yenile": the copy is no longer served.
     OwnedTask<void> refreshData();
@@ -103,11 +99,8 @@ public:
     void chooseMaintenance(PeriodicMaintenanceFilter maintenance);
     void chooseSort(ElevatorSort sort);
     void toggleSortDirection();
-    void resetFilters();
-    void setListView(bool listView);
     void toggleGroupByDistrict();
     void toggleGroupByBuilding();
-    void setColumnVisible(const QString& key, bool visible);
     void openElevator(const Elevator& elevator);
     void handleMenuAction(const QString& value);
     // Dialogs.
@@ -122,26 +115,10 @@ public:
     ProgressDialog* exportProgress() const;
 
     // Views (tests).
-    ListScreenView* listView() const;
-    DataTableView* tableView() const;
-    RowTableModel<Elevator>* tableModel() const;
-    CardGridView* gridView() const;
-    RowCardModel<Elevator>* gridModel() const;
-    GroupedTableView* groupedView() const;
-    CardGridView* mobileList() const;
-    RowCardModel<Elevator>* mobileModel() const;
-    QComboBox* filterBox(const QString& name) const;
-    QToolButton* directionButton() const;
     QToolButton* districtGroupButton() const;
     QToolButton* buildingGroupButton() const;
-    QToolButton* columnsButton() const;
-    CommonFilterDropdown* mobileDropdown(const QString& name) const;
 
     QVariantMap viewState() const override;
-
-    // The views as the state now is, without waiting for the next turn of the
-    // event loop (the views are rebuilt once per turn).
-    void flushRedraw();
 
 protected:
     void onFirstFrame() override;
@@ -167,7 +144,6 @@ private:
     QPointer<ProgressDialog> m_exportDialog;
 
     // The list: its declared values and its views.
-    ListModel<Elevator>* m_model = nullptr;
     ListValue<QString>* m_search = nullptr;
     ListValue<std::optional<QString>>* m_district = nullptr;
     ListValue<std::optional<QString>>* m_technician = nullptr;
@@ -178,5 +154,4 @@ private:
     ListValue<PeriodicMaintenanceFilter>* m_maintenance = nullptr;
     ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    ListPresenter<Elevator>* m_views = nullptr;
 };

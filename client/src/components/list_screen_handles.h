@@ -1,0 +1,59 @@
+#pragma once
+
+// What every list screen answers about its list, once: the state of its
+// model and the views of its presenter. A list screen derives from it beside
+// Screen, sets m_model and m_views when it declares its list, and writes
+// only what is its own.
+//
+//   class ElevatorListScreen : public Screen, public ListScreenHandles<Elevator> { ... };
+
+#include "components/list_model.h"
+#include "components/list_presenter.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+template <typename Row>
+class ListScreenHandles {
+public:
+    // State.
+    bool isLoading() const { return m_model->isLoading(); }
+    bool isRefreshing() const { return m_model->isRefreshing(); }
+    bool isListView() const { return m_model->isListView(); }
+    int displayedCount() const { return m_model->displayedCount(); }
+    const QVariantMap& columnVisibility() const { return m_model->columnVisibility(); }
+    QList<Row> filteredRows() const { return m_model->filteredRows(); }
+    bool isGrouped(const QString& key) const { return m_model->isGrouped(key); }
+
+    // The user's view choices.
+    void setListView(bool listView) { m_model->setListView(listView); }
+    void setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
+    void toggleGrouping(const QString& key) { m_model->toggleGrouping(key); }
+    void resetFilters() { m_model->reset(); }
+    // The views as the state now is, without waiting for the next turn of
+    // the event loop (the views are rebuilt once per turn).
+    void flushRedraw() { m_model->flushRedraw(); }
+
+    // Views.
+    ListScreenView* listView() const { return m_views->list(); }
+    DataTableView* tableView() const { return m_views->tableView(); }
+    RowTableModel<Row>* tableModel() const { return m_views->tableModel(); }
+    CardGridView* gridView() const { return m_views->gridView(); }
+    RowCardModel<Row>* gridModel() const { return m_views->gridModel(); }
+    GroupedTableView* groupedView() const { return m_views->groupedView(); }
+    CardGridView* mobileList() const { return m_views->mobileList(); }
+    RowCardModel<Row>* mobileModel() const { return m_views->mobileModel(); }
+    QComboBox* filterBox(const QString& name) const { return m_views->filterBox(name); }
+    CommonFilterDropdown* mobileDropdown(const QString& name) const { return m_views->mobileDropdown(name); }
+    QToolButton* directionButton() const { return m_views->directionButton(); }
+    QToolButton* groupingButton(const QString& key) const { return m_views->groupingButton(key); }
+    QToolButton* columnsButton() const { return m_views->columnsButton(); }
+
+protected:
+    ListScreenHandles() = default;
+    ~ListScreenHandles() = default;
+
+    ListModel<Row>* m_model = nullptr;
+    ListPresenter<Row>* m_views = nullptr;
+};

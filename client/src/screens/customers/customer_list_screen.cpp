@@ -9,11 +9,11 @@
 #include "components/grouped_table.h"
 #include "components/list_export.h"
 #include "components/list_filter_dialog.h"
+#include "components/list_page.h"
 #include "components/list_presenter.h"
 #include "components/progress_dialog.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "navigation/navigation_record.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
@@ -23,7 +23,6 @@
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -307,17 +306,6 @@ void CustomerListScreen::addCustomer()
                     });
 }
 
-void CustomerListScreen::handleMenuAction(const QString& value)
-{
-    if (value == QLatin1String("refresh"))
-        QCoro::connect(refreshData(), this, [] {});
-    else if (value == QLatin1String("reset_filters"))
-        resetFilters();
-    else if (value == QLatin1String("print"))
-        QCoro::connect(exportToPdf(), this, [] {});
-    else if (value == QLatin1String("export"))
-        QCoro::connect(exportToExcel(), this, [] {});
-}
 
 // ------------------------------------------------------------------- views
 
@@ -371,19 +359,15 @@ void CustomerListScreen::buildDesktop()
 
 void CustomerListScreen::buildSmallScreen()
 {
-    const QList<MenuEntry> menu = AppBarHelper::buildCommonMenuItems(
-        {.showRefresh = true, .showResetFilters = true, .showPrint = true, .showExport = true});
-    auto* appBar = new AppBarWithActions({.title = QStringLiteral("Müşteriler"),
-                                          .showBackButton = true,
-                                          .menuItems = menu,
-                                          .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
     m_viewButton = m_views->addMobileViewSwitch([this](bool listView) { setListView(listView); });
     m_filterButton = m_views->addMobileFilterButton([this] { showFilterDialog(); }, [this] { return CLR::activeFilterCount(m_filters); });
     m_list->setMobileLoadingView(ListScreenView::loadingNote(
         {QStringLiteral("Veriler yükleniyor..."), QStringLiteral("Liste hazır olur olmaz güncellenecek.")}));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(appBar, m_list));
+    addListPage(this, QStringLiteral("Müşteriler"), m_list,
+                {.refresh = [this] { QCoro::connect(refreshData(), this, [] {}); },
+                 .resetFilters = [this] { resetFilters(); },
+                 .print = [this] { QCoro::connect(exportToPdf(), this, [] {}); },
+                 .exportFile = [this] { QCoro::connect(exportToExcel(), this, [] {}); }});
     m_addButton = floatingAddButton(this, QStringLiteral("addCustomerButton"), QStringLiteral("Müşteri Ekle"));
     connect(m_addButton, &QToolButton::clicked, this, &CustomerListScreen::addCustomer);
 }

@@ -70,7 +70,6 @@ public:
     void toggleGroupByDistrict();
     void showCustomerDetails(const Customer& customer);
     void addCustomer();
-    void handleMenuAction(const QString& value);
     QDialog* showColumnVisibilityDialog();
     AppDialog* showFilterDialog();
 

@@ -7,7 +7,9 @@
 #include "components/flow_layout.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
+#include "components/info_dialog.h"
 #include "components/list_export.h"
+#include "components/list_page.h"
 #include "components/list_presenter.h"
 #include "components/qr_label_export.h"
 #include "components/progress_dialog.h"
@@ -17,7 +19,6 @@
 #include "documents/pdf_export.h"
 #include "documents/qr_label_pdf.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "platform/core/file_facilities.h"
 #include "providers/route_provider.h"
 #include "services/qr_service.h"
@@ -27,7 +28,6 @@
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -366,17 +366,6 @@ void ElevatorListScreen::openElevator(const Elevator& elevator)
     });
 }
 
-void ElevatorListScreen::handleMenuAction(const QString& value)
-{
-    if (value == QLatin1String("refresh"))
-        QCoro::connect(refreshData(), this, [] {});
-    else if (value == QLatin1String("reset_filters"))
-        resetFilters();
-    else if (value == QLatin1String("print"))
-        QCoro::connect(exportToPdf(), this, [] {});
-    else if (value == QLatin1String("export"))
-        QCoro::connect(exportToExcel(), this, [] {});
-}
 
 QToolButton* ElevatorListScreen::districtGroupButton() const { return m_views->groupingButton(QStringLiteral("groupByDistrict")); }
 QToolButton* ElevatorListScreen::buildingGroupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
@@ -462,17 +451,13 @@ void ElevatorListScreen::buildDesktop()
 
 void ElevatorListScreen::buildSmallScreen()
 {
-    const QList<MenuEntry> menu = AppBarHelper::buildCommonMenuItems(
-        {.showRefresh = true, .showResetFilters = true, .showPrint = true, .showExport = true});
-    auto* appBar = new AppBarWithActions({.title = QStringLiteral("Asansörler"),
-                                          .showBackButton = true,
-                                          .menuItems = menu,
-                                          .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
     m_list->setMobileFilters({m_views->dropdown(m_district), m_views->dropdown(m_label), m_views->dropdown(m_status),
                               m_views->dropdown(m_warranty), m_views->dropdown(m_sort), m_views->dropdown(m_technician)});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(appBar, m_list));
+    addListPage(this, QStringLiteral("Asansörler"), m_list,
+                {.refresh = [this] { QCoro::connect(refreshData(), this, [] {}); },
+                 .resetFilters = [this] { resetFilters(); },
+                 .print = [this] { QCoro::connect(exportToPdf(), this, [] {}); },
+                 .exportFile = [this] { QCoro::connect(exportToExcel(), this, [] {}); }});
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -483,78 +468,43 @@ QDialog* ElevatorListScreen::showMaintenanceMonthsDialog(const Elevator& elevato
 {
     static const QStringList monthNames{"Ocak", "Şubat", "Mart",  "Nisan", "Mayıs",  "Haziran",
                                         "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"};
-    auto* dialog = new AppDialog({.title = QStringLiteral("Bakım Ayları"),
-                                  .icon = QStringLiteral("calendar_month"),
-                                  .iconColor = AppColors::primary,
-                                  .width = 350},
-                                 this);
-    dialog->setObjectName(QStringLiteral("maintenanceMonthsDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
-        elevator.name.isEmpty() ? QStringLiteral("Asansör") : elevator.name));
-    auto* panel = new QFrame;
-    panel->setObjectName(QStringLiteral("monthsPanel"));
-    panel->setStyleSheet(QStringLiteral("#monthsPanel { background: #FAFAFA; border: 1px solid #E0E0E0; border-radius: 8px; }"));
-    auto* panelColumn = new QVBoxLayout(panel);
-    panelColumn->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(QStringLiteral("Bakım Yapılacak Aylar")));
     const bool withList = elevator.maintenanceMonths && !elevator.maintenanceMonths->isEmpty();
+    InfoDialog info{.objectName = QStringLiteral("maintenanceMonthsDialog"), .title = QStringLiteral("Bakım Ayları"),
+                    .icon = QStringLiteral("calendar_month"), .width = 350,
+                    .lead = elevator.name.isEmpty() ? QStringLiteral("Asansör") : elevator.name};
     if (!withList) {
-        auto* row = new QHBoxLayout;
-        auto* icon = new QLabel;
-        icon->setPixmap(AppIcons::pixmap(QStringLiteral("all_inclusive"), AppColors::primary, 20));
-        row->addWidget(icon);
-        row->addWidget(AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(QStringLiteral("Tüm Aylarda Bakım Yapılır")), 1);
-        panelColumn->addLayout(row);
-    } else {
-        // A wrapping row: a fixed grid cut the longer names at this width.
-        auto* months = new QWidget;
-        auto* flow = new FlowLayout(months, 6, 6);
-        for (int m = 1; m <= 12; ++m) {
-            auto* chip = new QLabel(monthNames[m - 1]);
-            chip->setObjectName(QStringLiteral("month%1").arg(m));
-            const bool on = elevator.maintenanceMonths->contains(m);
-            chip->setProperty("chosen", on);
-            chip->setAlignment(Qt::AlignCenter);
-            chip->setStyleSheet(on ? QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 12px; padding: 4px 8px;")
-                                         .arg(AppColors::css(AppColors::primary))
-                                   : QStringLiteral("background: #EEEEEE; color: #757575; border-radius: 12px; padding: 4px 8px;"));
-            flow->addWidget(chip);
-        }
-        panelColumn->addWidget(months);
+        info.panels.append({.objectName = QStringLiteral("monthsPanel"), .heading = QStringLiteral("Bakım Yapılacak Aylar"),
+                            .icon = QStringLiteral("all_inclusive"), .text = QStringLiteral("Tüm Aylarda Bakım Yapılır")});
+        return openInfoDialog(this, std::move(info));
     }
-    column->addWidget(panel);
-    if (withList) {
-        auto* policy = new QFrame;
-        policy->setObjectName(QStringLiteral("feePolicyPanel"));
-        policy->setStyleSheet(QStringLiteral("#feePolicyPanel { background: #FAFAFA; border: 1px solid #E0E0E0; border-radius: 8px; }"));
-        auto* policyColumn = new QVBoxLayout(policy);
-        policyColumn->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(
-            QStringLiteral("Bakım Dışı Aylarda Ücret Politikası")));
-        auto* row = new QHBoxLayout;
-        auto* icon = new QLabel;
-        const QString p = elevator.offSeasonFeePolicy.value_or(QString());
-        icon->setPixmap(AppIcons::pixmap(p == QLatin1String("none")       ? QStringLiteral("money_off")
-                                         : p == QLatin1String("discount") ? QStringLiteral("discount")
-                                                                          : QStringLiteral("payments"),
-                                         AppColors::primary, 20));
-        row->addWidget(icon);
-        row->addWidget(AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(R::feePolicyText(elevator.offSeasonFeePolicy)), 1);
-        policyColumn->addLayout(row);
-        if (p == QLatin1String("discount") && elevator.offSeasonDiscountedFee)
-            policyColumn->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
-                QStringLiteral("İndirimli Ücret: ") + QString::number(*elevator.offSeasonDiscountedFee, 'f', 2) +
-                QStringLiteral(" ₺")));
-        column->addWidget(policy);
+    // A wrapping row: a fixed grid cut the longer names at this width.
+    auto* months = new QWidget;
+    auto* flow = new FlowLayout(months, 6, 6);
+    for (int m = 1; m <= 12; ++m) {
+        auto* chip = new QLabel(monthNames[m - 1]);
+        chip->setObjectName(QStringLiteral("month%1").arg(m));
+        const bool on = elevator.maintenanceMonths->contains(m);
+        chip->setProperty("chosen", on);
+        chip->setAlignment(Qt::AlignCenter);
+        chip->setStyleSheet(on ? QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 12px; padding: 4px 8px;")
+                                     .arg(AppColors::css(AppColors::primary))
+                               : QStringLiteral("background: #EEEEEE; color: #757575; border-radius: 12px; padding: 4px 8px;"));
+        flow->addWidget(chip);
     }
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("Kapat"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });
-    dialog->openAndForget();
-    return dialog;
+    const QString p = elevator.offSeasonFeePolicy.value_or(QString());
+    info.panels = {{.objectName = QStringLiteral("monthsPanel"), .heading = QStringLiteral("Bakım Yapılacak Aylar"), .body = months},
+                   {.objectName = QStringLiteral("feePolicyPanel"),
+                    .heading = QStringLiteral("Bakım Dışı Aylarda Ücret Politikası"),
+                    .icon = p == QLatin1String("none")       ? QStringLiteral("money_off")
+                            : p == QLatin1String("discount") ? QStringLiteral("discount")
+                                                             : QStringLiteral("payments"),
+                    .text = R::feePolicyText(elevator.offSeasonFeePolicy),
+                    .note = p == QLatin1String("discount") && elevator.offSeasonDiscountedFee
+                                ? QStringLiteral("İndirimli Ücret: ") + QString::number(*elevator.offSeasonDiscountedFee, 'f', 2) +
+                                      QStringLiteral(" ₺")
+                                : QString()}};
+    return openInfoDialog(this, std::move(info));
 }
-
 
 // ------------------------------------------------------------------ exports
 

@@ -102,7 +102,6 @@ public:
     void toggleGroupByDistrict();
     void toggleGroupByBuilding();
     void openElevator(const Elevator& elevator);
-    void handleMenuAction(const QString& value);
     // Dialogs.
     QDialog* showColumnVisibilityDialog();
     QDialog* showMaintenanceMonthsDialog(const Elevator& elevator);

@@ -7,12 +7,12 @@
 #include "components/grouped_table.h"
 #include "components/list_export.h"
 #include "components/list_filter_dialog.h"
+#include "components/list_page.h"
 #include "components/list_presenter.h"
 #include "components/progress_dialog.h"
 #include "components/snack_bar.h"
 #include "documents/pdf_export.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "navigation/navigation_record.h"
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
@@ -20,7 +20,6 @@
 #include "theme/app_icons.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
 
 #include <QComboBox>
 #include <QPainter>
@@ -305,18 +304,6 @@ void TechnicianListScreen::addTechnician()
         routes()->navigateToTechnicianForm();
 }
 
-void TechnicianListScreen::handleMenuAction(const QString& action)
-{
-    if (action == QLatin1String("reset_filters")) {
-        resetFilters();
-    } else if (action == QLatin1String("refresh")) {
-        QCoro::connect(m_store->refresh(), this, [] {});
-    } else if (action == QLatin1String("print")) {
-        QCoro::connect(exportToPdf(), this, [] {});
-    } else if (action == QLatin1String("export")) {
-        QCoro::connect(exportToExcel(), this, [] {});
-    }
-}
 
 // ------------------------------------------------------------------- views
 
@@ -335,17 +322,13 @@ void TechnicianListScreen::buildDesktop()
 
 void TechnicianListScreen::buildSmallScreen()
 {
-    const QList<MenuEntry> menu = AppBarHelper::buildCommonMenuItems(
-        {.showRefresh = true, .showResetFilters = true, .showPrint = true, .showExport = true});
-    auto* appBar = new AppBarWithActions({.title = QStringLiteral("Teknisyenler"),
-                                          .showBackButton = true,
-                                          .menuItems = menu,
-                                          .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
     m_filterButton = m_views->addMobileFilterButton([this] { showFilterDialog(); },
                                                     [this] { return TLR::activeFilterCount(m_filters); });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(appBar, m_list));
+    addListPage(this, QStringLiteral("Teknisyenler"), m_list,
+                {.refresh = [this] { QCoro::connect(m_store->refresh(), this, [] {}); },
+                 .resetFilters = [this] { resetFilters(); },
+                 .print = [this] { QCoro::connect(exportToPdf(), this, [] {}); },
+                 .exportFile = [this] { QCoro::connect(exportToExcel(), this, [] {}); }});
 }
 
 // ------------------------------------------------------------------ dialogs

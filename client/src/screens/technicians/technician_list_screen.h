@@ -66,7 +66,6 @@ public:
     void toggleGroupByStatus();
     void openTechnician(const Technician& technician);
     void addTechnician();
-    void handleMenuAction(const QString& action);
     QDialog* showColumnVisibilityDialog();
     AppDialog* showFilterDialog();
 

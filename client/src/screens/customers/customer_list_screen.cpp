@@ -315,32 +315,21 @@ QList<ListColumn<Customer>> CustomerListScreen::listColumns()
         return on ? TableCell::withIcon(QStringLiteral("check_circle"), QStringLiteral("Evet"), AppColors::success)
                   : TableCell::withIcon(QStringLiteral("cancel"), QStringLiteral("Hayır"), AppColors::error);
     };
+    const QHash<QString, std::function<TableCell(const Customer&)>> cells{
+        {"name", [](const Customer& c) { return TableCell::plain(c.fullName, QColor(), true); }},
+        {"code", [](const Customer& c) { return TableCell::plain(c.customerCode); }},
+        {"phone", [](const Customer& c) { return TableCell::plain(c.phone.isEmpty() ? QStringLiteral("-") : c.phone); }},
+        {"email", [](const Customer& c) { return TableCell::plain(CLR::emailCell(c.email)); }},
+        {"sms", [yesNo](const Customer& c) { return yesNo(c.smsNotification); }},
+        {"emailPref", [yesNo](const Customer& c) { return yesNo(c.emailNotification); }},
+        {"district", [](const Customer& c) { return TableCell::plain(CLR::districtText(c)); }},
+        {"buildings", [](const Customer& c) { return TableCell::plain(QString::number(c.buildings.size())); }},
+        {"elevators", [](const Customer& c) { return TableCell::plain(QString::number(CLR::elevatorCount(c))); }},
+        {"status", [](const Customer& c) { return TableCell::plain(CLR::statusText(c), CLR::statusColor(c), true); }}};
     QList<ListColumn<Customer>> list;
-    for (const CLR::ColumnSpec& column : CLR::columns()) {
-        const QString key = column.key;
-        std::function<TableCell(const Customer&)> cell;
-        if (key == "name")
-            cell = [](const Customer& c) { return TableCell::plain(c.fullName, QColor(), true); };
-        else if (key == "code")
-            cell = [](const Customer& c) { return TableCell::plain(c.customerCode); };
-        else if (key == "phone")
-            cell = [](const Customer& c) { return TableCell::plain(c.phone.isEmpty() ? QStringLiteral("-") : c.phone); };
-        else if (key == "email")
-            cell = [](const Customer& c) { return TableCell::plain(CLR::emailCell(c.email)); };
-        else if (key == "sms")
-            cell = [yesNo](const Customer& c) { return yesNo(c.smsNotification); };
-        else if (key == "emailPref")
-            cell = [yesNo](const Customer& c) { return yesNo(c.emailNotification); };
-        else if (key == "district")
-            cell = [](const Customer& c) { return TableCell::plain(CLR::districtText(c)); };
-        else if (key == "buildings")
-            cell = [](const Customer& c) { return TableCell::plain(QString::number(c.buildings.size())); };
-        else if (key == "elevators")
-            cell = [](const Customer& c) { return TableCell::plain(QString::number(CLR::elevatorCount(c))); };
-        else if (key == "status")
-            cell = [](const Customer& c) { return TableCell::plain(CLR::statusText(c), CLR::statusColor(c), true); };
-        list.append({.table = TableColumn{column.key, column.header, column.weight}, .cell = cell, .chooserTitle = column.dialogName});
-    }
+    for (const CLR::ColumnSpec& column : CLR::columns())
+        list.append({.table = TableColumn{column.key, column.header, column.weight}, .cell = cells.value(column.key),
+                     .chooserTitle = column.dialogName});
     return list;
 }
 

@@ -376,61 +376,41 @@ QList<ListColumn<Elevator>> ElevatorListScreen::listColumns()
 {
     const auto side = [this]() -> const R::SideData& { return m_store->side(); };
     const int month = FirmTime::dateOf(now()).month();
+    const auto coloured = [](const R::ColouredText& t) { return TableCell::plain(t.text, t.color, true); };
+    const QHash<QString, std::function<TableCell(const Elevator&)>> cells{
+        {"name", [](const Elevator& e) { return TableCell::plain(R::displayName(e), QColor(), true); }},
+        {"building", [](const Elevator& e) { return TableCell::plain(e.buildingName); }},
+        {"district", [](const Elevator& e) { return TableCell::plain(e.district); }},
+        {"serialNumber", [](const Elevator& e) { return TableCell::plain(DisplayUtils::getDisplayValue(e.serialNumber)); }},
+        {"label", [](const Elevator& e) { return TableCell::dot(R::labelWord(e.labelColor), R::labelColor(e.labelColor)); }},
+        {"warranty",
+         [](const Elevator& e) { return TableCell::plain(e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), true); }},
+        {"lastMaintenance",
+         [](const Elevator& e) {
+             return e.lastMaintenance
+                        ? TableCell::plain(e.lastMaintenance->toString(QStringLiteral("dd.MM.yy")), QColor::fromRgba(0xFF4CAF50))
+                        : TableCell::plain(QStringLiteral("Yok"), QColor::fromRgba(0xFFF44336));
+         }},
+        {"stops",
+         [](const Elevator& e) {
+             return TableCell::plain(e.numberOfStops == DisplayUtils::unknownValue ? QStringLiteral("?")
+                                                                                    : QString::number(e.numberOfStops));
+         }},
+        {"fee", [side](const Elevator& e) { return TableCell::plain(DisplayUtils::formatMonthlyFee(R::feeOf(e, side())), QColor(), true); }},
+        {"technician", [side](const Elevator& e) { return TableCell::plain(R::technicianName(e, side())); }},
+        {"periodicMaintenance", [side, coloured](const Elevator& e) { return coloured(R::periodicStatus(e.id, side())); }},
+        {"maintenanceMonths",
+         [](const Elevator& e) {
+             return e.maintenanceMonths
+                        ? TableCell::withIcon(QStringLiteral("calendar_month"), R::monthsSummary(e), AppColors::primary)
+                        : TableCell::withIcon(QStringLiteral("all_inclusive"), R::monthsSummary(e), kGrey);
+         }},
+        {"status", [month, coloured](const Elevator& e) { return coloured(R::maintenanceStatus(e, month)); }}};
     QList<ListColumn<Elevator>> list;
-    for (const R::ColumnSpec& spec : R::columns(month)) {
-        TableColumn column{spec.key, spec.title, spec.flex};
-        std::function<TableCell(const Elevator&)> cell;
-        const QString key = spec.key;
-        if (key == "name")
-            cell = [](const Elevator& e) { return TableCell::plain(R::displayName(e), QColor(), true); };
-        else if (key == "building")
-            cell = [](const Elevator& e) { return TableCell::plain(e.buildingName); };
-        else if (key == "district")
-            cell = [](const Elevator& e) { return TableCell::plain(e.district); };
-        else if (key == "serialNumber")
-            cell = [](const Elevator& e) { return TableCell::plain(DisplayUtils::getDisplayValue(e.serialNumber)); };
-        else if (key == "label")
-            cell = [](const Elevator& e) { return TableCell::dot(R::labelWord(e.labelColor), R::labelColor(e.labelColor)); };
-        else if (key == "warranty")
-            cell = [](const Elevator& e) {
-                return TableCell::plain(e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), true);
-            };
-        else if (key == "lastMaintenance")
-            cell = [](const Elevator& e) {
-                return e.lastMaintenance
-                           ? TableCell::plain(e.lastMaintenance->toString(QStringLiteral("dd.MM.yy")), QColor::fromRgba(0xFF4CAF50))
-                           : TableCell::plain(QStringLiteral("Yok"), QColor::fromRgba(0xFFF44336));
-            };
-        else if (key == "stops")
-            cell = [](const Elevator& e) {
-                return TableCell::plain(e.numberOfStops == DisplayUtils::unknownValue ? QStringLiteral("?")
-                                                                                       : QString::number(e.numberOfStops));
-            };
-        else if (key == "fee")
-            cell = [side](const Elevator& e) {
-                return TableCell::plain(DisplayUtils::formatMonthlyFee(R::feeOf(e, side())), QColor(), true);
-            };
-        else if (key == "technician")
-            cell = [side](const Elevator& e) { return TableCell::plain(R::technicianName(e, side())); };
-        else if (key == "periodicMaintenance")
-            cell = [side](const Elevator& e) {
-                const R::ColouredText t = R::periodicStatus(e.id, side());
-                return TableCell::plain(t.text, t.color, true);
-            };
-        else if (key == "maintenanceMonths") {
-            column.ownClick = true;
-            cell = [](const Elevator& e) {
-                return e.maintenanceMonths
-                           ? TableCell::withIcon(QStringLiteral("calendar_month"), R::monthsSummary(e), AppColors::primary)
-                           : TableCell::withIcon(QStringLiteral("all_inclusive"), R::monthsSummary(e), kGrey);
-            };
-        } else if (key == "status")
-            cell = [month](const Elevator& e) {
-                const R::ColouredText t = R::maintenanceStatus(e, month);
-                return TableCell::plain(t.text, t.color, true);
-            };
-        list.append({.table = column, .cell = cell});
-    }
+    for (const R::ColumnSpec& spec : R::columns(month))
+        list.append({.table = {.key = spec.key, .title = spec.title, .flex = spec.flex,
+                               .ownClick = spec.key == QLatin1String("maintenanceMonths")},
+                     .cell = cells.value(spec.key)});
     return list;
 }
 

@@ -223,36 +223,27 @@ void TechnicianListScreen::declareList()
 QList<ListColumn<Technician>> TechnicianListScreen::listColumns() const
 {
     const TLR::Statistics* s = &TechnicianListStore::statistics();
+    const QHash<QString, std::function<TableCell(const Technician&)>> cells{
+        {"name", [](const Technician& t) { return TableCell::plain(t.name, QColor(), true); }},
+        {"email", [](const Technician& t) { return TableCell::plain(t.email); }},
+        {"phone", [](const Technician& t) { return TableCell::plain(t.phone); }},
+        {"status", [](const Technician& t) { return TableCell::plain(TLR::statusText(t), TLR::statusColor(t), true); }},
+        {"maintenance",
+         [s](const Technician& t) {
+             return TableCell::plain(QStringLiteral("%1 / %2").arg(s->completed.value(t.id, 0)).arg(s->due.value(t.id, 0)),
+                                     QColor(), true);
+         }},
+        {"excluded",
+         [s](const Technician& t) {
+             const int n = s->excluded.value(t.id, 0);
+             return TableCell::plain(QString::number(n), n >= 1 ? AppColors::warning : QColor::fromRgba(0xFF616161), n >= 1);
+         }},
+        {"total", [s](const Technician& t) { return TableCell::plain(QString::number(TLR::totalElevators(*s, t.id)), QColor(), true); }},
+        {"buildings", [s](const Technician& t) { return TableCell::plain(QString::number(s->buildings.value(t.id, 0))); }}};
     QList<ListColumn<Technician>> list;
-    for (const TLR::ColumnSpec& column : TLR::columns()) {
-        const QString key = column.key;
-        std::function<TableCell(const Technician&)> cell;
-        if (key == "name")
-            cell = [](const Technician& t) { return TableCell::plain(t.name, QColor(), true); };
-        else if (key == "email")
-            cell = [](const Technician& t) { return TableCell::plain(t.email); };
-        else if (key == "phone")
-            cell = [](const Technician& t) { return TableCell::plain(t.phone); };
-        else if (key == "status")
-            cell = [](const Technician& t) { return TableCell::plain(TLR::statusText(t), TLR::statusColor(t), true); };
-        else if (key == "maintenance")
-            cell = [s](const Technician& t) {
-                return TableCell::plain(
-                    QStringLiteral("%1 / %2").arg(s->completed.value(t.id, 0)).arg(s->due.value(t.id, 0)), QColor(), true);
-            };
-        else if (key == "excluded")
-            cell = [s](const Technician& t) {
-                const int n = s->excluded.value(t.id, 0);
-                return TableCell::plain(QString::number(n), n >= 1 ? AppColors::warning : QColor::fromRgba(0xFF616161),
-                                        n >= 1);
-            };
-        else if (key == "total")
-            cell = [s](const Technician& t) { return TableCell::plain(QString::number(TLR::totalElevators(*s, t.id)), QColor(), true); };
-        else if (key == "buildings")
-            cell = [s](const Technician& t) { return TableCell::plain(QString::number(s->buildings.value(t.id, 0))); };
-        list.append({.table = TableColumn{column.key, column.header, column.weight}, .cell = cell,
+    for (const TLR::ColumnSpec& column : TLR::columns())
+        list.append({.table = TableColumn{column.key, column.header, column.weight}, .cell = cells.value(column.key),
                      .chooserTitle = column.dialogName});
-    }
     return list;
 }
 

@@ -1,11 +1,9 @@
 #include "screens/contracts/contracts_list_screen.h"
 
 #include "components/list_header_tools.h"
-#include "components/app_dialog.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
-#include "components/filter_widgets.h"
 #include "components/floating_button.h"
 #include "components/list_filter_dialog.h"
 #include "components/icon_widgets.h"
@@ -25,25 +23,19 @@
 #include "services/core/refusal_error.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
-#include "theme/app_typography.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
-#include <QComboBox>
 #include <stdexcept>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QScrollBar>
-#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace ContractsLR = ContractsListRules;
 

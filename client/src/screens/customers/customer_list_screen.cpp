@@ -4,14 +4,12 @@
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
-#include "components/filter_widgets.h"
 #include "components/floating_button.h"
 #include "components/grouped_table.h"
 #include "components/list_export.h"
 #include "components/list_filter_dialog.h"
 #include "components/list_page.h"
 #include "components/list_presenter.h"
-#include "components/progress_dialog.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"
@@ -19,21 +17,13 @@
 #include "providers/route_provider.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
-#include "theme/app_typography.h"
-#include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 
-#include <QComboBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace CLR = CustomerListRules;
 

@@ -1,48 +1,31 @@
 #include "screens/manager/elevator_list_screen.h"
 
-#include "components/app_dialog.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
 #include "components/flow_layout.h"
-#include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/info_dialog.h"
 #include "components/list_export.h"
 #include "components/list_page.h"
 #include "components/list_presenter.h"
 #include "components/qr_label_export.h"
-#include "components/progress_dialog.h"
-#include "components/question_dialog.h"
-#include "components/snack_bar.h"
-#include "documents/excel_export.h"
-#include "documents/pdf_export.h"
 #include "documents/qr_label_pdf.h"
 #include "layouts/page_navigator.h"
-#include "platform/core/file_facilities.h"
 #include "providers/route_provider.h"
 #include "services/qr_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
-#include "theme/app_typography.h"
 #include "utils/display_utils.h"
+#include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 
-#include <QComboBox>
-#include <QFile>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 namespace R = ElevatorListRules;

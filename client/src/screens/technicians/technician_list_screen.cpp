@@ -9,7 +9,6 @@
 #include "components/list_filter_dialog.h"
 #include "components/list_page.h"
 #include "components/list_presenter.h"
-#include "components/progress_dialog.h"
 #include "components/snack_bar.h"
 #include "documents/pdf_export.h"
 #include "layouts/page_navigator.h"
@@ -21,12 +20,10 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 
-#include <QComboBox>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace TLR = TechnicianListRules;
 

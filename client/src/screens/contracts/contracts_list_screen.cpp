@@ -8,6 +8,7 @@
 #include "components/list_filter_dialog.h"
 #include "components/icon_widgets.h"
 #include "components/list_presenter.h"
+#include "components/list_texts.h"
 #include "components/mobile_required_dialog.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
@@ -414,10 +415,7 @@ void ContractsListScreen::buildDesktop()
     o.refreshInPanel = true;
     o.wideAbove = 1000;
     o.narrowColumns = 2;
-    o.countText = [](int n) { return QStringLiteral("%1 Sözleşme").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 sözleşme yüklendi").arg(shown).arg(total); };
-    o.empty = {QStringLiteral("description"), QStringLiteral("Sözleşme Bulunamadı"),
-               QStringLiteral("Arama kriterlerinize uygun sözleşme bulunamadı.")};
+    nameListRows(o, QStringLiteral("Sözleşme"), QStringLiteral("description"));
     o.actions = {{QStringLiteral("Yeni Sözleşme"), QStringLiteral("add"), [this] { createNewContract(); }, true}};
     m_list = new ListScreenView(std::move(o));
     auto* layout = new QVBoxLayout(this);

@@ -16,20 +16,11 @@
 #include <optional>
 
 class AppDialog;
-class CardGridView;
 class ContractListBody;
 class CustomSearchBar;
-class DataTableView;
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
-template <typename Row>
-class ListPresenter;
-template <typename Row>
-class RowTableModel;
-template <typename Row>
-class RowCardModel;
 
 // Every contract the signed-in user may see (the backend decides by the
 // token's role): search, status and warranty filters, sort, the saved view

@@ -10,6 +10,7 @@
 #include "components/list_filter_dialog.h"
 #include "components/list_page.h"
 #include "components/list_presenter.h"
+#include "components/list_texts.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"
@@ -105,13 +106,8 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
     o.icon = QStringLiteral("people");
     o.title = QStringLiteral("Müşteriler");
     o.refreshInPanel = true;
-    o.countText = [](int n) { return QStringLiteral("%1 Müşteri").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 müşteri yüklendi").arg(shown).arg(total); };
+    nameListRows(o, QStringLiteral("Müşteri"), QStringLiteral("people_outline"));
     o.loadingPanelText = QStringLiteral("Veriler yükleniyor, mevcut kayıtlar birazdan gelecek...");
-    o.empty = {QStringLiteral("people_outline"), QStringLiteral("Müşteri Bulunamadı"),
-               QStringLiteral("Arama kriterlerinize uygun müşteri bulunamadı.")};
-    o.mobileSearchHint = QStringLiteral("Müşteri Ara...");
-    o.mobileEmpty = QStringLiteral("Müşteri bulunamadı");
     o.mobileEmptyFiltered = QStringLiteral("Müşteri bulunamadı\nFiltreleri değiştirerek daha fazla sonuç görebilirsiniz");
     o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
                  {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},

@@ -22,19 +22,7 @@
 #include <optional>
 
 class AppDialog;
-class CardGridView;
-class CustomerService;
-class DataTableView;
-class GroupedTableView;
-
-class QComboBox;
 class QToolButton;
-template <typename Row>
-class ListPresenter;
-template <typename Row>
-class RowTableModel;
-template <typename Row>
-class RowCardModel;
 
 // The managers' list of all customers: its rows are its store's (the copy a
 // returning manager sees at once, the buildings of customers that came

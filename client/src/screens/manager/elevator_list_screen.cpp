@@ -9,6 +9,7 @@
 #include "components/list_export.h"
 #include "components/list_page.h"
 #include "components/list_presenter.h"
+#include "components/list_texts.h"
 #include "components/qr_label_export.h"
 #include "documents/qr_label_pdf.h"
 #include "layouts/page_navigator.h"
@@ -118,13 +119,7 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
     o.searchDebounce = std::chrono::milliseconds(0);
     o.icon = QStringLiteral("elevator");
     o.title = QStringLiteral("Asansörler");
-    o.countText = [](int n) { return QStringLiteral("%1 Asansör").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 asansör yüklendi").arg(shown).arg(total); };
-    o.empty = {QStringLiteral("elevator"), QStringLiteral("Asansör Bulunamadı"),
-               QStringLiteral("Arama kriterlerinize uygun asansör bulunamadı.")};
-    o.mobileSearchHint = QStringLiteral("Asansör Ara...");
-    o.mobileEmpty = QStringLiteral("Asansör bulunamadı");
-    o.mobileEmptyFiltered = QStringLiteral("Asansör bulunamadı");
+    nameListRows(o, QStringLiteral("Asansör"), QStringLiteral("elevator"));
     o.withRefresh = true;
     o.refreshInPanel = true;
     o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},

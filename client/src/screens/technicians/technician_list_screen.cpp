@@ -9,6 +9,7 @@
 #include "components/list_filter_dialog.h"
 #include "components/list_page.h"
 #include "components/list_presenter.h"
+#include "components/list_texts.h"
 #include "components/snack_bar.h"
 #include "documents/pdf_export.h"
 #include "layouts/page_navigator.h"
@@ -103,13 +104,7 @@ TechnicianListScreen::TechnicianListScreen(TechnicianScreenDeps deps, const Scre
     o.icon = QStringLiteral("engineering");
     o.title = QStringLiteral("Teknisyenler");
     o.withRefresh = false;
-    o.countText = [](int n) { return QStringLiteral("%1 Teknisyen").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 teknisyen yüklendi").arg(shown).arg(total); };
-    o.empty = {QStringLiteral("engineering"), QStringLiteral("Teknisyen Bulunamadı"),
-               QStringLiteral("Arama kriterlerinize uygun teknisyen bulunamadı.")};
-    o.mobileSearchHint = QStringLiteral("Teknisyen Ara...");
-    o.mobileEmpty = QStringLiteral("Teknisyen bulunamadı");
-    o.mobileEmptyFiltered = QStringLiteral("Teknisyen bulunamadı");
+    nameListRows(o, QStringLiteral("Teknisyen"), QStringLiteral("engineering"));
     o.mobileEmptyIcon = QStringLiteral("engineering");
     o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
                  {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},

@@ -19,19 +19,9 @@
 #include <optional>
 
 class AppDialog;
-class CardGridView;
-class DataTableView;
-class GroupedTableView;
 class ProgressDialog;
-class QComboBox;
 class QDialog;
 class QToolButton;
-template <typename Row>
-class ListPresenter;
-template <typename Row>
-class RowTableModel;
-template <typename Row>
-class RowCardModel;
 
 // The managers' list of all technicians with four figures of the current
 // month (due, completed, left out, buildings: the store's, kept for every

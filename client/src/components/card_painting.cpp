@@ -116,6 +116,13 @@ void avatar(QPainter* p, const QRect& circle, const QString& name, const QString
     p->restore();
 }
 
+Row iconRow(const QString& icon, const QColor& iconColor, const QString& text, const QColor& color, int height, int advance,
+            QFont::Weight weight)
+{
+    return {.icon = icon, .text = text, .color = color, .weight = weight, .height = height, .advance = advance,
+            .iconSize = 16, .iconColor = iconColor};
+}
+
 int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows)
 {
     int y = top;
@@ -123,10 +130,15 @@ int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows)
         if (r.optional && r.text.isEmpty())
             continue;
         const QRect box(left, y, width, r.height);
-        if (r.icon.isEmpty())
-            text(p, box, r.text, r.color, r.pixelSize, r.weight);
-        else
+        if (r.icon.isEmpty()) {
+            text(p, box, r.text, r.color, r.pixelSize, r.weight, r.lines);
+        } else if (r.iconColor.isValid()) {
+            p->drawPixmap(QRect(box.left(), box.center().y() - r.iconSize / 2, r.iconSize, r.iconSize),
+                          AppIcons::pixmap(r.icon, r.iconColor, r.iconSize));
+            text(p, box.adjusted(r.iconSize + 6, 0, 0, 0), r.text, r.color, r.pixelSize, r.weight);
+        } else {
             iconText(p, box, r.icon, r.iconSize, r.text, r.color, r.pixelSize, r.weight);
+        }
         y += r.advance > 0 ? r.advance : r.height;
     }
     return y;

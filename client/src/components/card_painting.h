@@ -42,7 +42,8 @@ void avatar(QPainter* p, const QRect& circle, const QString& name, const QString
 // One declared row of a card: a text, after an icon of `iconSize` in the
 // text's colour when there is one; `height` its box, `advance` how far the
 // next row starts below it (its height when 0). An `optional` row with no
-// text is left out, the next one taking its place.
+// text is left out, the next one taking its place. An `iconColor` paints the
+// icon in a colour of its own; `lines` wraps the text (the last one cut).
 struct Row {
     QString icon;
     QString text;
@@ -53,7 +54,12 @@ struct Row {
     int advance = 0;
     int iconSize = 14;
     bool optional = false;
+    QColor iconColor;
+    int lines = 1;
 };
+// A row of a 16-pixel icon in `iconColor` before a text of 12 pixels.
+Row iconRow(const QString& icon, const QColor& iconColor, const QString& text, const QColor& color, int height = 20,
+            int advance = 0, QFont::Weight weight = QFont::Normal);
 // The rows one below the other from (`left`, `top`), `width` wide; the top of the next row.
 int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows);
 

@@ -1,6 +1,8 @@
 #include "components/list_export.h"
 
 #include "components/snack_bar.h"
+#include "documents/excel_export.h"
+#include "documents/pdf_export.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 
@@ -62,4 +64,62 @@ QCoro::Task<void> runListExport(QWidget* host, ListExportJob job)
         if (self && job.failed)
             job.failed(error);
     }
+}
+
+QString listExportKindName(ListExportKind kind)
+{
+    return kind == ListExportKind::excel ? QStringLiteral("Excel") : QStringLiteral("PDF");
+}
+
+namespace {
+
+QCoro::Task<ExportOutcome> writeListFile(const ListExportFile& file, QList<QStringList> rows)
+{
+    if (file.kind == ListExportKind::excel)
+        return file.toFolder ? ExcelExport::exportList(std::move(rows), file.fileStem, file.headers, file.env)
+                             : ExcelExport::exportWithFilePicker(std::move(rows), file.fileStem, file.headers, file.env);
+    if (!file.toFolder)
+        return PdfExport::exportLandscapeWithFilePicker(std::move(rows), file.fileStem, file.lines, file.headers, file.title,
+                                                        file.widths.isEmpty() ? std::nullopt : std::optional(file.widths),
+                                                        file.env);
+    if (rows.size() <= PdfExport::kBatchSize)
+        return PdfExport::exportLandscape(std::move(rows), file.fileStem, file.lines, file.headers, file.title, file.env);
+    Logger::info(QStringLiteral("Using batch export for %1 rows").arg(rows.size()));
+    return PdfExport::exportLandscapeBatch(std::move(rows), file.fileStem, file.lines, file.headers, file.title, file.env);
+}
+
+} // namespace
+
+ListExportJob listExportJob(QWidget* host, ListExportFile file, int count, std::function<QStringList(int index)> row)
+{
+    const QString kind = listExportKindName(file.kind);
+    QPointer<QWidget> self(host);
+    ListExportJob job{
+        .count = count,
+        .emptyText = file.emptyText,
+        .progress = {.title = kind + QStringLiteral(" Oluşturuluyor"), .unit = file.unit},
+        .preparing = file.preparing,
+        .processing = file.processing,
+        .writing = file.kindSteps ? kind + QStringLiteral(" dosyası oluşturuluyor...") : QString(),
+        .chunk = file.chunk,
+        .cancelLog = file.kindSteps ? kind + QStringLiteral(" export cancelled by user") : QString(),
+        .row = std::move(row),
+        .done = file.done,
+        .failed = file.failed,
+        .outcomeFailure = file.outcomeFailure,
+        .dialog = file.dialog};
+    if (!job.done)
+        job.done = [self, kind](const ExportOutcome& outcome) {
+            if (outcome.written())
+                SnackBar::show(self, kind + QStringLiteral(" başarıyla kaydedildi: ") + outcome.path, SnackKind::success);
+            else
+                SnackBar::show(self, kind + QStringLiteral(" kaydetme iptal edildi"), SnackKind::info);
+        };
+    if (!job.failed)
+        job.failed = [self, kind](const QString& error) {
+            Logger::error(kind + QStringLiteral(" export hatası"), error);
+            SnackBar::error(self, kind + QStringLiteral(" export hatası: ") + error);
+        };
+    job.write = [file = std::move(file)](QList<QStringList> rows) { return writeListFile(file, std::move(rows)); };
+    return job;
 }

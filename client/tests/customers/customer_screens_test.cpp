@@ -13,6 +13,7 @@
 #include "components/grouped_table.h"
 #include "components/progress_dialog.h"
 #include "components/snack_bar.h"
+#include "widgets/app_bars.h"
 #include "components/toggle_switch.h"
 #include "documents/document_assets.h"
 #include "documents_reports/xlsx_reader.h"
@@ -300,6 +301,18 @@ TEST(CustomerListScreen, SmallScreenListCardsAndFilterBadge)
     screen->setSearch("a");
     EXPECT_EQ(screen->filterButton()->text(), "2");
     EXPECT_TRUE(screen->viewState().isEmpty());
+
+    // The bar's menu clears the filters and prints the list.
+    auto* bar = screen->findChild<AppBarBase*>();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->menuEntries().size(), 4);
+    bar->chooseMenuEntry("reset_filters");
+    EXPECT_EQ(screen->filters().status, CustomerStatusFilter::active);
+    EXPECT_TRUE(screen->filterButton()->text().isEmpty());
+    bar->chooseMenuEntry("print");
+    ASSERT_TRUE(waitUntil([&] { return w.snack(screen.get()).startsWith("PDF başarıyla kaydedildi: "); }, 30000))
+        << w.snack(screen.get()).toStdString();
+    EXPECT_TRUE(w.save.proposed.last().endsWith(".pdf")) << w.save.proposed.join(", ").toStdString();
 }
 
 TEST(CustomerListScreen, WhileTheFirstLoadRunsEachFormSaysSoInItsOwnWords)

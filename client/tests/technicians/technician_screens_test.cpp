@@ -11,6 +11,7 @@
 #include "components/form_field.h"
 #include "components/grouped_table.h"
 #include "components/snack_bar.h"
+#include "widgets/app_bars.h"
 #include "components/toggle_switch.h"
 #include "documents/document_assets.h"
 #include "navigation/navigation_stack_manager.h"
@@ -391,11 +392,26 @@ TEST(TechnicianListScreen, SmallScreenListFiltersAtOnceAndExportsWriteTheFiles)
     EXPECT_EQ(screen->filterButton()->text(), "1");
     screen->setSearch("x");
     EXPECT_EQ(screen->filterButton()->text(), "2");
-    screen->resetFilters();
+
+    // The bar's menu: its four entries, and each runs the list's own action.
+    auto* bar = screen->findChild<AppBarBase*>();
+    ASSERT_TRUE(bar);
+    QStringList keys;
+    for (const MenuEntry& e : bar->menuEntries())
+        keys.append(e.key);
+    EXPECT_EQ(keys, QStringList({"refresh", "reset_filters", "print", "export"}));
+    bar->chooseMenuEntry("reset_filters");
+    EXPECT_EQ(screen->filters().status, TechnicianStatusFilter::active);
+    EXPECT_TRUE(screen->filters().search.isEmpty());
+    EXPECT_TRUE(screen->filterButton()->text().isEmpty());
+    // "Yenile" counts the figures again past the kept ones.
+    bar->chooseMenuEntry("refresh");
+    EXPECT_TRUE(TechnicianListScreen::statistics().due.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return TechnicianWorld::settled(*screen); }));
 
     // Excel into the dated folder, PDF through the fallback folder; no "paylaşıldı".
-    test::waitFor(screen->exportToExcel());
-    EXPECT_EQ(w.snack(screen.get()), "Excel dosyası başarıyla oluşturuldu");
+    bar->chooseMenuEntry("export");
+    ASSERT_TRUE(waitUntil([&] { return w.snack(screen.get()) == "Excel dosyası başarıyla oluşturuldu"; }));
     QStringList files;
     for (QDirIterator it(w.dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
         files.append(QFileInfo(it.next()).fileName());

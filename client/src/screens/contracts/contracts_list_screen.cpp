@@ -1,13 +1,14 @@
 #include "screens/contracts/contracts_list_screen.h"
 
 #include "components/list_header_tools.h"
-#include "components/app_dialog.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
-#include "components/filter_widgets.h"
+#include "components/floating_button.h"
+#include "components/list_filter_dialog.h"
 #include "components/icon_widgets.h"
 #include "components/list_presenter.h"
+#include "components/list_texts.h"
 #include "components/mobile_required_dialog.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
@@ -23,26 +24,19 @@
 #include "services/core/refusal_error.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
-#include "theme/app_typography.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
-#include <QComboBox>
 #include <stdexcept>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScopedValueRollback>
-#include <QScrollBar>
-#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace ContractsLR = ContractsListRules;
 
@@ -70,41 +64,26 @@ void paintContractCard(QPainter* p, const QRect& card, const Contract& c)
 {
     const QRect inner = card.adjusted(16, 16, -16, -16);
     const QColor status = ContractsLR::statusColor(c);
-    QPainterPath square;
-    const QRect tile(inner.left(), inner.top(), 40, 40);
-    square.addRoundedRect(tile, 10, 10);
-    p->fillPath(square, AppColors::withOpacity(AppColors::primary, 10));
-    p->drawPixmap(tile.adjusted(9, 9, -9, -9), AppIcons::pixmap(QStringLiteral("description"), AppColors::primary, 22));
-    QFont chipFont = p->font();
-    chipFont.setPixelSize(11);
-    chipFont.setBold(true);
-    const QString label = c.statusDisplay();
-    const int chipWidth = QFontMetrics(chipFont).horizontalAdvance(label) + 20;
-    const QRect chip(inner.right() - chipWidth, inner.top() + 8, chipWidth, 24);
-    QPainterPath pill;
-    pill.addRoundedRect(chip, 12, 12);
-    p->fillPath(pill, AppColors::withOpacity(status, 12));
-    p->setFont(chipFont);
-    p->setPen(status);
-    p->drawText(chip, Qt::AlignCenter, label);
-    int y = inner.top() + 54;
-    CardPaint::text(p, QRect(inner.left(), y, inner.width(), 24), c.title, AppColors::textPrimary, 16, true);
-    const auto line = [&](int step, const QString& icon, const QString& text, const QColor& color, bool bold = false,
-                          const QColor& iconColor = kContractsGrey) {
-        y += step;
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), icon, iconColor, text, color, 12, bold);
-    };
-    line(32, QStringLiteral("business"), c.buildingName, AppColors::textSecondary);
-    line(24, QStringLiteral("person"), c.customerName, AppColors::textSecondary);
-    line(24, QStringLiteral("numbers"), QStringLiteral("Belge No: ") + c.documentNumber, AppColors::textSecondary);
-    line(24, QStringLiteral("date_range"),
-         ContractsLR::tableDate(c.contractStartDate) + QStringLiteral(" - ") + ContractsLR::tableDate(c.contractEndDate),
-         AppColors::textSecondary);
-    line(24, QStringLiteral("payments"), QStringLiteral("Aylık: ") + ContractsLR::fee(c.monthlyMaintenanceFee),
-         AppColors::textPrimary, true);
+    CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 40, 40), QStringLiteral("description"), 9);
+    CardPaint::pill(p, QRect(inner.left(), inner.top() + 8, inner.width(), 24), c.statusDisplay(), status, 31);
+    const QColor& grey = kContractsGrey;
+    const QColor& secondary = AppColors::textSecondary;
     const QColor warranty = c.hasWarranty ? kContractsGreen : kContractsRed;
-    line(28, c.hasWarranty ? QStringLiteral("verified") : QStringLiteral("cancel"),
-         c.hasWarranty ? QStringLiteral("Garantili") : QStringLiteral("Garantisiz"), warranty, true, warranty);
+    CardPaint::rows(
+        p, inner.left(), inner.top() + 54, inner.width(),
+        {{.text = c.title, .color = AppColors::textPrimary, .pixelSize = 16, .weight = QFont::Bold, .height = 24, .advance = 32},
+         CardPaint::iconRow(QStringLiteral("business"), grey, c.buildingName, secondary, 20, 24),
+         CardPaint::iconRow(QStringLiteral("person"), grey, c.customerName, secondary, 20, 24),
+         CardPaint::iconRow(QStringLiteral("numbers"), grey, QStringLiteral("Belge No: ") + c.documentNumber, secondary, 20, 24),
+         CardPaint::iconRow(QStringLiteral("date_range"), grey,
+                            ContractsLR::tableDate(c.contractStartDate) + QStringLiteral(" - ") +
+                                ContractsLR::tableDate(c.contractEndDate),
+                            secondary, 20, 24),
+         CardPaint::iconRow(QStringLiteral("payments"), grey, QStringLiteral("Aylık: ") + ContractsLR::fee(c.monthlyMaintenanceFee),
+                            AppColors::textPrimary, 20, 28, QFont::Bold),
+         CardPaint::iconRow(c.hasWarranty ? QStringLiteral("verified") : QStringLiteral("cancel"), warranty,
+                            c.hasWarranty ? QStringLiteral("Garantili") : QStringLiteral("Garantisiz"), warranty, 20, 0,
+                            QFont::Bold)});
 }
 
 QList<ListColumn<Contract>> contractTableColumns()
@@ -137,15 +116,6 @@ QList<ListColumn<Contract>> contractTableColumns()
     for (const C& c : cells)
         columns.append({.table = c.spec, .cell = c.cell});
     return columns;
-}
-
-template <typename E>
-QList<std::pair<QVariant, QString>> contractsChoices(const QList<std::pair<E, QString>>& names)
-{
-    QList<std::pair<QVariant, QString>> out;
-    for (const auto& [value, name] : names)
-        out.append({int(value), ContractsLR::label(value)});
-    return out;
 }
 
 template <typename E>
@@ -192,15 +162,6 @@ ContractsListScreen::~ContractsListScreen() = default;
 void ContractsListScreen::onFirstFrame()
 {
     startLoad(false);
-}
-
-void ContractsListScreen::resizeEvent(QResizeEvent* event)
-{
-    Screen::resizeEvent(event);
-    if (m_fab) {
-        m_fab->move(width() - m_fab->width() - 20, height() - m_fab->height() - 20);
-        m_fab->raise();
-    }
 }
 
 // ------------------------------------------------------------- saved state
@@ -339,16 +300,9 @@ void ContractsListScreen::chooseStatus(ContractsLR::ContractStatusFilter status)
 void ContractsListScreen::chooseWarranty(ContractsLR::WarrantyFilter warranty) { m_warranty->set(warranty); }
 void ContractsListScreen::chooseSort(ContractsLR::ContractSort sort) { m_sort->set(sort); }
 void ContractsListScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
-void ContractsListScreen::setListView(bool listView) { m_model->setListView(listView); }
-// The view mode stays; one save for all the cleared values.
-void ContractsListScreen::resetFilters() { m_model->reset(); }
 
 const QList<Contract>& ContractsListScreen::contracts() const { return m_model->rows(); }
-bool ContractsListScreen::isLoading() const { return m_model->isLoading(); }
-bool ContractsListScreen::isRefreshing() const { return m_model->isRefreshing(); }
 const std::optional<QString>& ContractsListScreen::errorMessage() const { return m_model->error(); }
-bool ContractsListScreen::isListView() const { return m_model->isListView(); }
-int ContractsListScreen::displayedCount() const { return m_model->displayedCount(); }
 RowTableModel<Contract>* ContractsListScreen::tableModel() const { return m_views ? m_views->tableModel() : nullptr; }
 DataTableView* ContractsListScreen::tableView() const { return m_views ? m_views->tableView() : nullptr; }
 CardGridView* ContractsListScreen::gridView() const { return m_views ? m_views->gridView() : nullptr; }
@@ -358,66 +312,17 @@ QToolButton* ContractsListScreen::directionButton() const { return m_views ? m_v
 
 AppDialog* ContractsListScreen::showFilterDialog()
 {
-    // Working copies: only "Uygula" hands them to the list.
-    auto working = std::make_shared<ContractsLR::Filters>(m_filters);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("contractFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    const auto section = [column](const QString& heading, const QString& label, QComboBox* box, bool divider) {
-        column->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(heading));
-        box->setToolTip(label);
-        box->setPlaceholderText(label);
-        column->addWidget(box);
-        if (!divider)
-            return;
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-        column->addWidget(line);
-    };
-    const auto combo = [](const QString& name, const QList<std::pair<QVariant, QString>>& items, int current) {
-        auto* box = new QComboBox;
-        box->setObjectName(name);
-        setComboChoices(box, items, current);
-        return box;
-    };
-    QComboBox* status = combo(QStringLiteral("status"), contractsChoices(ContractsLR::statusNames()), int(working->status));
-    QComboBox* warranty = combo(QStringLiteral("warranty"), contractsChoices(ContractsLR::warrantyNames()), int(working->warranty));
-    QComboBox* sort = combo(QStringLiteral("sort"), contractsChoices(ContractsLR::sortNames()), int(working->sort));
-    section(QStringLiteral("Durum"), QStringLiteral("Durum Seçin"), status, true);
-    section(QStringLiteral("Garanti"), QStringLiteral("Garanti Durumu Seçin"), warranty, true);
-    section(QStringLiteral("Sıralama"), QStringLiteral("Sıralama Seçin"), sort, false);
-    connect(status, &QComboBox::activated, dialog, [working, status](int i) {
-        if (status->itemData(i).isValid())
-            working->status = static_cast<ContractsLR::ContractStatusFilter>(status->itemData(i).toInt());
-    });
-    connect(warranty, &QComboBox::activated, dialog, [working, warranty](int i) {
-        if (warranty->itemData(i).isValid())
-            working->warranty = static_cast<ContractsLR::WarrantyFilter>(warranty->itemData(i).toInt());
-    });
-    connect(sort, &QComboBox::activated, dialog, [working, sort](int i) {
-        if (sort->itemData(i).isValid())
-            working->sort = static_cast<ContractsLR::ContractSort>(sort->itemData(i).toInt());
-    });
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    QPointer<ContractsListScreen> self(this);
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, working] {
-        dialog->accept();
-        if (!self)
-            return;
-        self->m_filters.status = working->status;
-        self->m_filters.warranty = working->warranty;
-        self->m_filters.sort = working->sort;
-        self->m_model->firstPage();
-        self->m_model->changed();
-        self->saveState();
-    });
-    dialog->openAndForget();
-    return dialog;
+    // Working values: only "Uygula" hands them to the list.
+    return openListFilterDialog(this, {.objectName = QStringLiteral("contractFilterDialog"),
+                                       .sections = {{m_status, QStringLiteral("Durum"), QStringLiteral("Durum Seçin")},
+                                                    {m_warranty, QStringLiteral("Garanti"), QStringLiteral("Garanti Durumu Seçin")},
+                                                    {m_sort, QStringLiteral("Sıralama"), QStringLiteral("Sıralama Seçin")}},
+                                       .lineAfterLast = false,
+                                       .applied = [this] {
+                                           m_model->firstPage();
+                                           m_model->changed();
+                                           saveState();
+                                       }});
 }
 
 // ----------------------------------------------------------------- actions
@@ -510,10 +415,7 @@ void ContractsListScreen::buildDesktop()
     o.refreshInPanel = true;
     o.wideAbove = 1000;
     o.narrowColumns = 2;
-    o.countText = [](int n) { return QStringLiteral("%1 Sözleşme").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 sözleşme yüklendi").arg(shown).arg(total); };
-    o.empty = {QStringLiteral("description"), QStringLiteral("Sözleşme Bulunamadı"),
-               QStringLiteral("Arama kriterlerinize uygun sözleşme bulunamadı.")};
+    nameListRows(o, QStringLiteral("Sözleşme"), QStringLiteral("description"));
     o.actions = {{QStringLiteral("Yeni Sözleşme"), QStringLiteral("add"), [this] { createNewContract(); }, true}};
     m_list = new ListScreenView(std::move(o));
     auto* layout = new QVBoxLayout(this);
@@ -620,15 +522,7 @@ void ContractsListScreen::buildSmallScreen()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, page));
 
-    m_fab = new QToolButton(this);
-    m_fab->setObjectName(QStringLiteral("contractsFab"));
-    m_fab->setToolTip(QStringLiteral("Yeni Sözleşme"));
-    m_fab->setCursor(Qt::PointingHandCursor);
-    m_fab->setFixedSize(56, 56);
-    m_fab->setIconSize(QSize(28, 28));
-    m_fab->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white, 28));
-    m_fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
-                             .arg(AppColors::primary.name()));
+    m_fab = ::floatingAddButton(this, QStringLiteral("contractsFab"), QStringLiteral("Yeni Sözleşme"));
     connect(m_fab, &QToolButton::clicked, this, &ContractsListScreen::createNewContract);
     connect(m_model, &ListModelCore::redrawRequested, this, &ContractsListScreen::redrawMobile);
     // The reset empties the field without a search of its own.

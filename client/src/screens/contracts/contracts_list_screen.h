@@ -2,6 +2,7 @@
 
 #include "components/list_model.h"
 #include "components/list_screen.h"
+#include "components/list_screen_handles.h"
 #include "layouts/screen.h"
 #include "models/contract.h"
 #include "screens/contracts/contracts_list_deps.h"
@@ -15,20 +16,11 @@
 #include <optional>
 
 class AppDialog;
-class CardGridView;
 class ContractListBody;
 class CustomSearchBar;
-class DataTableView;
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
-template <typename Row>
-class ListPresenter;
-template <typename Row>
-class RowTableModel;
-template <typename Row>
-class RowCardModel;
 
 // Every contract the signed-in user may see (the backend decides by the
 // token's role): search, status and warranty filters, sort, the saved view
@@ -36,7 +28,7 @@ class RowCardModel;
 // by pages of 50, on the small screen a red search header over expandable
 // cards. Managers get the entry to a new contract, which on the desktop only
 // explains that it needs the mobile device.
-class ContractsListScreen : public Screen {
+class ContractsListScreen : public Screen, public ListScreenHandles<Contract> {
     Q_OBJECT
 public:
     static constexpr int kPage = 50;
@@ -48,11 +40,7 @@ public:
     const QList<Contract>& contracts() const;
     QList<Contract> filteredContracts() const;
     const ContractsListRules::Filters& filters() const { return m_filters; }
-    bool isLoading() const;
-    bool isRefreshing() const;
     const std::optional<QString>& errorMessage() const;
-    bool isListView() const;
-    int displayedCount() const;
     const std::optional<QString>& currentUserRole() const { return m_role; }
 
     // Actions.
@@ -63,13 +51,11 @@ public:
     void chooseWarranty(ContractsListRules::WarrantyFilter warranty);
     void chooseSort(ContractsListRules::ContractSort sort);
     void toggleSortDirection();
-    void setListView(bool listView);
-    void resetFilters();
     AppDialog* showFilterDialog();
     void viewContract(const Contract& contract);
     void createNewContract();
 
-    // Views (tests).
+    // Views (tests); the small screen has none of the presenter's, so these answer none there.
     ListScreenView* listView() const { return m_list; }
     RowTableModel<Contract>* tableModel() const;
     DataTableView* tableView() const;
@@ -91,7 +77,6 @@ public:
 
 protected:
     void onFirstFrame() override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void declareList();
@@ -111,14 +96,12 @@ private:
     bool m_quiet = false;
 
     // The list: its declared values (both forms) and the desktop's views.
-    ListModel<Contract>* m_model = nullptr;
     ListValue<QString>* m_search = nullptr;
     ListValue<ContractsListRules::ContractStatusFilter>* m_status = nullptr;
     ListValue<ContractsListRules::WarrantyFilter>* m_warranty = nullptr;
     ListValue<ContractsListRules::ContractSort>* m_sort = nullptr;
     ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    ListPresenter<Contract>* m_views = nullptr;
     QPushButton* m_newContract = nullptr;
 
     CustomSearchBar* m_mobileSearch = nullptr;

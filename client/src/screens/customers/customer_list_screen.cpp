@@ -4,39 +4,27 @@
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
-#include "components/filter_widgets.h"
+#include "components/floating_button.h"
 #include "components/grouped_table.h"
 #include "components/list_export.h"
 #include "components/list_filter_dialog.h"
+#include "components/list_page.h"
 #include "components/list_presenter.h"
-#include "components/progress_dialog.h"
+#include "components/list_texts.h"
 #include "components/snack_bar.h"
-#include "documents/excel_export.h"
-#include "documents/pdf_export.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "navigation/navigation_record.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
-#include "theme/app_typography.h"
-#include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
 
-#include <QComboBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
-#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace CLR = CustomerListRules;
 
@@ -50,14 +38,16 @@ void paintCustomerCard(QPainter* p, const QRect& card, const Customer& c)
     const QRect inner = card.adjusted(16, 16, -16, -16);
     CardPaint::avatar(p, QRect(inner.left(), inner.top(), 40, 40), c.fullName, QStringLiteral("M"));
     CardPaint::pill(p, QRect(inner.left(), inner.top() + 8, inner.width(), 24), CLR::statusText(c), CLR::statusColor(c));
-    int y = inner.top() + 50;
-    CardPaint::text(p, QRect(inner.left(), y, inner.width(), 22), c.fullName, AppColors::textPrimary, 15, true);
-    y += 26;
-    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("badge"), kCustomerGrey, QStringLiteral("Kod: ") + c.customerCode, AppColors::textSecondary, 12);
-    y += 22;
-    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("business"), kCustomerGrey, QStringLiteral("%1 Yapı").arg(c.buildings.size()), AppColors::textSecondary, 12);
-    y += 22;
-    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("elevator"), kCustomerGrey, QStringLiteral("%1 Asansör").arg(CLR::elevatorCount(c)), AppColors::textSecondary, 12);
+    const QColor& grey = kCustomerGrey;
+    const QColor& secondary = AppColors::textSecondary;
+    CardPaint::rows(p, inner.left(), inner.top() + 50, inner.width(),
+                    {{.text = c.fullName, .color = AppColors::textPrimary, .pixelSize = 15, .weight = QFont::Bold,
+                      .height = 22, .advance = 26},
+                     CardPaint::iconRow(QStringLiteral("badge"), grey, QStringLiteral("Kod: ") + c.customerCode, secondary, 20, 22),
+                     CardPaint::iconRow(QStringLiteral("business"), grey, QStringLiteral("%1 Yapı").arg(c.buildings.size()),
+                                        secondary, 20, 22),
+                     CardPaint::iconRow(QStringLiteral("elevator"), grey,
+                                        QStringLiteral("%1 Asansör").arg(CLR::elevatorCount(c)), secondary)});
 }
 
 QString customerBuildingsLine(const Customer& c)
@@ -75,25 +65,23 @@ void paintCustomerTile(QPainter* p, const QRect& card, const Customer& c, bool l
     if (!listTile) {
         CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 36, 36), QStringLiteral("business"), 9);
         CardPaint::pill(p, QRect(inner.left(), inner.top() + 6, inner.width(), 24), CLR::statusText(c), CLR::statusColor(c));
-        int y = inner.top() + 44;
-        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 40), c.fullName, AppColors::textPrimary, 14, true, 2);
-        y += 44;
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("badge"), kCustomerGrey, c.customerCode, AppColors::textSecondary, 12);
-        y += 20;
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("business"), kCustomerGrey, QStringLiteral("%1 Yapı").arg(c.buildings.size()), AppColors::textSecondary, 12);
+        CardPaint::rows(p, inner.left(), inner.top() + 44, inner.width(),
+                        {{.text = c.fullName, .color = AppColors::textPrimary, .pixelSize = 14, .weight = QFont::Bold,
+                          .height = 40, .advance = 44, .lines = 2},
+                         CardPaint::iconRow(QStringLiteral("badge"), kCustomerGrey, c.customerCode, AppColors::textSecondary, 18, 20),
+                         CardPaint::iconRow(QStringLiteral("business"), kCustomerGrey,
+                                            QStringLiteral("%1 Yapı").arg(c.buildings.size()), AppColors::textSecondary, 18)});
         return;
     }
     CardPaint::iconSquare(p, QRect(inner.left(), inner.top() + 4, 44, 44), QStringLiteral("business"), 11);
     const int left = inner.left() + 58;
     const int width = inner.width() - 58 - 28;
-    int y = inner.top();
-    CardPaint::text(p, QRect(left, y, width, 22), c.fullName, AppColors::textPrimary, 15, true);
-    y += 22;
-    CardPaint::text(p, QRect(left, y, width, 18), QStringLiteral("Müşteri Kodu: ") + c.customerCode,
-                     AppColors::textSecondary, 12);
-    y += 20;
-    if (!c.buildings.isEmpty())
-        CardPaint::text(p, QRect(left, y, width, 34), customerBuildingsLine(c), AppColors::textSecondary, 12, false, 2);
+    CardPaint::rows(p, left, inner.top(), width,
+                    {{.text = c.fullName, .color = AppColors::textPrimary, .pixelSize = 15, .weight = QFont::Bold, .height = 22},
+                     {.text = QStringLiteral("Müşteri Kodu: ") + c.customerCode, .color = AppColors::textSecondary,
+                      .height = 18, .advance = 20},
+                     {.text = c.buildings.isEmpty() ? QString() : customerBuildingsLine(c), .color = AppColors::textSecondary,
+                      .height = 34, .optional = true, .lines = 2}});
     p->drawPixmap(QRect(inner.right() - 22, card.center().y() - 11, 22, 22),
                   AppIcons::pixmap(QStringLiteral("chevron_right"), kCustomerGrey, 22));
 }
@@ -118,13 +106,8 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
     o.icon = QStringLiteral("people");
     o.title = QStringLiteral("Müşteriler");
     o.refreshInPanel = true;
-    o.countText = [](int n) { return QStringLiteral("%1 Müşteri").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 müşteri yüklendi").arg(shown).arg(total); };
+    nameListRows(o, QStringLiteral("Müşteri"), QStringLiteral("people_outline"));
     o.loadingPanelText = QStringLiteral("Veriler yükleniyor, mevcut kayıtlar birazdan gelecek...");
-    o.empty = {QStringLiteral("people_outline"), QStringLiteral("Müşteri Bulunamadı"),
-               QStringLiteral("Arama kriterlerinize uygun müşteri bulunamadı.")};
-    o.mobileSearchHint = QStringLiteral("Müşteri Ara...");
-    o.mobileEmpty = QStringLiteral("Müşteri bulunamadı");
     o.mobileEmptyFiltered = QStringLiteral("Müşteri bulunamadı\nFiltreleri değiştirerek daha fazla sonuç görebilirsiniz");
     o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
                  {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},
@@ -185,15 +168,6 @@ void CustomerListScreen::onFirstFrame()
 {
     m_model->state().applyScroll();
     startLoad(true, false, m_store->isShowingCachedData());
-}
-
-void CustomerListScreen::resizeEvent(QResizeEvent* event)
-{
-    Screen::resizeEvent(event);
-    if (m_addButton) {
-        m_addButton->move(width() - m_addButton->width() - 20, height() - m_addButton->height() - 20);
-        m_addButton->raise();
-    }
 }
 
 // ------------------------------------------------------------- the list
@@ -262,7 +236,6 @@ void CustomerListScreen::chooseDistrict(const std::optional<QString>& district) 
 void CustomerListScreen::chooseStatus(CustomerStatusFilter status) { m_status->set(status); }
 void CustomerListScreen::chooseSort(CustomerSort sort) { m_sort->set(sort); }
 void CustomerListScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
-void CustomerListScreen::resetFilters() { m_model->reset(); }
 void CustomerListScreen::toggleGroupByDistrict() { m_model->toggleGrouping(QStringLiteral("groupByDistrict")); }
 
 void CustomerListScreen::setListView(bool listView)
@@ -277,23 +250,8 @@ void CustomerListScreen::setListView(bool listView)
 }
 
 const QList<Customer>& CustomerListScreen::customers() const { return m_store->customers(); }
-bool CustomerListScreen::isLoading() const { return m_model->isLoading(); }
-bool CustomerListScreen::isRefreshing() const { return m_model->isRefreshing(); }
-bool CustomerListScreen::isListView() const { return m_model->isListView(); }
 bool CustomerListScreen::groupByDistrict() const { return m_model->isGrouped(QStringLiteral("groupByDistrict")); }
-int CustomerListScreen::displayedCount() const { return m_model->displayedCount(); }
-const QVariantMap& CustomerListScreen::columnVisibility() const { return m_model->columnVisibility(); }
-RowTableModel<Customer>* CustomerListScreen::tableModel() const { return m_views->tableModel(); }
-DataTableView* CustomerListScreen::tableView() const { return m_views->tableView(); }
-CardGridView* CustomerListScreen::gridView() const { return m_views->gridView(); }
-RowCardModel<Customer>* CustomerListScreen::gridModel() const { return m_views->gridModel(); }
-GroupedTableView* CustomerListScreen::groupedView() const { return m_views->groupedView(); }
-CardGridView* CustomerListScreen::mobileList() const { return m_views->mobileList(); }
-RowCardModel<Customer>* CustomerListScreen::mobileModel() const { return m_views->mobileModel(); }
-QComboBox* CustomerListScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
-QToolButton* CustomerListScreen::directionButton() const { return m_views->directionButton(); }
 QToolButton* CustomerListScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByDistrict")); }
-QToolButton* CustomerListScreen::columnsButton() const { return m_views->columnsButton(); }
 
 void CustomerListScreen::showCustomerDetails(const Customer& customer)
 {
@@ -334,17 +292,6 @@ void CustomerListScreen::addCustomer()
                     });
 }
 
-void CustomerListScreen::handleMenuAction(const QString& value)
-{
-    if (value == QLatin1String("refresh"))
-        QCoro::connect(refreshData(), this, [] {});
-    else if (value == QLatin1String("reset_filters"))
-        resetFilters();
-    else if (value == QLatin1String("print"))
-        QCoro::connect(exportToPdf(), this, [] {});
-    else if (value == QLatin1String("export"))
-        QCoro::connect(exportToExcel(), this, [] {});
-}
 
 // ------------------------------------------------------------------- views
 
@@ -354,32 +301,21 @@ QList<ListColumn<Customer>> CustomerListScreen::listColumns()
         return on ? TableCell::withIcon(QStringLiteral("check_circle"), QStringLiteral("Evet"), AppColors::success)
                   : TableCell::withIcon(QStringLiteral("cancel"), QStringLiteral("Hayır"), AppColors::error);
     };
+    const QHash<QString, std::function<TableCell(const Customer&)>> cells{
+        {"name", [](const Customer& c) { return TableCell::plain(c.fullName, QColor(), true); }},
+        {"code", [](const Customer& c) { return TableCell::plain(c.customerCode); }},
+        {"phone", [](const Customer& c) { return TableCell::plain(c.phone.isEmpty() ? QStringLiteral("-") : c.phone); }},
+        {"email", [](const Customer& c) { return TableCell::plain(CLR::emailCell(c.email)); }},
+        {"sms", [yesNo](const Customer& c) { return yesNo(c.smsNotification); }},
+        {"emailPref", [yesNo](const Customer& c) { return yesNo(c.emailNotification); }},
+        {"district", [](const Customer& c) { return TableCell::plain(CLR::districtText(c)); }},
+        {"buildings", [](const Customer& c) { return TableCell::plain(QString::number(c.buildings.size())); }},
+        {"elevators", [](const Customer& c) { return TableCell::plain(QString::number(CLR::elevatorCount(c))); }},
+        {"status", [](const Customer& c) { return TableCell::plain(CLR::statusText(c), CLR::statusColor(c), true); }}};
     QList<ListColumn<Customer>> list;
-    for (const CLR::ColumnSpec& column : CLR::columns()) {
-        const QString key = column.key;
-        std::function<TableCell(const Customer&)> cell;
-        if (key == "name")
-            cell = [](const Customer& c) { return TableCell::plain(c.fullName, QColor(), true); };
-        else if (key == "code")
-            cell = [](const Customer& c) { return TableCell::plain(c.customerCode); };
-        else if (key == "phone")
-            cell = [](const Customer& c) { return TableCell::plain(c.phone.isEmpty() ? QStringLiteral("-") : c.phone); };
-        else if (key == "email")
-            cell = [](const Customer& c) { return TableCell::plain(CLR::emailCell(c.email)); };
-        else if (key == "sms")
-            cell = [yesNo](const Customer& c) { return yesNo(c.smsNotification); };
-        else if (key == "emailPref")
-            cell = [yesNo](const Customer& c) { return yesNo(c.emailNotification); };
-        else if (key == "district")
-            cell = [](const Customer& c) { return TableCell::plain(CLR::districtText(c)); };
-        else if (key == "buildings")
-            cell = [](const Customer& c) { return TableCell::plain(QString::number(c.buildings.size())); };
-        else if (key == "elevators")
-            cell = [](const Customer& c) { return TableCell::plain(QString::number(CLR::elevatorCount(c))); };
-        else if (key == "status")
-            cell = [](const Customer& c) { return TableCell::plain(CLR::statusText(c), CLR::statusColor(c), true); };
-        list.append({.table = TableColumn{column.key, column.header, column.weight}, .cell = cell, .chooserTitle = column.dialogName});
-    }
+    for (const CLR::ColumnSpec& column : CLR::columns())
+        list.append({.table = TableColumn{column.key, column.header, column.weight}, .cell = cells.value(column.key),
+                     .chooserTitle = column.dialogName});
     return list;
 }
 
@@ -398,29 +334,16 @@ void CustomerListScreen::buildDesktop()
 
 void CustomerListScreen::buildSmallScreen()
 {
-    const QList<MenuEntry> menu = AppBarHelper::buildCommonMenuItems(
-        {.showRefresh = true, .showResetFilters = true, .showPrint = true, .showExport = true});
-    auto* appBar = new AppBarWithActions({.title = QStringLiteral("Müşteriler"),
-                                          .showBackButton = true,
-                                          .menuItems = menu,
-                                          .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
     m_viewButton = m_views->addMobileViewSwitch([this](bool listView) { setListView(listView); });
     m_filterButton = m_views->addMobileFilterButton([this] { showFilterDialog(); }, [this] { return CLR::activeFilterCount(m_filters); });
     m_list->setMobileLoadingView(ListScreenView::loadingNote(
         {QStringLiteral("Veriler yükleniyor..."), QStringLiteral("Liste hazır olur olmaz güncellenecek.")}));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(appBar, m_list));
-    // The add button floats over the list's lower right corner.
-    m_addButton = new QToolButton(this);
-    m_addButton->setObjectName(QStringLiteral("addCustomerButton"));
-    m_addButton->setToolTip(QStringLiteral("Müşteri Ekle"));
-    m_addButton->setCursor(Qt::PointingHandCursor);
-    m_addButton->setFixedSize(56, 56);
-    m_addButton->setIconSize(QSize(28, 28));
-    m_addButton->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white, 28));
-    m_addButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
-                                   .arg(AppColors::primary.name()));
+    addListPage(this, QStringLiteral("Müşteriler"), m_list,
+                {.refresh = [this] { QCoro::connect(refreshData(), this, [] {}); },
+                 .resetFilters = [this] { resetFilters(); },
+                 .print = [this] { QCoro::connect(exportToPdf(), this, [] {}); },
+                 .exportFile = [this] { QCoro::connect(exportToExcel(), this, [] {}); }});
+    m_addButton = floatingAddButton(this, QStringLiteral("addCustomerButton"), QStringLiteral("Müşteri Ekle"));
     connect(m_addButton, &QToolButton::clicked, this, &CustomerListScreen::addCustomer);
 }
 
@@ -454,39 +377,23 @@ AppDialog* CustomerListScreen::showFilterDialog()
 
 OwnedTask<void> CustomerListScreen::exportList(bool excel)
 {
-    const QList<Customer> customers = filteredCustomers();
     const QString info = CLR::filterInfo(m_filters);
-    const QString stem = CLR::fileStem(info, FirmTime::dateOf(now()));
-    const QStringList summary = CLR::pdfSummary(customers, info, now());
-    const QString kind = excel ? QStringLiteral("Excel") : QStringLiteral("PDF");
-    // Built first: a braced job inside the co_await is miscompiled by GCC 12.
-    ListExportJob job{
-         .count = static_cast<int>(customers.size()),
-         .emptyText = QStringLiteral("Çıktı alınacak müşteri bulunamadı"),
-         .progress = {.title = kind + QStringLiteral(" Oluşturuluyor"), .unit = QStringLiteral("müşteri işlendi")},
-         .preparing = QStringLiteral("Müşteri verileri hazırlanıyor..."),
-         .processing = QStringLiteral("Müşteri verileri işleniyor..."),
-         .writing = kind + QStringLiteral(" dosyası oluşturuluyor..."),
-         .cancelLog = kind + QStringLiteral(" export cancelled by user"),
-         .row = [customers, excel](int i) { return excel ? CLR::excelRow(customers[i]) : CLR::pdfRow(customers[i]); },
-         .write = [this, excel, stem, summary, info](QList<QStringList> rows) {
-             if (excel)
-                 return ExcelExport::exportWithFilePicker(rows, stem, CLR::excelHeaders(), m_deps.exports);
-             return PdfExport::exportLandscapeWithFilePicker(rows, stem, summary, CLR::pdfHeaders(), CLR::pdfTitle(info),
-                                                             CLR::pdfColumnWidths(), m_deps.exports);
-         },
-         .done = [this, kind](const ExportOutcome& outcome) {
-             if (outcome.written())
-                 SnackBar::show(this, kind + QStringLiteral(" başarıyla kaydedildi: ") + outcome.path, SnackKind::success, 4000);
-             else
-                 SnackBar::show(this, kind + QStringLiteral(" kaydetme iptal edildi"), SnackKind::info, 4000);
-         },
-         .failed = [this, kind](const QString& error) {
-             Logger::error(kind + QStringLiteral(" export hatası"), error);
-             SnackBar::show(this, kind + QStringLiteral(" export hatası: ") + error, SnackKind::error, 4000);
-         },
-         .dialog = &m_exportDialog};
-    co_await runListExport(this, std::move(job));
+    ListExport<Customer> file;
+    file.kind = excel ? ListExportKind::excel : ListExportKind::landscapePdf;
+    file.rows = filteredCustomers();
+    file.headers = excel ? CLR::excelHeaders() : CLR::pdfHeaders();
+    file.widths = excel ? QMap<int, double>() : CLR::pdfColumnWidths();
+    file.cells = excel ? CLR::excelRow : CLR::pdfRow;
+    file.emptyText = QStringLiteral("Çıktı alınacak müşteri bulunamadı");
+    file.unit = QStringLiteral("müşteri işlendi");
+    file.preparing = QStringLiteral("Müşteri verileri hazırlanıyor...");
+    file.processing = QStringLiteral("Müşteri verileri işleniyor...");
+    file.fileStem = CLR::fileStem(info, FirmTime::dateOf(now()));
+    file.title = CLR::pdfTitle(info);
+    file.lines = CLR::pdfSummary(file.rows, info, now());
+    file.env = m_deps.exports;
+    file.dialog = &m_exportDialog;
+    co_await runListExport(this, std::move(file));
 }
 
 OwnedTask<void> CustomerListScreen::exportToExcel() { co_await exportList(true); }

@@ -2,6 +2,7 @@
 
 #include "components/list_model.h"
 #include "components/list_screen.h"
+#include "components/list_screen_handles.h"
 #include "components/progress_dialog.h"
 #include "layouts/screen.h"
 #include "layouts/view_state_binding.h"
@@ -21,26 +22,14 @@
 #include <optional>
 
 class AppDialog;
-class CardGridView;
-class CustomerService;
-class DataTableView;
-class GroupedTableView;
-
-class QComboBox;
 class QToolButton;
-template <typename Row>
-class ListPresenter;
-template <typename Row>
-class RowTableModel;
-template <typename Row>
-class RowCardModel;
 
 // The managers' list of all customers: its rows are its store's (the copy a
 // returning manager sees at once, the buildings of customers that came
 // without them, the change stream); the filters and sorts with the saved view
 // state, the table (plain or grouped by district) with its column choice, the
 // card grid, the small-screen list and the exports.
-class CustomerListScreen : public Screen {
+class CustomerListScreen : public Screen, public ListScreenHandles<Customer> {
     Q_OBJECT
 public:
     static constexpr int kPage = 50;
@@ -54,12 +43,7 @@ public:
     const CustomerListRules::Filters& filters() const { return m_filters; }
     // The rows are the store's.
     CustomerListStore& store() const { return *m_store; }
-    bool isLoading() const;
-    bool isRefreshing() const;
-    bool isListView() const;
     bool groupByDistrict() const;
-    int displayedCount() const;
-    const QVariantMap& columnVisibility() const;
 
     // "Yenile": the copy is no longer served.
     OwnedTask<void> refreshData();
@@ -70,12 +54,10 @@ public:
     void chooseStatus(CustomerStatusFilter status);
     void chooseSort(CustomerSort sort);
     void toggleSortDirection();
-    void resetFilters();
     void setListView(bool listView);
     void toggleGroupByDistrict();
     void showCustomerDetails(const Customer& customer);
     void addCustomer();
-    void handleMenuAction(const QString& value);
     QDialog* showColumnVisibilityDialog();
     AppDialog* showFilterDialog();
 
@@ -85,18 +67,7 @@ public:
     ProgressDialog* exportProgress() const { return m_exportDialog.data(); }
 
     // Views (tests).
-    ListScreenView* listView() const { return m_list; }
-    RowTableModel<Customer>* tableModel() const;
-    DataTableView* tableView() const;
-    CardGridView* gridView() const;
-    RowCardModel<Customer>* gridModel() const;
-    GroupedTableView* groupedView() const;
-    CardGridView* mobileList() const;
-    RowCardModel<Customer>* mobileModel() const;
-    QComboBox* filterBox(const QString& name) const;
-    QToolButton* directionButton() const;
     QToolButton* groupButton() const;
-    QToolButton* columnsButton() const;
     QToolButton* filterButton() const { return m_filterButton; }
     QToolButton* viewButton() const { return m_viewButton; }
     QToolButton* addButton() const { return m_addButton; }
@@ -105,7 +76,6 @@ public:
 
 protected:
     void onFirstFrame() override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QDateTime now() const;
@@ -123,14 +93,12 @@ private:
     QPointer<ProgressDialog> m_exportDialog;
 
     // The list: its declared values and its views.
-    ListModel<Customer>* m_model = nullptr;
     ListValue<QString>* m_search = nullptr;
     ListValue<std::optional<QString>>* m_district = nullptr;
     ListValue<CustomerSort>* m_sort = nullptr;
     ListValue<CustomerStatusFilter>* m_status = nullptr;
     ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    ListPresenter<Customer>* m_views = nullptr;
     QToolButton* m_filterButton = nullptr;
     QToolButton* m_viewButton = nullptr;
     QToolButton* m_addButton = nullptr;

@@ -1,47 +1,32 @@
 #include "screens/manager/elevator_list_screen.h"
 
-#include "components/app_dialog.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
 #include "components/flow_layout.h"
-#include "components/filter_widgets.h"
 #include "components/grouped_table.h"
+#include "components/info_dialog.h"
 #include "components/list_export.h"
+#include "components/list_page.h"
 #include "components/list_presenter.h"
-#include "components/progress_dialog.h"
-#include "components/question_dialog.h"
-#include "components/snack_bar.h"
-#include "documents/excel_export.h"
-#include "documents/pdf_export.h"
+#include "components/list_texts.h"
+#include "components/qr_label_export.h"
 #include "documents/qr_label_pdf.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
-#include "platform/core/file_facilities.h"
 #include "providers/route_provider.h"
 #include "services/qr_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
-#include "theme/app_typography.h"
 #include "utils/display_utils.h"
+#include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
 
-#include <QComboBox>
-#include <QFile>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 namespace R = ElevatorListRules;
@@ -79,20 +64,20 @@ void paintDesktopCard(QPainter* p, const QRect& card, const Elevator& e, int mon
     drawIconBadge(p, QRect(inner.left(), inner.top() + 6, 44, 44), R::labelColor(e.labelColor), QString());
     const R::ColouredText status = R::maintenanceStatus(e, month);
     CardPaint::pill(p, QRect(inner.left(), inner.top() + 14, inner.width(), 24), status.text, status.color);
-    int y = inner.top() + 62;
-    const auto line = [&](const QString& text, const QColor& color, int size, bool bold, int height) {
-        CardPaint::text(p, QRect(inner.left(), y, inner.width(), height), text, color, size, bold);
-        y += height + 4;
+    const auto row = [](const QString& text, const QColor& color, int size, bool bold, int height) {
+        return CardPaint::Row{.text = text, .color = color, .pixelSize = size,
+                              .weight = bold ? QFont::Bold : QFont::Normal, .height = height, .advance = height + 4};
     };
-    line(R::displayName(e), AppColors::textPrimary, 16, true, 22);
-    line(e.buildingName, AppColors::textSecondary, 13, false, 18);
-    line(e.province + QStringLiteral("/") + e.district, AppColors::textSecondary, 13, false, 18);
-    line(QStringLiteral("Kimlik No: ") + DisplayUtils::getDisplayValue(e.serialNumber), AppColors::textSecondary, 13,
-         false, 18);
-    line(QStringLiteral("Etiket: ") + R::labelText(e.labelColor), R::labelColor(e.labelColor), 13, false, 18);
-    line(lastMaintenanceText(e), e.lastMaintenance ? QColor::fromRgba(0xFF4CAF50) : QColor::fromRgba(0xFFF44336), 13,
-         false, 18);
-    line(e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), 13, true, 18);
+    CardPaint::rows(p, inner.left(), inner.top() + 62, inner.width(),
+                    {row(R::displayName(e), AppColors::textPrimary, 16, true, 22),
+                     row(e.buildingName, AppColors::textSecondary, 13, false, 18),
+                     row(e.province + QStringLiteral("/") + e.district, AppColors::textSecondary, 13, false, 18),
+                     row(QStringLiteral("Kimlik No: ") + DisplayUtils::getDisplayValue(e.serialNumber),
+                         AppColors::textSecondary, 13, false, 18),
+                     row(QStringLiteral("Etiket: ") + R::labelText(e.labelColor), R::labelColor(e.labelColor), 13, false, 18),
+                     row(lastMaintenanceText(e), e.lastMaintenance ? QColor::fromRgba(0xFF4CAF50) : QColor::fromRgba(0xFFF44336),
+                         13, false, 18),
+                     row(e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), 13, true, 18)});
 }
 
 void paintMobileCard(QPainter* p, const QRect& card, const Elevator& e)
@@ -101,21 +86,21 @@ void paintMobileCard(QPainter* p, const QRect& card, const Elevator& e)
     drawIconBadge(p, QRect(inner.left(), inner.top() + 8, 48, 48), R::labelColor(e.labelColor), R::labelLetter(e.labelColor));
     const int left = inner.left() + 64;
     const int width = inner.width() - 64 - 24;
-    int y = inner.top();
-    const auto line = [&](const QString& text, const QColor& color, int size, bool bold, int height) {
-        CardPaint::text(p, QRect(left, y, width, height), text, color, size, bold);
-        y += height;
+    const auto row = [](const QString& text, const QColor& color = AppColors::textSecondary, bool bold = false) {
+        return CardPaint::Row{.text = text, .color = color, .weight = bold ? QFont::Bold : QFont::Normal, .height = 17};
     };
-    line(e.name, AppColors::textPrimary, 15, true, 22);
-    line(e.buildingName, AppColors::textSecondary, 12, false, 17);
-    line(e.province + QStringLiteral("/") + e.district, AppColors::textSecondary, 12, false, 17);
-    line(QStringLiteral("Kimlik No: ") + DisplayUtils::getDisplayValue(e.serialNumber), AppColors::textSecondary, 12,
-         false, 17);
-    line(QStringLiteral("Son Bakım: ") + lastMaintenanceText(e), AppColors::textSecondary, 12, false, 17);
-    line(QStringLiteral("Garanti: ") + e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), 12, true, 17);
+    CardPaint::rows(p, left, inner.top(), width,
+                    {{.text = e.name, .color = AppColors::textPrimary, .pixelSize = 15, .weight = QFont::Bold, .height = 22},
+                     row(e.buildingName), row(e.province + QStringLiteral("/") + e.district),
+                     row(QStringLiteral("Kimlik No: ") + DisplayUtils::getDisplayValue(e.serialNumber)),
+                     row(QStringLiteral("Son Bakım: ") + lastMaintenanceText(e)),
+                     row(QStringLiteral("Garanti: ") + e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), true)});
     p->drawPixmap(QRect(inner.right() - 22, card.center().y() - 11, 22, 22),
                   AppIcons::pixmap(QStringLiteral("chevron_right"), kGrey, 22));
 }
+
+// The payload of one label, asked while the list's labels are made.
+QCoro::Task<QString> qrPayload(QRService* qr, Elevator elevator) { co_return co_await qr->generateQRData(std::move(elevator)); }
 
 } // namespace
 
@@ -134,13 +119,7 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
     o.searchDebounce = std::chrono::milliseconds(0);
     o.icon = QStringLiteral("elevator");
     o.title = QStringLiteral("Asansörler");
-    o.countText = [](int n) { return QStringLiteral("%1 Asansör").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 asansör yüklendi").arg(shown).arg(total); };
-    o.empty = {QStringLiteral("elevator"), QStringLiteral("Asansör Bulunamadı"),
-               QStringLiteral("Arama kriterlerinize uygun asansör bulunamadı.")};
-    o.mobileSearchHint = QStringLiteral("Asansör Ara...");
-    o.mobileEmpty = QStringLiteral("Asansör bulunamadı");
-    o.mobileEmptyFiltered = QStringLiteral("Asansör bulunamadı");
+    nameListRows(o, QStringLiteral("Asansör"), QStringLiteral("elevator"));
     o.withRefresh = true;
     o.refreshInPanel = true;
     o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
@@ -365,17 +344,6 @@ void ElevatorListScreen::openElevator(const Elevator& elevator)
     });
 }
 
-void ElevatorListScreen::handleMenuAction(const QString& value)
-{
-    if (value == QLatin1String("refresh"))
-        QCoro::connect(refreshData(), this, [] {});
-    else if (value == QLatin1String("reset_filters"))
-        resetFilters();
-    else if (value == QLatin1String("print"))
-        QCoro::connect(exportToPdf(), this, [] {});
-    else if (value == QLatin1String("export"))
-        QCoro::connect(exportToExcel(), this, [] {});
-}
 
 QToolButton* ElevatorListScreen::districtGroupButton() const { return m_views->groupingButton(QStringLiteral("groupByDistrict")); }
 QToolButton* ElevatorListScreen::buildingGroupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
@@ -386,61 +354,41 @@ QList<ListColumn<Elevator>> ElevatorListScreen::listColumns()
 {
     const auto side = [this]() -> const R::SideData& { return m_store->side(); };
     const int month = FirmTime::dateOf(now()).month();
+    const auto coloured = [](const R::ColouredText& t) { return TableCell::plain(t.text, t.color, true); };
+    const QHash<QString, std::function<TableCell(const Elevator&)>> cells{
+        {"name", [](const Elevator& e) { return TableCell::plain(R::displayName(e), QColor(), true); }},
+        {"building", [](const Elevator& e) { return TableCell::plain(e.buildingName); }},
+        {"district", [](const Elevator& e) { return TableCell::plain(e.district); }},
+        {"serialNumber", [](const Elevator& e) { return TableCell::plain(DisplayUtils::getDisplayValue(e.serialNumber)); }},
+        {"label", [](const Elevator& e) { return TableCell::dot(R::labelWord(e.labelColor), R::labelColor(e.labelColor)); }},
+        {"warranty",
+         [](const Elevator& e) { return TableCell::plain(e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), true); }},
+        {"lastMaintenance",
+         [](const Elevator& e) {
+             return e.lastMaintenance
+                        ? TableCell::plain(e.lastMaintenance->toString(QStringLiteral("dd.MM.yy")), QColor::fromRgba(0xFF4CAF50))
+                        : TableCell::plain(QStringLiteral("Yok"), QColor::fromRgba(0xFFF44336));
+         }},
+        {"stops",
+         [](const Elevator& e) {
+             return TableCell::plain(e.numberOfStops == DisplayUtils::unknownValue ? QStringLiteral("?")
+                                                                                    : QString::number(e.numberOfStops));
+         }},
+        {"fee", [side](const Elevator& e) { return TableCell::plain(DisplayUtils::formatMonthlyFee(R::feeOf(e, side())), QColor(), true); }},
+        {"technician", [side](const Elevator& e) { return TableCell::plain(R::technicianName(e, side())); }},
+        {"periodicMaintenance", [side, coloured](const Elevator& e) { return coloured(R::periodicStatus(e.id, side())); }},
+        {"maintenanceMonths",
+         [](const Elevator& e) {
+             return e.maintenanceMonths
+                        ? TableCell::withIcon(QStringLiteral("calendar_month"), R::monthsSummary(e), AppColors::primary)
+                        : TableCell::withIcon(QStringLiteral("all_inclusive"), R::monthsSummary(e), kGrey);
+         }},
+        {"status", [month, coloured](const Elevator& e) { return coloured(R::maintenanceStatus(e, month)); }}};
     QList<ListColumn<Elevator>> list;
-    for (const R::ColumnSpec& spec : R::columns(month)) {
-        TableColumn column{spec.key, spec.title, spec.flex};
-        std::function<TableCell(const Elevator&)> cell;
-        const QString key = spec.key;
-        if (key == "name")
-            cell = [](const Elevator& e) { return TableCell::plain(R::displayName(e), QColor(), true); };
-        else if (key == "building")
-            cell = [](const Elevator& e) { return TableCell::plain(e.buildingName); };
-        else if (key == "district")
-            cell = [](const Elevator& e) { return TableCell::plain(e.district); };
-        else if (key == "serialNumber")
-            cell = [](const Elevator& e) { return TableCell::plain(DisplayUtils::getDisplayValue(e.serialNumber)); };
-        else if (key == "label")
-            cell = [](const Elevator& e) { return TableCell::dot(R::labelWord(e.labelColor), R::labelColor(e.labelColor)); };
-        else if (key == "warranty")
-            cell = [](const Elevator& e) {
-                return TableCell::plain(e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), true);
-            };
-        else if (key == "lastMaintenance")
-            cell = [](const Elevator& e) {
-                return e.lastMaintenance
-                           ? TableCell::plain(e.lastMaintenance->toString(QStringLiteral("dd.MM.yy")), QColor::fromRgba(0xFF4CAF50))
-                           : TableCell::plain(QStringLiteral("Yok"), QColor::fromRgba(0xFFF44336));
-            };
-        else if (key == "stops")
-            cell = [](const Elevator& e) {
-                return TableCell::plain(e.numberOfStops == DisplayUtils::unknownValue ? QStringLiteral("?")
-                                                                                       : QString::number(e.numberOfStops));
-            };
-        else if (key == "fee")
-            cell = [side](const Elevator& e) {
-                return TableCell::plain(DisplayUtils::formatMonthlyFee(R::feeOf(e, side())), QColor(), true);
-            };
-        else if (key == "technician")
-            cell = [side](const Elevator& e) { return TableCell::plain(R::technicianName(e, side())); };
-        else if (key == "periodicMaintenance")
-            cell = [side](const Elevator& e) {
-                const R::ColouredText t = R::periodicStatus(e.id, side());
-                return TableCell::plain(t.text, t.color, true);
-            };
-        else if (key == "maintenanceMonths") {
-            column.ownClick = true;
-            cell = [](const Elevator& e) {
-                return e.maintenanceMonths
-                           ? TableCell::withIcon(QStringLiteral("calendar_month"), R::monthsSummary(e), AppColors::primary)
-                           : TableCell::withIcon(QStringLiteral("all_inclusive"), R::monthsSummary(e), kGrey);
-            };
-        } else if (key == "status")
-            cell = [month](const Elevator& e) {
-                const R::ColouredText t = R::maintenanceStatus(e, month);
-                return TableCell::plain(t.text, t.color, true);
-            };
-        list.append({.table = column, .cell = cell});
-    }
+    for (const R::ColumnSpec& spec : R::columns(month))
+        list.append({.table = {.key = spec.key, .title = spec.title, .flex = spec.flex,
+                               .ownClick = spec.key == QLatin1String("maintenanceMonths")},
+                     .cell = cells.value(spec.key)});
     return list;
 }
 
@@ -461,17 +409,13 @@ void ElevatorListScreen::buildDesktop()
 
 void ElevatorListScreen::buildSmallScreen()
 {
-    const QList<MenuEntry> menu = AppBarHelper::buildCommonMenuItems(
-        {.showRefresh = true, .showResetFilters = true, .showPrint = true, .showExport = true});
-    auto* appBar = new AppBarWithActions({.title = QStringLiteral("Asansörler"),
-                                          .showBackButton = true,
-                                          .menuItems = menu,
-                                          .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
     m_list->setMobileFilters({m_views->dropdown(m_district), m_views->dropdown(m_label), m_views->dropdown(m_status),
                               m_views->dropdown(m_warranty), m_views->dropdown(m_sort), m_views->dropdown(m_technician)});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(appBar, m_list));
+    addListPage(this, QStringLiteral("Asansörler"), m_list,
+                {.refresh = [this] { QCoro::connect(refreshData(), this, [] {}); },
+                 .resetFilters = [this] { resetFilters(); },
+                 .print = [this] { QCoro::connect(exportToPdf(), this, [] {}); },
+                 .exportFile = [this] { QCoro::connect(exportToExcel(), this, [] {}); }});
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -482,78 +426,43 @@ QDialog* ElevatorListScreen::showMaintenanceMonthsDialog(const Elevator& elevato
 {
     static const QStringList monthNames{"Ocak", "Şubat", "Mart",  "Nisan", "Mayıs",  "Haziran",
                                         "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"};
-    auto* dialog = new AppDialog({.title = QStringLiteral("Bakım Ayları"),
-                                  .icon = QStringLiteral("calendar_month"),
-                                  .iconColor = AppColors::primary,
-                                  .width = 350},
-                                 this);
-    dialog->setObjectName(QStringLiteral("maintenanceMonthsDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
-        elevator.name.isEmpty() ? QStringLiteral("Asansör") : elevator.name));
-    auto* panel = new QFrame;
-    panel->setObjectName(QStringLiteral("monthsPanel"));
-    panel->setStyleSheet(QStringLiteral("#monthsPanel { background: #FAFAFA; border: 1px solid #E0E0E0; border-radius: 8px; }"));
-    auto* panelColumn = new QVBoxLayout(panel);
-    panelColumn->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(QStringLiteral("Bakım Yapılacak Aylar")));
     const bool withList = elevator.maintenanceMonths && !elevator.maintenanceMonths->isEmpty();
+    InfoDialog info{.objectName = QStringLiteral("maintenanceMonthsDialog"), .title = QStringLiteral("Bakım Ayları"),
+                    .icon = QStringLiteral("calendar_month"), .width = 350,
+                    .lead = elevator.name.isEmpty() ? QStringLiteral("Asansör") : elevator.name};
     if (!withList) {
-        auto* row = new QHBoxLayout;
-        auto* icon = new QLabel;
-        icon->setPixmap(AppIcons::pixmap(QStringLiteral("all_inclusive"), AppColors::primary, 20));
-        row->addWidget(icon);
-        row->addWidget(AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(QStringLiteral("Tüm Aylarda Bakım Yapılır")), 1);
-        panelColumn->addLayout(row);
-    } else {
-        // A wrapping row: a fixed grid cut the longer names at this width.
-        auto* months = new QWidget;
-        auto* flow = new FlowLayout(months, 6, 6);
-        for (int m = 1; m <= 12; ++m) {
-            auto* chip = new QLabel(monthNames[m - 1]);
-            chip->setObjectName(QStringLiteral("month%1").arg(m));
-            const bool on = elevator.maintenanceMonths->contains(m);
-            chip->setProperty("chosen", on);
-            chip->setAlignment(Qt::AlignCenter);
-            chip->setStyleSheet(on ? QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 12px; padding: 4px 8px;")
-                                         .arg(AppColors::css(AppColors::primary))
-                                   : QStringLiteral("background: #EEEEEE; color: #757575; border-radius: 12px; padding: 4px 8px;"));
-            flow->addWidget(chip);
-        }
-        panelColumn->addWidget(months);
+        info.panels.append({.objectName = QStringLiteral("monthsPanel"), .heading = QStringLiteral("Bakım Yapılacak Aylar"),
+                            .icon = QStringLiteral("all_inclusive"), .text = QStringLiteral("Tüm Aylarda Bakım Yapılır")});
+        return openInfoDialog(this, std::move(info));
     }
-    column->addWidget(panel);
-    if (withList) {
-        auto* policy = new QFrame;
-        policy->setObjectName(QStringLiteral("feePolicyPanel"));
-        policy->setStyleSheet(QStringLiteral("#feePolicyPanel { background: #FAFAFA; border: 1px solid #E0E0E0; border-radius: 8px; }"));
-        auto* policyColumn = new QVBoxLayout(policy);
-        policyColumn->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(
-            QStringLiteral("Bakım Dışı Aylarda Ücret Politikası")));
-        auto* row = new QHBoxLayout;
-        auto* icon = new QLabel;
-        const QString p = elevator.offSeasonFeePolicy.value_or(QString());
-        icon->setPixmap(AppIcons::pixmap(p == QLatin1String("none")       ? QStringLiteral("money_off")
-                                         : p == QLatin1String("discount") ? QStringLiteral("discount")
-                                                                          : QStringLiteral("payments"),
-                                         AppColors::primary, 20));
-        row->addWidget(icon);
-        row->addWidget(AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(R::feePolicyText(elevator.offSeasonFeePolicy)), 1);
-        policyColumn->addLayout(row);
-        if (p == QLatin1String("discount") && elevator.offSeasonDiscountedFee)
-            policyColumn->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
-                QStringLiteral("İndirimli Ücret: ") + QString::number(*elevator.offSeasonDiscountedFee, 'f', 2) +
-                QStringLiteral(" ₺")));
-        column->addWidget(policy);
+    // A wrapping row: a fixed grid cut the longer names at this width.
+    auto* months = new QWidget;
+    auto* flow = new FlowLayout(months, 6, 6);
+    for (int m = 1; m <= 12; ++m) {
+        auto* chip = new QLabel(monthNames[m - 1]);
+        chip->setObjectName(QStringLiteral("month%1").arg(m));
+        const bool on = elevator.maintenanceMonths->contains(m);
+        chip->setProperty("chosen", on);
+        chip->setAlignment(Qt::AlignCenter);
+        chip->setStyleSheet(on ? QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 12px; padding: 4px 8px;")
+                                     .arg(AppColors::css(AppColors::primary))
+                               : QStringLiteral("background: #EEEEEE; color: #757575; border-radius: 12px; padding: 4px 8px;"));
+        flow->addWidget(chip);
     }
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("Kapat"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });
-    dialog->openAndForget();
-    return dialog;
+    const QString p = elevator.offSeasonFeePolicy.value_or(QString());
+    info.panels = {{.objectName = QStringLiteral("monthsPanel"), .heading = QStringLiteral("Bakım Yapılacak Aylar"), .body = months},
+                   {.objectName = QStringLiteral("feePolicyPanel"),
+                    .heading = QStringLiteral("Bakım Dışı Aylarda Ücret Politikası"),
+                    .icon = p == QLatin1String("none")       ? QStringLiteral("money_off")
+                            : p == QLatin1String("discount") ? QStringLiteral("discount")
+                                                             : QStringLiteral("payments"),
+                    .text = R::feePolicyText(elevator.offSeasonFeePolicy),
+                    .note = p == QLatin1String("discount") && elevator.offSeasonDiscountedFee
+                                ? QStringLiteral("İndirimli Ücret: ") + QString::number(*elevator.offSeasonDiscountedFee, 'f', 2) +
+                                      QStringLiteral(" ₺")
+                                : QString()}};
+    return openInfoDialog(this, std::move(info));
 }
-
 
 // ------------------------------------------------------------------ exports
 
@@ -563,54 +472,30 @@ QString ElevatorListScreen::filterInfo() const { return R::filterInfo(m_filters,
 
 OwnedTask<void> ElevatorListScreen::exportList(bool excel)
 {
-    const QList<Elevator> elevators = filteredElevators();
-    const QString kind = excel ? QStringLiteral("Excel") : QStringLiteral("PDF");
     const int month = FirmTime::dateOf(now()).month();
-    const R::SideData side = this->side();
-    ListExportJob job{
-        .count = static_cast<int>(elevators.size()),
-        .emptyText = QStringLiteral("Çıktı alınacak asansör bulunamadı"),
-        .progress = {.title = excel ? QStringLiteral("Excel Oluşturuluyor") : QStringLiteral("PDF Oluşturuluyor"),
-                     .unit = QStringLiteral("asansör işlendi")},
-        .preparing = QStringLiteral("Asansör verileri hazırlanıyor..."),
-        .processing = QStringLiteral("Asansör verileri işleniyor..."),
-        .writing = excel ? QStringLiteral("Excel dosyası oluşturuluyor...") : QStringLiteral("PDF dosyası oluşturuluyor..."),
-        .cancelLog = excel ? QStringLiteral("Excel export cancelled by user") : QStringLiteral("PDF export cancelled by user"),
-        .row = [elevators, side, month](int i) {
-            try {
-                return R::exportRow(elevators[i], side, month);
-            } catch (const std::exception& e) {
-                Logger::error(QStringLiteral("Error processing elevator ") + elevators[i].name, e);
-                return R::errorRow(elevators[i]);
-            }
-        },
-        .write = [this, excel, count = elevators.size()](QList<QStringList> rows) {
-            const QString info = filterInfo();
-            const QString stem = R::fileStem(info, FirmTime::dateOf(now()));
-            if (excel)
-                return ExcelExport::exportWithFilePicker(rows, stem, R::excelHeaders(), m_deps.exports);
-            const QString title = QStringLiteral("Asansörler Listesi") +
-                                  (info.isEmpty() ? QString() : QStringLiteral(" (") + info + QStringLiteral(")"));
-            QStringList lines{QStringLiteral("Toplam Asansör Sayısı: %1").arg(count),
-                              QStringLiteral("Rapor Tarihi: ") + now().toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
-            if (!info.isEmpty())
-                lines.append(QStringLiteral("Filtreler: ") + info);
-            return PdfExport::exportLandscapeWithFilePicker(rows, stem, lines, R::pdfHeaders(), title, R::pdfColumnWidths(),
-                                                            m_deps.exports);
-        },
-        .done = [this, kind](const ExportOutcome& outcome) {
-            if (outcome.written())
-                SnackBar::show(this, kind + QStringLiteral(" başarıyla kaydedildi: ") + outcome.path, SnackKind::success);
-            else
-                SnackBar::show(this, kind + QStringLiteral(" kaydetme iptal edildi"), SnackKind::info, 4000);
-        },
-        .failed = [this, kind](const QString& error) {
-            Logger::error(kind + QStringLiteral(" export hatası"), error);
-            showError(kind + QStringLiteral(" export hatası: ") + error);
-        },
-        .outcomeFailure = [](const QString& error) { return AppException(error).toString(); },
-        .dialog = &m_exportDialog};
-    co_await runListExport(this, std::move(job));
+    const QString info = filterInfo();
+    ListExport<Elevator> file;
+    file.kind = excel ? ListExportKind::excel : ListExportKind::landscapePdf;
+    file.rows = filteredElevators();
+    file.headers = excel ? R::excelHeaders() : R::pdfHeaders();
+    file.widths = excel ? QMap<int, double>() : R::pdfColumnWidths();
+    file.cells = [side = side(), month](const Elevator& e) { return R::exportRow(e, side, month); };
+    file.errorRow = R::errorRow;
+    file.errorLog = [](const Elevator& e) { return QStringLiteral("Error processing elevator ") + e.name; };
+    file.emptyText = QStringLiteral("Çıktı alınacak asansör bulunamadı");
+    file.unit = QStringLiteral("asansör işlendi");
+    file.preparing = QStringLiteral("Asansör verileri hazırlanıyor...");
+    file.processing = QStringLiteral("Asansör verileri işleniyor...");
+    file.fileStem = R::fileStem(info, FirmTime::dateOf(now()));
+    file.title = QStringLiteral("Asansörler Listesi") + (info.isEmpty() ? QString() : QStringLiteral(" (") + info + QStringLiteral(")"));
+    file.lines = {QStringLiteral("Toplam Asansör Sayısı: %1").arg(file.rows.size()),
+                  QStringLiteral("Rapor Tarihi: ") + now().toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
+    if (!info.isEmpty())
+        file.lines.append(QStringLiteral("Filtreler: ") + info);
+    file.env = m_deps.exports;
+    file.outcomeFailure = [](const QString& error) { return AppException(error).toString(); };
+    file.dialog = &m_exportDialog;
+    co_await runListExport(this, std::move(file));
 }
 
 OwnedTask<void> ElevatorListScreen::exportToExcel() { co_await exportList(true); }
@@ -618,106 +503,29 @@ OwnedTask<void> ElevatorListScreen::exportToPdf() { co_await exportList(false); 
 
 OwnedTask<void> ElevatorListScreen::exportQRCodes()
 {
-    QPointer<ElevatorListScreen> self(this);
-    const bool wasLoading = m_model->isLoading();
-    m_model->setLoading(true);
-    const auto finish = [self, wasLoading] {
-        if (!self)
-            return;
-        self->m_model->setLoading(wasLoading);
-    };
     const QList<Elevator> elevators = filteredElevators();
-    if (elevators.isEmpty()) {
-        SnackBar::show(this, QStringLiteral("QR kodu oluşturulacak asansör bulunamadı"), SnackKind::info, 4000);
-        finish();
-        co_return;
-    }
-    const int count = static_cast<int>(elevators.size());
-    if (count > kQrConfirmAbove) {
-        const Question question{
-            .title = QStringLiteral("Çok Sayıda Asansör"),
-            .text = QStringLiteral("%1 asansör için QR kod oluşturulacak. Bu işlem birkaç dakika sürebilir. "
-                                   "Devam etmek istiyor musunuz?")
-                        .arg(count),
-            .yes = QStringLiteral("Devam Et")};
-        const bool go = co_await askQuestion(this, question); // named: see askQuestion
-        if (!self)
-            co_return;
-        if (!go) {
-            finish();
-            co_return;
-        }
-    }
-    QPointer<ProgressDialog> progress =
-        ProgressDialog::open(this, {.title = QStringLiteral("QR Kodları"), .cancellable = false});
-    m_exportDialog = progress;
-    progress->setTotal(0);
-    progress->setMessage(QStringLiteral("QR kodları oluşturuluyor... (0/%1)").arg(count));
-    try {
-        const PdfExport::Fonts fonts = QrLabelPdf::loadFonts();
-        QList<QrLabelPdf::Page> pages;
-        int succeeded = 0;
-        int failed = 0;
-        for (int i = 0; i < count; ++i) {
+    const bool wasLoading = m_model->isLoading();
+    QrLabelJob job{
+        .count = static_cast<int>(elevators.size()),
+        .emptyText = QStringLiteral("QR kodu oluşturulacak asansör bulunamadı"),
+        .confirmAbove = kQrConfirmAbove,
+        .confirm = {.title = QStringLiteral("Çok Sayıda Asansör"),
+                    .text = QStringLiteral("%1 asansör için QR kod oluşturulacak. Bu işlem birkaç dakika sürebilir. "
+                                           "Devam etmek istiyor musunuz?"),
+                    .yes = QStringLiteral("Devam Et")},
+        .label = [elevators](int i) {
             const Elevator& e = elevators[i];
-            QrLabelPdf::Page page;
-            page.name = e.name;
-            page.code = e.elevatorCode && !e.elevatorCode->isEmpty() ? *e.elevatorCode : e.id;
-            page.serialNumber = DisplayUtils::getDisplayValue(e.serialNumber);
-            page.buildingName = e.buildingName;
-            try {
-                page.payload = co_await m_deps.qr->generateQRData(e);
-                QrLabelPdf::encode(page.payload);
-                ++succeeded;
-            } catch (...) {
-                page.ok = false;
-                page.error = ElevatorListStore::failureText(std::current_exception());
-                Logger::error(QStringLiteral("QR kod oluşturma hatası - Asansör: ") + e.name, page.error);
-                ++failed;
-            }
-            if (!self)
-                co_return;
-            pages.append(page);
-            const int processed = i + 1;
-            if ((processed % 5 == 0 || processed == count) && progress)
-                progress->setMessage(QStringLiteral("QR kodları oluşturuluyor... (%1/%2)").arg(processed).arg(count) +
-                                     (failed > 0 ? QStringLiteral("\nBaşarısız: %1").arg(failed) : QString()));
-        }
-        if (progress)
-            progress->finish();
-        if (succeeded == 0) {
-            SnackBar::show(this, QStringLiteral("Hiçbir QR kod oluşturulamadı"), SnackKind::error, 4000);
-            finish();
-            co_return;
-        }
-        const QByteArray bytes = QrLabelPdf::compose(pages, fonts);
-        const QString fileName = QStringLiteral("Asansor_QR_Kodlari_") + now().toString(QStringLiteral("dd_MM_yyyy_HH_mm"));
-        FolderDialog& folders = m_deps.folders ? *m_deps.folders : FolderDialog::shared();
-        const std::optional<QString> folder =
-            co_await folders.chooseFolder(QStringLiteral("QR kodları PDF kaydetme konumunu seçin"));
-        if (!self)
-            co_return;
-        if (!folder) {
-            finish();
-            co_return;
-        }
-        const QString path = *folder + QLatin1Char('/') + fileName + QStringLiteral(".pdf");
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            throw AppException(QStringLiteral("Dosya yazılamadı: ") + path);
-        file.close();
-        SnackBar::show(this,
-                       QStringLiteral("QR kodları PDF başarıyla kaydedildi\nKonum: ") + path +
-                           QStringLiteral("\nBaşarılı: %1, Başarısız: %2").arg(succeeded).arg(failed),
-                       SnackKind::success, 5000);
-        Logger::info(QStringLiteral("QR kodları PDF oluşturuldu: %1 başarılı, %2 hatalı").arg(succeeded).arg(failed));
-    } catch (...) {
-        const QString error = ElevatorListStore::failureText(std::current_exception());
-        Logger::error(QStringLiteral("QR kodları export hatası"), error);
-        if (progress)
-            progress->finish();
-        if (self)
-            showError(QStringLiteral("QR kodları oluşturulurken hata: ") + error);
-    }
-    finish();
+            return QrLabelPdf::Page{.name = e.name,
+                                    .code = e.elevatorCode && !e.elevatorCode->isEmpty() ? *e.elevatorCode : e.id,
+                                    .serialNumber = DisplayUtils::getDisplayValue(e.serialNumber),
+                                    .buildingName = e.buildingName};
+        },
+        .payload = [elevators, qr = m_deps.qr](int i) { return qrPayload(qr, elevators[i]); },
+        .failureLog = [elevators](int i) { return QStringLiteral("QR kod oluşturma hatası - Asansör: ") + elevators[i].name; },
+        .failureText = &ElevatorListStore::failureText,
+        .fileName = QStringLiteral("Asansor_QR_Kodlari_") + now().toString(QStringLiteral("dd_MM_yyyy_HH_mm")),
+        .folders = m_deps.folders,
+        .busy = [this, wasLoading](bool busy) { m_model->setLoading(busy || wasLoading); },
+        .dialog = &m_exportDialog};
+    co_await runQrLabelExport(this, std::move(job));
 }

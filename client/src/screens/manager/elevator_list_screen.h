@@ -22,26 +22,14 @@
 #include <optional>
 
 class BuildingService;
-class CardGridView;
-class CommonFilterDropdown;
 class DataCacheService;
-class DataTableView;
-class ElevatorService;
 class FolderDialog;
-class GroupedTableView;
 class IElevatorService;
 class PeriodicMaintenanceService;
 class ProgressDialog;
-class QComboBox;
 class QRService;
 class QToolButton;
 class TechnicianProvider;
-template <typename Row>
-class ListPresenter;
-template <typename Row>
-class RowTableModel;
-template <typename Row>
-class RowCardModel;
 
 // What the elevator list reads and writes through.
 struct ElevatorListDeps {
@@ -102,7 +90,6 @@ public:
     void toggleGroupByDistrict();
     void toggleGroupByBuilding();
     void openElevator(const Elevator& elevator);
-    void handleMenuAction(const QString& value);
     // Dialogs.
     QDialog* showColumnVisibilityDialog();
     QDialog* showMaintenanceMonthsDialog(const Elevator& elevator);

@@ -1,0 +1,33 @@
+#include "components/list_page.h"
+
+#include "layouts/page_scaffold.h"
+#include "widgets/app_bars.h"
+
+#include <QVBoxLayout>
+
+void ListPageMenu::run(const QString& key) const
+{
+    const std::function<void()>* action = key == QLatin1String("refresh")         ? &refresh
+                                          : key == QLatin1String("reset_filters") ? &resetFilters
+                                          : key == QLatin1String("print")         ? &print
+                                          : key == QLatin1String("export")        ? &exportFile
+                                                                                  : nullptr;
+    if (action && *action)
+        (*action)();
+}
+
+AppBarWithActions* addListPage(QWidget* host, const QString& title, QWidget* body, ListPageMenu menu)
+{
+    const QList<MenuEntry> entries = AppBarHelper::buildCommonMenuItems({.showRefresh = bool(menu.refresh),
+                                                                         .showResetFilters = bool(menu.resetFilters),
+                                                                         .showPrint = bool(menu.print),
+                                                                         .showExport = bool(menu.exportFile)});
+    auto* appBar = new AppBarWithActions({.title = title,
+                                          .showBackButton = true,
+                                          .menuItems = entries,
+                                          .onMenuItemSelected = [menu](const QString& key) { menu.run(key); }});
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageScaffold(appBar, body));
+    return appBar;
+}

@@ -1,0 +1,17 @@
+#include "components/list_texts.h"
+
+#include <QLocale>
+
+void nameListRows(ListScreenView::Options& o, const QString& noun, const QString& emptyIcon)
+{
+    const QString lower = QLocale(QLocale::Turkish).toLower(noun);
+    o.countText = [noun](int n) { return QStringLiteral("%1 ").arg(n) + noun; };
+    o.loadingText = [lower](int shown, int total) {
+        return QStringLiteral("%1 / %2 ").arg(shown).arg(total) + lower + QStringLiteral(" yüklendi");
+    };
+    o.empty = {emptyIcon, noun + QStringLiteral(" Bulunamadı"),
+               QStringLiteral("Arama kriterlerinize uygun ") + lower + QStringLiteral(" bulunamadı.")};
+    o.mobileSearchHint = noun + QStringLiteral(" Ara...");
+    o.mobileEmpty = noun + QStringLiteral(" bulunamadı");
+    o.mobileEmptyFiltered = o.mobileEmpty;
+}

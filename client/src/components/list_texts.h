@@ -1,0 +1,16 @@
+#pragma once
+
+// The texts a list says of its rows by their noun ("Asansör"): the count
+// badge "12 Asansör", the footer "50 / 120 asansör yüklendi", the empty view
+// "Asansör Bulunamadı" over "Arama kriterlerinize uygun asansör
+// bulunamadı.", and on the small screen "Asansör Ara..." and "Asansör
+// bulunamadı" (filtered or not). A list whose words differ sets them after.
+//
+//   ListScreenView::Options o;
+//   nameListRows(o, "Asansör", "elevator");
+
+#include "components/list_screen.h"
+
+#include <QString>
+
+void nameListRows(ListScreenView::Options& options, const QString& noun, const QString& emptyIcon);

@@ -23,6 +23,7 @@
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "services/lists/issue_building_names.h"
+#include "services/lists/open_issue_store.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/issue_service.h"
@@ -81,7 +82,8 @@ QString issueStatusIcon(IssueStatus status)
 // ---------------------------------------------------------------- creation
 
 ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContext& context, QWidget* parent)
-    : Screen(context, parent), m_deps(std::move(deps)), m_names(new IssueBuildingNames(m_deps.elevators, this))
+    : Screen(context, parent), m_deps(std::move(deps)),
+      m_store(new OpenIssueStore({m_deps.backend, m_deps.issues, m_deps.elevators}, this))
 {
     setObjectName(QStringLiteral("activeIssuesScreen"));
 
@@ -121,15 +123,15 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
         buildSmallScreen();
     connect(m_model, &ListModelCore::saveRequested, this, &ActiveIssuesScreen::saveState);
     // the names' reads show in the list's state
-    connect(m_names, &IssueBuildingNames::started, m_model, [this] { m_model->changed(); });
+    connect(m_store->names(), &IssueBuildingNames::started, m_model, [this] { m_model->changed(); });
+    connect(m_store, &OpenIssueStore::reloadWanted, this, [this] {
+        if (!hasLeft())
+            QCoro::connect(immediateDataFetch(), this, [] {});
+    });
 
     try {
-        m_service = m_deps.issues;
-        if (!m_service) {
-            if (!m_deps.backend)
-                throw std::runtime_error("Arıza servisi yok");
-            m_service = std::make_shared<IssueService>(*m_deps.backend);
-        }
+        if (!m_store->service())
+            throw std::runtime_error("Arıza servisi yok");
         if (isDesktop()) {
             const StateReader saved = restoredViewState();
             if (!saved.isEmpty()) {
@@ -149,15 +151,7 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
     m_model->changed();
 }
 
-ActiveIssuesScreen::~ActiveIssuesScreen()
-{
-    try {
-        if (m_subscribed && m_service)
-            m_service->changeStream()->cancel(m_subscription);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("ActiveIssuesScreen - Error cancelling subscription: ") + Logger::errorText(e));
-    }
-}
+ActiveIssuesScreen::~ActiveIssuesScreen() = default;
 
 void ActiveIssuesScreen::onFirstFrame()
 {
@@ -171,26 +165,11 @@ void ActiveIssuesScreen::onLeave() {}
 void ActiveIssuesScreen::setupStream()
 {
     try {
-        if (m_subscribed && m_service)
-            m_service->changeStream()->cancel(m_subscription);
-        m_subscribed = false;
         m_model->setLoading(true);
         m_model->setError(std::nullopt);
         m_model->changed();
         QCoro::connect(immediateDataFetch(), this, [] {});
-        // A change made through the facade reads the open issues again: its
-        // copy, if it has one, holds every issue.
-        QPointer<ActiveIssuesScreen> self(this);
-        m_subscription = m_service->changeStream()->listen(
-            this,
-            [self](const QList<Issue>&) {
-                // The screen takes a deletion into its list itself (deleteIssue).
-                if (!self || self->hasLeft() || self->m_deleting)
-                    return;
-                QCoro::connect(self->immediateDataFetch(), self.data(), [] {});
-            },
-            [](const QString& error) { Logger::error(QStringLiteral("ActiveIssuesScreen - Stream error: ") + error); });
-        m_subscribed = true;
+        m_store->follow();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ActiveIssuesScreen - Error setting up stream: ") + Logger::errorText(e));
         m_model->setError(QStringLiteral("Stream kurulum hatası: ") + Logger::errorText(e));
@@ -216,24 +195,18 @@ void ActiveIssuesScreen::retry()
 
 OwnedTask<void> ActiveIssuesScreen::immediateDataFetch()
 {
-    QPointer<ActiveIssuesScreen> self(this);
-    std::shared_ptr<IssueService> service = m_service;
-    const int seq = ++m_fetchSeq;
     try {
-        IssueListRead read = co_await service->getOpenIssues();
-        if (!self || self->hasLeft())
+        std::optional<IssueListRead> read = co_await m_store->read();
+        if (hasLeft() || !read)
             co_return;
-        if (seq < m_appliedSeq)
-            co_return; // a newer read is shown already
-        m_appliedSeq = seq;
-        const QList<Issue> issues = read.issues;
-        m_choiceRows = std::move(read.choiceRows);
-        m_model->setRows(std::move(read.issues));
+        const QList<Issue> issues = read->issues;
+        m_choiceRows = std::move(read->choiceRows);
+        m_model->setRows(std::move(read->issues));
         m_model->setLoading(false);
         scheduleNames(issues);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ActiveIssuesScreen - Error in immediate fetch: ") + Logger::errorText(e));
-        if (!self || self->hasLeft())
+        if (hasLeft())
             co_return;
         m_model->setError(QStringLiteral("Veri yüklenirken hata: ") + Logger::errorText(e));
         m_model->setLoading(false);
@@ -241,36 +214,23 @@ OwnedTask<void> ActiveIssuesScreen::immediateDataFetch()
     }
 }
 
-bool ActiveIssuesScreen::isFetchingNames() const { return m_names->isFetching(); }
-const QHash<QString, QString>& ActiveIssuesScreen::buildingNameCache() const { return m_names->names(); }
+bool ActiveIssuesScreen::isFetchingNames() const { return m_store->names()->isFetching(); }
+const QHash<QString, QString>& ActiveIssuesScreen::buildingNameCache() const { return m_store->names()->names(); }
+IssueService* ActiveIssuesScreen::issueService() const { return m_store->service(); }
 
 void ActiveIssuesScreen::scheduleNames(const QList<Issue>& issues)
 {
     // After the frame that shows the list.
-    QPointer<ActiveIssuesScreen> self(this);
-    QTimer::singleShot(0, this, [self, issues] {
-        if (self)
-            QCoro::connect(self->fetchBuildingNames(issues), self.data(), [] {});
-    });
+    QTimer::singleShot(0, this, [this, issues] { QCoro::connect(fetchBuildingNames(issues), this, [] {}); });
 }
 
 OwnedTask<void> ActiveIssuesScreen::fetchBuildingNames(QList<Issue> issues)
 {
-    const std::optional<QHash<QString, QString>> found = co_await m_names->lookUp(issues);
+    const std::optional<QHash<QString, QString>> found = co_await m_store->names()->lookUp(issues);
     if (!found || hasLeft())
         co_return;
     QList<Issue> rows = m_model->rows();
-    bool updated = false;
-    for (const Issue& issue : std::as_const(issues)) {
-        if (!issue.buildingName.isEmpty() || !found->contains(issue.elevatorId))
-            continue;
-        const auto at = std::find_if(rows.begin(), rows.end(), [&issue](const Issue& i) { return i.id == issue.id; });
-        if (at != rows.end()) {
-            *at = issue.copyWith({.buildingName = found->value(issue.elevatorId)});
-            updated = true;
-        }
-    }
-    if (updated)
+    if (OpenIssueStore::fillNames(rows, issues, *found))
         m_model->setRows(std::move(rows));
     else
         m_model->changed();
@@ -342,7 +302,6 @@ QList<Issue> ActiveIssuesScreen::filteredIssues() const { return m_model->filter
 void ActiveIssuesScreen::chooseStatus(IssueStatus status) { m_status->set(status); }
 void ActiveIssuesScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
 void ActiveIssuesScreen::chooseUrgentOnly(bool urgentOnly) { m_urgent->set(urgentOnly); }
-void ActiveIssuesScreen::resetFilters() { m_model->reset(); }
 
 void ActiveIssuesScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
@@ -468,17 +427,13 @@ AppDialog* ActiveIssuesScreen::showDeleteConfirmationDialog(const Issue& issue)
 
 OwnedTask<void> ActiveIssuesScreen::deleteIssue(Issue issue)
 {
-    QPointer<ActiveIssuesScreen> self(this);
-    std::shared_ptr<IssueService> service = m_service;
     const QString userId = m_deps.auth && m_deps.auth->currentUser() ? m_deps.auth->currentUser()->id : QString();
     m_model->setLoading(true);
     const QString id = issue.id.value_or(QString());
-    m_deleting = true;
     try {
-        co_await service->deleteIssueWithCascade(id, userId);
-        if (!self || hasLeft())
+        co_await m_store->remove(id, userId);
+        if (hasLeft())
             co_return;
-        m_deleting = false;
         // The facade's stream carries its own list without the issue; the
         // screen's list may hold more (a later read) or the facade none (its
         // first read failed): the issue leaves the screen's list either way,
@@ -489,9 +444,8 @@ OwnedTask<void> ActiveIssuesScreen::deleteIssue(Issue issue)
         SnackBar::success(this, QStringLiteral("\"") + issue.title + QStringLiteral("\" arızası başarıyla silindi."), 3000);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error deleting issue: ") + Logger::errorText(e));
-        if (!self || hasLeft())
+        if (hasLeft())
             co_return;
-        m_deleting = false;
         SnackBar::error(this, QStringLiteral("Arıza silinirken hata oluştu: ") + Logger::errorText(e), 5000);
     }
     m_model->setLoading(false);
@@ -645,7 +599,7 @@ void ActiveIssuesScreen::buildSmallScreen()
         const int width = inner.width() - 56 - 48;
         QString building = i.buildingName;
         if (building.isEmpty())
-            building = m_names->names().value(i.elevatorId);
+            building = m_store->names()->names().value(i.elevatorId);
         if (building.isEmpty())
             building = QStringLiteral("Bina bilgisi yok");
         int y = inner.top();

@@ -15,6 +15,7 @@
 #include "providers/route_provider.h"
 #include "screens/issues/issue_list_rules.h"
 #include "screens/issues/issue_list_views.h"
+#include "services/lists/building_issue_store.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "theme/app_colors.h"
@@ -118,8 +119,8 @@ void paintBuildingHistoryItem(QPainter* p, const QRect& card, const Issue& i, co
 BuildingIssueHistoryScreen::BuildingIssueHistoryScreen(QString buildingId, IIssueService& issues,
                                                        IElevatorService* elevators, const ScreenContext& context,
                                                        std::function<QWidget*(const QString&)> detailPage, QWidget* parent)
-    : Screen(context, parent), m_buildingId(std::move(buildingId)), m_service(issues), m_elevators(elevators),
-      m_detailPage(std::move(detailPage))
+    : Screen(context, parent), m_buildingId(buildingId),
+      m_store(new BuildingIssueStore(std::move(buildingId), issues, elevators, this)), m_detailPage(std::move(detailPage))
 {
     setObjectName(QStringLiteral("buildingIssueHistoryScreen"));
     ListScreenView::Options o = issueListOptions(isDesktop());
@@ -171,6 +172,10 @@ BuildingIssueHistoryScreen::BuildingIssueHistoryScreen(QString buildingId, IIssu
     else
         buildSmallScreen();
     restoreState();
+    connect(m_store, &ListStore::changed, m_model, [this] {
+        if (!hasLeft())
+            m_model->changed();
+    });
     m_views->bindSearch(m_search);
     m_model->changed();
     loadResolvedIssues();
@@ -269,22 +274,18 @@ void BuildingIssueHistoryScreen::loadResolvedIssues()
 
 OwnedTask<void> BuildingIssueHistoryScreen::load()
 {
-    QPointer<BuildingIssueHistoryScreen> self(this);
     LoadGate& gate = m_model->gate();
     const LoadGate::Ticket ticket = gate.begin();
     m_model->setLoading(true);
     try {
-        const QList<Issue> answer = co_await m_service.getIssuesByBuilding(m_buildingId);
-        if (!self || hasLeft() || !gate.isCurrent(ticket))
+        QList<Issue> resolved = co_await m_store->resolved();
+        if (hasLeft() || !gate.isCurrent(ticket))
             co_return;
-        Logger::info(QStringLiteral("BuildingIssueHistoryScreen - Yapı arızaları yüklendi: %1 adet").arg(answer.size()));
-        QList<Issue> resolved = BHR::buildingResolved(answer);
-        Logger::info(QStringLiteral("BuildingIssueHistoryScreen - Çözülmüş arızalar: %1 adet").arg(resolved.size()));
         m_model->setRows(std::move(resolved));
         m_model->setError(std::nullopt);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Arıza geçmişi yüklenirken hata: ") + Logger::errorText(e));
-        if (!self || hasLeft() || !gate.isCurrent(ticket))
+        if (hasLeft() || !gate.isCurrent(ticket))
             co_return;
         m_model->setError(Logger::errorText(e));
         showError(QStringLiteral("Hata: ") + *m_model->error());
@@ -292,50 +293,22 @@ OwnedTask<void> BuildingIssueHistoryScreen::load()
     gate.end(ticket);
     m_model->setLoading(false);
     m_model->changed();
-    askNames(m_model->rows());
-}
-
-void BuildingIssueHistoryScreen::askNames(const QList<Issue>& issues)
-{
-    for (const Issue& issue : issues)
-        if (!issue.elevatorId.isEmpty() && !m_elevatorNames.contains(issue.elevatorId) && !m_asking.contains(issue.elevatorId))
-            QCoro::connect(lookUpElevator(issue.elevatorId), this, [] {});
-}
-
-OwnedTask<void> BuildingIssueHistoryScreen::lookUpElevator(QString elevatorId)
-{
-    if (!m_elevators)
-        co_return;
-    QPointer<BuildingIssueHistoryScreen> self(this);
-    m_asking.insert(elevatorId);
-    ++m_lookups;
-    try {
-        const Elevator elevator = co_await m_elevators->getElevator(elevatorId);
-        if (!self)
-            co_return;
-        m_elevatorNames.insert(elevatorId, elevator.name);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Asansör verisi alınamadı: ") + elevatorId, e);
-        if (!self)
-            co_return;
-    }
-    m_asking.remove(elevatorId);
-    if (!hasLeft())
-        m_model->changed();
+    m_store->askNames(m_model->rows());
 }
 
 QString BuildingIssueHistoryScreen::elevatorName(const QString& elevatorId) const
 {
-    const QString name = m_elevatorNames.value(elevatorId);
+    const QString name = m_store->elevatorName(elevatorId);
     return name.isEmpty() ? QStringLiteral("Yükleniyor...") : name;
 }
+
+int BuildingIssueHistoryScreen::elevatorLookups() const { return m_store->lookups(); }
 
 // ---------------------------------------------------------------- controls
 
 QList<Issue> BuildingIssueHistoryScreen::filteredIssues() const { return m_model->filteredRows(); }
 
 void BuildingIssueHistoryScreen::chooseUrgentOnly(bool urgentOnly) { m_urgent->set(urgentOnly); }
-void BuildingIssueHistoryScreen::resetFilters() { m_model->reset(); }
 
 void BuildingIssueHistoryScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {

@@ -14,6 +14,7 @@
 #include "providers/route_provider.h"
 #include "screens/issues/issue_list_rules.h"
 #include "screens/issues/issue_list_views.h"
+#include "services/lists/issue_history_store.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -47,21 +48,6 @@ const QColor kHistoryGrey = QColor::fromRgba(0xFF9E9E9E);
 const QColor kHistoryRed = QColor::fromRgba(0xFFD32F2F);
 const QColor kHistoryGreen = QColor::fromRgba(0xFF388E3C);
 const QColor kHistoryDarkGreen = QColor::fromRgba(0xFF2E7D32);
-
-// The one cache slot of every history screen: the ranges read so far of the
-// list its key gives, the count of all its rows and its filters' choices.
-struct IssueHistoryCache {
-    std::optional<QList<Issue>> issues;
-    int total = 0;
-    std::optional<QList<Issue>> choiceRows;
-    std::optional<QDateTime> time;
-    HR::ListKey key;
-};
-IssueHistoryCache& issueHistoryCache()
-{
-    static IssueHistoryCache cache;
-    return cache;
-}
 
 QList<ListColumn<Issue>> issueHistoryColumns()
 {
@@ -249,7 +235,7 @@ void paintHistoryCard(QPainter* p, const QRect& card, const Issue& i)
 
 IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContext& context,
                                        std::function<QWidget*(const QString&)> detailPage, QWidget* parent)
-    : Screen(context, parent), m_issues(issues), m_detailPage(std::move(detailPage))
+    : Screen(context, parent), m_store(new IssueHistoryStore(issues, this)), m_detailPage(std::move(detailPage))
 {
     setObjectName(QStringLiteral("issueHistoryScreen"));
 
@@ -319,21 +305,6 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
 
 IssueHistoryScreen::~IssueHistoryScreen() = default;
 
-void IssueHistoryScreen::dropCache()
-{
-    issueHistoryCache() = IssueHistoryCache{};
-}
-
-bool IssueHistoryScreen::hasCache()
-{
-    return issueHistoryCache().issues.has_value();
-}
-
-void IssueHistoryScreen::setCacheTime(const QDateTime& time)
-{
-    issueHistoryCache().time = time;
-}
-
 void IssueHistoryScreen::onFirstFrame()
 {
     m_model->state().applyScroll();
@@ -348,35 +319,23 @@ void IssueHistoryScreen::loadResolvedIssues(bool forceRefresh, bool silent)
 
 bool IssueHistoryScreen::takeCache()
 {
-    const IssueHistoryCache& cache = issueHistoryCache();
-    if (!cache.issues || !HR::sameKey(cache.key, HR::listKey(m_filters)))
+    const auto& copy = IssueHistoryStore::copy();
+    if (!copy.has() || !(copy.data().key == HR::listKey(m_filters)))
         return false;
-    m_model->setPage({*cache.issues, cache.total});
-    m_choiceRows = cache.choiceRows;
-    m_loadedWith = cache.key;
+    m_model->setPage({copy.data().rows, copy.data().total});
+    m_choiceRows = copy.data().choiceRows;
+    m_loadedWith = copy.data().key;
     m_model->setLoading(false);
     return true;
 }
 
-ResolvedIssuePageQuery IssueHistoryScreen::pageQuery(const HR::ListKey& key, int offset, int limit)
-{
-    ResolvedIssuePageQuery q;
-    q.filter = key.filter;
-    q.search = key.search;
-    q.orderBy = key.sortBy;
-    q.ascending = key.ascending;
-    q.offset = offset;
-    q.limit = limit;
-    return q;
-}
-
 OwnedTask<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
 {
-    const IssueHistoryCache& cache = issueHistoryCache();
-    const bool fresh = cache.time && cache.time->secsTo(FirmTime::now()) < kCacheSeconds;
+    const auto& copy = IssueHistoryStore::copy();
     const HR::ListKey wanted = HR::listKey(m_filters);
     // A fresh list serves only the filters, search and sort it was read with.
-    if (fresh && !forceRefresh && m_loadedWith && HR::sameKey(*m_loadedWith, wanted) && HR::sameKey(cache.key, wanted)) {
+    if (copy.isFresh(FirmTime::now()) && !forceRefresh && m_loadedWith && *m_loadedWith == wanted &&
+        copy.data().key == wanted) {
         m_model->setError(std::nullopt);
         m_model->changed();
         co_return;
@@ -387,16 +346,12 @@ OwnedTask<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
     }
     m_model->setRefreshing(true);
     m_model->changed();
-    QPointer<IssueHistoryScreen> self(this);
     LoadGate& gate = m_model->gate();
     const LoadGate::Ticket ticket = gate.begin();
-    ++m_backendLoads;
     try {
         // the first range, with the count of all and the filters' choices
-        ResolvedIssuePageQuery query = pageQuery(wanted, 0, kPage);
-        query.choices = true;
-        IssueListRead read = co_await m_issues.getResolvedIssuePage(query);
-        if (!self || hasLeft())
+        IssueListRead read = co_await m_store->firstPage(wanted, kPage);
+        if (hasLeft())
             co_return;
         if (gate.isCurrent(ticket)) {
             // Only the newest load speaks for the filters on screen.
@@ -406,16 +361,11 @@ OwnedTask<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
             m_model->setPage({read.issues, read.total});
             if (!silent)
                 m_model->setLoading(false);
-            IssueHistoryCache& c = issueHistoryCache();
-            c.issues = read.issues;
-            c.total = read.total;
-            c.choiceRows = read.choiceRows;
-            c.time = FirmTime::now();
-            c.key = wanted;
+            IssueHistoryStore::shown(wanted, read, FirmTime::now());
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("IssueHistoryScreen - Error loading resolved issues: ") + Logger::errorText(e));
-        if (!self || hasLeft())
+        if (hasLeft())
             co_return;
         if (gate.isCurrent(ticket)) {
             m_model->setError(Logger::errorText(e));
@@ -428,25 +378,6 @@ OwnedTask<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
         m_model->setLoading(false);
     }
     m_model->changed();
-}
-
-OwnedTask<RowPage<Issue>> IssueHistoryScreen::readPage(int offset, int limit)
-{
-    const HR::ListKey key = m_loadedWith.value_or(HR::listKey(m_filters));
-    IssueListRead read;
-    try {
-        read = co_await m_issues.getResolvedIssuePage(pageQuery(key, offset, limit));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("IssueHistoryScreen - Error loading resolved issues: ") + Logger::errorText(e));
-        throw;
-    }
-    // the shared list grows with the ranges read of it
-    IssueHistoryCache& cache = issueHistoryCache();
-    if (cache.issues && HR::sameKey(cache.key, key) && cache.issues->size() == offset) {
-        cache.issues->append(read.issues);
-        cache.total = read.total;
-    }
-    co_return RowPage<Issue>{read.issues, read.total};
 }
 
 OwnedTask<void> IssueHistoryScreen::refreshData()
@@ -478,7 +409,9 @@ void IssueHistoryScreen::declareList()
     m_urgent = values.urgent;
     declareViews(false, ColumnRestore::mergeKnown);
     m_model->setResetPolicy({.reloads = true});
-    m_model->setPageLoader([this](int offset, int limit) -> QCoro::Task<RowPage<Issue>> { return readPage(offset, limit); });
+    m_model->setPageLoader([this](int offset, int limit) -> QCoro::Task<RowPage<Issue>> {
+        return m_store->nextPage(m_loadedWith.value_or(HR::listKey(m_filters)), offset, limit);
+    });
     // Loading until the cache or the first answer fills the list.
     m_model->setLoading(true);
 }
@@ -493,7 +426,6 @@ QList<Issue> IssueHistoryScreen::filteredIssues() const { return m_model->filter
 
 void IssueHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
 void IssueHistoryScreen::chooseUrgentOnly(bool urgentOnly) { m_urgent->set(urgentOnly); }
-void IssueHistoryScreen::resetFilters() { m_model->reset(); }
 
 void IssueHistoryScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {

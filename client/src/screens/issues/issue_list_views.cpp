@@ -414,33 +414,17 @@ QWidget* issueErrorPage(const IssueErrorPage& errorLook, QLabel*& text, QObject*
 
 // ------------------------------------------------------- the screens' parts
 
-bool IssueListParts::isLoading() const { return m_model->isLoading(); }
 const std::optional<QString>& IssueListParts::errorMessage() const { return m_model->error(); }
-bool IssueListParts::isListView() const { return m_model->isListView(); }
 bool IssueListParts::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
-int IssueListParts::displayedIssueCount() const { return m_model->displayedCount(); }
-const QVariantMap& IssueListParts::columnVisibility() const { return m_model->columnVisibility(); }
 
 void IssueListParts::setSearch(const QString& text) { m_search->set(text); }
 void IssueListParts::chooseCategory(const std::optional<QString>& category) { m_category->set(category); }
 void IssueListParts::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
 void IssueListParts::toggleSortDirection() { m_ascending->set(!m_ascending->value()); }
-void IssueListParts::setListView(bool listView) { m_model->setListView(listView); }
 void IssueListParts::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
-void IssueListParts::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
 
 QWidget* IssueListParts::shownBody() const { return m_bodyStack ? m_bodyStack->currentWidget() : nullptr; }
-DataTableView* IssueListParts::tableView() const { return m_views->tableView(); }
-RowTableModel<Issue>* IssueListParts::tableModel() const { return m_views->tableModel(); }
-CardGridView* IssueListParts::gridView() const { return m_views->gridView(); }
-RowCardModel<Issue>* IssueListParts::gridModel() const { return m_views->gridModel(); }
-GroupedTableView* IssueListParts::groupedView() const { return m_views->groupedView(); }
-CardGridView* IssueListParts::mobileList() const { return m_views->mobileList(); }
-RowCardModel<Issue>* IssueListParts::mobileModel() const { return m_views->mobileModel(); }
-QComboBox* IssueListParts::filterBox(const QString& name) const { return m_views->filterBox(name); }
-QToolButton* IssueListParts::directionButton() const { return m_views->directionButton(); }
 QToolButton* IssueListParts::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
-QToolButton* IssueListParts::columnsButton() const { return m_views->columnsButton(); }
 
 QVariantMap IssueListParts::keptViewState(const Screen& screen) const
 {

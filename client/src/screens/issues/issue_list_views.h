@@ -2,6 +2,7 @@
 
 #include "components/list_model.h"
 #include "components/list_screen.h"
+#include "components/list_screen_handles.h"
 #include "layouts/screen.h"
 #include "models/issue.h"
 #include "screens/issues/issue_list_rules.h"
@@ -209,43 +210,26 @@ QList<ListChoice> issueTechnicianChoices(const QList<Issue>& issues);
 // share, the pages around the list and the small screen's tools, with their
 // accessors (tests) and the handlers that only set a value. A screen derives
 // from it beside Screen and builds these parts with the helpers below.
-class IssueListParts {
+class IssueListParts : public ListScreenHandles<Issue> {
 public:
     // State.
-    bool isLoading() const;
     const std::optional<QString>& errorMessage() const;
-    bool isListView() const;
     bool groupByBuilding() const;
-    int displayedIssueCount() const;
-    const QVariantMap& columnVisibility() const;
 
     // The controls.
     void setSearch(const QString& text);
     void chooseCategory(const std::optional<QString>& category);
     void chooseSort(const QString& sortBy);
     void toggleSortDirection();
-    void setListView(bool listView);
     void toggleGroupByBuilding();
-    void setColumnVisible(const QString& key, bool visible);
 
     // Views (tests).
-    ListScreenView* listView() const { return m_list; }
     QWidget* shownBody() const;
     QWidget* loadingView() const { return m_loadingView; }
     QWidget* errorView() const { return m_errorView; }
     QLabel* errorText() const { return m_errorText; }
-    DataTableView* tableView() const;
-    RowTableModel<Issue>* tableModel() const;
-    CardGridView* gridView() const;
-    RowCardModel<Issue>* gridModel() const;
-    GroupedTableView* groupedView() const;
-    CardGridView* mobileList() const;
-    RowCardModel<Issue>* mobileModel() const;
-    QComboBox* filterBox(const QString& name) const;
     QPushButton* dateButton() const { return m_dateButton; }
-    QToolButton* directionButton() const;
     QToolButton* groupButton() const;
-    QToolButton* columnsButton() const;
     QToolButton* viewButton() const { return m_viewButton; }
     QToolButton* filterButton() const { return m_filterButton; }
     QLabel* filterBadge() const { return m_filterBadge; }
@@ -300,9 +284,8 @@ protected:
     // The desktop's date-range box: "Tarih seçin" or the dates, and its arrow.
     void showDateButton(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
 
-    // The list: its declared values and its views. No technician value: the
-    // list has no technician filter.
-    ListModel<Issue>* m_model = nullptr;
+    // The list's declared values. No technician value: the list has no
+    // technician filter.
     ListValue<QString>* m_search = nullptr;
     ListValue<std::optional<QString>>* m_technician = nullptr;
     ListValue<std::optional<QString>>* m_category = nullptr;
@@ -314,7 +297,6 @@ protected:
     QWidget* m_errorView = nullptr;
     QLabel* m_errorText = nullptr;
     ListScreenView* m_list = nullptr;
-    ListPresenter<Issue>* m_views = nullptr;
     QPushButton* m_dateButton = nullptr;
     QToolButton* m_viewButton = nullptr;
     QToolButton* m_filterButton = nullptr;

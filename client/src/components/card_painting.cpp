@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QStringList>
 
+#include <limits>
+
 namespace CardPaint {
 
 QColor tint(const QColor& color, int alpha) { return QColor(color.red(), color.green(), color.blue(), alpha); }
@@ -118,15 +120,27 @@ void avatar(QPainter* p, const QRect& circle, const QString& name, const QString
 
 int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows)
 {
+    return CardPaint::rows(p, left, top, width, rows, std::numeric_limits<int>::max());
+}
+
+int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows, int lastTop)
+{
     int y = top;
     for (const Row& r : rows) {
         if (r.optional && r.text.isEmpty())
             continue;
+        if (y > lastTop)
+            break;
         const QRect box(left, y, width, r.height);
-        if (r.icon.isEmpty())
+        if (r.icon.isEmpty()) {
             text(p, box, r.text, r.color, r.pixelSize, r.weight);
-        else
+        } else if (r.iconColor.isValid()) {
+            p->drawPixmap(QRect(left, box.center().y() - r.iconSize / 2, r.iconSize, r.iconSize),
+                          AppIcons::pixmap(r.icon, r.iconColor, r.iconSize));
+            text(p, box.adjusted(r.iconSize + 6, 0, 0, 0), r.text, r.color, r.pixelSize, r.weight);
+        } else {
             iconText(p, box, r.icon, r.iconSize, r.text, r.color, r.pixelSize, r.weight);
+        }
         y += r.advance > 0 ? r.advance : r.height;
     }
     return y;

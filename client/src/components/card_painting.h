@@ -53,8 +53,13 @@ struct Row {
     int advance = 0;
     int iconSize = 14;
     bool optional = false;
+    // The icon's colour; none: the text's.
+    QColor iconColor;
 };
 // The rows one below the other from (`left`, `top`), `width` wide; the top of the next row.
 int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows);
+// The same on a card that ends: a row that would start below `lastTop` is
+// left out, and so are the rows after it.
+int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows, int lastTop);
 
 } // namespace CardPaint

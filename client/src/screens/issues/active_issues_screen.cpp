@@ -17,6 +17,7 @@
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
+#include "components/state_page.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "models/user.h"
@@ -475,17 +476,7 @@ QWidget* ActiveIssuesScreen::buildErrorView()
 void ActiveIssuesScreen::buildDesktop()
 {
     buildDesktopBody(this, [this] { return buildErrorView(); }, [this] { showDateRangeDialog(); });
-    const ListFilterControl status = m_views->control(m_status);
-    const ListFilterControl technician = m_views->control(m_technician);
-    const ListFilterControl urgency = m_views->control(m_urgent);
-    const ListFilterControl category = m_views->control(m_category);
-    const ListFilterControl sort = m_views->sortControl(m_sort, m_ascending);
-    for (QWidget* w : std::initializer_list<QWidget*>{status.control, m_dateButton, technician.control, urgency.control,
-                                                      category.control, m_views->box(m_sort)})
-        w->setCursor(Qt::PointingHandCursor);
-    m_list->setFilters({status, {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
-                        technician, urgency, category, sort});
-    addIssueListTools(m_views);
+    setDesktopFilters({.filters = {m_status, m_technician, m_urgent, m_category}, .dateAt = 1});
     CardGridView* grid = m_views->gridView();
     grid->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
         const Issue* issue = m_views->gridModel()->rowAt(row);
@@ -504,23 +495,17 @@ void ActiveIssuesScreen::buildDesktop()
             right = del.left() - 8;
         }
         CardPaint::pill(p, QRect(inner.left(), inner.top() + 6, right - inner.left(), 24), IR::statusText(i.status), IR::statusColor(i.status), 51);
-        int y = inner.top() + 46;
-        const auto line = [&](const QString& icon, const QString& text) {
-            CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), icon, kIssueGrey, text, AppColors::textSecondary, 13);
-            y += 22;
-        };
-        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 22), IR::cardBuildingName(i), AppColors::textPrimary, 15, QFont::DemiBold);
-        y += 26;
-        line(QStringLiteral("warning"), QStringLiteral("Arıza: ") + (i.title.isEmpty() ? i.description : i.title));
-        if (i.technicianId && i.technicianName && !i.technicianId->isEmpty() && !i.technicianName->isEmpty())
-            line(QStringLiteral("engineering"), QStringLiteral("Teknisyen: ") + *i.technicianName);
-        line(QStringLiteral("category"), QStringLiteral("Tür: ") + i.shownCategory());
-        if (i.startTime && i.endTime)
-            line(QStringLiteral("timer"), QStringLiteral("Süre: ") + IR::longDuration(*i.startTime, *i.endTime));
-        if (!i.description.isEmpty() && i.description != i.title && y < inner.bottom() - 20)
-            line(QStringLiteral("description"), i.description);
-        if (i.resolution && !i.resolution->isEmpty() && y < inner.bottom() - 20)
-            line(QStringLiteral("check_circle"), QStringLiteral("Çözüm: ") + *i.resolution);
+        const IssueCardTexts t = issueCardTexts(i);
+        const auto line = [](const QString& icon, const QString& text) { return issueCardRow(icon, text, 13, 20, 22); };
+        CardPaint::rows(p, inner.left(), inner.top() + 46, inner.width(),
+                        {{.text = IR::cardBuildingName(i), .color = AppColors::textPrimary, .pixelSize = 15,
+                          .weight = QFont::DemiBold, .height = 22, .advance = 26},
+                         line(QStringLiteral("warning"), t.fault), line(QStringLiteral("engineering"), t.technician),
+                         line(QStringLiteral("category"), t.category), line(QStringLiteral("timer"), t.duration),
+                         line(QStringLiteral("description"), i.description != i.title ? i.description : QString()),
+                         line(QStringLiteral("check_circle"),
+                             i.resolution && !i.resolution->isEmpty() ? QStringLiteral("Çözüm: ") + *i.resolution : QString())},
+                        inner.bottom() - 21);
     });
     grid->setClickTaker([this, grid](int row, const QPoint& at) {
         const Issue* issue = m_views->gridModel()->rowAt(row);
@@ -544,29 +529,13 @@ void ActiveIssuesScreen::buildSmallScreen()
                    [this] { setDates(std::nullopt, std::nullopt); });
 
     m_list->setMobileLoadingView(issueLoadingView(QStringLiteral("Arızalar yükleniyor...")));
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("issueMobileEmpty"));
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    auto* emptyIcon = new QLabel;
-    emptyIcon->setPixmap(AppIcons::pixmap(QStringLiteral("search_off"), kIssueGrey, 64));
-    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    QLabel* emptyTitle = AppTypography::titleMedium().withWeight(700).withColor(AppColors::textPrimary).label(
-        QStringLiteral("Arıza bulunamadı"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle);
-    QLabel* emptyHint = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
-        QStringLiteral("Farklı bir durum filtresi seçmeyi deneyebilirsiniz"));
-    emptyHint->setAlignment(Qt::AlignCenter);
-    emptyHint->setWordWrap(true);
-    emptyColumn->addWidget(emptyHint);
-    auto* emptyRefresh = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Yenile"));
-    emptyRefresh->setObjectName(QStringLiteral("emptyRefresh"));
-    emptyRefresh->setProperty("filled", true);
-    connect(emptyRefresh, &QPushButton::clicked, this, &ActiveIssuesScreen::forceRefresh);
-    emptyColumn->addWidget(emptyRefresh, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch(1);
-    m_list->setMobileEmptyView(empty);
+    const StatePageParts empty = statePage({.name = QStringLiteral("issueMobileEmpty"), .icon = QStringLiteral("search_off"),
+                                            .iconColor = kIssueGrey, .title = QStringLiteral("Arıza bulunamadı"),
+                                            .text = QStringLiteral("Farklı bir durum filtresi seçmeyi deneyebilirsiniz"),
+                                            .button = QStringLiteral("Yenile"), .buttonName = QStringLiteral("emptyRefresh"),
+                                            .buttonIcon = QStringLiteral("refresh")});
+    connect(empty.button, &QPushButton::clicked, this, &ActiveIssuesScreen::forceRefresh);
+    m_list->setMobileEmptyView(empty.page);
 
     CardGridView* cards = m_views->mobileList();
     cards->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {

@@ -67,16 +67,16 @@ void paintBuildingHistoryCard(QPainter* p, const QRect& card, const Issue& i, co
     int y = inner.top() + 42;
     CardPaint::text(p, QRect(inner.left(), y, inner.width(), 36), i.title, AppColors::textPrimary, 14, QFont::DemiBold, 2);
     y += 38;
-    const auto line = [&](const QString& icon, const QString& text) {
-        if (y > inner.bottom() - 14)
-            return;
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), icon, kBuildingHistoryGrey, text, kBuildingHistoryGrey, 12);
-        y += 19;
+    const auto row = [](const QString& icon, const QString& text) {
+        return issueCardRow(icon, text, 12, 18, 19, kBuildingHistoryGrey);
     };
-    line(QStringLiteral("calendar_today"), IssueListRules::timeText(BHR::filterDate(i)));
-    line(QStringLiteral("elevator"), QStringLiteral("Asansör: ") + elevatorName);
-    if (i.technicianName && !i.technicianName->isEmpty())
-        line(QStringLiteral("engineering"), QStringLiteral("Teknisyen: ") + *i.technicianName);
+    CardPaint::rows(p, inner.left(), y, inner.width(),
+                    {row(QStringLiteral("calendar_today"), IssueListRules::timeText(BHR::filterDate(i))),
+                     row(QStringLiteral("elevator"), QStringLiteral("Asansör: ") + elevatorName),
+                     row(QStringLiteral("engineering"), i.technicianName && !i.technicianName->isEmpty()
+                                                            ? QStringLiteral("Teknisyen: ") + *i.technicianName
+                                                            : QString())},
+                    inner.bottom() - 14);
 }
 
 // The compact item of the small-screen list.
@@ -346,9 +346,7 @@ QWidget* BuildingIssueHistoryScreen::buildErrorView()
 void BuildingIssueHistoryScreen::buildDesktop()
 {
     buildDesktopBody(this, [this] { return buildErrorView(); }, [this] { showDateRangeDialog(); });
-    m_list->setFilters({{QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
-                        m_views->control(m_urgent), m_views->control(m_category),
-                        m_views->sortControl(m_sort, m_ascending)});
+    setDesktopFilters({.filters = {m_urgent, m_category}, .hands = false, .handOnDates = false, .tools = false});
 }
 
 void BuildingIssueHistoryScreen::buildSmallScreen()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "components/card_painting.h"
 #include "components/list_model.h"
 #include "components/list_screen.h"
 #include "components/list_screen_handles.h"
 #include "layouts/screen.h"
 #include "models/issue.h"
 #include "screens/issues/issue_list_rules.h"
+#include "theme/app_colors.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -151,10 +153,35 @@ struct IssueListItemLook {
     QString pill;
     QColor pillColor;
     QFont::Weight weight = QFont::DemiBold;
+    // The building's box; "Asansör: " and the elevator under it (the history's).
+    int nameHeight = 24;
+    bool elevatorLine = false;
+    // How far apart the icon rows start.
+    int advance = 22;
+    // The time shown; none: the report time.
+    std::optional<QDateTime> when;
+    // "3 fotoğraf" under the technician.
+    bool photos = false;
 };
 // The numbered item of a small-screen list: the number, the building and the
-// pill; the title; the report time and "Acil"; the technician.
+// pill; the title; the time and "Acil"; the technician.
 void paintIssueListItem(QPainter* p, const QRect& card, const Issue& issue, int number, const IssueListItemLook& look);
+
+// A row of an issue card (CardPaint::rows): a grey 16 px icon before the
+// text, left out without a text.
+CardPaint::Row issueCardRow(const QString& icon, const QString& text, int pixelSize, int height, int advance,
+                            const QColor& color = AppColors::textSecondary);
+// The texts of an issue card's rows, empty where the issue has none:
+// "Arıza: " and the title (else the description), "Teknisyen: " (an id and a
+// name), "Tür: " the shown category, "Süre: " (both times), "3 fotoğraf".
+struct IssueCardTexts {
+    QString fault;
+    QString technician;
+    QString category;
+    QString duration;
+    QString photos;
+};
+IssueCardTexts issueCardTexts(const Issue& issue);
 
 // An error page: the icon, the error's text and "Yeniden Dene", centred in a column.
 struct IssueErrorPage {
@@ -281,6 +308,18 @@ protected:
         QString errorPrefix;
     };
     void showDesktopBody(const DesktopPages& pages);
+    // The desktop filter card: a drop-down of each value of `filters`, the
+    // date-range box at `dateAt`, the sort with its direction last; `hands`:
+    // a hand cursor on the drop-downs (`handOnDates`: on the box too);
+    // `tools`: the grouping and the column choice in the results panel.
+    struct DesktopFilters {
+        QList<ListAspect*> filters;
+        int dateAt = 0;
+        bool hands = true;
+        bool handOnDates = true;
+        bool tools = true;
+    };
+    void setDesktopFilters(const DesktopFilters& card);
     // The desktop's date-range box: "Tarih seçin" or the dates, and its arrow.
     void showDateButton(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
 

@@ -10,6 +10,7 @@
 #include "components/icon_widgets.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
+#include "components/state_page.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "navigation/navigation_stack_manager.h"
@@ -343,85 +344,33 @@ void PendingApprovalScreen::handleIssueApproval(const Issue& issue)
 
 QWidget* PendingApprovalScreen::buildEmptyView()
 {
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("pendingEmpty"));
-    auto* column = new QVBoxLayout(empty);
-    column->addStretch(1);
-    auto* circle = new QLabel;
-    circle->setFixedSize(96, 96);
-    circle->setAlignment(Qt::AlignCenter);
-    circle->setStyleSheet(QStringLiteral("background: #E8F5E9; border-radius: 48px;"));
-    circle->setPixmap(AppIcons::pixmap(QStringLiteral("check_circle"), kPendingGreen, 56));
-    column->addWidget(circle, 0, Qt::AlignHCenter);
-    QLabel* title = AppTypography::titleMedium().withWeight(700).withColor(AppColors::textPrimary).label(
-        QStringLiteral("Onay Bekleyen Arıza Yok"));
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    QLabel* hint = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
-        QStringLiteral("Teknisyenler herhangi bir arızayı çözdüğünde burada görünecektir"));
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
-    column->addWidget(hint);
-    column->addStretch(1);
-    return empty;
+    return statePage({.name = QStringLiteral("pendingEmpty"), .icon = QStringLiteral("check_circle"), .iconColor = kPendingGreen,
+                      .iconSize = 56, .circle = 96, .circleColor = QColor::fromRgb(0xE8F5E9),
+                      .title = QStringLiteral("Onay Bekleyen Arıza Yok"),
+                      .text = QStringLiteral("Teknisyenler herhangi bir arızayı çözdüğünde burada görünecektir")})
+        .page;
 }
 
 // The desktop's error card: at most 600 wide, centred.
 QWidget* PendingApprovalScreen::buildDesktopErrorView()
 {
-    auto* view = new QWidget;
-    auto* errorOuter = new QVBoxLayout(view);
-    errorOuter->addStretch(1);
-    auto* errorCard = new QFrame;
-    errorCard->setObjectName(QStringLiteral("pendingErrorCard"));
-    errorCard->setMaximumWidth(600);
-    errorCard->setStyleSheet(QStringLiteral("#pendingErrorCard { background: white; border-radius: 16px; }"));
-    auto* errorColumn = new QVBoxLayout(errorCard);
-    errorColumn->setContentsMargins(32, 32, 32, 32);
-    errorColumn->setSpacing(12);
-    auto* errorIcon = new QLabel;
-    errorIcon->setFixedSize(80, 80);
-    errorIcon->setAlignment(Qt::AlignCenter);
-    errorIcon->setStyleSheet(QStringLiteral("background: #FFEBEE; border-radius: 40px;"));
-    errorIcon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), kPendingRed, 44));
-    errorColumn->addWidget(errorIcon, 0, Qt::AlignHCenter);
-    QLabel* errorTitle = AppTypography::titleLarge().withWeight(700).withColor(AppColors::textPrimary).label(
-        QStringLiteral("Hata Oluştu"));
-    errorTitle->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorTitle);
-    m_errorText = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QString());
-    m_errorText->setObjectName(QStringLiteral("pendingErrorText"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    errorColumn->addWidget(m_errorText);
-    auto* retry = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Yeniden Dene"));
-    retry->setObjectName(QStringLiteral("pendingRetry"));
-    retry->setProperty("filled", true);
-    connect(retry, &QPushButton::clicked, this, &PendingApprovalScreen::loadPendingIssues);
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    auto* errorRow = new QHBoxLayout;
-    errorRow->addStretch(1);
-    errorRow->addWidget(errorCard, 4);
-    errorRow->addStretch(1);
-    errorOuter->addLayout(errorRow);
-    errorOuter->addStretch(1);
-
-    return view;
+    const StatePageParts error = statePage(
+        {.icon = QStringLiteral("error_outline"), .iconColor = kPendingRed, .iconSize = 44, .circle = 80,
+         .circleColor = QColor::fromRgb(0xFFEBEE), .title = QStringLiteral("Hata Oluştu"),
+         .titleStyle = AppTypography::titleLarge().withWeight(700).withColor(AppColors::textPrimary),
+         .textName = QStringLiteral("pendingErrorText"), .button = QStringLiteral("Yeniden Dene"),
+         .buttonName = QStringLiteral("pendingRetry"), .buttonIcon = QStringLiteral("refresh"),
+         .cardName = QStringLiteral("pendingErrorCard"), .cardWidth = 600, .cardStretch = 4,
+         .cardMargins = {32, 32, 32, 32}, .spacing = 12});
+    m_errorText = error.text;
+    connect(error.button, &QPushButton::clicked, this, &PendingApprovalScreen::loadPendingIssues);
+    return error.page;
 }
 
 void PendingApprovalScreen::buildDesktop()
 {
     buildDesktopBody(this, [this] { return buildDesktopErrorView(); }, [this] { showDateRangeDialog(); });
-    m_dateButton->setCursor(Qt::PointingHandCursor);
-    const ListFilterControl urgency = m_views->control(m_urgency);
-    const ListFilterControl technician = m_views->control(m_technician);
-    const ListFilterControl category = m_views->control(m_category);
-    const ListFilterControl sort = m_views->sortControl(m_sort, m_ascending);
-    for (QWidget* w : {urgency.control, technician.control, category.control, static_cast<QWidget*>(m_views->box(m_sort))})
-        w->setCursor(Qt::PointingHandCursor);
-    m_list->setFilters({urgency, {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
-                        technician, category, sort});
-    addIssueListTools(m_views);
+    setDesktopFilters({.filters = {m_urgency, m_technician, m_category}, .dateAt = 1});
     m_cards->install(m_views->gridView(), m_views->gridModel(), [this](const Issue& issue) { handleIssueApproval(issue); });
 }
 

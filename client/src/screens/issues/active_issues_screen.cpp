@@ -1,32 +1,20 @@
 #include "screens/issues/active_issues_screen.h"
 
-#include "screens/issues/issue_list_views.h"
-
-#include <utility>
-
 #include "components/app_dialog.h"
 #include "components/card_painting.h"
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
-#include "components/date_picker_dialog.h"
-#include "components/filter_widgets.h"
-#include "components/grouped_table.h"
-#include "components/icon_widgets.h"
 #include "components/list_presenter.h"
-#include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "components/state_page.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "models/user.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "services/lists/issue_building_names.h"
 #include "services/lists/open_issue_store.h"
-#include "services/interfaces/i_elevator_service.h"
-#include "services/interfaces/i_issue_service.h"
 #include "services/issue_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -34,8 +22,6 @@
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,14 +29,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedLayout>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace IR = IssueListRules;
 using namespace IssueViews;
@@ -59,7 +41,6 @@ namespace {
 
 const QColor kIssueGrey = QColor::fromRgba(0xFF9E9E9E);
 const QColor kIssueRed = QColor::fromRgba(0xFFD32F2F);
-
 
 QString issueStatusIcon(IssueStatus status)
 {
@@ -127,7 +108,11 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
     connect(m_store->names(), &IssueBuildingNames::started, m_model, [this] { m_model->changed(); });
     connect(m_store, &OpenIssueStore::reloadWanted, this, [this] {
         if (!hasLeft())
-            QCoro::connect(immediateDataFetch(), this, [] {});
+            QCoro::connect(m_store->load(false), this, [] {});
+    });
+    connect(m_store, &ListStore::failed, this, [this](const QString& message) {
+        m_model->setError(message);
+        m_model->changed();
     });
 
     try {
@@ -166,10 +151,9 @@ void ActiveIssuesScreen::onLeave() {}
 void ActiveIssuesScreen::setupStream()
 {
     try {
-        m_model->setLoading(true);
         m_model->setError(std::nullopt);
         m_model->changed();
-        QCoro::connect(immediateDataFetch(), this, [] {});
+        QCoro::connect(m_store->load(true), this, [] {});
         m_store->follow();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ActiveIssuesScreen - Error setting up stream: ") + Logger::errorText(e));
@@ -181,61 +165,16 @@ void ActiveIssuesScreen::setupStream()
 
 void ActiveIssuesScreen::forceRefresh()
 {
-    m_model->setLoading(true);
     m_model->setError(std::nullopt);
     m_model->changed();
-    QCoro::connect(immediateDataFetch(), this, [] {});
+    QCoro::connect(m_store->load(true), this, [] {});
 }
 
-void ActiveIssuesScreen::retry()
-{
-    m_model->setError(std::nullopt);
-    m_model->setLoading(true);
-    setupStream();
-}
-
-OwnedTask<void> ActiveIssuesScreen::immediateDataFetch()
-{
-    try {
-        std::optional<IssueListRead> read = co_await m_store->read();
-        if (hasLeft() || !read)
-            co_return;
-        const QList<Issue> issues = read->issues;
-        m_choiceRows = std::move(read->choiceRows);
-        m_model->setRows(std::move(read->issues));
-        m_model->setLoading(false);
-        scheduleNames(issues);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("ActiveIssuesScreen - Error in immediate fetch: ") + Logger::errorText(e));
-        if (hasLeft())
-            co_return;
-        m_model->setError(QStringLiteral("Veri yüklenirken hata: ") + Logger::errorText(e));
-        m_model->setLoading(false);
-        m_model->changed();
-    }
-}
+void ActiveIssuesScreen::retry() { setupStream(); }
 
 bool ActiveIssuesScreen::isFetchingNames() const { return m_store->names()->isFetching(); }
 const QHash<QString, QString>& ActiveIssuesScreen::buildingNameCache() const { return m_store->names()->names(); }
 IssueService* ActiveIssuesScreen::issueService() const { return m_store->service(); }
-
-void ActiveIssuesScreen::scheduleNames(const QList<Issue>& issues)
-{
-    // After the frame that shows the list.
-    QTimer::singleShot(0, this, [this, issues] { QCoro::connect(fetchBuildingNames(issues), this, [] {}); });
-}
-
-OwnedTask<void> ActiveIssuesScreen::fetchBuildingNames(QList<Issue> issues)
-{
-    const std::optional<QHash<QString, QString>> found = co_await m_store->names()->lookUp(issues);
-    if (!found || hasLeft())
-        co_return;
-    QList<Issue> rows = m_model->rows();
-    if (OpenIssueStore::fillNames(rows, issues, *found))
-        m_model->setRows(std::move(rows));
-    else
-        m_model->changed();
-}
 
 // -------------------------------------------------------------- saved state
 
@@ -263,6 +202,7 @@ void ActiveIssuesScreen::declareList()
     declareViews(false, ColumnRestore::mergeKnown);
     // The reset saves the state: emptying the field is a change of the search.
     m_model->setFiltered([this](const QList<Issue>& rows) { return IR::filtered(rows, m_filters); });
+    m_model->follow(m_store, [this] { return m_store->rows(); });
 }
 
 QList<ListColumn<Issue>> ActiveIssuesScreen::listColumns()
@@ -312,7 +252,10 @@ void ActiveIssuesScreen::setDates(const std::optional<QDateTime>& start, const s
 }
 
 const QList<Issue>& ActiveIssuesScreen::loadedIssues() const { return m_model->rows(); }
-const QList<Issue>& ActiveIssuesScreen::choiceRows() const { return m_choiceRows ? *m_choiceRows : m_model->rows(); }
+const QList<Issue>& ActiveIssuesScreen::choiceRows() const
+{
+    return m_store->choiceRows() ? *m_store->choiceRows() : m_model->rows();
+}
 
 void ActiveIssuesScreen::openIssue(const Issue& issue)
 {
@@ -429,19 +372,10 @@ AppDialog* ActiveIssuesScreen::showDeleteConfirmationDialog(const Issue& issue)
 OwnedTask<void> ActiveIssuesScreen::deleteIssue(Issue issue)
 {
     const QString userId = m_deps.auth && m_deps.auth->currentUser() ? m_deps.auth->currentUser()->id : QString();
-    m_model->setLoading(true);
-    const QString id = issue.id.value_or(QString());
     try {
-        co_await m_store->remove(id, userId);
+        co_await m_store->remove(issue.id.value_or(QString()), userId);
         if (hasLeft())
             co_return;
-        // The facade's stream carries its own list without the issue; the
-        // screen's list may hold more (a later read) or the facade none (its
-        // first read failed): the issue leaves the screen's list either way,
-        // the rest and the looked-up building names stay.
-        QList<Issue> rows = m_model->rows();
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [&id](const Issue& i) { return i.id == id; }), rows.end());
-        m_model->setRows(std::move(rows));
         SnackBar::success(this, QStringLiteral("\"") + issue.title + QStringLiteral("\" arızası başarıyla silindi."), 3000);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error deleting issue: ") + Logger::errorText(e));
@@ -449,8 +383,6 @@ OwnedTask<void> ActiveIssuesScreen::deleteIssue(Issue issue)
             co_return;
         SnackBar::error(this, QStringLiteral("Arıza silinirken hata oluştu: ") + Logger::errorText(e), 5000);
     }
-    m_model->setLoading(false);
-    m_model->changed();
 }
 
 // -------------------------------------------------------------------- views

@@ -98,9 +98,6 @@ protected:
     void onLeave() override;
 
 private:
-    OwnedTask<void> immediateDataFetch();
-    OwnedTask<void> fetchBuildingNames(QList<Issue> issues);
-    void scheduleNames(const QList<Issue>& issues);
     void declareList();
     QList<ListColumn<Issue>> listColumns();
     void saveState();
@@ -110,9 +107,6 @@ private:
     QWidget* buildErrorView();
     ActiveIssuesDeps m_deps;
     OpenIssueStore* m_store = nullptr;
-    // What the technician and category filters offer, drawn by the server
-    // from every issue; none: from the loaded ones.
-    std::optional<QList<Issue>> m_choiceRows;
 
     IssueListRules::Filters m_filters;
     // The screen's own values beside the shared ones.

@@ -5,6 +5,7 @@
 #include "utils/logger.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -31,16 +32,45 @@ void OpenIssueStore::unfollow()
     m_subscribed = false;
 }
 
-OwnedTask<std::optional<IssueListRead>> OpenIssueStore::read()
+OwnedTask<void> OpenIssueStore::load(bool showsLoading)
 {
+    if (showsLoading)
+        setLoading(true);
     // the facade outlives the store while it reads
     std::shared_ptr<IssueService> service = m_service;
     const int seq = ++m_readSeq;
-    IssueListRead answer = co_await service->getOpenIssues();
-    if (seq < m_appliedSeq)
-        co_return std::nullopt; // a newer read is shown already
-    m_appliedSeq = seq;
-    co_return answer;
+    try {
+        IssueListRead read = co_await service->getOpenIssues();
+        if (seq < m_appliedSeq)
+            co_return; // a newer read is shown already
+        m_appliedSeq = seq;
+        m_rows = std::move(read.issues);
+        m_choiceRows = std::move(read.choiceRows);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("ActiveIssuesScreen - Error in immediate fetch: ") + Logger::errorText(e));
+        setLoading(false);
+        emit failed(QStringLiteral("Veri yüklenirken hata: ") + Logger::errorText(e));
+        co_return;
+    }
+    setLoading(false);
+    emit changed();
+    // after the frame that shows the rows
+    QTimer::singleShot(0, this, [this, issues = m_rows] { QCoro::connect(lookUpNames(issues), this, [] {}); });
+}
+
+OwnedTask<void> OpenIssueStore::lookUpNames(QList<Issue> issues)
+{
+    const std::optional<QHash<QString, QString>> found = co_await m_names->lookUp(issues);
+    if (!found)
+        co_return;
+    for (const Issue& issue : std::as_const(issues)) {
+        if (!issue.buildingName.isEmpty() || !found->contains(issue.elevatorId))
+            continue;
+        const auto at = std::find_if(m_rows.begin(), m_rows.end(), [&issue](const Issue& i) { return i.id == issue.id; });
+        if (at != m_rows.end())
+            *at = issue.copyWith({.buildingName = found->value(issue.elevatorId)});
+    }
+    emit changed();
 }
 
 void OpenIssueStore::follow()
@@ -63,27 +93,19 @@ void OpenIssueStore::follow()
 OwnedTask<void> OpenIssueStore::remove(QString issueId, QString managerUserId)
 {
     std::shared_ptr<IssueService> service = m_service;
+    setLoading(true);
     m_deleting = true;
     try {
         co_await service->deleteIssueWithCascade(issueId, managerUserId);
     } catch (...) {
         m_deleting = false;
+        setLoading(false);
         throw;
     }
     m_deleting = false;
-}
-
-bool OpenIssueStore::fillNames(QList<Issue>& rows, const QList<Issue>& asked, const QHash<QString, QString>& found)
-{
-    bool updated = false;
-    for (const Issue& issue : asked) {
-        if (!issue.buildingName.isEmpty() || !found.contains(issue.elevatorId))
-            continue;
-        const auto at = std::find_if(rows.begin(), rows.end(), [&issue](const Issue& i) { return i.id == issue.id; });
-        if (at != rows.end()) {
-            *at = issue.copyWith({.buildingName = found.value(issue.elevatorId)});
-            updated = true;
-        }
-    }
-    return updated;
+    // the rest and the looked-up building names stay
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), [&issueId](const Issue& i) { return i.id == issueId; }),
+                 m_rows.end());
+    setLoading(false);
+    emit changed();
 }

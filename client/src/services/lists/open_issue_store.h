@@ -16,8 +16,9 @@ class IssueService;
 // The open issues' rows: one read of the issues a list of open issues can
 // show, read again after a change made through the store's issue facade
 // (none during its own deletion), reads in order of their start (an older
-// read ending later is dropped); and the building names of issues stored
-// without one.
+// read ending later is dropped); what the filters offer; and the building
+// names of issues stored without one, looked up after the frame that shows
+// the rows.
 class OpenIssueStore : public ListStore {
     Q_OBJECT
 public:
@@ -36,27 +37,34 @@ public:
     IssueService* service() const { return m_service.get(); }
     IssueBuildingNames* names() const { return m_names; }
 
-    // The open issues; none when a newer read answered first (a failure is thrown).
-    OwnedTask<std::optional<IssueListRead>> read();
+    const QList<Issue>& rows() const { return m_rows; }
+    // What the technician and category filters offer, drawn by the server
+    // from every issue; none: from the rows.
+    const std::optional<QList<Issue>>& choiceRows() const { return m_choiceRows; }
+
+    // The open issues read again; `showsLoading`: loading until they are in.
+    // A failure: `failed` with its message.
+    OwnedTask<void> load(bool showsLoading);
     // The facade's changes followed again: `reloadWanted` for each.
     void follow();
-    // The issue and what hangs on it deleted (a failure is thrown); the
-    // facade's change it makes is no reload.
+    // The issue and what hangs on it deleted, loading meanwhile (a failure is
+    // thrown); it leaves the rows, whatever the facade's own copy holds, and
+    // the facade's change it makes is no reload.
     OwnedTask<void> remove(QString issueId, QString managerUserId);
-    // The names found for `asked`, written into `rows` (matched by id) of
-    // issues without one; whether any was.
-    static bool fillNames(QList<Issue>& rows, const QList<Issue>& asked, const QHash<QString, QString>& found);
 
 signals:
     void reloadWanted();
 
 private:
     void unfollow();
+    OwnedTask<void> lookUpNames(QList<Issue> issues);
 
     IssueBuildingNames* m_names = nullptr;
     std::shared_ptr<IssueService> m_service;
     quint64 m_subscription = 0;
     bool m_subscribed = false;
+    QList<Issue> m_rows;
+    std::optional<QList<Issue>> m_choiceRows;
     bool m_deleting = false;
     int m_readSeq = 0;
     int m_appliedSeq = 0;

@@ -5,18 +5,13 @@
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
-#include "components/filter_widgets.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
-#include "models/elevator.h"
 #include "providers/route_provider.h"
 #include "screens/issues/issue_list_rules.h"
 #include "screens/issues/issue_list_views.h"
 #include "services/lists/building_issue_store.h"
-#include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -25,15 +20,12 @@
 #include "widgets/app_bars.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {

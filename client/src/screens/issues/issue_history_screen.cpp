@@ -5,36 +5,24 @@
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
-#include "components/filter_widgets.h"
-#include "components/grouped_table.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "components/state_page.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
 #include "screens/issues/issue_list_rules.h"
 #include "screens/issues/issue_list_views.h"
 #include "services/lists/issue_history_store.h"
 #include "theme/app_colors.h"
-#include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStackedLayout>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <QCoroTimer>
 

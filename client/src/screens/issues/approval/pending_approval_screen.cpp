@@ -6,13 +6,11 @@
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
-#include "components/grouped_table.h"
 #include "components/icon_widgets.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "components/state_page.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "navigation/navigation_stack_manager.h"
 #include "providers/route_provider.h"
 #include "screens/issues/issue_list_rules.h"
@@ -25,17 +23,8 @@
 #include "widgets/app_bars.h"
 
 #include <QComboBox>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedLayout>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
+#include "components/list_filter_dialog.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "components/state_page.h"
@@ -439,76 +440,31 @@ AppDialog* PendingApprovalScreen::showDateRangeDialog() { return openIssueDateRa
 
 AppDialog* PendingApprovalScreen::showFilterDialog()
 {
-    struct Working {
-        std::optional<QString> urgency;
-        std::optional<QString> technician;
-        std::optional<QString> category;
-    };
-    auto working = std::make_shared<Working>(Working{m_filters.urgency, m_filters.technicianId, m_filters.category});
     auto dates = std::make_shared<WorkingDates>(m_filters.startDate, m_filters.endDate);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("pendingFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    const auto heading = [column](const QString& text) {
-        column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(text));
-    };
-    const auto dropdown = [&](const QString& name, const QString& hint, QList<std::pair<QVariant, QString>> items,
-                              std::optional<QString> Working::*field) {
-        auto* box = new QComboBox;
-        box->setObjectName(name);
-        box->setToolTip(hint);
-        box->setPlaceholderText(hint);
-        setComboChoices(box, items, (*working).*field ? QVariant(*((*working).*field)) : QVariant());
-        connect(box, &QComboBox::activated, dialog, [working, box, field](int i) {
-            const QVariant v = box->itemData(i);
-            (*working).*field = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
-        });
-        column->addWidget(box);
-        return box;
-    };
-    heading(QStringLiteral("Aciliyet"));
-    QComboBox* urgency = dropdown(QStringLiteral("urgency"), QStringLiteral("Aciliyet Seçin"),
-                                  {{QVariant(), QStringLiteral("Tümü")},
-                                   {QStringLiteral("urgent"), QStringLiteral("Acil")},
-                                   {QStringLiteral("normal"), QStringLiteral("Normal")}},
-                                  &Working::urgency);
-    urgency->setItemIcon(1, AppIcons::icon(QStringLiteral("priority_high"), kPendingRed, 18));
-    urgency->setItemIcon(2, AppIcons::icon(QStringLiteral("remove"), kPendingGrey, 18));
-    const QList<std::pair<QString, QString>> technicians = IssueListRules::technicianChoices(m_model->rows(), true);
-    if (!technicians.isEmpty()) {
-        heading(QStringLiteral("Teknisyen"));
-        QList<std::pair<QVariant, QString>> items{{QVariant(), QStringLiteral("Tümü")}};
-        for (const auto& [id, name] : technicians)
-            items.append({id, name});
-        dropdown(QStringLiteral("technician"), QStringLiteral("Teknisyen Seçin"), items, &Working::technician);
-    }
-    const QStringList categories = IssueListRules::categoryChoices(m_model->rows());
-    if (!categories.isEmpty()) {
-        heading(QStringLiteral("Kategori"));
-        QList<std::pair<QVariant, QString>> items{{QVariant(), QStringLiteral("Tümü")}};
-        for (const QString& c : categories)
-            items.append({c, c});
-        dropdown(QStringLiteral("category"), QStringLiteral("Kategori Seçin"), items, &Working::category);
-    }
-    heading(QStringLiteral("Tarih Aralığı"));
-    addIssueDateSection(dialog, column, dates);
-    dialog->setContent(verticalScrollArea(content, dialog));
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPointer<PendingApprovalScreen> self(this);
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, working, dates] {
-        dialog->accept();
-        if (!self)
-            return;
-        self->m_filters.urgency = working->urgency;
-        self->m_filters.technicianId = working->technician;
-        self->m_filters.category = working->category;
-        self->setDates(dates->first, dates->second);
-    });
-    dialog->openAndForget();
-    return dialog;
+    return openListFilterDialog(
+        this, {.objectName = QStringLiteral("pendingFilterDialog"),
+               .sections = {{.aspect = m_urgency, .heading = QStringLiteral("Aciliyet"), .hint = QStringLiteral("Aciliyet Seçin"),
+                             .adorn = [](QComboBox* box) {
+                                 box->setItemIcon(1, AppIcons::icon(QStringLiteral("priority_high"), kPendingRed, 18));
+                                 box->setItemIcon(2, AppIcons::icon(QStringLiteral("remove"), kPendingGrey, 18));
+                             }},
+                            {.aspect = m_technician, .heading = QStringLiteral("Teknisyen"),
+                             .hint = QStringLiteral("Teknisyen Seçin"), .whenChoices = true},
+                            {.aspect = m_category, .heading = QStringLiteral("Kategori"),
+                             .hint = QStringLiteral("Kategori Seçin"), .whenChoices = true}},
+               .lines = false,
+               .boldHeadings = true,
+               .more = [dates](AppDialog* dialog, QVBoxLayout* column) {
+                   column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
+                       QStringLiteral("Tarih Aralığı")));
+                   addIssueDateSection(dialog, column, dates);
+               },
+               .scrolls = true,
+               .applied = [self, dates] {
+                   if (self)
+                       self->setDates(dates->first, dates->second);
+               }});
 }
 
 QDialog* PendingApprovalScreen::showColumnVisibilityDialog()

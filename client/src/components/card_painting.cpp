@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QStringList>
 
+#include <limits>
+
 namespace CardPaint {
 
 QColor tint(const QColor& color, int alpha) { return QColor(color.red(), color.green(), color.blue(), alpha); }
@@ -125,10 +127,17 @@ Row iconRow(const QString& icon, const QColor& iconColor, const QString& text, c
 
 int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows)
 {
+    return CardPaint::rows(p, left, top, width, rows, std::numeric_limits<int>::max());
+}
+
+int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows, int lastTop)
+{
     int y = top;
     for (const Row& r : rows) {
         if (r.optional && r.text.isEmpty())
             continue;
+        if (y > lastTop)
+            break;
         const QRect box(left, y, width, r.height);
         if (r.icon.isEmpty()) {
             text(p, box, r.text, r.color, r.pixelSize, r.weight, r.lines);

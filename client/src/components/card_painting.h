@@ -54,6 +54,7 @@ struct Row {
     int advance = 0;
     int iconSize = 14;
     bool optional = false;
+    // The icon's colour; none: the text's.
     QColor iconColor;
     int lines = 1;
 };
@@ -62,5 +63,8 @@ Row iconRow(const QString& icon, const QColor& iconColor, const QString& text, c
             int advance = 0, QFont::Weight weight = QFont::Normal);
 // The rows one below the other from (`left`, `top`), `width` wide; the top of the next row.
 int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows);
+// The same on a card that ends: a row that would start below `lastTop` is
+// left out, and so are the rows after it.
+int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows, int lastTop);
 
 } // namespace CardPaint

@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "components/filter_widgets.h"
+#include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 
@@ -9,6 +10,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -28,16 +30,22 @@ AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog form)
         const ListFilterDialog::Section& section = form.sections[i];
         ListAspect* aspect = section.aspect;
         working->append(aspect->data());
-        column->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(section.heading));
+        const QList<ListChoice> choices = section.choices ? section.choices() : aspect->choices();
+        if (section.whenChoices && choices.size() <= 1)
+            continue;
+        const TextStyle heading = AppTypography::titleSmall().withColor(AppColors::textPrimary);
+        column->addWidget((form.boldHeadings ? heading.withWeight(700) : heading).label(section.heading));
         auto* box = new QComboBox;
         box->setObjectName(aspect->name());
         box->setToolTip(section.hint);
         if (form.hintAsPlaceholder)
             box->setPlaceholderText(section.hint);
         QList<std::pair<QVariant, QString>> items;
-        for (const ListChoice& c : section.choices ? section.choices() : aspect->choices())
+        for (const ListChoice& c : choices)
             items.append({c.value, c.label});
         setComboChoices(box, items, aspect->data());
+        if (section.adorn)
+            section.adorn(box);
         const bool immediate = form.immediate;
         QObject::connect(box, &QComboBox::activated, dialog, [working, i, box, aspect, immediate, model](int index) {
             (*working)[i] = box->itemData(index);
@@ -48,14 +56,16 @@ AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog form)
                 model->changed();
         });
         column->addWidget(box);
-        if (i + 1 < form.sections.size() || form.lineAfterLast) {
+        if (form.lines && (i + 1 < form.sections.size() || form.lineAfterLast)) {
             auto* line = new QFrame;
             line->setFrameShape(QFrame::HLine);
             line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
             column->addWidget(line);
         }
     }
-    dialog->setContent(content);
+    if (form.more)
+        form.more(dialog, column);
+    dialog->setContent(form.scrolls ? verticalScrollArea(content, dialog) : content);
     dialog->addAction(form.cancelText, AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     if (form.immediate) {
         dialog->addAction(form.applyText, AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });

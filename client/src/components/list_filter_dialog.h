@@ -18,6 +18,8 @@
 #include <functional>
 
 class AppDialog;
+class QComboBox;
+class QVBoxLayout;
 class QWidget;
 
 struct ListFilterDialog {
@@ -28,6 +30,10 @@ struct ListFilterDialog {
         QString hint;
         // Its items; none: the value's own.
         std::function<QList<ListChoice>()> choices;
+        // Left out while it offers nothing but its first item ("Tümü").
+        bool whenChoices = false;
+        // Called once its items are in (icons on them).
+        std::function<void(QComboBox*)> adorn;
     };
     QString objectName;
     QString title = QStringLiteral("Filtreleme Seçenekleri");
@@ -35,6 +41,12 @@ struct ListFilterDialog {
     QList<Section> sections;
     bool hintAsPlaceholder = true;
     bool lineAfterLast = true;
+    // Lines between the sections; bold headings.
+    bool lines = true;
+    bool boldHeadings = false;
+    // The dialog's own rows after the sections' (the dates); its content scrolls.
+    std::function<void(AppDialog*, QVBoxLayout*)> more;
+    bool scrolls = false;
     // Each choice goes into its value at once and the list redraws (no save,
     // the page stays); both buttons only close. `model` redraws.
     bool immediate = false;

@@ -19,6 +19,7 @@
 #include "screens/issues/approval/approve_issue_screen.h"
 #include "screens/issues/approval/approve_maintenance_issue_screen.h"
 #include "screens/issues/approval/pending_approval_screen.h"
+#include "screens/issues/issue_list_rules.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "services/edge_function_service.h"
@@ -417,6 +418,71 @@ TEST(PendingApprovalScreen, ListsPendingIssuesInEveryDesktopViewAndOpensTheMatch
     // the live feed: an approval elsewhere takes the issue off the list
     w.b.server.sql("UPDATE public.issues SET status = 'resolved' WHERE id = $1::uuid", {found.toUtf8()});
     EXPECT_TRUE(waitUntil([&] { return screen->filteredIssues().size() == pending - 1; }));
+}
+
+TEST(PendingApprovalScreen, TheSmallScreenFilterDialogOffersWhatTheIssuesCarryAndAppliesOnlyOnUygula)
+{
+    ApprovalWorld w;
+    w.signIn("manager");
+    w.addPending("Arıza: Moda Sitesi - Kapı", {{"is_urgent", true}});
+    w.addPending("Arıza: Moda Sitesi - Fren", {{"fault_category", "Fren"}});
+    auto* screen = new PendingApprovalScreen(w.pendingDeps(), ScreenContext::page(&w.b.registry));
+    w.navigator.push(screen);
+    w.navigator.QWidget::show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->filteredIssues().size() >= 2; }));
+    const qsizetype all = screen->filteredIssues().size();
+    // the filter button opens it; a closed one may still wait for its deletion
+    const auto open = [&] {
+        QTest::mouseClick(screen->filterButton(), Qt::LeftButton);
+        AppDialog* shown = nullptr;
+        waitUntil([&] {
+            for (AppDialog* d : screen->findChildren<AppDialog*>("pendingFilterDialog"))
+                if (d->isVisible())
+                    shown = d;
+            return shown != nullptr;
+        });
+        return shown;
+    };
+    const auto choose = [](QComboBox* box, const QString& label) {
+        const int at = box->findText(label);
+        ASSERT_GE(at, 0) << label.toStdString();
+        box->setCurrentIndex(at);
+        emit box->activated(at);
+    };
+
+    AppDialog* dialog = open();
+    ASSERT_TRUE(dialog);
+    auto* urgency = dialog->findChild<QComboBox*>("urgency");
+    auto* technicians = dialog->findChild<QComboBox*>("technician");
+    auto* categories = dialog->findChild<QComboBox*>("category");
+    ASSERT_TRUE(urgency && technicians && categories);
+    EXPECT_EQ(urgency->count(), 3);
+    EXPECT_FALSE(urgency->itemIcon(1).isNull());
+    // the technicians the pending issues name, after "Tümü"
+    QStringList offered;
+    for (int i = 0; i < technicians->count(); ++i)
+        offered.append(technicians->itemText(i));
+    QStringList named{"Tümü"};
+    for (const auto& [id, name] : IssueListRules::technicianChoices(screen->pendingIssues(), true))
+        named.append(name);
+    EXPECT_EQ(offered, named);
+    EXPECT_GT(named.size(), 1);
+    EXPECT_GE(categories->findText("Fren"), 1);
+    choose(urgency, "Acil");
+    answer(dialog, "İptal");
+    EXPECT_FALSE(screen->filters().urgency);
+    EXPECT_EQ(screen->filteredIssues().size(), all);
+
+    dialog = open();
+    ASSERT_TRUE(dialog);
+    choose(dialog->findChild<QComboBox*>("urgency"), "Acil");
+    choose(dialog->findChild<QComboBox*>("category"), "Fren");
+    answer(dialog, "Uygula");
+    EXPECT_EQ(screen->filters().urgency, QStringLiteral("urgent"));
+    EXPECT_EQ(screen->filters().category, QStringLiteral("Fren"));
+    EXPECT_TRUE(waitUntil([&] { return screen->filterBadge()->text() == "2"; }));
+    // urgent and "Fren": neither issue carries both
+    EXPECT_TRUE(waitUntil([&] { return screen->filteredIssues().isEmpty(); }));
 }
 
 TEST(PendingApprovalScreen, SmallScreenPushesTheApprovalAndReloadsWhenItCloses)

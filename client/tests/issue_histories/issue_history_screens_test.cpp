@@ -46,12 +46,12 @@ struct HistoryWorld : HomeWorld {
 
     HistoryWorld()
     {
-        IssueHistoryScreen::dropCache();
+        IssueHistoryStore::copy().forget();
         elevator = b.server.sql("SELECT id::text FROM public.elevators ORDER BY id LIMIT 1").text(0, 0);
         building = b.server.sql("SELECT building_id::text FROM public.elevators WHERE id::text = $1", {elevator.toUtf8()})
                        .text(0, 0);
     }
-    ~HistoryWorld() { IssueHistoryScreen::dropCache(); }
+    ~HistoryWorld() { IssueHistoryStore::copy().forget(); }
 
     QString addIssue(const QString& title, const QString& status, const QJsonObject& more = {})
     {
@@ -133,7 +133,7 @@ TEST(IssueHistoryScreen, ManagerSeesTheResolvedIssuesInEveryDesktopView)
 
     // Fifty more at the end of the scroll range.
     test::dragToFoot(screen->listView()->tableScroll()->verticalScrollBar());
-    EXPECT_EQ(screen->displayedIssueCount(), 100);
+    EXPECT_EQ(screen->displayedCount(), 100);
     ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen); }));
     EXPECT_EQ(screen->resolvedIssues().size(), 100);
     screen->setListView(false);
@@ -141,7 +141,7 @@ TEST(IssueHistoryScreen, ManagerSeesTheResolvedIssuesInEveryDesktopView)
     EXPECT_TRUE(screen->gridModel()->hasLoadingTile());
     EXPECT_FALSE(screen->groupButton()->isVisible());
     screen->listView()->searchField()->setText("Kabin");
-    EXPECT_EQ(screen->displayedIssueCount(), 50);
+    EXPECT_EQ(screen->displayedCount(), 50);
     shot(screen.get(), "issue_history_desktop_cards.png");
 
     // Grouped: groups in code-unit order, the empty name first; numbers run on.
@@ -253,7 +253,7 @@ TEST(IssueHistoryScreen, TheCacheServesOnlyTheFiltersItsListWasReadWith)
     second.reset();
 
     // An old cache shows at once and is read again in the background.
-    IssueHistoryScreen::setCacheTime(FirmTime::now().addSecs(-301));
+    IssueHistoryStore::copy().age(301);
     auto third = w.desktop();
     EXPECT_FALSE(third->isLoading());
     EXPECT_FALSE(third->resolvedIssues().isEmpty());
@@ -407,7 +407,7 @@ TEST(IssueHistoryScreen, RangesReadToTheEndAreTheWholeListInItsOrder)
     screen.reset();
 
     // A building manager's history counts and lists his buildings' issues only.
-    IssueHistoryScreen::dropCache();
+    IssueHistoryStore::copy().forget();
     w.signIn("buildingManager");
     auto own = w.small();
     ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*own); }));
@@ -557,7 +557,7 @@ TEST(BuildingIssueHistoryScreen, ListsTheBuildingsResolvedIssuesWithElevatorName
     BuildingIssueHistoryScreen own(w.building, w.b.registry.get<IIssueService>(), nullptr,
                                    ScreenContext::desktopScreen(&w.routes, ManagerRoute::buildings, &w.b.registry));
     EXPECT_EQ(own.filters().search, "kapı");
-    EXPECT_EQ(own.displayedIssueCount(), 100);
+    EXPECT_EQ(own.displayedCount(), 100);
 }
 
 TEST(BuildingIssueHistoryScreen, TheSmallScreenShowsAFailureWithARetryNotAnEmptyHistory)

@@ -162,7 +162,7 @@ TEST(ActiveIssuesScreen, ManagerSeesTheOpenFaultyIssuesInEveryView)
     EXPECT_TRUE(screen->isListView());
     EXPECT_EQ(screen->filters().sortBy, "date");
     EXPECT_FALSE(screen->filters().ascending);
-    EXPECT_EQ(screen->displayedIssueCount(), 50);
+    EXPECT_EQ(screen->displayedCount(), 50);
 
     // Nothing matches: the empty state under a zero badge.
     screen->listView()->searchField()->setText("zzzz-yok");
@@ -238,13 +238,13 @@ TEST(ActiveIssuesScreen, TheDesktopViewsShowFiftyAtATime)
     EXPECT_EQ(screen->gridModel()->itemCount(), 50);
     EXPECT_TRUE(screen->gridModel()->hasLoadingTile());
     ASSERT_TRUE(test::scrollToLast(screen->listView(), test::Gesture::wheel));
-    EXPECT_GE(screen->displayedIssueCount(), total);
+    EXPECT_GE(screen->displayedCount(), total);
     EXPECT_EQ(screen->gridModel()->itemCount(), total);
     EXPECT_FALSE(screen->gridModel()->hasLoadingTile());
     // Grouping starts the count again; the grouped table holds the first fifty.
     screen->setListView(true);
     screen->toggleGroupByBuilding();
-    EXPECT_EQ(screen->displayedIssueCount(), 50);
+    EXPECT_EQ(screen->displayedCount(), 50);
     int rows = 0;
     for (int g = 0; g < screen->groupedView()->groupCount(); ++g)
         rows += screen->groupedView()->table(g)->model()->rowCount();

@@ -72,7 +72,7 @@ struct ListFirmWorld : HomeWorld {
         CustomerListStore::copy().forget();
         TechnicianListScreen::clearScreenCache();
         MaintenanceHistoryStore::copy().forget();
-        IssueHistoryScreen::dropCache();
+        IssueHistoryStore::copy().forget();
     }
 
     // The list body the desktop frame shows for the route just taken (not

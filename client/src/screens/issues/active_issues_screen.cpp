@@ -1,30 +1,20 @@
 #include "screens/issues/active_issues_screen.h"
 
-#include "screens/issues/issue_list_views.h"
-
-#include <utility>
-
 #include "components/app_dialog.h"
 #include "components/card_painting.h"
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
-#include "components/date_picker_dialog.h"
-#include "components/filter_widgets.h"
-#include "components/grouped_table.h"
-#include "components/icon_widgets.h"
 #include "components/list_presenter.h"
-#include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
+#include "components/state_page.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "models/user.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "services/lists/issue_building_names.h"
-#include "services/interfaces/i_elevator_service.h"
-#include "services/interfaces/i_issue_service.h"
+#include "services/lists/open_issue_store.h"
 #include "services/issue_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -32,8 +22,6 @@
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,14 +29,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedLayout>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace IR = IssueListRules;
 using namespace IssueViews;
@@ -57,7 +41,6 @@ namespace {
 
 const QColor kIssueGrey = QColor::fromRgba(0xFF9E9E9E);
 const QColor kIssueRed = QColor::fromRgba(0xFFD32F2F);
-
 
 QString issueStatusIcon(IssueStatus status)
 {
@@ -81,7 +64,8 @@ QString issueStatusIcon(IssueStatus status)
 // ---------------------------------------------------------------- creation
 
 ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContext& context, QWidget* parent)
-    : Screen(context, parent), m_deps(std::move(deps)), m_names(new IssueBuildingNames(m_deps.elevators, this))
+    : Screen(context, parent), m_deps(std::move(deps)),
+      m_store(new OpenIssueStore({m_deps.backend, m_deps.issues, m_deps.elevators}, this))
 {
     setObjectName(QStringLiteral("activeIssuesScreen"));
 
@@ -121,15 +105,19 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
         buildSmallScreen();
     connect(m_model, &ListModelCore::saveRequested, this, &ActiveIssuesScreen::saveState);
     // the names' reads show in the list's state
-    connect(m_names, &IssueBuildingNames::started, m_model, [this] { m_model->changed(); });
+    connect(m_store->names(), &IssueBuildingNames::started, m_model, [this] { m_model->changed(); });
+    connect(m_store, &OpenIssueStore::reloadWanted, this, [this] {
+        if (!hasLeft())
+            QCoro::connect(m_store->load(false), this, [] {});
+    });
+    connect(m_store, &ListStore::failed, this, [this](const QString& message) {
+        m_model->setError(message);
+        m_model->changed();
+    });
 
     try {
-        m_service = m_deps.issues;
-        if (!m_service) {
-            if (!m_deps.backend)
-                throw std::runtime_error("Arıza servisi yok");
-            m_service = std::make_shared<IssueService>(*m_deps.backend);
-        }
+        if (!m_store->service())
+            throw std::runtime_error("Arıza servisi yok");
         if (isDesktop()) {
             const StateReader saved = restoredViewState();
             if (!saved.isEmpty()) {
@@ -149,15 +137,7 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
     m_model->changed();
 }
 
-ActiveIssuesScreen::~ActiveIssuesScreen()
-{
-    try {
-        if (m_subscribed && m_service)
-            m_service->changeStream()->cancel(m_subscription);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("ActiveIssuesScreen - Error cancelling subscription: ") + Logger::errorText(e));
-    }
-}
+ActiveIssuesScreen::~ActiveIssuesScreen() = default;
 
 void ActiveIssuesScreen::onFirstFrame()
 {
@@ -171,26 +151,10 @@ void ActiveIssuesScreen::onLeave() {}
 void ActiveIssuesScreen::setupStream()
 {
     try {
-        if (m_subscribed && m_service)
-            m_service->changeStream()->cancel(m_subscription);
-        m_subscribed = false;
-        m_model->setLoading(true);
         m_model->setError(std::nullopt);
         m_model->changed();
-        QCoro::connect(immediateDataFetch(), this, [] {});
-        // A change made through the facade reads the open issues again: its
-        // copy, if it has one, holds every issue.
-        QPointer<ActiveIssuesScreen> self(this);
-        m_subscription = m_service->changeStream()->listen(
-            this,
-            [self](const QList<Issue>&) {
-                // The screen takes a deletion into its list itself (deleteIssue).
-                if (!self || self->hasLeft() || self->m_deleting)
-                    return;
-                QCoro::connect(self->immediateDataFetch(), self.data(), [] {});
-            },
-            [](const QString& error) { Logger::error(QStringLiteral("ActiveIssuesScreen - Stream error: ") + error); });
-        m_subscribed = true;
+        QCoro::connect(m_store->load(true), this, [] {});
+        m_store->follow();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ActiveIssuesScreen - Error setting up stream: ") + Logger::errorText(e));
         m_model->setError(QStringLiteral("Stream kurulum hatası: ") + Logger::errorText(e));
@@ -201,80 +165,16 @@ void ActiveIssuesScreen::setupStream()
 
 void ActiveIssuesScreen::forceRefresh()
 {
-    m_model->setLoading(true);
     m_model->setError(std::nullopt);
     m_model->changed();
-    QCoro::connect(immediateDataFetch(), this, [] {});
+    QCoro::connect(m_store->load(true), this, [] {});
 }
 
-void ActiveIssuesScreen::retry()
-{
-    m_model->setError(std::nullopt);
-    m_model->setLoading(true);
-    setupStream();
-}
+void ActiveIssuesScreen::retry() { setupStream(); }
 
-OwnedTask<void> ActiveIssuesScreen::immediateDataFetch()
-{
-    QPointer<ActiveIssuesScreen> self(this);
-    std::shared_ptr<IssueService> service = m_service;
-    const int seq = ++m_fetchSeq;
-    try {
-        IssueListRead read = co_await service->getOpenIssues();
-        if (!self || self->hasLeft())
-            co_return;
-        if (seq < m_appliedSeq)
-            co_return; // a newer read is shown already
-        m_appliedSeq = seq;
-        const QList<Issue> issues = read.issues;
-        m_choiceRows = std::move(read.choiceRows);
-        m_model->setRows(std::move(read.issues));
-        m_model->setLoading(false);
-        scheduleNames(issues);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("ActiveIssuesScreen - Error in immediate fetch: ") + Logger::errorText(e));
-        if (!self || self->hasLeft())
-            co_return;
-        m_model->setError(QStringLiteral("Veri yüklenirken hata: ") + Logger::errorText(e));
-        m_model->setLoading(false);
-        m_model->changed();
-    }
-}
-
-bool ActiveIssuesScreen::isFetchingNames() const { return m_names->isFetching(); }
-const QHash<QString, QString>& ActiveIssuesScreen::buildingNameCache() const { return m_names->names(); }
-
-void ActiveIssuesScreen::scheduleNames(const QList<Issue>& issues)
-{
-    // After the frame that shows the list.
-    QPointer<ActiveIssuesScreen> self(this);
-    QTimer::singleShot(0, this, [self, issues] {
-        if (self)
-            QCoro::connect(self->fetchBuildingNames(issues), self.data(), [] {});
-    });
-}
-
-OwnedTask<void> ActiveIssuesScreen::fetchBuildingNames(QList<Issue> issues)
-{
-    const std::optional<QHash<QString, QString>> found = co_await m_names->lookUp(issues);
-    if (!found || hasLeft())
-        co_return;
-    QList<Issue> rows = m_model->rows();
-    bool updated = false;
-    for (const Issue& issue : std::as_const(issues)) {
-        if (!issue.buildingName.isEmpty() || !found->contains(issue.elevatorId))
-            continue;
-        const auto at = std::find_if(rows.begin(), rows.end(), [&issue](const Issue& i) { return i.id == issue.id; });
-        if (at != rows.end()) {
-            *at = issue.copyWith({.buildingName = found->value(issue.elevatorId)});
-            updated = true;
-        }
-    }
-    if (updated)
-        m_model->setRows(std::move(rows));
-    else
-        m_model->changed();
-}
+bool ActiveIssuesScreen::isFetchingNames() const { return m_store->names()->isFetching(); }
+const QHash<QString, QString>& ActiveIssuesScreen::buildingNameCache() const { return m_store->names()->names(); }
+IssueService* ActiveIssuesScreen::issueService() const { return m_store->service(); }
 
 // -------------------------------------------------------------- saved state
 
@@ -302,6 +202,7 @@ void ActiveIssuesScreen::declareList()
     declareViews(false, ColumnRestore::mergeKnown);
     // The reset saves the state: emptying the field is a change of the search.
     m_model->setFiltered([this](const QList<Issue>& rows) { return IR::filtered(rows, m_filters); });
+    m_model->follow(m_store, [this] { return m_store->rows(); });
 }
 
 QList<ListColumn<Issue>> ActiveIssuesScreen::listColumns()
@@ -342,7 +243,6 @@ QList<Issue> ActiveIssuesScreen::filteredIssues() const { return m_model->filter
 void ActiveIssuesScreen::chooseStatus(IssueStatus status) { m_status->set(status); }
 void ActiveIssuesScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
 void ActiveIssuesScreen::chooseUrgentOnly(bool urgentOnly) { m_urgent->set(urgentOnly); }
-void ActiveIssuesScreen::resetFilters() { m_model->reset(); }
 
 void ActiveIssuesScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
@@ -352,7 +252,10 @@ void ActiveIssuesScreen::setDates(const std::optional<QDateTime>& start, const s
 }
 
 const QList<Issue>& ActiveIssuesScreen::loadedIssues() const { return m_model->rows(); }
-const QList<Issue>& ActiveIssuesScreen::choiceRows() const { return m_choiceRows ? *m_choiceRows : m_model->rows(); }
+const QList<Issue>& ActiveIssuesScreen::choiceRows() const
+{
+    return m_store->choiceRows() ? *m_store->choiceRows() : m_model->rows();
+}
 
 void ActiveIssuesScreen::openIssue(const Issue& issue)
 {
@@ -468,34 +371,18 @@ AppDialog* ActiveIssuesScreen::showDeleteConfirmationDialog(const Issue& issue)
 
 OwnedTask<void> ActiveIssuesScreen::deleteIssue(Issue issue)
 {
-    QPointer<ActiveIssuesScreen> self(this);
-    std::shared_ptr<IssueService> service = m_service;
     const QString userId = m_deps.auth && m_deps.auth->currentUser() ? m_deps.auth->currentUser()->id : QString();
-    m_model->setLoading(true);
-    const QString id = issue.id.value_or(QString());
-    m_deleting = true;
     try {
-        co_await service->deleteIssueWithCascade(id, userId);
-        if (!self || hasLeft())
+        co_await m_store->remove(issue.id.value_or(QString()), userId);
+        if (hasLeft())
             co_return;
-        m_deleting = false;
-        // The facade's stream carries its own list without the issue; the
-        // screen's list may hold more (a later read) or the facade none (its
-        // first read failed): the issue leaves the screen's list either way,
-        // the rest and the looked-up building names stay.
-        QList<Issue> rows = m_model->rows();
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [&id](const Issue& i) { return i.id == id; }), rows.end());
-        m_model->setRows(std::move(rows));
         SnackBar::success(this, QStringLiteral("\"") + issue.title + QStringLiteral("\" arızası başarıyla silindi."), 3000);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error deleting issue: ") + Logger::errorText(e));
-        if (!self || hasLeft())
+        if (hasLeft())
             co_return;
-        m_deleting = false;
         SnackBar::error(this, QStringLiteral("Arıza silinirken hata oluştu: ") + Logger::errorText(e), 5000);
     }
-    m_model->setLoading(false);
-    m_model->changed();
 }
 
 // -------------------------------------------------------------------- views
@@ -521,17 +408,7 @@ QWidget* ActiveIssuesScreen::buildErrorView()
 void ActiveIssuesScreen::buildDesktop()
 {
     buildDesktopBody(this, [this] { return buildErrorView(); }, [this] { showDateRangeDialog(); });
-    const ListFilterControl status = m_views->control(m_status);
-    const ListFilterControl technician = m_views->control(m_technician);
-    const ListFilterControl urgency = m_views->control(m_urgent);
-    const ListFilterControl category = m_views->control(m_category);
-    const ListFilterControl sort = m_views->sortControl(m_sort, m_ascending);
-    for (QWidget* w : std::initializer_list<QWidget*>{status.control, m_dateButton, technician.control, urgency.control,
-                                                      category.control, m_views->box(m_sort)})
-        w->setCursor(Qt::PointingHandCursor);
-    m_list->setFilters({status, {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
-                        technician, urgency, category, sort});
-    addIssueListTools(m_views);
+    setDesktopFilters({.filters = {m_status, m_technician, m_urgent, m_category}, .dateAt = 1});
     CardGridView* grid = m_views->gridView();
     grid->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
         const Issue* issue = m_views->gridModel()->rowAt(row);
@@ -550,23 +427,17 @@ void ActiveIssuesScreen::buildDesktop()
             right = del.left() - 8;
         }
         CardPaint::pill(p, QRect(inner.left(), inner.top() + 6, right - inner.left(), 24), IR::statusText(i.status), IR::statusColor(i.status), 51);
-        int y = inner.top() + 46;
-        const auto line = [&](const QString& icon, const QString& text) {
-            CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), icon, kIssueGrey, text, AppColors::textSecondary, 13);
-            y += 22;
-        };
-        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 22), IR::cardBuildingName(i), AppColors::textPrimary, 15, QFont::DemiBold);
-        y += 26;
-        line(QStringLiteral("warning"), QStringLiteral("Arıza: ") + (i.title.isEmpty() ? i.description : i.title));
-        if (i.technicianId && i.technicianName && !i.technicianId->isEmpty() && !i.technicianName->isEmpty())
-            line(QStringLiteral("engineering"), QStringLiteral("Teknisyen: ") + *i.technicianName);
-        line(QStringLiteral("category"), QStringLiteral("Tür: ") + i.shownCategory());
-        if (i.startTime && i.endTime)
-            line(QStringLiteral("timer"), QStringLiteral("Süre: ") + IR::longDuration(*i.startTime, *i.endTime));
-        if (!i.description.isEmpty() && i.description != i.title && y < inner.bottom() - 20)
-            line(QStringLiteral("description"), i.description);
-        if (i.resolution && !i.resolution->isEmpty() && y < inner.bottom() - 20)
-            line(QStringLiteral("check_circle"), QStringLiteral("Çözüm: ") + *i.resolution);
+        const IssueCardTexts t = issueCardTexts(i);
+        const auto line = [](const QString& icon, const QString& text) { return issueCardRow(icon, text, 13, 20, 22); };
+        CardPaint::rows(p, inner.left(), inner.top() + 46, inner.width(),
+                        {{.text = IR::cardBuildingName(i), .color = AppColors::textPrimary, .pixelSize = 15,
+                          .weight = QFont::DemiBold, .height = 22, .advance = 26},
+                         line(QStringLiteral("warning"), t.fault), line(QStringLiteral("engineering"), t.technician),
+                         line(QStringLiteral("category"), t.category), line(QStringLiteral("timer"), t.duration),
+                         line(QStringLiteral("description"), i.description != i.title ? i.description : QString()),
+                         line(QStringLiteral("check_circle"),
+                             i.resolution && !i.resolution->isEmpty() ? QStringLiteral("Çözüm: ") + *i.resolution : QString())},
+                        inner.bottom() - 21);
     });
     grid->setClickTaker([this, grid](int row, const QPoint& at) {
         const Issue* issue = m_views->gridModel()->rowAt(row);
@@ -590,29 +461,13 @@ void ActiveIssuesScreen::buildSmallScreen()
                    [this] { setDates(std::nullopt, std::nullopt); });
 
     m_list->setMobileLoadingView(issueLoadingView(QStringLiteral("Arızalar yükleniyor...")));
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("issueMobileEmpty"));
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    auto* emptyIcon = new QLabel;
-    emptyIcon->setPixmap(AppIcons::pixmap(QStringLiteral("search_off"), kIssueGrey, 64));
-    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    QLabel* emptyTitle = AppTypography::titleMedium().withWeight(700).withColor(AppColors::textPrimary).label(
-        QStringLiteral("Arıza bulunamadı"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle);
-    QLabel* emptyHint = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
-        QStringLiteral("Farklı bir durum filtresi seçmeyi deneyebilirsiniz"));
-    emptyHint->setAlignment(Qt::AlignCenter);
-    emptyHint->setWordWrap(true);
-    emptyColumn->addWidget(emptyHint);
-    auto* emptyRefresh = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Yenile"));
-    emptyRefresh->setObjectName(QStringLiteral("emptyRefresh"));
-    emptyRefresh->setProperty("filled", true);
-    connect(emptyRefresh, &QPushButton::clicked, this, &ActiveIssuesScreen::forceRefresh);
-    emptyColumn->addWidget(emptyRefresh, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch(1);
-    m_list->setMobileEmptyView(empty);
+    const StatePageParts empty = statePage({.name = QStringLiteral("issueMobileEmpty"), .icon = QStringLiteral("search_off"),
+                                            .iconColor = kIssueGrey, .title = QStringLiteral("Arıza bulunamadı"),
+                                            .text = QStringLiteral("Farklı bir durum filtresi seçmeyi deneyebilirsiniz"),
+                                            .button = QStringLiteral("Yenile"), .buttonName = QStringLiteral("emptyRefresh"),
+                                            .buttonIcon = QStringLiteral("refresh")});
+    connect(empty.button, &QPushButton::clicked, this, &ActiveIssuesScreen::forceRefresh);
+    m_list->setMobileEmptyView(empty.page);
 
     CardGridView* cards = m_views->mobileList();
     cards->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
@@ -645,7 +500,7 @@ void ActiveIssuesScreen::buildSmallScreen()
         const int width = inner.width() - 56 - 48;
         QString building = i.buildingName;
         if (building.isEmpty())
-            building = m_names->names().value(i.elevatorId);
+            building = m_store->names()->names().value(i.elevatorId);
         if (building.isEmpty())
             building = QStringLiteral("Bina bilgisi yok");
         int y = inner.top();

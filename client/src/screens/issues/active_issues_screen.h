@@ -20,6 +20,7 @@
 class AppDialog;
 class AuthProvider;
 class IssueBuildingNames;
+class OpenIssueStore;
 class IElevatorService;
 class IIssueService;
 class IssueService;
@@ -37,9 +38,8 @@ struct ActiveIssuesDeps {
     std::function<QWidget*(const Issue& issue)> resolvePage;
 };
 
-// The managers' list of open issues: its own issue facade with one read of
-// the open issues, read again after a change made through the facade, building names looked up for issues stored
-// without one, filters, sort, paging by 50, the table / card / grouped views
+// The managers' list of open issues: the rows of its store (its own issue
+// facade's reads, building names of issues stored without one), filters, sort, paging by 50, the table / card / grouped views
 // with a column choice, deletion after a question, and the saved view state
 // (desktop). Without the desktop flag it is the small-screen page with its
 // app bar, filter dialog and card or compact list.
@@ -60,7 +60,7 @@ public:
     bool isFetchingNames() const;
     const QHash<QString, QString>& buildingNameCache() const;
     int activeFilterCount() const { return IssueListRules::activeFilterCount(m_filters); }
-    IssueService* issueService() const { return m_service.get(); }
+    IssueService* issueService() const;
 
     // Loading.
     void setupStream();
@@ -73,7 +73,6 @@ public:
     void chooseTechnician(const std::optional<QString>& technicianId);
     void chooseUrgentOnly(bool urgentOnly);
     void setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
-    void resetFilters();
     void openIssue(const Issue& issue);
     bool mayDelete(const Issue& issue) const;
 
@@ -99,9 +98,6 @@ protected:
     void onLeave() override;
 
 private:
-    OwnedTask<void> immediateDataFetch();
-    OwnedTask<void> fetchBuildingNames(QList<Issue> issues);
-    void scheduleNames(const QList<Issue>& issues);
     void declareList();
     QList<ListColumn<Issue>> listColumns();
     void saveState();
@@ -110,18 +106,7 @@ private:
     void buildSmallScreen();
     QWidget* buildErrorView();
     ActiveIssuesDeps m_deps;
-    IssueBuildingNames* m_names = nullptr;
-    std::shared_ptr<IssueService> m_service;
-    quint64 m_subscription = 0;
-    bool m_subscribed = false;
-
-    bool m_deleting = false;
-    // Reads in order of their start: an older read that ends later is dropped.
-    int m_fetchSeq = 0;
-    int m_appliedSeq = 0;
-    // What the technician and category filters offer, drawn by the server
-    // from every issue; none: from the loaded ones.
-    std::optional<QList<Issue>> m_choiceRows;
+    OpenIssueStore* m_store = nullptr;
 
     IssueListRules::Filters m_filters;
     // The screen's own values beside the shared ones.

@@ -5,17 +5,13 @@
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
-#include "components/filter_widgets.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
-#include "models/elevator.h"
 #include "providers/route_provider.h"
 #include "screens/issues/issue_list_rules.h"
 #include "screens/issues/issue_list_views.h"
-#include "services/interfaces/i_elevator_service.h"
+#include "services/lists/building_issue_store.h"
 #include "services/interfaces/i_issue_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -24,15 +20,12 @@
 #include "widgets/app_bars.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,16 +59,16 @@ void paintBuildingHistoryCard(QPainter* p, const QRect& card, const Issue& i, co
     int y = inner.top() + 42;
     CardPaint::text(p, QRect(inner.left(), y, inner.width(), 36), i.title, AppColors::textPrimary, 14, QFont::DemiBold, 2);
     y += 38;
-    const auto line = [&](const QString& icon, const QString& text) {
-        if (y > inner.bottom() - 14)
-            return;
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), icon, kBuildingHistoryGrey, text, kBuildingHistoryGrey, 12);
-        y += 19;
+    const auto row = [](const QString& icon, const QString& text) {
+        return issueCardRow(icon, text, 12, 18, 19, kBuildingHistoryGrey);
     };
-    line(QStringLiteral("calendar_today"), IssueListRules::timeText(BHR::filterDate(i)));
-    line(QStringLiteral("elevator"), QStringLiteral("Asansör: ") + elevatorName);
-    if (i.technicianName && !i.technicianName->isEmpty())
-        line(QStringLiteral("engineering"), QStringLiteral("Teknisyen: ") + *i.technicianName);
+    CardPaint::rows(p, inner.left(), y, inner.width(),
+                    {row(QStringLiteral("calendar_today"), IssueListRules::timeText(BHR::filterDate(i))),
+                     row(QStringLiteral("elevator"), QStringLiteral("Asansör: ") + elevatorName),
+                     row(QStringLiteral("engineering"), i.technicianName && !i.technicianName->isEmpty()
+                                                            ? QStringLiteral("Teknisyen: ") + *i.technicianName
+                                                            : QString())},
+                    inner.bottom() - 14);
 }
 
 // The compact item of the small-screen list.
@@ -118,8 +111,8 @@ void paintBuildingHistoryItem(QPainter* p, const QRect& card, const Issue& i, co
 BuildingIssueHistoryScreen::BuildingIssueHistoryScreen(QString buildingId, IIssueService& issues,
                                                        IElevatorService* elevators, const ScreenContext& context,
                                                        std::function<QWidget*(const QString&)> detailPage, QWidget* parent)
-    : Screen(context, parent), m_buildingId(std::move(buildingId)), m_service(issues), m_elevators(elevators),
-      m_detailPage(std::move(detailPage))
+    : Screen(context, parent), m_buildingId(buildingId),
+      m_store(new BuildingIssueStore(std::move(buildingId), issues, elevators, this)), m_detailPage(std::move(detailPage))
 {
     setObjectName(QStringLiteral("buildingIssueHistoryScreen"));
     ListScreenView::Options o = issueListOptions(isDesktop());
@@ -171,6 +164,10 @@ BuildingIssueHistoryScreen::BuildingIssueHistoryScreen(QString buildingId, IIssu
     else
         buildSmallScreen();
     restoreState();
+    connect(m_store, &ListStore::changed, m_model, [this] {
+        if (!hasLeft())
+            m_model->changed();
+    });
     m_views->bindSearch(m_search);
     m_model->changed();
     loadResolvedIssues();
@@ -269,22 +266,18 @@ void BuildingIssueHistoryScreen::loadResolvedIssues()
 
 OwnedTask<void> BuildingIssueHistoryScreen::load()
 {
-    QPointer<BuildingIssueHistoryScreen> self(this);
     LoadGate& gate = m_model->gate();
     const LoadGate::Ticket ticket = gate.begin();
     m_model->setLoading(true);
     try {
-        const QList<Issue> answer = co_await m_service.getIssuesByBuilding(m_buildingId);
-        if (!self || hasLeft() || !gate.isCurrent(ticket))
+        QList<Issue> resolved = co_await m_store->resolved();
+        if (hasLeft() || !gate.isCurrent(ticket))
             co_return;
-        Logger::info(QStringLiteral("BuildingIssueHistoryScreen - Yapı arızaları yüklendi: %1 adet").arg(answer.size()));
-        QList<Issue> resolved = BHR::buildingResolved(answer);
-        Logger::info(QStringLiteral("BuildingIssueHistoryScreen - Çözülmüş arızalar: %1 adet").arg(resolved.size()));
         m_model->setRows(std::move(resolved));
         m_model->setError(std::nullopt);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Arıza geçmişi yüklenirken hata: ") + Logger::errorText(e));
-        if (!self || hasLeft() || !gate.isCurrent(ticket))
+        if (hasLeft() || !gate.isCurrent(ticket))
             co_return;
         m_model->setError(Logger::errorText(e));
         showError(QStringLiteral("Hata: ") + *m_model->error());
@@ -292,50 +285,22 @@ OwnedTask<void> BuildingIssueHistoryScreen::load()
     gate.end(ticket);
     m_model->setLoading(false);
     m_model->changed();
-    askNames(m_model->rows());
-}
-
-void BuildingIssueHistoryScreen::askNames(const QList<Issue>& issues)
-{
-    for (const Issue& issue : issues)
-        if (!issue.elevatorId.isEmpty() && !m_elevatorNames.contains(issue.elevatorId) && !m_asking.contains(issue.elevatorId))
-            QCoro::connect(lookUpElevator(issue.elevatorId), this, [] {});
-}
-
-OwnedTask<void> BuildingIssueHistoryScreen::lookUpElevator(QString elevatorId)
-{
-    if (!m_elevators)
-        co_return;
-    QPointer<BuildingIssueHistoryScreen> self(this);
-    m_asking.insert(elevatorId);
-    ++m_lookups;
-    try {
-        const Elevator elevator = co_await m_elevators->getElevator(elevatorId);
-        if (!self)
-            co_return;
-        m_elevatorNames.insert(elevatorId, elevator.name);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Asansör verisi alınamadı: ") + elevatorId, e);
-        if (!self)
-            co_return;
-    }
-    m_asking.remove(elevatorId);
-    if (!hasLeft())
-        m_model->changed();
+    m_store->askNames(m_model->rows());
 }
 
 QString BuildingIssueHistoryScreen::elevatorName(const QString& elevatorId) const
 {
-    const QString name = m_elevatorNames.value(elevatorId);
+    const QString name = m_store->elevatorName(elevatorId);
     return name.isEmpty() ? QStringLiteral("Yükleniyor...") : name;
 }
+
+int BuildingIssueHistoryScreen::elevatorLookups() const { return m_store->lookups(); }
 
 // ---------------------------------------------------------------- controls
 
 QList<Issue> BuildingIssueHistoryScreen::filteredIssues() const { return m_model->filteredRows(); }
 
 void BuildingIssueHistoryScreen::chooseUrgentOnly(bool urgentOnly) { m_urgent->set(urgentOnly); }
-void BuildingIssueHistoryScreen::resetFilters() { m_model->reset(); }
 
 void BuildingIssueHistoryScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
@@ -373,9 +338,7 @@ QWidget* BuildingIssueHistoryScreen::buildErrorView()
 void BuildingIssueHistoryScreen::buildDesktop()
 {
     buildDesktopBody(this, [this] { return buildErrorView(); }, [this] { showDateRangeDialog(); });
-    m_list->setFilters({{QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
-                        m_views->control(m_urgent), m_views->control(m_category),
-                        m_views->sortControl(m_sort, m_ascending)});
+    setDesktopFilters({.filters = {m_urgent, m_category}, .hands = false, .handOnDates = false, .tools = false});
 }
 
 void BuildingIssueHistoryScreen::buildSmallScreen()

@@ -17,6 +17,7 @@
 #include <optional>
 
 class AppDialog;
+class BuildingIssueStore;
 class IElevatorService;
 class IIssueService;
 class QLabel;
@@ -40,12 +41,11 @@ public:
     const IssueHistoryRules::BuildingFilters& filters() const { return m_filters; }
     // The elevator name shown for an issue: "Yükleniyor..." until the lookup answers.
     QString elevatorName(const QString& elevatorId) const;
-    int elevatorLookups() const { return m_lookups; }
+    int elevatorLookups() const;
 
     void loadResolvedIssues();
     void chooseUrgentOnly(bool urgentOnly);
     void setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
-    void resetFilters();
     void openIssue(const Issue& issue);
     AppDialog* showDateRangeDialog();
     AppDialog* showFilterDialog();
@@ -60,7 +60,6 @@ protected:
 
 private:
     OwnedTask<void> load();
-    OwnedTask<void> lookUpElevator(QString elevatorId);
     void declareList();
     QList<ListColumn<Issue>> listColumns();
     void restoreState();
@@ -68,16 +67,10 @@ private:
     void buildDesktop();
     void buildSmallScreen();
     QWidget* buildErrorView();
-    void askNames(const QList<Issue>& issues);
 
     QString m_buildingId;
-    IIssueService& m_service;
-    IElevatorService* m_elevators;
+    BuildingIssueStore* m_store = nullptr;
     std::function<QWidget*(const QString&)> m_detailPage;
-
-    QHash<QString, QString> m_elevatorNames;
-    QSet<QString> m_asking;
-    int m_lookups = 0;
 
     IssueHistoryRules::BuildingFilters m_filters;
     // The screen's own value and views beside the shared ones (the resolved

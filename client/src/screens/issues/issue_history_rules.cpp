@@ -138,15 +138,6 @@ ListKey listKey(const Filters& f)
     return {serverFilter(f), f.search, f.sortBy, f.ascending};
 }
 
-bool sameKey(const ListKey& a, const ListKey& b)
-{
-    const ResolvedIssueFilter& x = a.filter;
-    const ResolvedIssueFilter& y = b.filter;
-    return x.category == y.category && x.elevatorId == y.elevatorId && x.endDate == y.endDate &&
-           x.startDate == y.startDate && x.technicianId == y.technicianId && x.urgentOnly == y.urgentOnly &&
-           a.search == b.search && a.sortBy == b.sortBy && a.ascending == b.ascending;
-}
-
 int activeFilterCount(const Filters& f)
 {
     return (f.urgentOnly ? 1 : 0) + (f.startDate || f.endDate ? 1 : 0) + (historySet(f.elevatorId) ? 1 : 0) +

@@ -3,6 +3,7 @@
 #include "models/issue.h"
 #include "screens/issues/issue_list_rules.h"
 #include "services/interfaces/i_issue_service.h"
+#include "services/lists/issue_history_store.h"
 
 #include <QDateTime>
 #include <QList>
@@ -37,14 +38,8 @@ bool covers(const ResolvedIssueFilter& loaded, const ResolvedIssueFilter& wanted
 
 // What the backend reads a range of the history with: its filters, the
 // search and the sort.
-struct ListKey {
-    ResolvedIssueFilter filter;
-    QString search;
-    QString sortBy;
-    bool ascending = false;
-};
+using ListKey = IssueHistoryStore::Key;
 ListKey listKey(const Filters& filters);
-bool sameKey(const ListKey& a, const ListKey& b);
 
 // Urgent only, a date range, an elevator and a technician: 0 to 4 (the category is not counted).
 int activeFilterCount(const Filters& filters);

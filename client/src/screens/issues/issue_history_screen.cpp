@@ -5,34 +5,24 @@
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
-#include "components/filter_widgets.h"
-#include "components/grouped_table.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
+#include "components/state_page.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
 #include "screens/issues/issue_list_rules.h"
 #include "screens/issues/issue_list_views.h"
+#include "services/lists/issue_history_store.h"
 #include "theme/app_colors.h"
-#include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStackedLayout>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <QCoroTimer>
 
@@ -47,21 +37,6 @@ const QColor kHistoryGrey = QColor::fromRgba(0xFF9E9E9E);
 const QColor kHistoryRed = QColor::fromRgba(0xFFD32F2F);
 const QColor kHistoryGreen = QColor::fromRgba(0xFF388E3C);
 const QColor kHistoryDarkGreen = QColor::fromRgba(0xFF2E7D32);
-
-// The one cache slot of every history screen: the ranges read so far of the
-// list its key gives, the count of all its rows and its filters' choices.
-struct IssueHistoryCache {
-    std::optional<QList<Issue>> issues;
-    int total = 0;
-    std::optional<QList<Issue>> choiceRows;
-    std::optional<QDateTime> time;
-    HR::ListKey key;
-};
-IssueHistoryCache& issueHistoryCache()
-{
-    static IssueHistoryCache cache;
-    return cache;
-}
 
 QList<ListColumn<Issue>> issueHistoryColumns()
 {
@@ -114,77 +89,25 @@ void paintHistoryDesktopCard(QPainter* p, const QRect& card, const Issue& i)
     p->setClipRect(card);
     CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("warning"), 8, AppColors::primary, 30, true);
     CardPaint::pill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Çözüldü"), kHistoryGreen, 51);
-    int y = inner.top() + 42;
-    CardPaint::text(p, QRect(inner.left(), y, inner.width(), 22), IssueListRules::cardBuildingName(i), AppColors::textPrimary, 15, QFont::Bold);
-    y += 24;
-    const auto line = [&](const QString& icon, const QString& text, const QColor& color = AppColors::textSecondary) {
-        if (y > inner.bottom() - 16)
-            return;
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), icon, kHistoryGrey, text, color, 12);
-        y += 19;
+    const IssueCardTexts t = issueCardTexts(i);
+    const auto row = [](const QString& icon, const QString& text, const QColor& color = AppColors::textSecondary) {
+        return issueCardRow(icon, text, 12, 18, 19, color);
     };
-    if (!i.elevatorId.isEmpty())
-        line(QStringLiteral("elevator"), QStringLiteral("Asansör: ") + i.elevatorId);
-    line(QStringLiteral("warning"), QStringLiteral("Arıza: ") + (i.title.isEmpty() ? i.description : i.title));
-    if (i.technicianId && i.technicianName && !i.technicianId->isEmpty() && !i.technicianName->isEmpty())
-        line(QStringLiteral("engineering"), QStringLiteral("Teknisyen: ") + *i.technicianName);
-    line(QStringLiteral("category"), QStringLiteral("Tür: ") + i.shownCategory());
-    if (i.startTime && i.endTime)
-        line(QStringLiteral("timer"), QStringLiteral("Süre: ") + IssueListRules::longDuration(*i.startTime, *i.endTime));
-    if (i.images && !i.images->isEmpty())
-        line(QStringLiteral("photo_camera"), QString::number(i.images->size()) + QStringLiteral(" fotoğraf"));
-    if (!i.description.isEmpty() && i.description != i.title)
-        line(QStringLiteral("description"), i.description);
     const double total = i.totalCost();
-    line(QStringLiteral("payments"), QStringLiteral("Ücret: ") + (total > 0 ? HR::costText(total) : QStringLiteral("Ücretsiz")));
-    if (i.resolution && !i.resolution->isEmpty())
-        line(QStringLiteral("check_circle"), QStringLiteral("Çözüm: ") + *i.resolution, kHistoryDarkGreen);
+    CardPaint::rows(p, inner.left(), inner.top() + 42, inner.width(),
+                    {{.text = IssueListRules::cardBuildingName(i), .color = AppColors::textPrimary, .pixelSize = 15,
+                      .weight = QFont::Bold, .height = 22, .advance = 24},
+                     row(QStringLiteral("elevator"), i.elevatorId.isEmpty() ? QString() : QStringLiteral("Asansör: ") + i.elevatorId),
+                     row(QStringLiteral("warning"), t.fault), row(QStringLiteral("engineering"), t.technician),
+                     row(QStringLiteral("category"), t.category), row(QStringLiteral("timer"), t.duration),
+                     row(QStringLiteral("photo_camera"), t.photos),
+                     row(QStringLiteral("description"), i.description != i.title ? i.description : QString()),
+                     row(QStringLiteral("payments"), QStringLiteral("Ücret: ") + (total > 0 ? HR::costText(total) : QStringLiteral("Ücretsiz"))),
+                     row(QStringLiteral("check_circle"),
+                         i.resolution && !i.resolution->isEmpty() ? QStringLiteral("Çözüm: ") + *i.resolution : QString(),
+                         kHistoryDarkGreen)},
+                    inner.bottom() - 16);
     p->restore();
-}
-
-// The numbered item of the small-screen list.
-void paintHistoryListItem(QPainter* p, const QRect& card, const Issue& i, int number)
-{
-    const QRect inner = card.adjusted(14, 12, -14, -10);
-    QFont f = p->font();
-    f.setPixelSize(12);
-    f.setWeight(QFont::DemiBold);
-    const QRect badge(inner.left(), inner.top(), 28, 24);
-    QPainterPath path;
-    path.addRoundedRect(badge, 6, 6);
-    p->fillPath(path, CardPaint::tint(AppColors::primary, 26));
-    p->setFont(f);
-    p->setPen(AppColors::primary);
-    p->drawText(badge, Qt::AlignCenter, QString::number(number));
-    const int pill = CardPaint::pill(p, QRect(inner.left(), inner.top(), inner.width(), 24), QStringLiteral("Çözüldü"), kHistoryGreen, 51);
-    const int textWidth = inner.width() - 44 - pill;
-    CardPaint::text(p, QRect(inner.left() + 36, inner.top(), textWidth, 22), i.buildingName, AppColors::textPrimary, 14, QFont::DemiBold);
-    int y = inner.top() + 24;
-    if (!i.elevatorId.isEmpty()) {
-        CardPaint::text(p, QRect(inner.left() + 36, y, textWidth, 18), QStringLiteral("Asansör: ") + i.elevatorId, kHistoryGrey, 12, QFont::Normal);
-        y += 20;
-    } else {
-        y += 4;
-    }
-    const auto line = [&](const QString& icon, const QString& text) {
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), icon, kHistoryGrey, text, AppColors::textSecondary, 13);
-        y += 21;
-    };
-    line(QStringLiteral("warning"), i.title);
-    const QString when = IssueListRules::timeText(HR::filterDate(i));
-    const int whenY = y;
-    line(QStringLiteral("calendar_today"), when);
-    if (i.isUrgent) {
-        QFont m = p->font();
-        m.setPixelSize(13);
-        const int x = inner.left() + 22 + QFontMetrics(m).horizontalAdvance(when) + 14;
-        p->drawPixmap(QRect(x, whenY + 2, 16, 16), AppIcons::pixmap(QStringLiteral("priority_high"), kHistoryRed, 16));
-        CardPaint::text(p, QRect(x + 18, whenY, 60, 20), QStringLiteral("Acil"), kHistoryRed, 13, QFont::DemiBold);
-    }
-    if (i.technicianName && !i.technicianName->isEmpty())
-        line(QStringLiteral("engineering"), *i.technicianName);
-    if (i.images && !i.images->isEmpty())
-        line(QStringLiteral("photo_camera"), QString::number(i.images->size()) + QStringLiteral(" fotoğraf"));
 }
 
 // The small-screen history card.
@@ -208,39 +131,24 @@ void paintHistoryCard(QPainter* p, const QRect& card, const Issue& i)
     int y = inner.top();
     CardPaint::text(p, QRect(left, y, width, 36), i.title, AppColors::textPrimary, 14, QFont::DemiBold, 2);
     y += 38;
-    const auto line = [&](const QString& icon, const QString& text) {
-        CardPaint::iconText(p, QRect(left, y, width, 18), icon, kHistoryGrey, text, AppColors::textSecondary, 12);
-        y += 19;
+    const IssueCardTexts t = issueCardTexts(i);
+    const auto row = [](const QString& icon, const QString& text, const QColor& color = AppColors::textSecondary) {
+        return issueCardRow(icon, text, 12, 18, 19, color);
     };
-    line(QStringLiteral("business"), IssueListRules::cardBuildingName(i));
-    if (!i.elevatorId.isEmpty())
-        line(QStringLiteral("elevator"), QStringLiteral("Asansör: ") + i.elevatorId);
-    if (i.technicianId && i.technicianName && !i.technicianId->isEmpty() && !i.technicianName->isEmpty())
-        line(QStringLiteral("engineering"), QStringLiteral("Teknisyen: ") + *i.technicianName);
-    if (i.category && !i.category->isEmpty())
-        line(QStringLiteral("category"), QStringLiteral("Tür: ") + *i.category);
-    if (i.startTime && i.endTime)
-        line(QStringLiteral("timer"), QStringLiteral("Süre: ") + IssueListRules::longDuration(*i.startTime, *i.endTime));
-    y = std::max(y, square.bottom() + 6);
-    const auto below = [&](const QString& text, const QColor& color) {
-        if (y > inner.bottom() - 14)
-            return;
-        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 18), text, color, 12, QFont::Normal);
-        y += 19;
-    };
-    if (!i.description.isEmpty())
-        below(QStringLiteral("Açıklama: ") + i.description, AppColors::textSecondary);
-    if (i.resolution && !i.resolution->isEmpty())
-        below(QStringLiteral("Çözüm: ") + *i.resolution, kHistoryDarkGreen);
-    if (i.images && !i.images->isEmpty() && y <= inner.bottom() - 14) {
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("photo_camera"), kHistoryGrey,
-                          QString::number(i.images->size()) + QStringLiteral(" fotoğraf"), AppColors::textSecondary, 12);
-        y += 19;
-    }
+    y = CardPaint::rows(p, left, y, width,
+                        {row(QStringLiteral("business"), IssueListRules::cardBuildingName(i)),
+                         row(QStringLiteral("elevator"), i.elevatorId.isEmpty() ? QString() : QStringLiteral("Asansör: ") + i.elevatorId),
+                         row(QStringLiteral("engineering"), t.technician),
+                         row(QStringLiteral("category"), i.category && !i.category->isEmpty() ? QStringLiteral("Tür: ") + *i.category : QString()),
+                         row(QStringLiteral("timer"), t.duration)});
     const double total = i.totalCost();
-    if (total > 0 && y <= inner.bottom() - 14)
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("payments"), kHistoryGrey,
-                          QStringLiteral("Maliyet: ") + HR::costText(total), AppColors::textSecondary, 12);
+    CardPaint::rows(p, inner.left(), std::max(y, square.bottom() + 6), inner.width(),
+                    {row(QString(), i.description.isEmpty() ? QString() : QStringLiteral("Açıklama: ") + i.description),
+                     row(QString(), i.resolution && !i.resolution->isEmpty() ? QStringLiteral("Çözüm: ") + *i.resolution : QString(),
+                         kHistoryDarkGreen),
+                     row(QStringLiteral("photo_camera"), t.photos),
+                     row(QStringLiteral("payments"), total > 0 ? QStringLiteral("Maliyet: ") + HR::costText(total) : QString())},
+                    inner.bottom() - 14);
 }
 
 } // namespace
@@ -249,7 +157,7 @@ void paintHistoryCard(QPainter* p, const QRect& card, const Issue& i)
 
 IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContext& context,
                                        std::function<QWidget*(const QString&)> detailPage, QWidget* parent)
-    : Screen(context, parent), m_issues(issues), m_detailPage(std::move(detailPage))
+    : Screen(context, parent), m_store(new IssueHistoryStore(issues, this)), m_detailPage(std::move(detailPage))
 {
     setObjectName(QStringLiteral("issueHistoryScreen"));
 
@@ -284,7 +192,9 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
              if (!issue)
                  return;
              if (m_model->isListView())
-                 paintHistoryListItem(p, card, *issue, row + 1);
+                 paintIssueListItem(p, card, *issue, row + 1,
+                                    {.pill = QStringLiteral("Çözüldü"), .pillColor = kHistoryGreen, .nameHeight = 22,
+                                     .elevatorLine = true, .advance = 21, .when = HR::filterDate(*issue), .photos = true});
              else
                  paintHistoryCard(p, card, *issue);
          },
@@ -319,21 +229,6 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
 
 IssueHistoryScreen::~IssueHistoryScreen() = default;
 
-void IssueHistoryScreen::dropCache()
-{
-    issueHistoryCache() = IssueHistoryCache{};
-}
-
-bool IssueHistoryScreen::hasCache()
-{
-    return issueHistoryCache().issues.has_value();
-}
-
-void IssueHistoryScreen::setCacheTime(const QDateTime& time)
-{
-    issueHistoryCache().time = time;
-}
-
 void IssueHistoryScreen::onFirstFrame()
 {
     m_model->state().applyScroll();
@@ -348,35 +243,23 @@ void IssueHistoryScreen::loadResolvedIssues(bool forceRefresh, bool silent)
 
 bool IssueHistoryScreen::takeCache()
 {
-    const IssueHistoryCache& cache = issueHistoryCache();
-    if (!cache.issues || !HR::sameKey(cache.key, HR::listKey(m_filters)))
+    const auto& copy = IssueHistoryStore::copy();
+    if (!copy.has() || !(copy.data().key == HR::listKey(m_filters)))
         return false;
-    m_model->setPage({*cache.issues, cache.total});
-    m_choiceRows = cache.choiceRows;
-    m_loadedWith = cache.key;
+    m_model->setPage({copy.data().rows, copy.data().total});
+    m_choiceRows = copy.data().choiceRows;
+    m_loadedWith = copy.data().key;
     m_model->setLoading(false);
     return true;
 }
 
-ResolvedIssuePageQuery IssueHistoryScreen::pageQuery(const HR::ListKey& key, int offset, int limit)
-{
-    ResolvedIssuePageQuery q;
-    q.filter = key.filter;
-    q.search = key.search;
-    q.orderBy = key.sortBy;
-    q.ascending = key.ascending;
-    q.offset = offset;
-    q.limit = limit;
-    return q;
-}
-
 OwnedTask<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
 {
-    const IssueHistoryCache& cache = issueHistoryCache();
-    const bool fresh = cache.time && cache.time->secsTo(FirmTime::now()) < kCacheSeconds;
+    const auto& copy = IssueHistoryStore::copy();
     const HR::ListKey wanted = HR::listKey(m_filters);
     // A fresh list serves only the filters, search and sort it was read with.
-    if (fresh && !forceRefresh && m_loadedWith && HR::sameKey(*m_loadedWith, wanted) && HR::sameKey(cache.key, wanted)) {
+    if (copy.isFresh(FirmTime::now()) && !forceRefresh && m_loadedWith && *m_loadedWith == wanted &&
+        copy.data().key == wanted) {
         m_model->setError(std::nullopt);
         m_model->changed();
         co_return;
@@ -387,16 +270,12 @@ OwnedTask<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
     }
     m_model->setRefreshing(true);
     m_model->changed();
-    QPointer<IssueHistoryScreen> self(this);
     LoadGate& gate = m_model->gate();
     const LoadGate::Ticket ticket = gate.begin();
-    ++m_backendLoads;
     try {
         // the first range, with the count of all and the filters' choices
-        ResolvedIssuePageQuery query = pageQuery(wanted, 0, kPage);
-        query.choices = true;
-        IssueListRead read = co_await m_issues.getResolvedIssuePage(query);
-        if (!self || hasLeft())
+        IssueListRead read = co_await m_store->firstPage(wanted, kPage);
+        if (hasLeft())
             co_return;
         if (gate.isCurrent(ticket)) {
             // Only the newest load speaks for the filters on screen.
@@ -406,16 +285,11 @@ OwnedTask<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
             m_model->setPage({read.issues, read.total});
             if (!silent)
                 m_model->setLoading(false);
-            IssueHistoryCache& c = issueHistoryCache();
-            c.issues = read.issues;
-            c.total = read.total;
-            c.choiceRows = read.choiceRows;
-            c.time = FirmTime::now();
-            c.key = wanted;
+            IssueHistoryStore::shown(wanted, read, FirmTime::now());
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("IssueHistoryScreen - Error loading resolved issues: ") + Logger::errorText(e));
-        if (!self || hasLeft())
+        if (hasLeft())
             co_return;
         if (gate.isCurrent(ticket)) {
             m_model->setError(Logger::errorText(e));
@@ -428,25 +302,6 @@ OwnedTask<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
         m_model->setLoading(false);
     }
     m_model->changed();
-}
-
-OwnedTask<RowPage<Issue>> IssueHistoryScreen::readPage(int offset, int limit)
-{
-    const HR::ListKey key = m_loadedWith.value_or(HR::listKey(m_filters));
-    IssueListRead read;
-    try {
-        read = co_await m_issues.getResolvedIssuePage(pageQuery(key, offset, limit));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("IssueHistoryScreen - Error loading resolved issues: ") + Logger::errorText(e));
-        throw;
-    }
-    // the shared list grows with the ranges read of it
-    IssueHistoryCache& cache = issueHistoryCache();
-    if (cache.issues && HR::sameKey(cache.key, key) && cache.issues->size() == offset) {
-        cache.issues->append(read.issues);
-        cache.total = read.total;
-    }
-    co_return RowPage<Issue>{read.issues, read.total};
 }
 
 OwnedTask<void> IssueHistoryScreen::refreshData()
@@ -478,7 +333,9 @@ void IssueHistoryScreen::declareList()
     m_urgent = values.urgent;
     declareViews(false, ColumnRestore::mergeKnown);
     m_model->setResetPolicy({.reloads = true});
-    m_model->setPageLoader([this](int offset, int limit) -> QCoro::Task<RowPage<Issue>> { return readPage(offset, limit); });
+    m_model->setPageLoader([this](int offset, int limit) -> QCoro::Task<RowPage<Issue>> {
+        return m_store->nextPage(m_loadedWith.value_or(HR::listKey(m_filters)), offset, limit);
+    });
     // Loading until the cache or the first answer fills the list.
     m_model->setLoading(true);
 }
@@ -493,7 +350,6 @@ QList<Issue> IssueHistoryScreen::filteredIssues() const { return m_model->filter
 
 void IssueHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
 void IssueHistoryScreen::chooseUrgentOnly(bool urgentOnly) { m_urgent->set(urgentOnly); }
-void IssueHistoryScreen::resetFilters() { m_model->reset(); }
 
 void IssueHistoryScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
@@ -522,54 +378,24 @@ void IssueHistoryScreen::openIssue(const Issue& issue)
 
 QWidget* IssueHistoryScreen::buildErrorView(bool desktop)
 {
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("historyError"));
-    auto* outer = new QVBoxLayout(view);
-    outer->addStretch(1);
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("historyErrorCard"));
-    if (desktop) {
-        card->setMaximumWidth(600);
-        card->setStyleSheet(QStringLiteral("#historyErrorCard { background: white; border-radius: 16px; }"));
-    }
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(32, 28, 32, 28);
-    column->setSpacing(12);
-    auto* icon = new QLabel;
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), kHistoryRed, 64));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    if (desktop) {
-        QLabel* title = AppTypography::titleLarge().withWeight(700).withColor(AppColors::textPrimary).label(
-            QStringLiteral("Hata Oluştu"));
-        title->setAlignment(Qt::AlignCenter);
-        column->addWidget(title);
-    }
-    m_errorText = AppTypography::bodyMedium().withColor(desktop ? AppColors::textSecondary : AppColors::textPrimary).label(QString());
-    m_errorText->setObjectName(QStringLiteral("historyErrorText"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    column->addWidget(m_errorText);
-    auto* retry = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Yeniden Dene"));
-    retry->setObjectName(QStringLiteral("historyRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { loadResolvedIssues(); });
-    column->addWidget(retry, 0, Qt::AlignHCenter);
-    outer->addWidget(card, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
-    return view;
+    const StatePageParts error = statePage(
+        {.name = QStringLiteral("historyError"), .icon = QStringLiteral("error_outline"), .iconColor = kHistoryRed,
+         .title = desktop ? QStringLiteral("Hata Oluştu") : QString(),
+         .titleStyle = AppTypography::titleLarge().withWeight(700).withColor(AppColors::textPrimary),
+         .textName = QStringLiteral("historyErrorText"),
+         .textStyle = AppTypography::bodyMedium().withColor(desktop ? AppColors::textSecondary : AppColors::textPrimary),
+         .button = QStringLiteral("Yeniden Dene"), .buttonName = QStringLiteral("historyRetry"),
+         .buttonIcon = QStringLiteral("refresh"), .buttonFilled = false, .cardName = QStringLiteral("historyErrorCard"),
+         .cardWidth = desktop ? 600 : 0, .cardMargins = {32, 28, 32, 28}, .spacing = 12});
+    m_errorText = error.text;
+    connect(error.button, &QPushButton::clicked, this, [this] { loadResolvedIssues(); });
+    return error.page;
 }
 
 void IssueHistoryScreen::buildDesktop()
 {
     buildDesktopBody(this, [this] { return buildErrorView(true); }, [this] { showDateRangeDialog(); });
-    const ListFilterControl technician = m_views->control(m_technician);
-    const ListFilterControl urgency = m_views->control(m_urgent);
-    const ListFilterControl category = m_views->control(m_category);
-    const ListFilterControl sort = m_views->sortControl(m_sort, m_ascending);
-    for (QWidget* w : {technician.control, urgency.control, category.control, static_cast<QWidget*>(m_views->box(m_sort))})
-        w->setCursor(Qt::PointingHandCursor);
-    m_list->setFilters({{QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton}, technician, urgency,
-                        category, sort});
-    addIssueListTools(m_views);
+    setDesktopFilters({.filters = {m_technician, m_urgent, m_category}, .handOnDates = false});
 }
 
 void IssueHistoryScreen::buildSmallScreen()
@@ -582,23 +408,14 @@ void IssueHistoryScreen::buildSmallScreen()
                    [this] { setDates(std::nullopt, std::nullopt); });
 
     m_list->setMobileLoadingView(issueLoadingView(QString()));
-    m_mobileEmpty = new QWidget;
-    m_mobileEmpty->setObjectName(QStringLiteral("historyMobileEmpty"));
-    auto* emptyColumn = new QVBoxLayout(m_mobileEmpty);
-    emptyColumn->addStretch(1);
-    auto* emptyIcon = new QLabel;
-    emptyIcon->setPixmap(AppIcons::pixmap(QStringLiteral("history"), QColor(0xBD, 0xBD, 0xBD), 64));
-    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    QLabel* emptyTitle = AppTypography::titleMedium().withColor(AppColors::textSecondary).label(
-        QStringLiteral("Geçmiş arıza bulunamadı"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle);
-    m_mobileEmptyHint = AppTypography::bodySmall().withColor(kHistoryGrey).label(
-        QStringLiteral("Filtreleri değiştirerek daha fazla sonuç görebilirsiniz"));
-    m_mobileEmptyHint->setAlignment(Qt::AlignCenter);
-    m_mobileEmptyHint->setWordWrap(true);
-    emptyColumn->addWidget(m_mobileEmptyHint);
-    emptyColumn->addStretch(1);
+    const StatePageParts empty = statePage(
+        {.name = QStringLiteral("historyMobileEmpty"), .icon = QStringLiteral("history"), .iconColor = QColor(0xBD, 0xBD, 0xBD),
+         .title = QStringLiteral("Geçmiş arıza bulunamadı"),
+         .titleStyle = AppTypography::titleMedium().withColor(AppColors::textSecondary),
+         .text = QStringLiteral("Filtreleri değiştirerek daha fazla sonuç görebilirsiniz"),
+         .textStyle = AppTypography::bodySmall().withColor(kHistoryGrey)});
+    m_mobileEmpty = empty.page;
+    m_mobileEmptyHint = empty.text;
     m_list->setMobileEmptyView(m_mobileEmpty);
 
     // Only the shown list can be pulled: a load (the cache may answer it)

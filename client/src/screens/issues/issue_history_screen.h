@@ -23,25 +23,18 @@ class QLabel;
 // The resolved issues of every elevator. The backend filters, searches, sorts
 // and counts them and sends them a range of 50 at a time, the next at the end
 // of any view; each change of a filter, the search or the sort reads the list
-// again. The ranges read stay in a process-wide cache for 300 s for the same
-// filters, and the view state in the navigation stack (desktop). Without the
+// again. The ranges read are the store's copy (services/lists), served for
+// 300 s to the same filters; the view state stays in the navigation stack (desktop). Without the
 // desktop flag it is the small-screen page with its app bar and filter dialog.
 class IssueHistoryScreen : public Screen, public IssueViews::IssueListParts {
     Q_OBJECT
 public:
     static constexpr int kPage = 50;
-    static constexpr int kCacheSeconds = 300;
-
+    
     // detailPage: the issue detail pushed over the small-screen page.
     IssueHistoryScreen(IIssueService& issues, const ScreenContext& context,
                        std::function<QWidget*(const QString& issueId)> detailPage = {}, QWidget* parent = nullptr);
     ~IssueHistoryScreen() override;
-
-    // The process-wide cache: the ranges of the last list read, when, and with which filters.
-    static void dropCache();
-    static bool hasCache();
-    // Ages the cache (tests of its expiry).
-    static void setCacheTime(const QDateTime& time);
 
     // State.
     // The resolved issues read so far, in the list's order.
@@ -55,7 +48,7 @@ public:
     bool hasCachedData() const { return m_hasCachedData; }
     int activeFilterCount() const { return IssueHistoryRules::activeFilterCount(m_filters); }
     // Loads that reached the backend since the screen opened.
-    int backendLoads() const { return m_backendLoads; }
+    int backendLoads() const { return m_store->backendLoads(); }
 
     // Loading.
     void loadResolvedIssues(bool forceRefresh = false, bool silent = false);
@@ -66,7 +59,6 @@ public:
     void chooseTechnician(const std::optional<QString>& technicianId);
     void chooseUrgentOnly(bool urgentOnly);
     void setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
-    void resetFilters();
     void openIssue(const Issue& issue);
 
     AppDialog* showDateRangeDialog();
@@ -87,8 +79,6 @@ private:
     OwnedTask<void> load(bool forceRefresh, bool silent);
     // Shows the cache when it was read with the filters on screen.
     bool takeCache();
-    static ResolvedIssuePageQuery pageQuery(const IssueHistoryRules::ListKey& key, int offset, int limit);
-    OwnedTask<RowPage<Issue>> readPage(int offset, int limit);
     void reloadList();
     void declareList();
     void saveState();
@@ -96,14 +86,13 @@ private:
     void buildDesktop();
     void buildSmallScreen();
     QWidget* buildErrorView(bool desktop);
-    IIssueService& m_issues;
+    IssueHistoryStore* m_store = nullptr;
     std::function<QWidget*(const QString&)> m_detailPage;
 
     // What the issues read (the model's rows) were read with; none before a load answered.
     std::optional<IssueHistoryRules::ListKey> m_loadedWith;
     std::optional<QList<Issue>> m_choiceRows;
     bool m_hasCachedData = false;
-    int m_backendLoads = 0;
 
     IssueHistoryRules::Filters m_filters;
     // The screen's own value and views beside the shared ones.

@@ -11,6 +11,7 @@
 #include "components/list_presenter.h"
 #include "components/list_screen.h"
 #include "components/loading_indicators.h"
+#include "components/state_page.h"
 #include "layouts/page_scaffold.h"
 #include "screens/issues/issue_list_rules.h"
 #include "theme/app_colors.h"
@@ -364,83 +365,82 @@ void paintIssueListItem(QPainter* p, const QRect& card, const Issue& i, int numb
     p->setPen(AppColors::primary);
     p->drawText(badge, Qt::AlignCenter, QString::number(number));
     const int pill = CardPaint::pill(p, QRect(inner.left(), inner.top(), inner.width(), 24), look.pill, look.pillColor, 51);
-    CardPaint::text(p, QRect(inner.left() + 36, inner.top(), inner.width() - 44 - pill, 24), i.buildingName, AppColors::textPrimary, 14, look.weight);
-    int y = inner.top() + 28;
-    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("warning"), grey, i.title,
-                        AppColors::textSecondary, 13);
-    y += 22;
-    const QString when = IssueListRules::timeText(i.reportTime);
-    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("calendar_today"), grey, when,
-                        AppColors::textSecondary, 13);
+    const int textWidth = inner.width() - 44 - pill;
+    CardPaint::text(p, QRect(inner.left() + 36, inner.top(), textWidth, look.nameHeight), i.buildingName, AppColors::textPrimary, 14, look.weight);
+    int y = inner.top() + 24;
+    if (look.elevatorLine && !i.elevatorId.isEmpty()) {
+        CardPaint::text(p, QRect(inner.left() + 36, y, textWidth, 18), QStringLiteral("Asansör: ") + i.elevatorId, grey, 12, QFont::Normal);
+        y += 20;
+    } else {
+        y += 4;
+    }
+    const auto line = [&](const QString& icon, const QString& text) {
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), icon, grey, text, AppColors::textSecondary, 13);
+        y += look.advance;
+    };
+    line(QStringLiteral("warning"), i.title);
+    const QString when = IssueListRules::timeText(look.when.value_or(i.reportTime));
+    const int whenY = y;
+    line(QStringLiteral("calendar_today"), when);
     if (i.isUrgent) {
         QFont m = p->font();
         m.setPixelSize(13);
         const int x = inner.left() + 22 + QFontMetrics(m).horizontalAdvance(when) + 14;
-        p->drawPixmap(QRect(x, y + 2, 16, 16), AppIcons::pixmap(QStringLiteral("priority_high"), red, 16));
-        CardPaint::text(p, QRect(x + 18, y, 60, 20), QStringLiteral("Acil"), red, 13, look.weight);
+        p->drawPixmap(QRect(x, whenY + 2, 16, 16), AppIcons::pixmap(QStringLiteral("priority_high"), red, 16));
+        CardPaint::text(p, QRect(x + 18, whenY, 60, 20), QStringLiteral("Acil"), red, 13, look.weight);
     }
-    y += 22;
     if (i.technicianName && !i.technicianName->isEmpty())
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("engineering"), grey,
-                            *i.technicianName, AppColors::textSecondary, 13);
+        line(QStringLiteral("engineering"), *i.technicianName);
+    if (look.photos && i.images && !i.images->isEmpty())
+        line(QStringLiteral("photo_camera"), QString::number(i.images->size()) + QStringLiteral(" fotoğraf"));
+}
+
+CardPaint::Row issueCardRow(const QString& icon, const QString& text, int pixelSize, int height, int advance, const QColor& color)
+{
+    return {.icon = icon, .text = text, .color = color, .pixelSize = pixelSize, .height = height, .advance = advance,
+            .iconSize = 16, .optional = true, .iconColor = QColor::fromRgba(0xFF9E9E9E)};
+}
+
+IssueCardTexts issueCardTexts(const Issue& i)
+{
+    IssueCardTexts t;
+    t.fault = QStringLiteral("Arıza: ") + (i.title.isEmpty() ? i.description : i.title);
+    if (i.technicianId && i.technicianName && !i.technicianId->isEmpty() && !i.technicianName->isEmpty())
+        t.technician = QStringLiteral("Teknisyen: ") + *i.technicianName;
+    t.category = QStringLiteral("Tür: ") + i.shownCategory();
+    if (i.startTime && i.endTime)
+        t.duration = QStringLiteral("Süre: ") + IssueListRules::longDuration(*i.startTime, *i.endTime);
+    if (i.images && !i.images->isEmpty())
+        t.photos = QString::number(i.images->size()) + QStringLiteral(" fotoğraf");
+    return t;
 }
 
 QWidget* issueErrorPage(const IssueErrorPage& errorLook, QLabel*& text, QObject* owner, std::function<void()> retry)
 {
-    auto* view = new QWidget;
-    if (!errorLook.name.isEmpty())
-        view->setObjectName(errorLook.name);
-    auto* column = new QVBoxLayout(view);
-    column->addStretch(1);
-    auto* icon = new QLabel;
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), errorLook.iconColor, errorLook.iconSize));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    text = (errorLook.largeText ? AppTypography::bodyLarge() : AppTypography::bodyMedium()).withColor(AppColors::textPrimary).label(QString());
-    text->setObjectName(errorLook.textName);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto* button = errorLook.retryIcon
-                       ? new QPushButton(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Yeniden Dene"))
-                       : new QPushButton(QStringLiteral("Yeniden Dene"));
-    button->setObjectName(errorLook.retryName);
-    if (errorLook.retryFilled)
-        button->setProperty("filled", true);
-    QObject::connect(button, &QPushButton::clicked, owner, std::move(retry));
-    column->addWidget(button, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return view;
+    const StatePageParts error = statePage(
+        {.name = errorLook.name, .icon = QStringLiteral("error_outline"), .iconColor = errorLook.iconColor,
+         .iconSize = errorLook.iconSize, .textName = errorLook.textName, .textLabel = true,
+         .textStyle = (errorLook.largeText ? AppTypography::bodyLarge() : AppTypography::bodyMedium()).withColor(AppColors::textPrimary),
+         .button = QStringLiteral("Yeniden Dene"), .buttonName = errorLook.retryName,
+         .buttonIcon = errorLook.retryIcon ? QStringLiteral("refresh") : QString(), .buttonFilled = errorLook.retryFilled});
+    text = error.text;
+    QObject::connect(error.button, &QPushButton::clicked, owner, std::move(retry));
+    return error.page;
 }
 
 // ------------------------------------------------------- the screens' parts
 
-bool IssueListParts::isLoading() const { return m_model->isLoading(); }
 const std::optional<QString>& IssueListParts::errorMessage() const { return m_model->error(); }
-bool IssueListParts::isListView() const { return m_model->isListView(); }
 bool IssueListParts::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
-int IssueListParts::displayedIssueCount() const { return m_model->displayedCount(); }
-const QVariantMap& IssueListParts::columnVisibility() const { return m_model->columnVisibility(); }
 
 void IssueListParts::setSearch(const QString& text) { m_search->set(text); }
 void IssueListParts::chooseCategory(const std::optional<QString>& category) { m_category->set(category); }
 void IssueListParts::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
 void IssueListParts::toggleSortDirection() { m_ascending->set(!m_ascending->value()); }
-void IssueListParts::setListView(bool listView) { m_model->setListView(listView); }
 void IssueListParts::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
-void IssueListParts::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
 
 QWidget* IssueListParts::shownBody() const { return m_bodyStack ? m_bodyStack->currentWidget() : nullptr; }
-DataTableView* IssueListParts::tableView() const { return m_views->tableView(); }
-RowTableModel<Issue>* IssueListParts::tableModel() const { return m_views->tableModel(); }
-CardGridView* IssueListParts::gridView() const { return m_views->gridView(); }
-RowCardModel<Issue>* IssueListParts::gridModel() const { return m_views->gridModel(); }
-GroupedTableView* IssueListParts::groupedView() const { return m_views->groupedView(); }
-CardGridView* IssueListParts::mobileList() const { return m_views->mobileList(); }
-RowCardModel<Issue>* IssueListParts::mobileModel() const { return m_views->mobileModel(); }
-QComboBox* IssueListParts::filterBox(const QString& name) const { return m_views->filterBox(name); }
-QToolButton* IssueListParts::directionButton() const { return m_views->directionButton(); }
 QToolButton* IssueListParts::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
-QToolButton* IssueListParts::columnsButton() const { return m_views->columnsButton(); }
 
 QVariantMap IssueListParts::keptViewState(const Screen& screen) const
 {
@@ -571,6 +571,25 @@ void IssueListParts::showDesktopBody(const DesktopPages& pages)
     } else {
         m_bodyStack->setCurrentWidget(m_list);
     }
+}
+
+void IssueListParts::setDesktopFilters(const DesktopFilters& card)
+{
+    QList<ListFilterControl> controls;
+    for (ListAspect* aspect : card.filters)
+        controls.append(m_views->control(aspect));
+    controls.insert(card.dateAt, {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton});
+    controls.append(m_views->sortControl(m_sort, m_ascending));
+    if (card.hands) {
+        for (ListAspect* aspect : card.filters)
+            m_views->box(aspect)->setCursor(Qt::PointingHandCursor);
+        m_views->box(m_sort)->setCursor(Qt::PointingHandCursor);
+    }
+    if (card.handOnDates)
+        m_dateButton->setCursor(Qt::PointingHandCursor);
+    m_list->setFilters(controls);
+    if (card.tools)
+        addIssueListTools(m_views);
 }
 
 void IssueListParts::showDateButton(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)

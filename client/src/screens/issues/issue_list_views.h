@@ -1,10 +1,13 @@
 #pragma once
 
+#include "components/card_painting.h"
 #include "components/list_model.h"
 #include "components/list_screen.h"
+#include "components/list_screen_handles.h"
 #include "layouts/screen.h"
 #include "models/issue.h"
 #include "screens/issues/issue_list_rules.h"
+#include "theme/app_colors.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -150,10 +153,35 @@ struct IssueListItemLook {
     QString pill;
     QColor pillColor;
     QFont::Weight weight = QFont::DemiBold;
+    // The building's box; "Asansör: " and the elevator under it (the history's).
+    int nameHeight = 24;
+    bool elevatorLine = false;
+    // How far apart the icon rows start.
+    int advance = 22;
+    // The time shown; none: the report time.
+    std::optional<QDateTime> when;
+    // "3 fotoğraf" under the technician.
+    bool photos = false;
 };
 // The numbered item of a small-screen list: the number, the building and the
-// pill; the title; the report time and "Acil"; the technician.
+// pill; the title; the time and "Acil"; the technician.
 void paintIssueListItem(QPainter* p, const QRect& card, const Issue& issue, int number, const IssueListItemLook& look);
+
+// A row of an issue card (CardPaint::rows): a grey 16 px icon before the
+// text, left out without a text.
+CardPaint::Row issueCardRow(const QString& icon, const QString& text, int pixelSize, int height, int advance,
+                            const QColor& color = AppColors::textSecondary);
+// The texts of an issue card's rows, empty where the issue has none:
+// "Arıza: " and the title (else the description), "Teknisyen: " (an id and a
+// name), "Tür: " the shown category, "Süre: " (both times), "3 fotoğraf".
+struct IssueCardTexts {
+    QString fault;
+    QString technician;
+    QString category;
+    QString duration;
+    QString photos;
+};
+IssueCardTexts issueCardTexts(const Issue& issue);
 
 // An error page: the icon, the error's text and "Yeniden Dene", centred in a column.
 struct IssueErrorPage {
@@ -209,43 +237,26 @@ QList<ListChoice> issueTechnicianChoices(const QList<Issue>& issues);
 // share, the pages around the list and the small screen's tools, with their
 // accessors (tests) and the handlers that only set a value. A screen derives
 // from it beside Screen and builds these parts with the helpers below.
-class IssueListParts {
+class IssueListParts : public ListScreenHandles<Issue> {
 public:
     // State.
-    bool isLoading() const;
     const std::optional<QString>& errorMessage() const;
-    bool isListView() const;
     bool groupByBuilding() const;
-    int displayedIssueCount() const;
-    const QVariantMap& columnVisibility() const;
 
     // The controls.
     void setSearch(const QString& text);
     void chooseCategory(const std::optional<QString>& category);
     void chooseSort(const QString& sortBy);
     void toggleSortDirection();
-    void setListView(bool listView);
     void toggleGroupByBuilding();
-    void setColumnVisible(const QString& key, bool visible);
 
     // Views (tests).
-    ListScreenView* listView() const { return m_list; }
     QWidget* shownBody() const;
     QWidget* loadingView() const { return m_loadingView; }
     QWidget* errorView() const { return m_errorView; }
     QLabel* errorText() const { return m_errorText; }
-    DataTableView* tableView() const;
-    RowTableModel<Issue>* tableModel() const;
-    CardGridView* gridView() const;
-    RowCardModel<Issue>* gridModel() const;
-    GroupedTableView* groupedView() const;
-    CardGridView* mobileList() const;
-    RowCardModel<Issue>* mobileModel() const;
-    QComboBox* filterBox(const QString& name) const;
     QPushButton* dateButton() const { return m_dateButton; }
-    QToolButton* directionButton() const;
     QToolButton* groupButton() const;
-    QToolButton* columnsButton() const;
     QToolButton* viewButton() const { return m_viewButton; }
     QToolButton* filterButton() const { return m_filterButton; }
     QLabel* filterBadge() const { return m_filterBadge; }
@@ -297,12 +308,23 @@ protected:
         QString errorPrefix;
     };
     void showDesktopBody(const DesktopPages& pages);
+    // The desktop filter card: a drop-down of each value of `filters`, the
+    // date-range box at `dateAt`, the sort with its direction last; `hands`:
+    // a hand cursor on the drop-downs (`handOnDates`: on the box too);
+    // `tools`: the grouping and the column choice in the results panel.
+    struct DesktopFilters {
+        QList<ListAspect*> filters;
+        int dateAt = 0;
+        bool hands = true;
+        bool handOnDates = true;
+        bool tools = true;
+    };
+    void setDesktopFilters(const DesktopFilters& card);
     // The desktop's date-range box: "Tarih seçin" or the dates, and its arrow.
     void showDateButton(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
 
-    // The list: its declared values and its views. No technician value: the
-    // list has no technician filter.
-    ListModel<Issue>* m_model = nullptr;
+    // The list's declared values. No technician value: the list has no
+    // technician filter.
     ListValue<QString>* m_search = nullptr;
     ListValue<std::optional<QString>>* m_technician = nullptr;
     ListValue<std::optional<QString>>* m_category = nullptr;
@@ -314,7 +336,6 @@ protected:
     QWidget* m_errorView = nullptr;
     QLabel* m_errorText = nullptr;
     ListScreenView* m_list = nullptr;
-    ListPresenter<Issue>* m_views = nullptr;
     QPushButton* m_dateButton = nullptr;
     QToolButton* m_viewButton = nullptr;
     QToolButton* m_filterButton = nullptr;

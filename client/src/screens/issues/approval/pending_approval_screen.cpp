@@ -6,12 +6,12 @@
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
-#include "components/grouped_table.h"
 #include "components/icon_widgets.h"
+#include "components/list_filter_dialog.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
+#include "components/state_page.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "navigation/navigation_stack_manager.h"
 #include "providers/route_provider.h"
 #include "screens/issues/issue_list_rules.h"
@@ -24,17 +24,8 @@
 #include "widgets/app_bars.h"
 
 #include <QComboBox>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedLayout>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -343,85 +334,33 @@ void PendingApprovalScreen::handleIssueApproval(const Issue& issue)
 
 QWidget* PendingApprovalScreen::buildEmptyView()
 {
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("pendingEmpty"));
-    auto* column = new QVBoxLayout(empty);
-    column->addStretch(1);
-    auto* circle = new QLabel;
-    circle->setFixedSize(96, 96);
-    circle->setAlignment(Qt::AlignCenter);
-    circle->setStyleSheet(QStringLiteral("background: #E8F5E9; border-radius: 48px;"));
-    circle->setPixmap(AppIcons::pixmap(QStringLiteral("check_circle"), kPendingGreen, 56));
-    column->addWidget(circle, 0, Qt::AlignHCenter);
-    QLabel* title = AppTypography::titleMedium().withWeight(700).withColor(AppColors::textPrimary).label(
-        QStringLiteral("Onay Bekleyen Arıza Yok"));
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    QLabel* hint = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
-        QStringLiteral("Teknisyenler herhangi bir arızayı çözdüğünde burada görünecektir"));
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
-    column->addWidget(hint);
-    column->addStretch(1);
-    return empty;
+    return statePage({.name = QStringLiteral("pendingEmpty"), .icon = QStringLiteral("check_circle"), .iconColor = kPendingGreen,
+                      .iconSize = 56, .circle = 96, .circleColor = QColor::fromRgb(0xE8F5E9),
+                      .title = QStringLiteral("Onay Bekleyen Arıza Yok"),
+                      .text = QStringLiteral("Teknisyenler herhangi bir arızayı çözdüğünde burada görünecektir")})
+        .page;
 }
 
 // The desktop's error card: at most 600 wide, centred.
 QWidget* PendingApprovalScreen::buildDesktopErrorView()
 {
-    auto* view = new QWidget;
-    auto* errorOuter = new QVBoxLayout(view);
-    errorOuter->addStretch(1);
-    auto* errorCard = new QFrame;
-    errorCard->setObjectName(QStringLiteral("pendingErrorCard"));
-    errorCard->setMaximumWidth(600);
-    errorCard->setStyleSheet(QStringLiteral("#pendingErrorCard { background: white; border-radius: 16px; }"));
-    auto* errorColumn = new QVBoxLayout(errorCard);
-    errorColumn->setContentsMargins(32, 32, 32, 32);
-    errorColumn->setSpacing(12);
-    auto* errorIcon = new QLabel;
-    errorIcon->setFixedSize(80, 80);
-    errorIcon->setAlignment(Qt::AlignCenter);
-    errorIcon->setStyleSheet(QStringLiteral("background: #FFEBEE; border-radius: 40px;"));
-    errorIcon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), kPendingRed, 44));
-    errorColumn->addWidget(errorIcon, 0, Qt::AlignHCenter);
-    QLabel* errorTitle = AppTypography::titleLarge().withWeight(700).withColor(AppColors::textPrimary).label(
-        QStringLiteral("Hata Oluştu"));
-    errorTitle->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorTitle);
-    m_errorText = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QString());
-    m_errorText->setObjectName(QStringLiteral("pendingErrorText"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    errorColumn->addWidget(m_errorText);
-    auto* retry = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Yeniden Dene"));
-    retry->setObjectName(QStringLiteral("pendingRetry"));
-    retry->setProperty("filled", true);
-    connect(retry, &QPushButton::clicked, this, &PendingApprovalScreen::loadPendingIssues);
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    auto* errorRow = new QHBoxLayout;
-    errorRow->addStretch(1);
-    errorRow->addWidget(errorCard, 4);
-    errorRow->addStretch(1);
-    errorOuter->addLayout(errorRow);
-    errorOuter->addStretch(1);
-
-    return view;
+    const StatePageParts error = statePage(
+        {.icon = QStringLiteral("error_outline"), .iconColor = kPendingRed, .iconSize = 44, .circle = 80,
+         .circleColor = QColor::fromRgb(0xFFEBEE), .title = QStringLiteral("Hata Oluştu"),
+         .titleStyle = AppTypography::titleLarge().withWeight(700).withColor(AppColors::textPrimary),
+         .textName = QStringLiteral("pendingErrorText"), .button = QStringLiteral("Yeniden Dene"),
+         .buttonName = QStringLiteral("pendingRetry"), .buttonIcon = QStringLiteral("refresh"),
+         .cardName = QStringLiteral("pendingErrorCard"), .cardWidth = 600, .cardStretch = 4,
+         .cardMargins = {32, 32, 32, 32}, .spacing = 12});
+    m_errorText = error.text;
+    connect(error.button, &QPushButton::clicked, this, &PendingApprovalScreen::loadPendingIssues);
+    return error.page;
 }
 
 void PendingApprovalScreen::buildDesktop()
 {
     buildDesktopBody(this, [this] { return buildDesktopErrorView(); }, [this] { showDateRangeDialog(); });
-    m_dateButton->setCursor(Qt::PointingHandCursor);
-    const ListFilterControl urgency = m_views->control(m_urgency);
-    const ListFilterControl technician = m_views->control(m_technician);
-    const ListFilterControl category = m_views->control(m_category);
-    const ListFilterControl sort = m_views->sortControl(m_sort, m_ascending);
-    for (QWidget* w : {urgency.control, technician.control, category.control, static_cast<QWidget*>(m_views->box(m_sort))})
-        w->setCursor(Qt::PointingHandCursor);
-    m_list->setFilters({urgency, {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
-                        technician, category, sort});
-    addIssueListTools(m_views);
+    setDesktopFilters({.filters = {m_urgency, m_technician, m_category}, .dateAt = 1});
     m_cards->install(m_views->gridView(), m_views->gridModel(), [this](const Issue& issue) { handleIssueApproval(issue); });
 }
 
@@ -501,76 +440,31 @@ AppDialog* PendingApprovalScreen::showDateRangeDialog() { return openIssueDateRa
 
 AppDialog* PendingApprovalScreen::showFilterDialog()
 {
-    struct Working {
-        std::optional<QString> urgency;
-        std::optional<QString> technician;
-        std::optional<QString> category;
-    };
-    auto working = std::make_shared<Working>(Working{m_filters.urgency, m_filters.technicianId, m_filters.category});
     auto dates = std::make_shared<WorkingDates>(m_filters.startDate, m_filters.endDate);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("pendingFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    const auto heading = [column](const QString& text) {
-        column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(text));
-    };
-    const auto dropdown = [&](const QString& name, const QString& hint, QList<std::pair<QVariant, QString>> items,
-                              std::optional<QString> Working::*field) {
-        auto* box = new QComboBox;
-        box->setObjectName(name);
-        box->setToolTip(hint);
-        box->setPlaceholderText(hint);
-        setComboChoices(box, items, (*working).*field ? QVariant(*((*working).*field)) : QVariant());
-        connect(box, &QComboBox::activated, dialog, [working, box, field](int i) {
-            const QVariant v = box->itemData(i);
-            (*working).*field = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
-        });
-        column->addWidget(box);
-        return box;
-    };
-    heading(QStringLiteral("Aciliyet"));
-    QComboBox* urgency = dropdown(QStringLiteral("urgency"), QStringLiteral("Aciliyet Seçin"),
-                                  {{QVariant(), QStringLiteral("Tümü")},
-                                   {QStringLiteral("urgent"), QStringLiteral("Acil")},
-                                   {QStringLiteral("normal"), QStringLiteral("Normal")}},
-                                  &Working::urgency);
-    urgency->setItemIcon(1, AppIcons::icon(QStringLiteral("priority_high"), kPendingRed, 18));
-    urgency->setItemIcon(2, AppIcons::icon(QStringLiteral("remove"), kPendingGrey, 18));
-    const QList<std::pair<QString, QString>> technicians = IssueListRules::technicianChoices(m_model->rows(), true);
-    if (!technicians.isEmpty()) {
-        heading(QStringLiteral("Teknisyen"));
-        QList<std::pair<QVariant, QString>> items{{QVariant(), QStringLiteral("Tümü")}};
-        for (const auto& [id, name] : technicians)
-            items.append({id, name});
-        dropdown(QStringLiteral("technician"), QStringLiteral("Teknisyen Seçin"), items, &Working::technician);
-    }
-    const QStringList categories = IssueListRules::categoryChoices(m_model->rows());
-    if (!categories.isEmpty()) {
-        heading(QStringLiteral("Kategori"));
-        QList<std::pair<QVariant, QString>> items{{QVariant(), QStringLiteral("Tümü")}};
-        for (const QString& c : categories)
-            items.append({c, c});
-        dropdown(QStringLiteral("category"), QStringLiteral("Kategori Seçin"), items, &Working::category);
-    }
-    heading(QStringLiteral("Tarih Aralığı"));
-    addIssueDateSection(dialog, column, dates);
-    dialog->setContent(verticalScrollArea(content, dialog));
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPointer<PendingApprovalScreen> self(this);
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, working, dates] {
-        dialog->accept();
-        if (!self)
-            return;
-        self->m_filters.urgency = working->urgency;
-        self->m_filters.technicianId = working->technician;
-        self->m_filters.category = working->category;
-        self->setDates(dates->first, dates->second);
-    });
-    dialog->openAndForget();
-    return dialog;
+    return openListFilterDialog(
+        this, {.objectName = QStringLiteral("pendingFilterDialog"),
+               .sections = {{.aspect = m_urgency, .heading = QStringLiteral("Aciliyet"), .hint = QStringLiteral("Aciliyet Seçin"),
+                             .adorn = [](QComboBox* box) {
+                                 box->setItemIcon(1, AppIcons::icon(QStringLiteral("priority_high"), kPendingRed, 18));
+                                 box->setItemIcon(2, AppIcons::icon(QStringLiteral("remove"), kPendingGrey, 18));
+                             }},
+                            {.aspect = m_technician, .heading = QStringLiteral("Teknisyen"),
+                             .hint = QStringLiteral("Teknisyen Seçin"), .whenChoices = true},
+                            {.aspect = m_category, .heading = QStringLiteral("Kategori"),
+                             .hint = QStringLiteral("Kategori Seçin"), .whenChoices = true}},
+               .lines = false,
+               .boldHeadings = true,
+               .more = [dates](AppDialog* dialog, QVBoxLayout* column) {
+                   column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
+                       QStringLiteral("Tarih Aralığı")));
+                   addIssueDateSection(dialog, column, dates);
+               },
+               .scrolls = true,
+               .applied = [self, dates] {
+                   if (self)
+                       self->setDates(dates->first, dates->second);
+               }});
 }
 
 QDialog* PendingApprovalScreen::showColumnVisibilityDialog()

@@ -125,6 +125,8 @@ int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows)
         const QRect box(left, y, width, r.height);
         if (r.icon.isEmpty())
             text(p, box, r.text, r.color, r.pixelSize, r.weight);
+        else if (r.iconColor.isValid())
+            iconText(p, box, r.icon, r.iconColor, r.text, r.color, r.pixelSize, r.weight >= QFont::Bold);
         else
             iconText(p, box, r.icon, r.iconSize, r.text, r.color, r.pixelSize, r.weight);
         y += r.advance > 0 ? r.advance : r.height;

@@ -53,6 +53,9 @@ struct Row {
     int advance = 0;
     int iconSize = 14;
     bool optional = false;
+    // An icon of its own colour (16 pixels, the text 22 after its left);
+    // none: the icon is of the text's colour and `iconSize`.
+    QColor iconColor;
 };
 // The rows one below the other from (`left`, `top`), `width` wide; the top of the next row.
 int rows(QPainter* p, int left, int top, int width, const QList<Row>& rows);

@@ -56,11 +56,7 @@ QString bmhLower(const std::optional<QString>& text) { return text ? text->toLow
 void bmhPaintCard(QPainter* p, const QRect& card, const Maintenance& m, const QString& elevator)
 {
     using namespace IssueViews;
-    QPainterPath border;
-    border.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p->fillPath(border, AppColors::white);
-    p->setPen(QPen(CardPaint::tint(AppColors::primary, 26), 1));
-    p->drawPath(border);
+    CardPaint::outlined(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, CardPaint::tint(AppColors::primary, 26));
     const QRect inner = card.adjusted(14, 12, -14, -10);
     CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("build"), 8, AppColors::primary, 30, true);
     CardPaint::pill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Tamamlandı"), kBmhGreen, 51);
@@ -83,11 +79,7 @@ void bmhPaintCard(QPainter* p, const QRect& card, const Maintenance& m, const QS
 void bmhPaintRow(QPainter* p, const QRect& card, const Maintenance& m, const QString& elevator)
 {
     using namespace IssueViews;
-    QPainterPath border;
-    border.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p->fillPath(border, AppColors::white);
-    p->setPen(QPen(CardPaint::tint(kBmhGreen, 77), 1));
-    p->drawPath(border);
+    CardPaint::outlined(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, CardPaint::tint(kBmhGreen, 77));
     const QRect inner = card.adjusted(12, 8, -12, -8);
     CardPaint::iconSquare(p, QRect(inner.left(), inner.center().y() - 18, 36, 36), QStringLiteral("build"), 9, AppColors::primary, 30, false);
     const int right = 90;

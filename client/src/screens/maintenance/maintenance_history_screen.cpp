@@ -346,6 +346,12 @@ void MaintenanceHistoryScreen::clearFilters()
     m_filters.search.clear();
     if (hadSearch)
         m_model->firstPage();
+    filtersCleared();
+}
+
+// The search field follows, the state is saved and the list read again.
+void MaintenanceHistoryScreen::filtersCleared()
+{
     m_list->cancelPendingSearch();
     m_list->setSearchText(QString());
     m_model->changed();
@@ -358,11 +364,7 @@ void MaintenanceHistoryScreen::resetFilters()
     m_filters = MHR::Filters{};
     m_model->setGrouped(QStringLiteral("groupByBuilding"), false);
     m_model->firstPage();
-    m_list->cancelPendingSearch();
-    m_list->setSearchText(QString());
-    m_model->changed();
-    saveState();
-    QCoro::connect(m_store->reload(), this, [] {});
+    filtersCleared();
 }
 
 const QList<Maintenance>& MaintenanceHistoryScreen::maintenances() const { return m_model->rows(); }
@@ -499,11 +501,7 @@ void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, con
 {
     p->setFont(AppTypography::bodyMedium().font());
     const QColor status = MHR::statusColor(m);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(card), 8, 8);
-    p->fillPath(outline, AppColors::white);
-    p->setPen(QPen(AppColors::withOpacity(status, 30), 1));
-    p->drawPath(outline);
+    CardPaint::outlined(p, QRectF(card), 8, AppColors::withOpacity(status, 30));
     const QRect inner = card.adjusted(12, 8, -12, -8);
     const QRect square(inner.left(), inner.center().y() - 18, 36, 36);
     CardPaint::iconSquare(p, square, QStringLiteral("build"), 8, AppColors::primary,
@@ -540,11 +538,7 @@ void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, con
 {
     p->setFont(AppTypography::bodyMedium().font());
     const QColor status = MHR::statusColor(m);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(card), 16, 16);
-    p->fillPath(outline, AppColors::white);
-    p->setPen(QPen(AppColors::withOpacity(status, 30), 1));
-    p->drawPath(outline);
+    CardPaint::outlined(p, QRectF(card), 16, AppColors::withOpacity(status, 30));
     const QRect inner = card.adjusted(14, 14, -14, -12);
     const QRect box(inner.left(), inner.top(), 44, 44);
     CardPaint::iconSquare(p, box, QStringLiteral("build"), 10, AppColors::primary,
@@ -619,10 +613,7 @@ void MaintenanceHistoryScreen::buildSmallScreen()
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
     m_viewToggle = headerToolButton(QStringLiteral("viewToggle"), QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"));
     m_views->bindMobileViewSwitch(m_viewToggle, [this](bool listView) { setListView(listView); });
-    m_filterButton = headerToolButton(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
-                                      QStringLiteral("Filtreleme Seçenekleri"));
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = headerFilterBadge(m_filterButton);
+    m_filterButton = headerFilterButton([this] { showFilterDialog(); }, &m_filterBadge);
     m_views->bindFilterBadge(m_filterBadge, [this] { return MHR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(m_viewToggle);
     m_list->addMobileSearchTool(m_filterButton);

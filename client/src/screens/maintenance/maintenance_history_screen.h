@@ -124,6 +124,7 @@ private:
     void declareList();
     std::optional<QVariantMap> ownState() const;
     void saveState();
+    void filtersCleared();
     void buildDesktop();
     void buildSmallScreen();
     void fillDesktopFilters();

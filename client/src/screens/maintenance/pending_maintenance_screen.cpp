@@ -415,10 +415,8 @@ void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const M
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setFont(AppTypography::bodyMedium().font());
-    QPainterPath frame;
-    frame.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), isDesktop() ? 12 : 16, isDesktop() ? 12 : 16);
-    p->setPen(QPen(AppColors::withOpacity(color, 30), 1));
-    p->drawPath(frame);
+    CardPaint::outlined(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), isDesktop() ? 12 : 16, AppColors::withOpacity(color, 30),
+                        QColor());
     const QRect tile(card.left() + 14, card.top() + 14, isDesktop() ? 36 : 44, isDesktop() ? 36 : 44);
     QPainterPath tilePath;
     tilePath.addRoundedRect(QRectF(tile), 10, 10);
@@ -507,10 +505,7 @@ void PendingMaintenanceScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    QToolButton* filter = headerToolButton(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
-                                           QStringLiteral("Filtreleme Seçenekleri"));
-    connect(filter, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = headerFilterBadge(filter);
+    QToolButton* filter = headerFilterButton([this] { showFilterDialog(); }, &m_filterBadge);
     m_views->bindFilterBadge(m_filterBadge, [this] { return PMR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(filter);
 

@@ -4,6 +4,7 @@
 #include "models/maintenance.h"
 #include "models/user.h"
 #include "services/lists/list_store.h"
+#include "services/lists/maintenance_history_store.h"
 #include "services/lists/maintenance_elevators.h"
 
 #include <QDateTime>
@@ -11,21 +12,14 @@
 
 #include <optional>
 
-class IElevatorService;
-class IUserService;
-class MaintenanceService;
-
 // One building's completed maintenances as the backend filters them (the
 // technician, the dates, the type, the parts), the technicians to choose
 // from, and the names of the rows' elevators.
 class BuildingMaintenanceHistoryStore : public ListStore {
     Q_OBJECT
 public:
-    struct Deps {
-        MaintenanceService* maintenances = nullptr;
-        IUserService* users = nullptr;
-        IElevatorService* elevators = nullptr;
-    };
+    // The history's own services.
+    using Deps = MaintenanceHistoryStore::Deps;
     // What the backend filters by.
     struct Query {
         std::optional<QString> technicianId;

@@ -8,7 +8,7 @@
 namespace {
 
 // A read of one elevator; a failure is logged and gives none.
-QCoro::Task<std::optional<Elevator>> fetchElevator(IElevatorService* service, QString id)
+QCoro::Task<std::optional<Elevator>> readMaintenanceElevator(IElevatorService* service, QString id)
 {
     try {
         co_return co_await service->getElevator(id);
@@ -42,7 +42,7 @@ OwnedTask<void> MaintenanceElevators::lookUp(QList<Maintenance> rows)
         const QStringList batch = missing.mid(start, kBatch);
         std::vector<QCoro::Task<std::optional<Elevator>>> requests;
         for (const QString& id : batch)
-            requests.push_back(fetchElevator(m_service, id));
+            requests.push_back(readMaintenanceElevator(m_service, id));
         for (qsizetype i = 0; i < batch.size(); ++i) {
             const std::optional<Elevator> answer = co_await requests[size_t(i)];
             m_asking.remove(batch[i]);

@@ -60,19 +60,17 @@ void bmhPaintCard(QPainter* p, const QRect& card, const Maintenance& m, const QS
     const QRect inner = card.adjusted(14, 12, -14, -10);
     CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("build"), 8, AppColors::primary, 30, true);
     CardPaint::pill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Tamamlandı"), kBmhGreen, 51);
-    int y = inner.top() + 44;
-    CardPaint::text(p, QRect(inner.left(), y, inner.width(), 22), QStringLiteral("Bakım #") + m.id.left(8), AppColors::textPrimary, 14, QFont::DemiBold);
-    y += 26;
-    const auto line = [&](const QString& icon, const QString& text) {
-        if (y > inner.bottom() - 14)
-            return;
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), icon, kBmhGrey, text, kBmhGrey, 12);
-        y += 20;
+    const auto line = [](const QString& icon, const QString& text) {
+        return CardPaint::Row{.icon = icon, .text = text, .color = kBmhGrey, .height = 18, .advance = 20, .optional = true,
+                              .iconColor = kBmhGrey};
     };
-    line(QStringLiteral("calendar_today"), m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
-    line(QStringLiteral("elevator"), QStringLiteral("Asansör: ") + elevator);
-    if (m.technicianName && !m.technicianName->isEmpty())
-        line(QStringLiteral("engineering"), QStringLiteral("Teknisyen: ") + *m.technicianName);
+    const bool named = m.technicianName && !m.technicianName->isEmpty();
+    CardPaint::rows(p, inner.left(), inner.top() + 44, inner.width(),
+                    {{.text = QStringLiteral("Bakım #") + m.id.left(8), .color = AppColors::textPrimary, .pixelSize = 14,
+                      .weight = QFont::DemiBold, .height = 22, .advance = 26},
+                     line(QStringLiteral("calendar_today"), m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
+                     line(QStringLiteral("elevator"), QStringLiteral("Asansör: ") + elevator),
+                     line(QStringLiteral("engineering"), named ? QStringLiteral("Teknisyen: ") + *m.technicianName : QString())});
 }
 
 // The compact row of the small-screen list.
@@ -85,20 +83,18 @@ void bmhPaintRow(QPainter* p, const QRect& card, const Maintenance& m, const QSt
     const int right = 90;
     const int left = inner.left() + 48;
     const int width = inner.width() - 48 - right - 8;
-    CardPaint::text(p, QRect(left, inner.top() + 6, width, 22), elevator, AppColors::textPrimary, 14, QFont::DemiBold);
-    CardPaint::iconText(p, QRect(left, inner.top() + 32, width, 18), QStringLiteral("person"), kBmhGrey,
-                      m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName : QStringLiteral("Bilinmeyen"),
-                      kBmhDarkGrey, 12);
+    CardPaint::rows(p, left, inner.top() + 6, width,
+                    {{.text = elevator, .color = AppColors::textPrimary, .pixelSize = 14, .weight = QFont::DemiBold,
+                      .height = 22, .advance = 26},
+                     {.icon = QStringLiteral("person"),
+                      .text = m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName : QStringLiteral("Bilinmeyen"),
+                      .color = kBmhDarkGrey, .height = 18, .iconColor = kBmhGrey}});
     const QRect side(inner.right() - right, inner.top(), right, inner.height());
-    QFont f = p->font();
-    f.setPixelSize(12);
-    p->setFont(f);
-    p->setPen(AppColors::textPrimary);
-    p->drawText(QRect(side.left(), side.top() + 2, side.width(), 18), Qt::AlignRight | Qt::AlignVCenter,
-                m.date.toString(QStringLiteral("dd.MM.yyyy")));
-    p->setPen(kBmhGrey);
-    p->drawText(QRect(side.left(), side.top() + 20, side.width(), 18), Qt::AlignRight | Qt::AlignVCenter,
-                m.date.toString(QStringLiteral("HH:mm")));
+    const Qt::Alignment atRight = Qt::AlignRight | Qt::AlignVCenter;
+    CardPaint::text(p, QRect(side.left(), side.top() + 2, side.width(), 18), m.date.toString(QStringLiteral("dd.MM.yyyy")),
+                    AppColors::textPrimary, 12, QFont::Normal, 1, atRight);
+    CardPaint::text(p, QRect(side.left(), side.top() + 20, side.width(), 18), m.date.toString(QStringLiteral("HH:mm")), kBmhGrey,
+                    12, QFont::Normal, 1, atRight);
     const QRect chip(side.right() - 26, side.top() + 40, 26, 20);
     QPainterPath chipPath;
     chipPath.addRoundedRect(chip, 10, 10);

@@ -70,7 +70,7 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
       m_store(new MaintenanceHistoryStore({m_deps.maintenances, m_deps.users, m_deps.elevators}, this))
 {
     setObjectName(QStringLiteral("maintenanceHistoryScreen"));
-    if (isDesktop() && routes())    if (isDesktop() && routes())
+    if (isDesktop() && routes())
         m_ownEntry = routes()->currentEntryId();
 
     ListScreenView::Options o;
@@ -639,15 +639,10 @@ QWidget* MaintenanceHistoryScreen::dateChip() const { return m_mobileHeaderHost-
 QWidget* MaintenanceHistoryScreen::technicianChip() const { return m_mobileHeaderHost->chip(QStringLiteral("technicianChip")); }
 QWidget* MaintenanceHistoryScreen::mobileHeader() const { return m_mobileHeaderHost; }
 
-QString MaintenanceHistoryScreen::dateRangeSummary() const
-{
-    return MHR::dateRangeSummary(m_filters.startDate, m_filters.endDate);
-}
-
 // The controls that are not declared values.
 void MaintenanceHistoryScreen::fillDesktopFilters()
 {
-    m_dateButton->setItemText(0, dateRangeSummary());
+    m_dateButton->setItemText(0, MHR::dateRangeSummary(m_filters.startDate, m_filters.endDate));
     m_loadingLine->setVisible(m_model->isLoading() && m_model->rows().isEmpty());
 }
 

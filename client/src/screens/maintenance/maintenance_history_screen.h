@@ -129,7 +129,6 @@ private:
     void buildSmallScreen();
     void fillDesktopFilters();
     void fillMobileHeader();
-    QString dateRangeSummary() const;
     MaintenanceDates dialogDates();
 
     MaintenanceHistoryDeps m_deps;

@@ -66,6 +66,16 @@ void iconText(QPainter* p, const QRect& rect, const QString& icon, int iconSize,
     text(p, rect.adjusted(iconSize + 6, 0, 0, 0), label, color, pixelSize, weight);
 }
 
+void outlined(QPainter* p, const QRectF& rect, int radius, const QColor& border, const QColor& fill)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    if (fill.isValid())
+        p->fillPath(path, fill);
+    p->setPen(QPen(border, 1));
+    p->drawPath(path);
+}
+
 void roundedFill(QPainter* p, const QRect& rect, const QColor& fill, int radius)
 {
     QPainterPath path;

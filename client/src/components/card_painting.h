@@ -28,6 +28,8 @@ void iconText(QPainter* p, const QRect& rect, const QString& icon, int iconSize,
               const QColor& color, int pixelSize, QFont::Weight weight);
 // A rounded rectangle filled with the colour.
 void roundedFill(QPainter* p, const QRect& rect, const QColor& fill, int radius);
+// A card's face: `fill` (none: left as it is) inside a one-pixel `border`.
+void outlined(QPainter* p, const QRectF& rect, int radius, const QColor& border, const QColor& fill = Qt::white);
 // A rounded pill with the text in `color` on the colour's tint (`tint`: its
 // alpha), right-aligned in `anchor`; its width.
 int pill(QPainter* p, const QRect& anchor, const QString& text, const QColor& color, int tint = 30);
@@ -54,7 +56,7 @@ struct Row {
     int advance = 0;
     int iconSize = 14;
     bool optional = false;
-    // The icon's colour; none: the text's.
+    // The icon's colour (its size `iconSize`, the text 6 after it); none: the text's.
     QColor iconColor;
     int lines = 1;
 };

@@ -23,6 +23,15 @@ QToolButton* headerToolButton(const QString& name, const QString& icon, const QS
     return b;
 }
 
+QToolButton* headerFilterButton(std::function<void()> open, QLabel** badge)
+{
+    QToolButton* button = headerToolButton(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
+                                           QStringLiteral("Filtreleme Seçenekleri"));
+    QObject::connect(button, &QToolButton::clicked, button, std::move(open));
+    *badge = headerFilterBadge(button);
+    return button;
+}
+
 QLabel* headerFilterBadge(QWidget* button, QPoint at, const QString& name)
 {
     auto* badge = new QLabel(button);

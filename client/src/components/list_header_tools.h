@@ -20,6 +20,9 @@ class QToolButton;
 QToolButton* headerToolButton(const QString& name, const QString& icon, const QString& tip);
 // The red badge on `button`, hidden until a count is bound to it (ListPresenter::bindFilterBadge).
 QLabel* headerFilterBadge(QWidget* button, QPoint at = {28, 0}, const QString& name = QStringLiteral("filterBadge"));
+// The header's "Filtreleme Seçenekleri" (filterButton) opening `open`, and
+// its badge in `badge`.
+QToolButton* headerFilterButton(std::function<void()> open, QLabel** badge);
 
 // Chips of a filter each: an icon, the filter's text and a close button that
 // clears it. Each chip is hidden until `show` gives it a text.

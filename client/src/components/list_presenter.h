@@ -83,6 +83,9 @@ public:
         CardGridView::CardPainter mobilePainter;
         // The small-screen list shows a page at a time (else every held row).
         bool mobilePaged = false;
+        // The small-screen list's shape while it shows cards (the view
+        // switch); none: `mobile` in both views.
+        std::optional<CardGridView::Options> mobileCards;
         // Back to the top of the views when the paging starts again.
         bool topOnFirstPage = false;
         // The scaffold's reset button runs the model's reset.
@@ -316,6 +319,21 @@ public:
         return true;
     }
 
+    // The small-screen list as the view it shows is shaped.
+    void shapeMobileList()
+    {
+        const bool cards = !m_model->isListView();
+        if (m_mobileShapedAsCards == cards)
+            return;
+        m_mobileShapedAsCards = cards;
+        CardGridView::Options shape = cards ? *m_options.mobileCards : m_options.mobile;
+        const int height = shape.cardHeight;
+        // a new height resets the view's cached card size
+        shape.cardHeight = m_mobileList->options().cardHeight;
+        m_mobileList->setOptions(shape);
+        m_mobileList->setCardHeight(height);
+    }
+
     // The views from the model now.
     void redraw()
     {
@@ -327,6 +345,8 @@ public:
         const QList<Row> all = m_model->source();
         if (!m_list->isDesktop()) {
             if (m_mobileModel) {
+                if (m_options.mobileCards)
+                    shapeMobileList();
                 m_mobileModel->setRows(all, paged ? m_model->shownOrder() : m_model->order(), state.hasMore);
                 // a list ends in the count of what is shown, cards in a tile
                 m_mobileModel->setTile(m_model->isListView() ? m_list->options().loadingText(state.shown, state.total)
@@ -573,4 +593,5 @@ private:
     QList<QList<Row>> m_groupRows;
     RowCardModel<Row>* m_mobileModel = nullptr;
     CardGridView* m_mobileList = nullptr;
+    std::optional<bool> m_mobileShapedAsCards;
 };

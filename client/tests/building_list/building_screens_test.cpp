@@ -333,8 +333,22 @@ TEST(BuildingListScreen, SmallScreenListAndItsFilterDialog)
     EXPECT_EQ(screen->mobileModel()->rowCount(), std::min<qsizetype>(50, screen->filteredBuildings().size()));
     EXPECT_EQ(screen->activeFilterCount(), 0);
     shot(screen.get(), "building_list_small_list.png");
-    screen->setListView(false);
+    // The view switch: two cards a row, then one row a line again.
+    auto* viewSwitch = screen->findChild<QToolButton*>("viewMode");
+    ASSERT_TRUE(viewSwitch);
+    const auto twoARow = [&] {
+        const QRect first = screen->mobileList()->cardRect(0);
+        const QRect second = screen->mobileList()->cardRect(1);
+        return first.top() == second.top() && second.left() > first.right() && first.height() == 150;
+    };
+    viewSwitch->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isListView() && twoARow(); }));
     shot(screen.get(), "building_list_small_cards.png");
+    viewSwitch->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->isListView() && !twoARow(); }));
+    EXPECT_EQ(screen->mobileList()->cardRect(0).height(), 104);
+    EXPECT_GT(screen->mobileList()->cardRect(1).top(), screen->mobileList()->cardRect(0).bottom());
+    viewSwitch->click();
 
     // "Iptal" keeps every filter; "Uygula" hands the choices over and reloads.
     AppDialog* dialog = screen->showFilterDialog();

@@ -18,6 +18,7 @@
 #include "screens/issues/issue_list_views.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
+#include "services/lists/building_maintenance_history_store.h"
 #include "services/maintenance_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -55,72 +56,50 @@ QString bmhLower(const std::optional<QString>& text) { return text ? text->toLow
 void bmhPaintCard(QPainter* p, const QRect& card, const Maintenance& m, const QString& elevator)
 {
     using namespace IssueViews;
-    QPainterPath border;
-    border.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p->fillPath(border, AppColors::white);
-    p->setPen(QPen(CardPaint::tint(AppColors::primary, 26), 1));
-    p->drawPath(border);
+    CardPaint::outlined(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, CardPaint::tint(AppColors::primary, 26));
     const QRect inner = card.adjusted(14, 12, -14, -10);
     CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("build"), 8, AppColors::primary, 30, true);
     CardPaint::pill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Tamamlandı"), kBmhGreen, 51);
-    int y = inner.top() + 44;
-    CardPaint::text(p, QRect(inner.left(), y, inner.width(), 22), QStringLiteral("Bakım #") + m.id.left(8), AppColors::textPrimary, 14, QFont::DemiBold);
-    y += 26;
-    const auto line = [&](const QString& icon, const QString& text) {
-        if (y > inner.bottom() - 14)
-            return;
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), icon, kBmhGrey, text, kBmhGrey, 12);
-        y += 20;
+    const auto line = [](const QString& icon, const QString& text) {
+        return CardPaint::Row{.icon = icon, .text = text, .color = kBmhGrey, .height = 18, .advance = 20, .iconSize = 16,
+                              .optional = true, .iconColor = kBmhGrey};
     };
-    line(QStringLiteral("calendar_today"), m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
-    line(QStringLiteral("elevator"), QStringLiteral("Asansör: ") + elevator);
-    if (m.technicianName && !m.technicianName->isEmpty())
-        line(QStringLiteral("engineering"), QStringLiteral("Teknisyen: ") + *m.technicianName);
+    const bool named = m.technicianName && !m.technicianName->isEmpty();
+    CardPaint::rows(p, inner.left(), inner.top() + 44, inner.width(),
+                    {{.text = QStringLiteral("Bakım #") + m.id.left(8), .color = AppColors::textPrimary, .pixelSize = 14,
+                      .weight = QFont::DemiBold, .height = 22, .advance = 26},
+                     line(QStringLiteral("calendar_today"), m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
+                     line(QStringLiteral("elevator"), QStringLiteral("Asansör: ") + elevator),
+                     line(QStringLiteral("engineering"), named ? QStringLiteral("Teknisyen: ") + *m.technicianName : QString())});
 }
 
 // The compact row of the small-screen list.
 void bmhPaintRow(QPainter* p, const QRect& card, const Maintenance& m, const QString& elevator)
 {
     using namespace IssueViews;
-    QPainterPath border;
-    border.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p->fillPath(border, AppColors::white);
-    p->setPen(QPen(CardPaint::tint(kBmhGreen, 77), 1));
-    p->drawPath(border);
+    CardPaint::outlined(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, CardPaint::tint(kBmhGreen, 77));
     const QRect inner = card.adjusted(12, 8, -12, -8);
     CardPaint::iconSquare(p, QRect(inner.left(), inner.center().y() - 18, 36, 36), QStringLiteral("build"), 9, AppColors::primary, 30, false);
     const int right = 90;
     const int left = inner.left() + 48;
     const int width = inner.width() - 48 - right - 8;
-    CardPaint::text(p, QRect(left, inner.top() + 6, width, 22), elevator, AppColors::textPrimary, 14, QFont::DemiBold);
-    CardPaint::iconText(p, QRect(left, inner.top() + 32, width, 18), QStringLiteral("person"), kBmhGrey,
-                      m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName : QStringLiteral("Bilinmeyen"),
-                      kBmhDarkGrey, 12);
+    CardPaint::rows(p, left, inner.top() + 6, width,
+                    {{.text = elevator, .color = AppColors::textPrimary, .pixelSize = 14, .weight = QFont::DemiBold,
+                      .height = 22, .advance = 26},
+                     {.icon = QStringLiteral("person"),
+                      .text = m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName : QStringLiteral("Bilinmeyen"),
+                      .color = kBmhDarkGrey, .height = 18, .iconSize = 16, .iconColor = kBmhGrey}});
     const QRect side(inner.right() - right, inner.top(), right, inner.height());
-    QFont f = p->font();
-    f.setPixelSize(12);
-    p->setFont(f);
-    p->setPen(AppColors::textPrimary);
-    p->drawText(QRect(side.left(), side.top() + 2, side.width(), 18), Qt::AlignRight | Qt::AlignVCenter,
-                m.date.toString(QStringLiteral("dd.MM.yyyy")));
-    p->setPen(kBmhGrey);
-    p->drawText(QRect(side.left(), side.top() + 20, side.width(), 18), Qt::AlignRight | Qt::AlignVCenter,
-                m.date.toString(QStringLiteral("HH:mm")));
+    const Qt::Alignment atRight = Qt::AlignRight | Qt::AlignVCenter;
+    CardPaint::text(p, QRect(side.left(), side.top() + 2, side.width(), 18), m.date.toString(QStringLiteral("dd.MM.yyyy")),
+                    AppColors::textPrimary, 12, QFont::Normal, 1, atRight);
+    CardPaint::text(p, QRect(side.left(), side.top() + 20, side.width(), 18), m.date.toString(QStringLiteral("HH:mm")), kBmhGrey,
+                    12, QFont::Normal, 1, atRight);
     const QRect chip(side.right() - 26, side.top() + 40, 26, 20);
     QPainterPath chipPath;
     chipPath.addRoundedRect(chip, 10, 10);
     p->fillPath(chipPath, CardPaint::tint(kBmhGreen, 40));
     p->drawPixmap(chip.adjusted(6, 3, -6, -3), AppIcons::pixmap(QStringLiteral("check_circle"), kBmhGreen, 14));
-}
-
-QCoro::Task<std::optional<Elevator>> bmhFetch(IElevatorService* service, QString id)
-{
-    try {
-        co_return co_await service->getElevator(id);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Asansör verisi alınamadı: ") + id, e);
-    }
-    co_return std::nullopt;
 }
 
 } // namespace
@@ -156,19 +135,6 @@ int BuildingMaintenanceRules::activeFilterCount(const Filters& f)
            (f.maintenanceType && *f.maintenanceType != QLatin1String("all") ? 1 : 0);
 }
 
-QString BuildingMaintenanceRules::statusLabel(MaintenanceStatus status)
-{
-    switch (status) {
-    case MaintenanceStatus::PENDING: return QStringLiteral("Beklemede");
-    case MaintenanceStatus::ASSIGNED: return QStringLiteral("Atandı");
-    case MaintenanceStatus::IN_PROGRESS: return QStringLiteral("Devam Ediyor");
-    case MaintenanceStatus::PAUSED: return QStringLiteral("Duraklatıldı");
-    case MaintenanceStatus::COMPLETED: return QStringLiteral("Tamamlandı");
-    case MaintenanceStatus::CANCELLED: return QStringLiteral("İptal Edildi");
-    }
-    return QString();
-}
-
 QStringList BuildingMaintenanceRules::excelHeaders()
 {
     return {QStringLiteral("Asansör"), QStringLiteral("Tarih"), QStringLiteral("Teknisyen"), QStringLiteral("Tip"),
@@ -184,7 +150,7 @@ QList<QStringList> BuildingMaintenanceRules::excelRows(const QList<Maintenance>&
         rows.append({e != elevators.constEnd() ? e->name : QStringLiteral("Bilinmeyen"),
                      m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
                      m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName : QStringLiteral("Atanmadı"),
-                     m.isPeriodic ? QStringLiteral("Periyodik") : QStringLiteral("Ek Bakım"), statusLabel(m.status)});
+                     m.isPeriodic ? QStringLiteral("Periyodik") : QStringLiteral("Ek Bakım"), displayName(m.status)});
     }
     return rows;
 }
@@ -193,7 +159,8 @@ QList<QStringList> BuildingMaintenanceRules::excelRows(const QList<Maintenance>&
 
 BuildingMaintenanceHistoryScreen::BuildingMaintenanceHistoryScreen(QString buildingId, MaintenanceHistoryDeps deps,
                                                                    const ScreenContext& context, QWidget* parent)
-    : Screen(context, parent), m_buildingId(std::move(buildingId)), m_deps(std::move(deps))
+    : Screen(context, parent), m_buildingId(std::move(buildingId)), m_deps(std::move(deps)),
+      m_store(new BuildingMaintenanceHistoryStore(m_buildingId, {m_deps.maintenances, m_deps.users, m_deps.elevators}, this))
 {
     setObjectName(QStringLiteral("buildingMaintenanceHistoryScreen"));
     ListScreenView::Options o;
@@ -235,6 +202,7 @@ BuildingMaintenanceHistoryScreen::BuildingMaintenanceHistoryScreen(QString build
              else
                  bmhPaintCard(p, card, *m, elevatorName(m->elevatorId));
          },
+         .mobileCards = CardGridView::Options{.cardHeight = 176, .columns = 1, .wideColumns = 1, .gap = 8},
          .wireReset = false,
          // The direction button shows its arrow only.
          .ascendingTip = QString(),
@@ -254,6 +222,11 @@ BuildingMaintenanceHistoryScreen::BuildingMaintenanceHistoryScreen(QString build
     connect(m_model, &ListModelCore::reloadRequested, this, &BuildingMaintenanceHistoryScreen::loadMaintenances);
     restoreState();
     m_views->bindSearch(m_search);
+    // a name answered: the rows show it
+    connect(m_store, &ListStore::changed, m_model, [this] {
+        if (!hasLeft())
+            m_model->changed();
+    });
     m_model->changed();
     QCoro::connect(loadInitial(), this, [] {});
 }
@@ -297,7 +270,7 @@ void BuildingMaintenanceHistoryScreen::declareList()
         {.name = QStringLiteral("technician"), .icon = QStringLiteral("person"), .caption = QStringLiteral("Teknisyen"),
          .saves = false, .reloads = true,
          .choices = [this] {
-             return ListChoices::records<User>(QStringLiteral("Tümü"), m_technicians, [](const User& u) { return u.id; },
+             return ListChoices::records<User>(QStringLiteral("Tümü"), technicians(), [](const User& u) { return u.id; },
                                                [](const User& u) { return u.name; });
          }},
         m_filters.technicianId);
@@ -368,22 +341,9 @@ QVariantMap BuildingMaintenanceHistoryScreen::viewState() const { return isDeskt
 
 OwnedTask<void> BuildingMaintenanceHistoryScreen::loadInitial()
 {
-    QPointer<BuildingMaintenanceHistoryScreen> self(this);
     m_model->setLoading(true);
-    if (m_deps.users) {
-        QList<User> technicians;
-        try {
-            technicians = co_await m_deps.users->getTechnicians();
-        } catch (const std::exception& e) {
-            Logger::error(QStringLiteral("BuildingMaintenanceHistoryScreen: technicians"), e);
-        }
-        if (!self)
-            co_return;
-        m_technicians = technicians;
-    }
+    co_await m_store->loadTechnicians();
     co_await load(true);
-    if (!self)
-        co_return;
     m_model->setLoading(false);
     m_model->changed();
 }
@@ -392,33 +352,20 @@ void BuildingMaintenanceHistoryScreen::loadMaintenances() { QCoro::connect(load(
 
 OwnedTask<void> BuildingMaintenanceHistoryScreen::load(bool initial)
 {
-    QPointer<BuildingMaintenanceHistoryScreen> self(this);
     LoadGate& gate = m_model->gate();
     const LoadGate::Ticket ticket = gate.begin();
-    ++m_loads;
-    MaintenanceFilters named;
-    named.buildingId = m_buildingId;
-    named.status = MaintenanceStatus::COMPLETED;
-    if (m_filters.maintenanceType == QLatin1String("periodic"))
-        named.isPeriodic = true;
-    else if (m_filters.maintenanceType == QLatin1String("repair"))
-        named.isPeriodic = false;
-    if (m_filters.partsReplaced == QLatin1String("with_parts"))
-        named.hasReplacedParts = true;
-    else if (m_filters.partsReplaced == QLatin1String("without_parts"))
-        named.hasReplacedParts = false;
-    // the chosen last day is shown whole
-    const std::optional<QDateTime> end =
-        m_filters.endDate ? std::optional<QDateTime>(m_filters.endDate->addDays(1).addMSecs(-1)) : std::nullopt;
+    // Made first: a braced argument inside the co_await is destroyed twice by GCC 12.
+    const BuildingMaintenanceHistoryStore::Query query{m_filters.technicianId, m_filters.startDate, m_filters.endDate,
+                                                       m_filters.maintenanceType, m_filters.partsReplaced};
     QList<Maintenance> list;
     try {
-        list = co_await m_deps.maintenances->getMaintenancesFiltered(m_filters.startDate, end, m_filters.technicianId, named);
+        list = co_await m_store->read(query);
     } catch (const std::exception& e) {
         if (initial)
             Logger::error(QStringLiteral("Veriler yüklenirken hata"), e);
         else
             Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
-        if (self && !hasLeft() && gate.isCurrent(ticket)) {
+        if (!hasLeft() && gate.isCurrent(ticket)) {
             gate.end(ticket);
             showError(initial ? QStringLiteral("Hata: ") + Logger::errorText(e)
                               : QStringLiteral("Bakım geçmişi yüklenirken hata oluştu"));
@@ -426,43 +373,17 @@ OwnedTask<void> BuildingMaintenanceHistoryScreen::load(bool initial)
         co_return;
     }
     // a list behind a newer request is dropped: the rows always match the newest filters
-    if (!self || hasLeft() || !gate.isCurrent(ticket))
+    if (hasLeft() || !gate.isCurrent(ticket))
         co_return;
     gate.end(ticket);
     Logger::info(QStringLiteral("BuildingMaintenanceHistoryScreen - Server-filtered maintenances: %1 adet").arg(list.size()));
     m_model->firstPage();
     m_model->setRows(list);
-    askNames(list);
-}
-
-void BuildingMaintenanceHistoryScreen::askNames(const QList<Maintenance>& list)
-{
-    for (const Maintenance& m : list)
-        if (!m.elevatorId.isEmpty() && !m_elevatorCache.contains(m.elevatorId) && !m_asking.contains(m.elevatorId))
-            QCoro::connect(lookUpElevator(m.elevatorId), this, [] {});
-}
-
-OwnedTask<void> BuildingMaintenanceHistoryScreen::lookUpElevator(QString elevatorId)
-{
-    if (!m_deps.elevators)
-        co_return;
-    QPointer<BuildingMaintenanceHistoryScreen> self(this);
-    m_asking.insert(elevatorId);
-    const std::optional<Elevator> elevator = co_await bmhFetch(m_deps.elevators, elevatorId);
-    if (!self)
-        co_return;
-    m_asking.remove(elevatorId);
-    // a failed lookup is not kept: the next load asks again
-    if (elevator)
-        m_elevatorCache.insert(elevatorId, *elevator);
-    if (!hasLeft())
-        m_model->changed();
 }
 
 QString BuildingMaintenanceHistoryScreen::elevatorName(const QString& elevatorId) const
 {
-    const auto it = m_elevatorCache.constFind(elevatorId);
-    return it == m_elevatorCache.constEnd() ? QStringLiteral("Yükleniyor...") : it->name;
+    return m_store->elevatorName(elevatorId);
 }
 
 // ---------------------------------------------------------------- controls
@@ -476,7 +397,6 @@ void BuildingMaintenanceHistoryScreen::chooseSort(const QString& sortBy) { m_sor
 void BuildingMaintenanceHistoryScreen::toggleSortDirection() { m_ascending->set(!m_filters.sortAscending); }
 // The parts filter, the sort and the view stay; the list loads again.
 void BuildingMaintenanceHistoryScreen::clearFilters() { m_model->reset(); }
-void BuildingMaintenanceHistoryScreen::setListView(bool listView) { m_model->setListView(listView); }
 
 void BuildingMaintenanceHistoryScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
@@ -487,13 +407,10 @@ void BuildingMaintenanceHistoryScreen::setDates(const std::optional<QDateTime>& 
 }
 
 const QList<Maintenance>& BuildingMaintenanceHistoryScreen::maintenances() const { return m_model->rows(); }
-bool BuildingMaintenanceHistoryScreen::isLoading() const { return m_model->isLoading(); }
-bool BuildingMaintenanceHistoryScreen::isListView() const { return m_model->isListView(); }
+const QList<User>& BuildingMaintenanceHistoryScreen::technicians() const { return m_store->technicians(); }
+int BuildingMaintenanceHistoryScreen::loads() const { return m_store->loads(); }
+const QHash<QString, Elevator>& BuildingMaintenanceHistoryScreen::elevatorCache() const { return m_store->elevators(); }
 int BuildingMaintenanceHistoryScreen::displayedMaintenanceCount() const { return m_model->displayedCount(); }
-RowTableModel<Maintenance>* BuildingMaintenanceHistoryScreen::tableModel() const { return m_views->tableModel(); }
-RowCardModel<Maintenance>* BuildingMaintenanceHistoryScreen::gridModel() const { return m_views->gridModel(); }
-RowCardModel<Maintenance>* BuildingMaintenanceHistoryScreen::mobileModel() const { return m_views->mobileModel(); }
-QComboBox* BuildingMaintenanceHistoryScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
 
 void BuildingMaintenanceHistoryScreen::handleMenuSelection(const QString& value)
 {
@@ -517,22 +434,10 @@ OwnedTask<void> BuildingMaintenanceHistoryScreen::exportToExcel()
     QPointer<BuildingMaintenanceHistoryScreen> self(this);
     try {
         const QList<Maintenance> loaded = m_model->rows();
-        QSet<QString> ids;
-        for (const Maintenance& m : loaded)
-            if (!m_elevatorCache.contains(m.elevatorId))
-                ids.insert(m.elevatorId);
-        for (const QString& id : ids) {
-            if (!m_deps.elevators)
-                break;
-            const std::optional<Elevator> e = co_await bmhFetch(m_deps.elevators, id);
-            if (!self)
-                co_return;
-            if (e)
-                m_elevatorCache.insert(id, *e);
-        }
+        co_await m_store->completeNames(loaded);
         const QString name = QStringLiteral("yapi_bakim_gecmisi_") + QString::number(now().toMSecsSinceEpoch());
         const ExportOutcome outcome =
-            co_await ExcelExport::exportList(BMR::excelRows(loaded, m_elevatorCache), name, BMR::excelHeaders(), m_deps.exports);
+            co_await ExcelExport::exportList(BMR::excelRows(loaded, m_store->elevators()), name, BMR::excelHeaders(), m_deps.exports);
         if (outcome.failed())
             throw AppException(outcome.error);
         if (self)
@@ -606,19 +511,17 @@ void BuildingMaintenanceHistoryScreen::fillDesktopFilters()
     m_dateButton->setText(MaintenanceHistoryRules::dateRangeSummary(m_filters.startDate, m_filters.endDate) +
                           QStringLiteral("  ▾"));
     if (QWidget* host = m_hosts.value(QStringLiteral("technician")))
-        host->setVisible(!m_technicians.isEmpty());
+        host->setVisible(!technicians().isEmpty());
 }
 
 void BuildingMaintenanceHistoryScreen::fillMobileHeader()
 {
-    m_views->mobileList()->setCardHeight(m_model->isListView() ? 76 : 176);
-    const bool both = m_filters.startDate && m_filters.endDate;
-    m_dateLine->setVisible(both);
-    if (both)
-        m_dateLine->setText(m_filters.startDate->toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") +
-                            m_filters.endDate->toString(QStringLiteral("dd.MM.yyyy")));
+    const QString dates = maintenanceDateSpan(m_filters.startDate, m_filters.endDate);
+    m_dateLine->setVisible(!dates.isEmpty());
+    if (!dates.isEmpty())
+        m_dateLine->setText(dates);
     QString technician;
-    for (const User& u : m_technicians)
+    for (const User& u : technicians())
         if (m_filters.technicianId && u.id == *m_filters.technicianId)
             technician = u.name;
     m_technicianLine->setVisible(m_filters.technicianId.has_value());
@@ -628,11 +531,6 @@ void BuildingMaintenanceHistoryScreen::fillMobileHeader()
 // ------------------------------------------------------------------ dialogs
 
 namespace {
-
-std::optional<QDateTime> bmhDay(const std::optional<QDate>& day)
-{
-    return day ? std::optional<QDateTime>(FirmTime::wallTime(*day, QTime(0, 0))) : std::nullopt;
-}
 
 std::shared_ptr<MaintenanceDateWork> bmhWork(const BMR::Filters& f)
 {
@@ -650,12 +548,8 @@ AppDialog* BuildingMaintenanceHistoryScreen::showDateRangeDialog()
 {
     const QDate today = FirmTime::dateOf(now());
     return openMaintenanceDateRangeDialog(this,
-                                          {m_filters.startDate ? std::optional<QDate>(m_filters.startDate->date()) : std::nullopt,
-                                           m_filters.endDate ? std::optional<QDate>(m_filters.endDate->date()) : std::nullopt,
-                                           today, today,
-                                           [this](std::optional<QDate> start, std::optional<QDate> end) {
-                                               setDates(bmhDay(start), bmhDay(end));
-                                           }},
+                                          maintenanceDatesOf(m_filters.startDate, m_filters.endDate, today, today,
+                                                             [this](const auto& start, const auto& end) { setDates(start, end); }),
                                           true);
 }
 
@@ -720,10 +614,10 @@ AppDialog* BuildingMaintenanceHistoryScreen::showFilterDialog()
         });
     showTypes();
     divider();
-    if (!m_technicians.isEmpty()) {
+    if (!technicians().isEmpty()) {
         heading(QStringLiteral("Teknisyen"));
         QList<std::pair<QString, QString>> technicians;
-        for (const User& u : m_technicians)
+        for (const User& u : this->technicians())
             technicians.append({u.id, u.name});
         column->addWidget(optionalChoiceBox(QStringLiteral("technicianChoice"), QStringLiteral("Teknisyen Seçin"),
                                             technicians, m_filters.technicianId, dialog,
@@ -751,7 +645,7 @@ AppDialog* BuildingMaintenanceHistoryScreen::showFilterDialog()
     dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, work] {
         dialog->accept();
         if (self)
-            self->setDates(bmhDay(work->start), bmhDay(work->end));
+            self->setDates(maintenanceDayStart(work->start), maintenanceDayStart(work->end));
     });
     dialog->openAndForget();
     return dialog;

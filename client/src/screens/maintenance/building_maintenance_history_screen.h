@@ -2,6 +2,7 @@
 
 #include "components/list_model.h"
 #include "components/list_screen.h"
+#include "components/list_screen_handles.h"
 #include "layouts/screen.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
@@ -17,6 +18,7 @@
 #include <optional>
 
 class AppDialog;
+class BuildingMaintenanceHistoryStore;
 class CardGridView;
 class DataTableView;
 class QComboBox;
@@ -46,7 +48,6 @@ struct Filters {
 QList<Maintenance> shown(const QList<Maintenance>& loaded, const Filters& filters);
 // The small-screen badge: a technician, a date bound, a type other than "all".
 int activeFilterCount(const Filters& filters);
-QString statusLabel(MaintenanceStatus status);
 QStringList excelHeaders();
 QList<QStringList> excelRows(const QList<Maintenance>& loaded, const QHash<QString, Elevator>& elevators);
 } // namespace BuildingMaintenanceRules
@@ -56,7 +57,7 @@ QList<QStringList> excelRows(const QList<Maintenance>& loaded, const QHash<QStri
 // looked up once per elevator, the desktop table paged by 50 and the view
 // state kept with the building's id (desktop). Without the desktop flag it is
 // the small-screen page with its app bar, export menu and filter dialog.
-class BuildingMaintenanceHistoryScreen : public Screen {
+class BuildingMaintenanceHistoryScreen : public Screen, public ListScreenHandles<Maintenance> {
     Q_OBJECT
 public:
     static constexpr int kPage = 50;
@@ -68,15 +69,13 @@ public:
     const QList<Maintenance>& maintenances() const;
     QList<Maintenance> filteredMaintenances() const;
     const BuildingMaintenanceRules::Filters& filters() const { return m_filters; }
-    const QList<User>& technicians() const { return m_technicians; }
-    bool isLoading() const;
-    bool isListView() const;
+    const QList<User>& technicians() const;
     int displayedMaintenanceCount() const;
     // Loads sent to the backend for the list.
-    int loads() const { return m_loads; }
+    int loads() const;
     // The elevator's name, "Yükleniyor..." until its lookup answers.
     QString elevatorName(const QString& elevatorId) const;
-    const QHash<QString, Elevator>& elevatorCache() const { return m_elevatorCache; }
+    const QHash<QString, Elevator>& elevatorCache() const;
 
     void loadMaintenances();
     void setSearch(const QString& text);
@@ -86,7 +85,6 @@ public:
     void toggleSortDirection();
     void setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
     void clearFilters(); // the desktop's "Filtreleri Temizle": clears and reloads
-    void setListView(bool listView);
     void handleMenuSelection(const QString& value);
     void openMaintenance(const Maintenance& maintenance);
     OwnedTask<void> exportToExcel();
@@ -94,11 +92,6 @@ public:
     AppDialog* showFilterDialog();
 
     // Views (tests).
-    ListScreenView* listView() const { return m_list; }
-    RowTableModel<Maintenance>* tableModel() const;
-    RowCardModel<Maintenance>* gridModel() const;
-    RowCardModel<Maintenance>* mobileModel() const;
-    QComboBox* filterBox(const QString& name) const;
     QWidget* filterHost(const QString& name) const { return m_hosts.value(name); }
     QLabel* filterBadge() const { return m_filterBadge; }
     QLabel* dateLine() const { return m_dateLine; }
@@ -112,8 +105,6 @@ protected:
 private:
     OwnedTask<void> loadInitial();
     OwnedTask<void> load(bool initial);
-    OwnedTask<void> lookUpElevator(QString elevatorId);
-    void askNames(const QList<Maintenance>& list);
     void declareList();
     void restoreState();
     void buildDesktop();
@@ -124,21 +115,16 @@ private:
 
     QString m_buildingId;
     MaintenanceHistoryDeps m_deps;
-    QList<User> m_technicians;
     BuildingMaintenanceRules::Filters m_filters;
-    int m_loads = 0;
-    QHash<QString, Elevator> m_elevatorCache;
-    QSet<QString> m_asking;
+    BuildingMaintenanceHistoryStore* m_store = nullptr;
 
     // The list: its declared values and its views (the loaded maintenances are its rows).
-    ListModel<Maintenance>* m_model = nullptr;
     ListValue<QString>* m_search = nullptr;
     ListValue<std::optional<QString>>* m_technician = nullptr;
     ListValue<std::optional<QString>>* m_type = nullptr;
     ListValue<QString>* m_sort = nullptr;
     ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    ListPresenter<Maintenance>* m_views = nullptr;
     QHash<QString, QWidget*> m_hosts;
     QPushButton* m_dateButton = nullptr;
     QToolButton* m_viewButton = nullptr;

@@ -6,6 +6,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -64,6 +65,37 @@ void wireMaintenanceDateTiles(QWidget* dialog, QVBoxLayout* column, const std::s
     QObject::connect(startTile, &QPushButton::clicked, dialog, [pick] { pick(true); });
     QObject::connect(endTile, &QPushButton::clicked, dialog, [pick] { pick(false); });
     sync();
+}
+
+std::optional<QDateTime> maintenanceDayStart(const std::optional<QDate>& day)
+{
+    return day ? std::optional<QDateTime>(FirmTime::wallTime(*day, QTime(0, 0))) : std::nullopt;
+}
+
+MaintenanceDates maintenanceDatesOf(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end,
+                                    QDate today, QDate last,
+                                    std::function<void(std::optional<QDateTime>, std::optional<QDateTime>)> apply)
+{
+    const auto day = [](const std::optional<QDateTime>& at) { return at ? std::optional<QDate>(at->date()) : std::nullopt; };
+    return {day(start), day(end), today, last, [apply = std::move(apply)](std::optional<QDate> from, std::optional<QDate> to) {
+                apply(maintenanceDayStart(from), maintenanceDayStart(to));
+            }};
+}
+
+QString maintenanceDateSpan(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
+{
+    if (!start || !end)
+        return QString();
+    return start->toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") + end->toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QComboBox* maintenanceDateBox(const QString& name, std::function<void()> open)
+{
+    auto* box = new DialogComboBox(std::move(open));
+    box->setObjectName(name);
+    box->setCursor(Qt::PointingHandCursor);
+    box->addItem(QString());
+    return box;
 }
 
 AppDialog* openMaintenanceDateRangeDialog(QWidget* parent, MaintenanceDates dates, bool withClear)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QComboBox;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -38,6 +40,19 @@ struct MaintenanceDates {
     QDate last;
     std::function<void(std::optional<QDate> start, std::optional<QDate> end)> apply;
 };
+
+// The start of the firm's day; none for none.
+std::optional<QDateTime> maintenanceDayStart(const std::optional<QDate>& day);
+// A list's dates as a dialog shows them (the firm's days of its instants);
+// "Uygula" gives `apply` the chosen days as the starts of their days.
+MaintenanceDates maintenanceDatesOf(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end,
+                                    QDate today, QDate last,
+                                    std::function<void(std::optional<QDateTime>, std::optional<QDateTime>)> apply);
+// "dd.MM.yyyy - dd.MM.yyyy" of a range with both ends, else "".
+QString maintenanceDateSpan(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
+// The desktop filter card's date box: its one entry is the range's text,
+// and opening it opens `open` (the date dialog) in place of a list.
+QComboBox* maintenanceDateBox(const QString& name, std::function<void()> open);
 
 // "Tarih Aralığı Seçin" (dateRangeDialog): the two tiles, "İptal", a
 // "Temizle" that empties both while a date is set when `withClear`, "Uygula".

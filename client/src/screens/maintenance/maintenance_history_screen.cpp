@@ -70,7 +70,7 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
       m_store(new MaintenanceHistoryStore({m_deps.maintenances, m_deps.users, m_deps.elevators}, this))
 {
     setObjectName(QStringLiteral("maintenanceHistoryScreen"));
-    if (isDesktop() && routes())    if (isDesktop() && routes())
+    if (isDesktop() && routes())
         m_ownEntry = routes()->currentEntryId();
 
     ListScreenView::Options o;
@@ -117,6 +117,7 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
              else
                  mhPaintMobileCard(p, card, *m, lookups());
          },
+         .mobileCards = CardGridView::Options{.cardHeight = 176, .columns = 1, .wideColumns = 1, .gap = 8},
          .wireReset = false,
          .adjustState = [this](ListScreenView::State& state) {
              state.loading = m_model->isLoading() && m_model->rows().isEmpty();
@@ -137,7 +138,7 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
     connect(m_list, &ListScreenView::resetRequested, this, &MaintenanceHistoryScreen::clearFilters);
     connect(m_model, &ListModelCore::saveRequested, this, &MaintenanceHistoryScreen::saveState);
-    connect(m_model, &ListModelCore::reloadRequested, this, [this] { reloadList(); });
+    connect(m_model, &ListModelCore::reloadRequested, this, [this] { QCoro::connect(m_store->reload(), this, [] {}); });
 
     // Start: the saved view state, the shared list, then the load.
     if (const std::optional<QVariantMap> saved = ownState(); saved && !saved->isEmpty()) {
@@ -148,15 +149,27 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
         m_filters.technicianId.reset();
     }
     m_views->bindSearch(m_search);
-    connect(m_store, &ListStore::changed, m_model, [this] { m_model->changed(); });
-    if (const auto& copy = MaintenanceHistoryStore::copy(); copy.has()) {
-        m_model->setPage({copy.data().rows, copy.data().total});
-        m_loadedKey = copy.data().key;
-        m_hasLoadedKey = true;
-        m_restoredFromCache = true;
-    }
+    m_store->bind({.filters = &m_filters,
+                   .gate = &m_model->gate(),
+                   .savedTechnician = [this] {
+                       const std::optional<QVariantMap> saved = ownState();
+                       return saved ? saved->value(QStringLiteral("selectedTechnicianId")) : QVariant();
+                   },
+                   .now = [this] { return now(); }});
+    connect(m_store, &ListStore::changed, m_model, [this] {
+        m_model->setLoading(m_store->isLoading());
+        m_model->setRefreshing(m_store->isRefreshing());
+        m_model->changed();
+    });
+    connect(m_store, &ListStore::failed, this, [this](const QString& message) { showError(message); });
+    connect(m_store, &MaintenanceHistoryStore::firstPageRead, m_model, [this](const RowPage<Maintenance>& page) {
+        m_model->firstPage();
+        m_model->setPage(page);
+    });
+    if (const std::optional<RowPage<Maintenance>> copy = m_store->takeCopy())
+        m_model->setPage(*copy);
     m_model->changed();
-    QCoro::connect(loadInitialData(false, m_restoredFromCache), this, [] {});
+    QCoro::connect(loadInitialData(false, m_store->restoredFromCache()), this, [] {});
 }
 
 MaintenanceHistoryScreen::~MaintenanceHistoryScreen() = default;
@@ -237,7 +250,9 @@ void MaintenanceHistoryScreen::declareList()
     m_model->columnVisibility({.restore = ColumnRestore::replace});
     m_model->paging({.key = QStringLiteral("displayedMaintenanceCount")});
     m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
-    m_model->setPageLoader([this](int offset, int limit) -> QCoro::Task<RowPage<Maintenance>> { return readPage(offset, limit); });
+    m_model->setPageLoader([this](int offset, int limit) -> QCoro::Task<RowPage<Maintenance>> {
+        return m_store->nextPage(offset, limit);
+    });
 }
 
 QVariantMap MaintenanceHistoryScreen::viewState() const
@@ -285,135 +300,14 @@ void MaintenanceHistoryScreen::onLeave()
 
 void MaintenanceHistoryScreen::onFirstFrame() { m_model->state().applyScroll(); }
 
-void MaintenanceHistoryScreen::restoreTechnicianFromState()
-{
-    try {
-        const std::optional<QVariantMap> saved = ownState();
-        if (!saved)
-            return;
-        const QVariant id = saved->value(QStringLiteral("selectedTechnicianId"));
-        if (!id.isValid() || id.isNull())
-            return;
-        if (id.metaType().id() != QMetaType::QString)
-            throw AppException(QStringLiteral("selectedTechnicianId is not a text"));
-        m_filters.technicianId.reset();
-        for (const User& u : technicians())
-            if (u.id == id.toString()) {
-                m_filters.technicianId = u.id;
-                break;
-            }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error restoring technician after load"), e);
-    }
-}
-
 // ------------------------------------------------------------------ loading
-
-MaintenanceHistoryScreen::LoadKey MaintenanceHistoryScreen::currentKey() const
-{
-    return {m_filters.technicianId, m_filters.startDate,     m_filters.endDate, m_filters.maintenanceType,
-            m_filters.partsReplaced, m_filters.search, m_filters.sortBy, m_filters.sortAscending};
-}
 
 OwnedTask<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, bool silent)
 {
-    QPointer<MaintenanceHistoryScreen> self(this);
-    if (!forceRefresh && MaintenanceHistoryStore::copy().isFresh(now()) && !m_model->rows().isEmpty()) {
-        if (technicians().isEmpty())
-            co_await m_store->loadTechnicians();
-        if (!technicians().isEmpty() && !m_filters.technicianId)
-            restoreTechnicianFromState();
-        // The cached list serves only the filters it was read with.
-        if (m_hasLoadedKey && m_loadedKey == currentKey()) {
-            m_model->changed();
-            co_return;
-        }
-        silent = true;
-    }
-    if (!silent)
-        m_model->setLoading(true);
-    m_model->setRefreshing(true);
-    m_model->changed();
-    try {
-        co_await m_store->loadTechnicians();
-        if (!technicians().isEmpty())
-            restoreTechnicianFromState();
-        co_await loadMaintenances();
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Veriler yüklenirken hata"), e);
-        if (self)
-            showError(QStringLiteral("Hata: ") + Logger::errorText(e));
-    }
-    if (!self)
-        co_return;
-    if (!silent)
-        m_model->setLoading(false);
-    m_model->setRefreshing(false);
-    m_model->changed();
+    co_await m_store->loadInitial(forceRefresh, silent);
 }
 
-OwnedTask<void> MaintenanceHistoryScreen::loadMaintenances()
-{
-    QPointer<MaintenanceHistoryScreen> self(this);
-    const LoadKey key = currentKey();
-    LoadGate& gate = m_model->gate();
-    const LoadGate::Ticket ticket = gate.begin();
-    RowPage<Maintenance> page;
-    try {
-        page = co_await m_store->firstPage(key, MHR::kPage);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
-        if (self) {
-            gate.end(ticket);
-            showError(QStringLiteral("Bakım geçmişi yüklenirken hata oluştu"));
-        }
-        co_return;
-    }
-    // a list arriving after the screen closed, or behind a newer load, is dropped
-    if (!self || !gate.isCurrent(ticket))
-        co_return;
-    gate.end(ticket);
-    Logger::info(QStringLiteral("MaintenanceHistoryScreen - Bakımlar backend'den yüklendi: %1 adet").arg(page.total));
-    m_loadedKey = key;
-    m_hasLoadedKey = true;
-    m_model->firstPage();
-    m_model->setPage(page);
-    m_store->shown(key, page, now());
-}
-
-OwnedTask<RowPage<Maintenance>> MaintenanceHistoryScreen::readPage(int offset, int limit)
-{
-    const LoadKey key = m_loadedKey;
-    RowPage<Maintenance> page;
-    try {
-        page = co_await m_store->nextPage(key, offset, limit);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
-        showError(QStringLiteral("Bakım geçmişi yüklenirken hata oluştu"));
-        throw;
-    }
-    co_return page;
-}
-
-OwnedTask<void> MaintenanceHistoryScreen::reloadList()
-{
-    m_model->setRefreshing(true);
-    m_model->changed();
-    co_await loadMaintenances();
-    m_model->setRefreshing(m_model->gate().isLoading());
-    m_model->changed();
-}
-
-OwnedTask<void> MaintenanceHistoryScreen::refreshData()
-{
-    QPointer<MaintenanceHistoryScreen> self(this);
-    m_store->forgetElevators();
-    m_model->changed();
-    MaintenanceHistoryStore::copy().unstamp();
-    co_await loadInitialData(true, false);
-    if (self)
-        m_model->changed();
-}
+OwnedTask<void> MaintenanceHistoryScreen::refreshData() { co_await m_store->refresh(); }
 
 // ------------------------------------------------------------------ controls
 
@@ -421,11 +315,16 @@ void MaintenanceHistoryScreen::setSearch(const QString& text) { m_search->set(te
 
 void MaintenanceHistoryScreen::applyDateRange(std::optional<QDate> start, std::optional<QDate> end)
 {
-    m_filters.startDate = start ? std::optional<QDateTime>(FirmTime::wallTime(*start, QTime(0, 0))) : std::nullopt;
-    m_filters.endDate = end ? std::optional<QDateTime>(FirmTime::wallTime(*end, QTime(0, 0))) : std::nullopt;
+    setDates(maintenanceDayStart(start), maintenanceDayStart(end));
+}
+
+void MaintenanceHistoryScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
+{
+    m_filters.startDate = start;
+    m_filters.endDate = end;
     m_model->changed();
     saveState();
-    reloadList();
+    QCoro::connect(m_store->reload(), this, [] {});
 }
 
 void MaintenanceHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
@@ -433,9 +332,7 @@ void MaintenanceHistoryScreen::chooseType(const std::optional<QString>& type) { 
 void MaintenanceHistoryScreen::chooseParts(const std::optional<QString>& parts) { m_parts->set(parts); }
 void MaintenanceHistoryScreen::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
 void MaintenanceHistoryScreen::toggleSortDirection() { m_ascending->set(!m_filters.sortAscending); }
-void MaintenanceHistoryScreen::setListView(bool listView) { m_model->setListView(listView); }
 void MaintenanceHistoryScreen::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
-void MaintenanceHistoryScreen::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
 
 void MaintenanceHistoryScreen::clearFilters()
 {
@@ -449,11 +346,17 @@ void MaintenanceHistoryScreen::clearFilters()
     m_filters.search.clear();
     if (hadSearch)
         m_model->firstPage();
+    filtersCleared();
+}
+
+// The search field follows, the state is saved and the list read again.
+void MaintenanceHistoryScreen::filtersCleared()
+{
     m_list->cancelPendingSearch();
     m_list->setSearchText(QString());
     m_model->changed();
     saveState();
-    reloadList();
+    QCoro::connect(m_store->reload(), this, [] {});
 }
 
 void MaintenanceHistoryScreen::resetFilters()
@@ -461,30 +364,12 @@ void MaintenanceHistoryScreen::resetFilters()
     m_filters = MHR::Filters{};
     m_model->setGrouped(QStringLiteral("groupByBuilding"), false);
     m_model->firstPage();
-    m_list->cancelPendingSearch();
-    m_list->setSearchText(QString());
-    m_model->changed();
-    saveState();
-    reloadList();
+    filtersCleared();
 }
 
 const QList<Maintenance>& MaintenanceHistoryScreen::maintenances() const { return m_model->rows(); }
-bool MaintenanceHistoryScreen::isLoading() const { return m_model->isLoading(); }
-bool MaintenanceHistoryScreen::isRefreshing() const { return m_model->isRefreshing(); }
-bool MaintenanceHistoryScreen::isListView() const { return m_model->isListView(); }
 bool MaintenanceHistoryScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
-int MaintenanceHistoryScreen::displayedCount() const { return m_model->displayedCount(); }
-const QVariantMap& MaintenanceHistoryScreen::columnVisibility() const { return m_model->columnVisibility(); }
-DataTableView* MaintenanceHistoryScreen::tableView() const { return m_views->tableView(); }
-RowTableModel<Maintenance>* MaintenanceHistoryScreen::tableModel() const { return m_views->tableModel(); }
-CardGridView* MaintenanceHistoryScreen::gridView() const { return m_views->gridView(); }
-RowCardModel<Maintenance>* MaintenanceHistoryScreen::gridModel() const { return m_views->gridModel(); }
-GroupedTableView* MaintenanceHistoryScreen::groupedView() const { return m_views->groupedView(); }
-CardGridView* MaintenanceHistoryScreen::mobileList() const { return m_views->mobileList(); }
-RowCardModel<Maintenance>* MaintenanceHistoryScreen::mobileModel() const { return m_views->mobileModel(); }
-QToolButton* MaintenanceHistoryScreen::directionButton() const { return m_views->directionButton(); }
 QToolButton* MaintenanceHistoryScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
-QToolButton* MaintenanceHistoryScreen::columnsButton() const { return m_views->columnsButton(); }
 
 void MaintenanceHistoryScreen::handleMenuAction(const QString& value)
 {
@@ -513,7 +398,7 @@ OwnedTask<void> MaintenanceHistoryScreen::exportToExcel()
     QPointer<MaintenanceHistoryScreen> self(this);
     try {
         // every maintenance the load's technician and dates give
-        const QList<Maintenance> all = co_await m_store->everyRow(m_hasLoadedKey ? m_loadedKey : currentKey());
+        const QList<Maintenance> all = co_await m_store->everyRow();
         const QList<QStringList> rows = MHR::excelRows(all, lookups());
         const ExportOutcome outcome = co_await ExcelExport::exportList(rows, MHR::excelFileStem(FirmTime::dateOf(now())),
                                                                        MHR::excelHeaders(), m_deps.exports);
@@ -616,11 +501,7 @@ void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, con
 {
     p->setFont(AppTypography::bodyMedium().font());
     const QColor status = MHR::statusColor(m);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(card), 8, 8);
-    p->fillPath(outline, AppColors::white);
-    p->setPen(QPen(AppColors::withOpacity(status, 30), 1));
-    p->drawPath(outline);
+    CardPaint::outlined(p, QRectF(card), 8, AppColors::withOpacity(status, 30));
     const QRect inner = card.adjusted(12, 8, -12, -8);
     const QRect square(inner.left(), inner.center().y() - 18, 36, 36);
     CardPaint::iconSquare(p, square, QStringLiteral("build"), 8, AppColors::primary,
@@ -657,11 +538,7 @@ void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, con
 {
     p->setFont(AppTypography::bodyMedium().font());
     const QColor status = MHR::statusColor(m);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(card), 16, 16);
-    p->fillPath(outline, AppColors::white);
-    p->setPen(QPen(AppColors::withOpacity(status, 30), 1));
-    p->drawPath(outline);
+    CardPaint::outlined(p, QRectF(card), 16, AppColors::withOpacity(status, 30));
     const QRect inner = card.adjusted(14, 14, -14, -12);
     const QRect box(inner.left(), inner.top(), 44, 44);
     CardPaint::iconSquare(p, box, QStringLiteral("build"), 10, AppColors::primary,
@@ -711,10 +588,7 @@ void MaintenanceHistoryScreen::buildDesktop()
     layout->addWidget(m_loadingLine);
     layout->addWidget(m_list, 1);
 
-    m_dateButton = new DialogComboBox([this] { showDateRangeDialog(); });
-    m_dateButton->setObjectName(QStringLiteral("dateRange"));
-    m_dateButton->setCursor(Qt::PointingHandCursor);
-    m_dateButton->addItem(QString());
+    m_dateButton = maintenanceDateBox(QStringLiteral("dateRange"), [this] { showDateRangeDialog(); });
 
     QList<ListFilterControl> controls{m_views->control(m_technician), m_views->control(m_type), m_views->control(m_parts)};
     for (const ListFilterControl& c : controls)
@@ -739,10 +613,7 @@ void MaintenanceHistoryScreen::buildSmallScreen()
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
     m_viewToggle = headerToolButton(QStringLiteral("viewToggle"), QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"));
     m_views->bindMobileViewSwitch(m_viewToggle, [this](bool listView) { setListView(listView); });
-    m_filterButton = headerToolButton(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
-                                      QStringLiteral("Filtreleme Seçenekleri"));
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = headerFilterBadge(m_filterButton);
+    m_filterButton = headerFilterButton([this] { showFilterDialog(); }, &m_filterBadge);
     m_views->bindFilterBadge(m_filterBadge, [this] { return MHR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(m_viewToggle);
     m_list->addMobileSearchTool(m_filterButton);
@@ -764,31 +635,21 @@ void MaintenanceHistoryScreen::buildSmallScreen()
     layout->addWidget(new PageScaffold(appBar, m_list));
 }
 
-QComboBox* MaintenanceHistoryScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
 QWidget* MaintenanceHistoryScreen::dateChip() const { return m_mobileHeaderHost->chip(QStringLiteral("dateChip")); }
 QWidget* MaintenanceHistoryScreen::technicianChip() const { return m_mobileHeaderHost->chip(QStringLiteral("technicianChip")); }
 QWidget* MaintenanceHistoryScreen::mobileHeader() const { return m_mobileHeaderHost; }
 
-QString MaintenanceHistoryScreen::dateRangeSummary() const
-{
-    return MHR::dateRangeSummary(m_filters.startDate, m_filters.endDate);
-}
-
 // The controls that are not declared values.
 void MaintenanceHistoryScreen::fillDesktopFilters()
 {
-    m_dateButton->setItemText(0, dateRangeSummary());
+    m_dateButton->setItemText(0, MHR::dateRangeSummary(m_filters.startDate, m_filters.endDate));
     m_loadingLine->setVisible(m_model->isLoading() && m_model->rows().isEmpty());
 }
 
 void MaintenanceHistoryScreen::fillMobileHeader()
 {
-    m_views->mobileList()->setCardHeight(m_model->isListView() ? 84 : 176);
-    const bool bothDates = m_filters.startDate && m_filters.endDate;
-    m_mobileHeaderHost->setChip(QStringLiteral("dateChip"), bothDates,
-                                bothDates ? m_filters.startDate->toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") +
-                                                m_filters.endDate->toString(QStringLiteral("dd.MM.yyyy"))
-                                          : QString());
+    const QString dates = maintenanceDateSpan(m_filters.startDate, m_filters.endDate);
+    m_mobileHeaderHost->setChip(QStringLiteral("dateChip"), !dates.isEmpty(), dates);
     m_mobileHeaderHost->setChip(QStringLiteral("technicianChip"), m_filters.technicianId.has_value(),
                                 QStringLiteral("Teknisyen: ") + MHR::technicianName(m_filters.technicianId, lookups()));
     // the header grows for the chips once a start date or a technician is chosen
@@ -801,9 +662,8 @@ void MaintenanceHistoryScreen::fillMobileHeader()
 MaintenanceDates MaintenanceHistoryScreen::dialogDates()
 {
     const QDate today = FirmTime::dateOf(now());
-    return {m_filters.startDate ? std::optional<QDate>(m_filters.startDate->date()) : std::nullopt,
-            m_filters.endDate ? std::optional<QDate>(m_filters.endDate->date()) : std::nullopt, today, today,
-            [this](std::optional<QDate> start, std::optional<QDate> end) { applyDateRange(start, end); }};
+    return maintenanceDatesOf(m_filters.startDate, m_filters.endDate, today, today,
+                              [this](const auto& start, const auto& end) { setDates(start, end); });
 }
 
 AppDialog* MaintenanceHistoryScreen::showDateRangeDialog() { return openMaintenanceDateRangeDialog(this, dialogDates(), true); }

@@ -2,6 +2,7 @@
 
 #include "components/list_model.h"
 #include "components/list_screen.h"
+#include "components/list_screen_handles.h"
 #include "documents/document_assets.h"
 #include "layouts/screen.h"
 #include "models/elevator.h"
@@ -55,7 +56,7 @@ struct MaintenanceHistoryDeps {
 // search and sort, the desktop table (flat and paged, or grouped by building),
 // cards, the small-screen rows and cards with their filter dialog, the saved
 // view state and the Excel export.
-class MaintenanceHistoryScreen : public Screen {
+class MaintenanceHistoryScreen : public Screen, public ListScreenHandles<Maintenance> {
     Q_OBJECT
 public:
     MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, const ScreenContext& context, QWidget* parent = nullptr);
@@ -67,13 +68,8 @@ public:
     const MaintenanceHistoryRules::Filters& filters() const { return m_filters; }
     const QList<User>& technicians() const;
     const QHash<QString, Elevator>& elevatorCache() const;
-    bool isLoading() const;
-    bool isRefreshing() const;
-    bool restoredFromCache() const { return m_restoredFromCache; }
-    bool isListView() const;
+    bool restoredFromCache() const { return m_store->restoredFromCache(); }
     bool groupByBuilding() const;
-    int displayedCount() const;
-    const QVariantMap& columnVisibility() const;
     // Loads that reached the backend for the list.
     int backendLoads() const;
     bool isPrefetching() const;
@@ -84,16 +80,16 @@ public:
     // The controls' handlers.
     void setSearch(const QString& text);
     void applyDateRange(std::optional<QDate> start, std::optional<QDate> end);
+    void setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
     void chooseTechnician(const std::optional<QString>& technicianId);
     void chooseType(const std::optional<QString>& type);
     void chooseParts(const std::optional<QString>& parts);
     void chooseSort(const QString& sortBy);
     void toggleSortDirection();
-    void setListView(bool listView);
     void toggleGroupByBuilding();
-    void setColumnVisible(const QString& key, bool visible);
     void clearFilters();  // the desktop's "Filtreleri Temizle"
-    void resetFilters();  // the small-screen menu's "Filtreleri Sıfırla"
+    // the small-screen menu's "Filtreleri Sıfırla": its own, the grouping goes too
+    void resetFilters();
     void handleMenuAction(const QString& value);
     void openMaintenance(const Maintenance& maintenance);
     OwnedTask<void> exportToExcel();
@@ -104,20 +100,9 @@ public:
     QDialog* showColumnVisibilityDialog();
 
     // Views (tests).
-    ListScreenView* listView() const { return m_list; }
     ListModel<Maintenance>* listModel() const { return m_model; }
-    DataTableView* tableView() const;
-    RowTableModel<Maintenance>* tableModel() const;
-    CardGridView* gridView() const;
-    RowCardModel<Maintenance>* gridModel() const;
-    GroupedTableView* groupedView() const;
-    CardGridView* mobileList() const;
-    RowCardModel<Maintenance>* mobileModel() const;
-    QComboBox* filterBox(const QString& name) const;
     QComboBox* dateRangeBox() const { return m_dateButton; }
-    QToolButton* directionButton() const;
     QToolButton* groupButton() const;
-    QToolButton* columnsButton() const;
     QToolButton* viewToggle() const { return m_viewToggle; }
     QToolButton* filterButton() const { return m_filterButton; }
     QLabel* filterBadge() const { return m_filterBadge; }
@@ -133,35 +118,25 @@ protected:
     void onLeave() override;
 
 private:
-    using LoadKey = MaintenanceHistoryStore::Key;
-    LoadKey currentKey() const;
-    OwnedTask<RowPage<Maintenance>> readPage(int offset, int limit);
-    OwnedTask<void> reloadList();
 
     QDateTime now() const;
     MaintenanceHistoryRules::Lookups lookups() const;
     void declareList();
     std::optional<QVariantMap> ownState() const;
     void saveState();
-    void restoreTechnicianFromState();
-    OwnedTask<void> loadMaintenances();
+    void filtersCleared();
     void buildDesktop();
     void buildSmallScreen();
     void fillDesktopFilters();
     void fillMobileHeader();
-    QString dateRangeSummary() const;
     MaintenanceDates dialogDates();
 
     MaintenanceHistoryDeps m_deps;
     MaintenanceHistoryRules::Filters m_filters;
     MaintenanceHistoryStore* m_store = nullptr;
-    LoadKey m_loadedKey;
-    bool m_hasLoadedKey = false;
-    bool m_restoredFromCache = false;
     std::optional<QString> m_ownEntry;
 
     // The list: its declared values and its views (the loaded maintenances are its rows).
-    ListModel<Maintenance>* m_model = nullptr;
     ListValue<QString>* m_search = nullptr;
     ListValue<std::optional<QString>>* m_technician = nullptr;
     ListValue<std::optional<QString>>* m_type = nullptr;
@@ -169,7 +144,6 @@ private:
     ListValue<QString>* m_sort = nullptr;
     ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    ListPresenter<Maintenance>* m_views = nullptr;
     // Desktop.
     QLabel* m_loadingLine = nullptr;
     QComboBox* m_dateButton = nullptr;

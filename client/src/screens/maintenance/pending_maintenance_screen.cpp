@@ -175,7 +175,6 @@ QDateTime PendingMaintenanceScreen::now() const
 
 QList<Maintenance> PendingMaintenanceScreen::filteredMaintenances() const { return m_model->filteredRows(); }
 const QList<Maintenance>& PendingMaintenanceScreen::maintenances() const { return m_model->rows(); }
-bool PendingMaintenanceScreen::isLoading() const { return m_model->isLoading(); }
 bool PendingMaintenanceScreen::isBusy() const { return m_model->gate().isLoading(); }
 CardGridView* PendingMaintenanceScreen::cards() const { return isDesktop() ? m_views->gridView() : m_views->mobileList(); }
 RowCardModel<Maintenance>* PendingMaintenanceScreen::cardModel() const
@@ -315,12 +314,16 @@ OwnedTask<void> PendingMaintenanceScreen::refreshData()
 void PendingMaintenanceScreen::setSearch(const QString& text) { m_search->set(text); }
 void PendingMaintenanceScreen::chooseDistrict(const std::optional<QString>& district) { m_district->set(district); }
 void PendingMaintenanceScreen::chooseStatus(const std::optional<QString>& status) { m_status->set(status); }
-void PendingMaintenanceScreen::resetFilters() { m_model->reset(); }
 
 void PendingMaintenanceScreen::applyDates(std::optional<QDate> start, std::optional<QDate> end)
 {
-    m_filters.startDate = start ? std::optional<QDateTime>(FirmTime::wallTime(*start, QTime(0, 0))) : std::nullopt;
-    m_filters.endDate = end ? std::optional<QDateTime>(FirmTime::wallTime(*end, QTime(0, 0))) : std::nullopt;
+    setDates(maintenanceDayStart(start), maintenanceDayStart(end));
+}
+
+void PendingMaintenanceScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
+{
+    m_filters.startDate = start;
+    m_filters.endDate = end;
     m_model->changed();
     QCoro::connect(loadMaintenances(), this, [] {});
 }
@@ -412,10 +415,8 @@ void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const M
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setFont(AppTypography::bodyMedium().font());
-    QPainterPath frame;
-    frame.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), isDesktop() ? 12 : 16, isDesktop() ? 12 : 16);
-    p->setPen(QPen(AppColors::withOpacity(color, 30), 1));
-    p->drawPath(frame);
+    CardPaint::outlined(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), isDesktop() ? 12 : 16, AppColors::withOpacity(color, 30),
+                        QColor());
     const QRect tile(card.left() + 14, card.top() + 14, isDesktop() ? 36 : 44, isDesktop() ? 36 : 44);
     QPainterPath tilePath;
     tilePath.addRoundedRect(QRectF(tile), 10, 10);
@@ -472,10 +473,7 @@ void PendingMaintenanceScreen::buildDesktop()
     const ListFilterControl status = m_views->control(m_status);
     district.control->setCursor(Qt::PointingHandCursor);
     status.control->setCursor(Qt::PointingHandCursor);
-    m_dateBox = new DialogComboBox([this] { showDateRangeDialog(); });
-    m_dateBox->setObjectName(QStringLiteral("dateFilter"));
-    m_dateBox->setCursor(Qt::PointingHandCursor);
-    m_dateBox->addItem(QString());
+    m_dateBox = maintenanceDateBox(QStringLiteral("dateFilter"), [this] { showDateRangeDialog(); });
     m_dateClear = new QToolButton;
     m_dateClear->setObjectName(QStringLiteral("dateClear"));
     m_dateClear->setAutoRaise(true);
@@ -507,10 +505,7 @@ void PendingMaintenanceScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    QToolButton* filter = headerToolButton(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
-                                           QStringLiteral("Filtreleme Seçenekleri"));
-    connect(filter, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = headerFilterBadge(filter);
+    QToolButton* filter = headerFilterButton([this] { showFilterDialog(); }, &m_filterBadge);
     m_views->bindFilterBadge(m_filterBadge, [this] { return PMR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(filter);
 
@@ -553,9 +548,8 @@ void PendingMaintenanceScreen::fillControls()
 MaintenanceDates PendingMaintenanceScreen::dialogDates()
 {
     const QDate today = FirmTime::dateOf(now());
-    return {m_filters.startDate ? std::optional<QDate>(m_filters.startDate->date()) : std::nullopt,
-            m_filters.endDate ? std::optional<QDate>(m_filters.endDate->date()) : std::nullopt, today, today.addDays(365),
-            [this](std::optional<QDate> start, std::optional<QDate> end) { applyDates(start, end); }};
+    return maintenanceDatesOf(m_filters.startDate, m_filters.endDate, today, today.addDays(365),
+                              [this](const auto& start, const auto& end) { setDates(start, end); });
 }
 
 AppDialog* PendingMaintenanceScreen::showDateRangeDialog() { return openMaintenanceDateRangeDialog(this, dialogDates(), false); }

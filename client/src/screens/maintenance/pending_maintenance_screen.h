@@ -2,6 +2,7 @@
 
 #include "components/list_model.h"
 #include "components/list_screen.h"
+#include "components/list_screen_handles.h"
 #include "documents/document_assets.h"
 #include "layouts/screen.h"
 #include "models/building.h"
@@ -61,7 +62,7 @@ struct PendingMaintenanceDeps {
 // and on the desktop the saved view state. The list follows the
 // maintenances' changes while it is open: a maintenance that comes to wait,
 // changes while waiting or stops waiting is shown as the backend holds it.
-class PendingMaintenanceScreen : public Screen {
+class PendingMaintenanceScreen : public Screen, public ListScreenHandles<Maintenance> {
     Q_OBJECT
 public:
     PendingMaintenanceScreen(PendingMaintenanceDeps deps, const ScreenContext& context, QWidget* parent = nullptr);
@@ -71,7 +72,6 @@ public:
     QList<Maintenance> filteredMaintenances() const;
     const PendingMaintenanceRules::Filters& filters() const { return m_filters; }
     const QString& searchText() const { return m_searchText; }
-    bool isLoading() const;
     bool isBusy() const;
     // Every answer of the lookups, an empty one too.
     const QHash<QString, std::optional<Elevator>>& elevatorCache() const;
@@ -89,7 +89,7 @@ public:
     void chooseDistrict(const std::optional<QString>& district);
     void chooseStatus(const std::optional<QString>& status);
     void applyDates(std::optional<QDate> start, std::optional<QDate> end);
-    void resetFilters();
+    void setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
     void handleMenuAction(const QString& value);
     void openMaintenance(const Maintenance& m);
     void assignMaintenance(const Maintenance& m);
@@ -98,7 +98,6 @@ public:
     AppDialog* showDateRangeDialog();  // desktop
 
     // Views (tests).
-    ListScreenView* listView() const { return m_list; }
     CardGridView* cards() const;
     RowCardModel<Maintenance>* cardModel() const;
     QComboBox* districtBox() const;
@@ -137,12 +136,10 @@ private:
     bool m_followAgain = false;
 
     // The list: its declared values and its card views (the loaded maintenances are its rows).
-    ListModel<Maintenance>* m_model = nullptr;
     ListValue<QString>* m_search = nullptr;
     ListValue<std::optional<QString>>* m_district = nullptr;
     ListValue<std::optional<QString>>* m_status = nullptr;
     ListScreenView* m_list = nullptr;
-    ListPresenter<Maintenance>* m_views = nullptr;
     QComboBox* m_dateBox = nullptr;
     QToolButton* m_dateClear = nullptr;
     QLabel* m_filterBadge = nullptr;

@@ -46,79 +46,68 @@ namespace BLR = BuildingListRules;
 namespace {
 
 const QColor kBuildingGrey = QColor::fromRgba(0xFF9E9E9E);
+// A line of a grey icon before a secondary text.
+CardPaint::Row iconLine(const QString& icon, const QString& text, int pixelSize, int height, int advance)
+{
+    return {.icon = icon, .text = text, .color = AppColors::textSecondary, .pixelSize = pixelSize, .height = height,
+            .advance = advance, .iconSize = 16, .iconColor = kBuildingGrey};
+}
+
+CardPaint::Row nameLine(const QString& name, int pixelSize, int advance)
+{
+    return {.text = name, .color = AppColors::textPrimary, .pixelSize = pixelSize, .weight = QFont::Bold, .height = 22,
+            .advance = advance};
+}
+
 void paintBuildingCard(QPainter* p, const QRect& card, const Building& b, const BLR::SideData& side,
-                      const QList<Technician>& technicians)
+                       const QList<Technician>& technicians)
 {
     const QRect inner = card.adjusted(16, 16, -16, -16);
     CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 44, 44), QStringLiteral("business"), 9);
     const BLR::ColouredText status = BLR::tableStatus(b);
     CardPaint::pill(p, QRect(inner.left(), inner.top() + 10, inner.width(), 24), status.text, status.color);
-    int y = inner.top() + 56;
-    const auto line = [&](const QString& icon, const QString& text, int size, bool bold) {
-        const QRect r(inner.left(), y, inner.width(), 22);
-        if (icon.isEmpty())
-            CardPaint::text(p, r, text, AppColors::textPrimary, size, bold);
-        else
-            CardPaint::iconText(p, r, icon, kBuildingGrey, text, AppColors::textSecondary, size);
-        y += 26;
-    };
-    line(QString(), b.name, 16, true);
-    line(QStringLiteral("location_on"), b.district + QStringLiteral("/") + b.province, 13, false);
-    line(QStringLiteral("home"), b.address, 13, false);
-    line(QStringLiteral("engineering"), BLR::technicianName(b, technicians), 13, false);
-    line(QStringLiteral("elevator"), BLR::countWithFee(b, side), 13, false);
+    CardPaint::rows(p, inner.left(), inner.top() + 56, inner.width(),
+                    {nameLine(b.name, 16, 26),
+                     iconLine(QStringLiteral("location_on"), b.district + QStringLiteral("/") + b.province, 13, 22, 26),
+                     iconLine(QStringLiteral("home"), b.address, 13, 22, 26),
+                     iconLine(QStringLiteral("engineering"), BLR::technicianName(b, technicians), 13, 22, 26),
+                     iconLine(QStringLiteral("elevator"), BLR::countWithFee(b, side), 13, 22, 26)});
 }
 
 void paintBuildingTile(QPainter* p, const QRect& card, const Building& b, const BLR::SideData& side, bool listTile)
 {
     const QRect inner = card.adjusted(14, 12, -14, -12);
-    if (!listTile && card.width() < 260) {
-        // A narrow card (two a row on a small screen): the icon and the
-        // status above, the texts below over the whole width.
-        const BLR::ColouredText status = BLR::badgeStatus(b);
-        CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 40, 40), QStringLiteral("business"), 9);
+    const BLR::ColouredText status = BLR::badgeStatus(b);
+    const auto pillWidth = [p, &status] {
         QFont f = p->font();
         f.setPixelSize(11);
         f.setBold(true);
-        const int pillWidth = QFontMetrics(f).horizontalAdvance(status.text) + 16;
-        CardPaint::pill(p, QRect(inner.right() - pillWidth, inner.top() + 9, pillWidth, 22), status.text, status.color);
-        int y = inner.top() + 48;
-        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 22), b.name, AppColors::textPrimary, 14, true);
-        y += 24;
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("location_on"), kBuildingGrey, b.district,
-                             AppColors::textSecondary, 12);
-        y += 20;
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("elevator"), kBuildingGrey,
-                             BLR::countWithFee(b, side), AppColors::textSecondary, 12);
+        return QFontMetrics(f).horizontalAdvance(status.text) + 16;
+    };
+    const QString elevators = BLR::countWithFee(b, side);
+    if (!listTile && card.width() < 260) {
+        // A narrow card (two a row on a small screen): the icon and the
+        // status above, the texts below over the whole width.
+        CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 40, 40), QStringLiteral("business"), 9);
+        const int width = pillWidth();
+        CardPaint::pill(p, QRect(inner.right() - width, inner.top() + 9, width, 22), status.text, status.color);
+        CardPaint::rows(p, inner.left(), inner.top() + 48, inner.width(),
+                        {nameLine(b.name, 14, 24), iconLine(QStringLiteral("location_on"), b.district, 12, 18, 20),
+                         iconLine(QStringLiteral("elevator"), elevators, 12, 18, 20)});
         return;
     }
     CardPaint::iconSquare(p, QRect(inner.left(), inner.top() + 4, 44, 44), QStringLiteral("business"), 9);
     const int left = inner.left() + 58;
-    const int width = inner.width() - 58 - 26;
-    const BLR::ColouredText status = BLR::badgeStatus(b);
-    int y = inner.top();
-    CardPaint::text(p, QRect(left, y, width, 22), b.name, AppColors::textPrimary, 15, true);
-    y += 22;
-    if (listTile) {
-        CardPaint::text(p, QRect(left, y, width, 18), b.district + QStringLiteral("/") + b.province, AppColors::textSecondary, 12);
-        y += 18;
-        QString line = BLR::countWithFee(b, side);
-        if (b.manager)
-            line += QStringLiteral(" • ") + b.manager->fullName;
-        CardPaint::text(p, QRect(left, y, width, 18), line, AppColors::textSecondary, 12);
-        y += 20;
-    } else {
-        CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("location_on"), kBuildingGrey, b.district, AppColors::textSecondary, 12);
-        y += 20;
-        CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("elevator"), kBuildingGrey, BLR::countWithFee(b, side),
-                     AppColors::textSecondary, 12);
-        y += 22;
-    }
-    QFont f = p->font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    const int pillWidth = QFontMetrics(f).horizontalAdvance(status.text) + 16;
-    CardPaint::pill(p, QRect(left, y, pillWidth, 22), status.text, status.color);
+    QList<CardPaint::Row> lines{nameLine(b.name, 15, 22)};
+    if (listTile)
+        lines += {{.text = b.district + QStringLiteral("/") + b.province, .color = AppColors::textSecondary, .height = 18},
+                  {.text = b.manager ? elevators + QStringLiteral(" • ") + b.manager->fullName : elevators,
+                   .color = AppColors::textSecondary, .height = 18, .advance = 20}};
+    else
+        lines += {iconLine(QStringLiteral("location_on"), b.district, 12, 18, 20),
+                  iconLine(QStringLiteral("elevator"), elevators, 12, 18, 22)};
+    const int y = CardPaint::rows(p, left, inner.top(), inner.width() - 58 - 26, lines);
+    CardPaint::pill(p, QRect(left, y, pillWidth(), 22), status.text, status.color);
     p->drawPixmap(QRect(inner.right() - 22, card.center().y() - 11, 22, 22),
                   AppIcons::pixmap(QStringLiteral("chevron_right"), kBuildingGrey, 22));
 }
@@ -172,12 +161,14 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
          },
          .groupedName = QStringLiteral("buildingGroups"),
          .mobileName = QStringLiteral("buildingCards"),
+         // one card a row as a list, two a row as cards
          .mobile = {.cardHeight = 104, .columns = 1, .wideColumns = 1},
          .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
              if (const Building* b = m_views->mobileModel()->rowAt(row))
                  paintBuildingTile(p, card, *b, side(), m_model->isListView());
          },
          .mobilePaged = true,
+         .mobileCards = CardGridView::Options{.cardHeight = 150, .columns = 2, .wideColumns = 2},
          .ascendingTip = QStringLiteral("Artan Sira"),
          .descendingTip = QStringLiteral("Azalan Sira"),
          .afterRedraw = [this] { redrawTools(); }},
@@ -235,9 +226,7 @@ void ActiveBuildingsScreen::onArgumentsChanged(const QVariantMap&)
     if (!technician || technician == m_filters.technicianId)
         return;
     // Only a technician of the filter's list is taken; nothing is reloaded.
-    const bool known = std::any_of(side().technicians.begin(), side().technicians.end(),
-                                   [&technician](const Technician& t) { return t.id == *technician; });
-    m_filters.technicianId = known ? technician : std::nullopt;
+    m_filters.technicianId = m_store->isListedTechnician(*technician) ? technician : std::nullopt;
     m_model->changed();
 }
 
@@ -328,15 +317,11 @@ OwnedTask<void> ActiveBuildingsScreen::loadTechnicians()
 {
     co_await m_store->loadTechnicians();
     // A technician the filter names that is no longer active is no filter.
-    if (m_filters.technicianId) {
-        const QString id = *m_filters.technicianId;
-        if (std::none_of(side().technicians.begin(), side().technicians.end(), [&id](const Technician& t) { return t.id == id; }))
-            m_filters.technicianId.reset();
-    }
+    if (m_filters.technicianId && !m_store->isListedTechnician(*m_filters.technicianId))
+        m_filters.technicianId.reset();
     m_model->changed();
 }
 
-// ------------------------------------------------------------------ filters
 // ------------------------------------------------------------------ filters
 
 QList<Building> ActiveBuildingsScreen::filteredBuildings() const { return m_model->filteredRows(); }
@@ -354,38 +339,11 @@ void ActiveBuildingsScreen::chooseStatus(BuildingStatusFilter status) { m_status
 void ActiveBuildingsScreen::chooseMaintenance(PeriodicMaintenanceFilter maintenance) { m_maintenance->set(maintenance); }
 void ActiveBuildingsScreen::chooseSort(BuildingSort sort) { m_sort->set(sort); }
 void ActiveBuildingsScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
-void ActiveBuildingsScreen::resetFilters() { m_model->reset(); }
 void ActiveBuildingsScreen::toggleGroupByDistrict() { m_model->toggleGrouping(QStringLiteral("groupByDistrict")); }
-
-void ActiveBuildingsScreen::setListView(bool listView)
-{
-    if (m_views->mobileList()) {
-        // Small screen: one card a row as a list, two a row as cards.
-        CardGridView::Options options = m_views->mobileList()->options();
-        options.columns = options.wideColumns = listView ? 1 : 2;
-        options.cardHeight = listView ? 104 : 150;
-        m_views->mobileList()->setOptions(options);
-    }
-    m_model->setListView(listView);
-}
 
 const QList<Building>& ActiveBuildingsScreen::buildings() const { return m_store->buildings(); }
 const BuildingListRules::SideData& ActiveBuildingsScreen::side() const { return m_store->side(); }
-bool ActiveBuildingsScreen::isLoading() const { return m_model->isLoading(); }
-bool ActiveBuildingsScreen::isRefreshing() const { return m_model->isRefreshing(); }
-bool ActiveBuildingsScreen::isListView() const { return m_model->isListView(); }
 bool ActiveBuildingsScreen::groupByDistrict() const { return m_model->isGrouped(QStringLiteral("groupByDistrict")); }
-int ActiveBuildingsScreen::displayedCount() const { return m_model->displayedCount(); }
-const QVariantMap& ActiveBuildingsScreen::columnVisibility() const { return m_model->columnVisibility(); }
-RowTableModel<Building>* ActiveBuildingsScreen::tableModel() const { return m_views->tableModel(); }
-DataTableView* ActiveBuildingsScreen::tableView() const { return m_views->tableView(); }
-CardGridView* ActiveBuildingsScreen::gridView() const { return m_views->gridView(); }
-RowCardModel<Building>* ActiveBuildingsScreen::gridModel() const { return m_views->gridModel(); }
-GroupedTableView* ActiveBuildingsScreen::groupedView() const { return m_views->groupedView(); }
-CardGridView* ActiveBuildingsScreen::mobileList() const { return m_views->mobileList(); }
-RowCardModel<Building>* ActiveBuildingsScreen::mobileModel() const { return m_views->mobileModel(); }
-QComboBox* ActiveBuildingsScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
-QToolButton* ActiveBuildingsScreen::directionButton() const { return m_views->directionButton(); }
 QToolButton* ActiveBuildingsScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByDistrict")); }
 
 void ActiveBuildingsScreen::openBuilding(const Building& building)
@@ -538,15 +496,12 @@ QDialog* ActiveBuildingsScreen::showColumnVisibilityDialog()
 
 AppDialog* ActiveBuildingsScreen::showFilterDialog()
 {
-    const auto choices = [](const QList<ListChoice>& all) { return [all] { return all; }; };
-    QList<ListChoice> districts{{QVariant(), QStringLiteral("Tümü"), {}}};
-    for (const QString& d : m_store->districts())
-        districts.append({d, d, {}});
     return openListFilterDialog(
         this, {.objectName = QStringLiteral("buildingFilterDialog"),
-               .sections = {{m_district, QStringLiteral("İlçe"), QStringLiteral("İlçe Seçin"), choices(districts)},
+               .sections = {{m_district, QStringLiteral("İlçe"), QStringLiteral("İlçe Seçin"),
+                             [this] { return districtChoices(QStringLiteral("Tümü"), false); }},
                             {m_technician, QStringLiteral("Teknisyen"), QStringLiteral("Teknisyen Seçin"),
-                             choices(technicianChoices(QStringLiteral("Tümü")))},
+                             [this] { return technicianChoices(QStringLiteral("Tümü")); }},
                             {m_status, QStringLiteral("Durum"), QStringLiteral("Durum Seçin")},
                             {m_maintenance, QStringLiteral("Periyodik Bakim"), QStringLiteral("Bakim Durumu Seçin")},
                             {m_sort, QStringLiteral("Siralama"), QStringLiteral("Siralama Seçin")}},

@@ -2,6 +2,7 @@
 
 #include "components/list_model.h"
 #include "components/list_screen.h"
+#include "components/list_screen_handles.h"
 #include "documents/document_assets.h"
 #include "layouts/screen.h"
 #include "layouts/view_state_binding.h"
@@ -59,7 +60,7 @@ struct BuildingListDeps {
 // saved view state, the table (plain or grouped by district), the card grid,
 // the small-screen list, and the Excel and PDF exports of the backend's
 // export data.
-class ActiveBuildingsScreen : public Screen {
+class ActiveBuildingsScreen : public Screen, public ListScreenHandles<Building> {
     Q_OBJECT
 public:
     static constexpr int kPage = 50;
@@ -76,12 +77,7 @@ public:
     // The rows and what lies beside them are the store's.
     const BuildingListStore& store() const { return *m_store; }
     const BuildingListRules::SideData& side() const;
-    bool isLoading() const;
-    bool isRefreshing() const;
-    bool isListView() const;
     bool groupByDistrict() const;
-    int displayedCount() const;
-    const QVariantMap& columnVisibility() const;
     int activeFilterCount() const;
 
     // "Yenile": the copy is no longer served.
@@ -95,8 +91,6 @@ public:
     void chooseMaintenance(PeriodicMaintenanceFilter maintenance);
     void chooseSort(BuildingSort sort);
     void toggleSortDirection();
-    void resetFilters();
-    void setListView(bool listView);
     void toggleGroupByDistrict();
     void openBuilding(const Building& building);
     void openMap();
@@ -112,16 +106,6 @@ public:
     ProgressDialog* exportProgress() const { return m_exportDialog.data(); }
 
     // Views (tests).
-    ListScreenView* listView() const { return m_list; }
-    RowTableModel<Building>* tableModel() const;
-    DataTableView* tableView() const;
-    CardGridView* gridView() const;
-    RowCardModel<Building>* gridModel() const;
-    GroupedTableView* groupedView() const;
-    CardGridView* mobileList() const;
-    RowCardModel<Building>* mobileModel() const;
-    QComboBox* filterBox(const QString& name) const;
-    QToolButton* directionButton() const;
     QToolButton* groupButton() const;
     QToolButton* filterButton() const { return m_filterButton; }
 
@@ -157,7 +141,6 @@ private:
     QPointer<ProgressDialog> m_exportDialog;
 
     // The list: its declared values and its views.
-    ListModel<Building>* m_model = nullptr;
     ListValue<QString>* m_search = nullptr;
     ListValue<std::optional<QString>>* m_district = nullptr;
     ListValue<std::optional<QString>>* m_technician = nullptr;
@@ -166,7 +149,6 @@ private:
     ListValue<PeriodicMaintenanceFilter>* m_maintenance = nullptr;
     ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    ListPresenter<Building>* m_views = nullptr;
     QToolButton* m_columnsButton = nullptr;
     QToolButton* m_filterButton = nullptr;
     QToolButton* m_viewButton = nullptr;

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -63,6 +64,11 @@ public:
     const QStringList& districts() const { return m_districts; }
     bool isShowingCachedData() const { return m_isShowingCachedData; }
     bool isLoadingTechnicians() const { return m_isLoadingTechnicians; }
+    // The technician is one of the filter's (the active ones loaded).
+    bool isListedTechnician(const QString& id) const
+    {
+        return std::any_of(m_side.technicians.begin(), m_side.technicians.end(), [&id](const Technician& t) { return t.id == id; });
+    }
     std::optional<QDateTime> lastPeriodicSummaryLoad() const { return m_lastPeriodicSummaryLoad; }
 
     // The copy on show, when there is one.

@@ -1,29 +1,19 @@
 #include "services/lists/maintenance_history_store.h"
 
+#include "components/list_screen.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
+#include "utils/app_exception.h"
 #include "utils/logger.h"
 
 #include <QSet>
 
 #include <vector>
 
-namespace {
-
-// A fetch of one elevator; a failure is logged and gives none.
-QCoro::Task<std::optional<Elevator>> fetchElevator(IElevatorService* service, QString id)
+MaintenanceHistoryStore::MaintenanceHistoryStore(Deps deps, QObject* parent)
+    : ListStore(parent), m_deps(deps), m_names(new MaintenanceElevators(deps.elevators, this))
 {
-    try {
-        co_return co_await service->getElevator(id);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error fetching elevator ") + id, e);
-    }
-    co_return std::nullopt;
 }
-
-} // namespace
-
-MaintenanceHistoryStore::MaintenanceHistoryStore(Deps deps, QObject* parent) : ListStore(parent), m_deps(deps) {}
 
 ListSnapshot<MaintenanceHistoryStore::Copy>& MaintenanceHistoryStore::copy()
 {
@@ -71,38 +61,148 @@ OwnedTask<void> MaintenanceHistoryStore::loadTechnicians()
     m_technicians = co_await m_deps.users->getTechnicians();
 }
 
-OwnedTask<RowPage<Maintenance>> MaintenanceHistoryStore::firstPage(Key key, int limit)
+MaintenanceHistoryStore::Key MaintenanceHistoryStore::keyOf(const MaintenanceHistoryRules::Filters& f)
 {
+    return {f.technicianId, f.startDate, f.endDate, f.maintenanceType, f.partsReplaced, f.search, f.sortBy, f.sortAscending};
+}
+
+std::optional<RowPage<Maintenance>> MaintenanceHistoryStore::takeCopy()
+{
+    if (!copy().has())
+        return std::nullopt;
+    m_loadedKey = copy().data().key;
+    m_hasRows = !copy().data().rows.isEmpty();
+    m_restoredFromCache = true;
+    return RowPage<Maintenance>{copy().data().rows, copy().data().total};
+}
+
+// The saved technician among the loaded ones; `always`: also over one chosen.
+void MaintenanceHistoryStore::restoreTechnician(bool always)
+{
+    if (m_technicians.isEmpty() || (!always && m_screen.filters->technicianId))
+        return;
+    try {
+        const QVariant id = m_screen.savedTechnician ? m_screen.savedTechnician() : QVariant();
+        if (!id.isValid() || id.isNull())
+            return;
+        if (id.metaType().id() != QMetaType::QString)
+            throw AppException(QStringLiteral("selectedTechnicianId is not a text"));
+        m_screen.filters->technicianId.reset();
+        for (const User& u : std::as_const(m_technicians))
+            if (u.id == id.toString()) {
+                m_screen.filters->technicianId = u.id;
+                break;
+            }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error restoring technician after load"), e);
+    }
+}
+
+OwnedTask<void> MaintenanceHistoryStore::loadInitial(bool forceRefresh, bool silent)
+{
+    if (!forceRefresh && copy().isFresh(m_screen.now()) && m_hasRows) {
+        if (m_technicians.isEmpty())
+            co_await loadTechnicians();
+        restoreTechnician(false);
+        // The cached list serves only the filters it was read with.
+        if (m_loadedKey == keyOf(*m_screen.filters)) {
+            emit changed();
+            co_return;
+        }
+        silent = true;
+    }
+    if (!silent)
+        setLoading(true);
+    setRefreshing(true);
+    emit changed();
+    try {
+        co_await loadTechnicians();
+        restoreTechnician(true);
+        co_await loadFirstPage();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Veriler yüklenirken hata"), e);
+        emit failed(QStringLiteral("Hata: ") + Logger::errorText(e));
+    }
+    if (!silent)
+        setLoading(false);
+    setRefreshing(false);
+    emit changed();
+}
+
+OwnedTask<void> MaintenanceHistoryStore::loadFirstPage()
+{
+    const Key key = keyOf(*m_screen.filters);
+    LoadGate& gate = *m_screen.gate;
+    const LoadGate::Ticket ticket = gate.begin();
     ++m_backendLoads;
     RowPage<Maintenance> page;
-    if (const std::optional<MaintenancePageQuery> query = pageQuery(key, 0, limit))
-        page = co_await m_deps.maintenances->getMaintenancePage(*query);
-    co_return page;
+    try {
+        if (const std::optional<MaintenancePageQuery> query = pageQuery(key, 0, MaintenanceHistoryRules::kPage))
+            page = co_await m_deps.maintenances->getMaintenancePage(*query);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
+        gate.end(ticket);
+        emit failed(QStringLiteral("Bakım geçmişi yüklenirken hata oluştu"));
+        co_return;
+    }
+    // a list behind a newer load is dropped
+    if (!gate.isCurrent(ticket))
+        co_return;
+    gate.end(ticket);
+    Logger::info(QStringLiteral("MaintenanceHistoryScreen - Bakımlar backend'den yüklendi: %1 adet").arg(page.total));
+    m_loadedKey = key;
+    m_hasRows = !page.rows.isEmpty();
+    emit firstPageRead(page);
+    // the copy for the next screen, then the elevators' names
+    copy().keep({page.rows, page.total, key}, m_screen.now());
+    askNames(page.rows);
 }
 
-void MaintenanceHistoryStore::shown(const Key& key, const RowPage<Maintenance>& page, const QDateTime& now)
+OwnedTask<void> MaintenanceHistoryStore::reload()
 {
-    copy().keep({page.rows, page.total, key}, now);
-    QCoro::connect(prefetchElevators(page.rows), this, [this] { emit changed(); });
+    setRefreshing(true);
+    emit changed();
+    co_await loadFirstPage();
+    setRefreshing(m_screen.gate->isLoading());
+    emit changed();
 }
 
-OwnedTask<RowPage<Maintenance>> MaintenanceHistoryStore::nextPage(Key key, int offset, int limit)
+OwnedTask<void> MaintenanceHistoryStore::refresh()
 {
+    m_names->forget();
+    emit changed();
+    copy().unstamp();
+    co_await loadInitial(true, false);
+    emit changed();
+}
+
+OwnedTask<RowPage<Maintenance>> MaintenanceHistoryStore::nextPage(int offset, int limit)
+{
+    const Key key = m_loadedKey.value_or(keyOf(*m_screen.filters));
     RowPage<Maintenance> page;
-    if (const std::optional<MaintenancePageQuery> query = pageQuery(key, offset, limit))
-        page = co_await m_deps.maintenances->getMaintenancePage(*query);
+    try {
+        if (const std::optional<MaintenancePageQuery> query = pageQuery(key, offset, limit))
+            page = co_await m_deps.maintenances->getMaintenancePage(*query);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
+        emit failed(QStringLiteral("Bakım geçmişi yüklenirken hata oluştu"));
+        throw;
+    }
+    if (!page.rows.isEmpty())
+        m_hasRows = true;
     // the kept list grows with the ranges read of it
     if (copy().has() && copy().data().key == key && copy().data().rows.size() == offset) {
         copy().data().rows.append(page.rows);
         copy().data().total = page.total;
     }
-    QCoro::connect(prefetchElevators(page.rows), this, [this] { emit changed(); });
+    askNames(page.rows);
     co_return page;
 }
 
-OwnedTask<QList<Maintenance>> MaintenanceHistoryStore::everyRow(Key key)
+OwnedTask<QList<Maintenance>> MaintenanceHistoryStore::everyRow()
 {
-    key = {key.technicianId, key.startDate, key.endDate, {}, {}, QString(), QStringLiteral("date"), false};
+    const Key shown = m_loadedKey.value_or(keyOf(*m_screen.filters));
+    const Key key{shown.technicianId, shown.startDate, shown.endDate, {}, {}, QString(), QStringLiteral("date"), false};
     QList<Maintenance> all;
     for (int total = 1; all.size() < total;) {
         const RowPage<Maintenance> page =
@@ -113,41 +213,16 @@ OwnedTask<QList<Maintenance>> MaintenanceHistoryStore::everyRow(Key key)
     co_return all;
 }
 
-OwnedTask<void> MaintenanceHistoryStore::prefetchElevators(QList<Maintenance> list)
+void MaintenanceHistoryStore::askNames(const QList<Maintenance>& rows)
 {
-    ++m_prefetching;
-    try {
-        // rows carrying their own names stand for their elevator
-        for (const Maintenance& m : list) {
-            if ((m.buildingName || m.elevatorName) && !m_elevators.contains(m.elevatorId)) {
-                Elevator seeded = Elevator::createDefault();
-                seeded.id = m.elevatorId;
-                seeded.buildingName = m.buildingName.value_or(QString());
-                seeded.name = m.elevatorName.value_or(QString());
-                m_elevators.insert(m.elevatorId, seeded);
-            }
+    // rows carrying their own names stand for their elevator
+    for (const Maintenance& m : rows)
+        if ((m.buildingName || m.elevatorName) && !m_names->elevators().contains(m.elevatorId)) {
+            Elevator seeded = Elevator::createDefault();
+            seeded.id = m.elevatorId;
+            seeded.buildingName = m.buildingName.value_or(QString());
+            seeded.name = m.elevatorName.value_or(QString());
+            m_names->seed(seeded);
         }
-        QStringList missing;
-        QSet<QString> seen;
-        for (const Maintenance& m : list)
-            if (!m_elevators.contains(m.elevatorId) && !seen.contains(m.elevatorId)) {
-                seen.insert(m.elevatorId);
-                missing.append(m.elevatorId);
-            }
-        for (qsizetype start = 0; start < missing.size(); start += kPrefetchBatch) {
-            QList<QString> batch = missing.mid(start, kPrefetchBatch);
-            std::vector<QCoro::Task<std::optional<Elevator>>> requests;
-            for (const QString& id : batch)
-                requests.push_back(fetchElevator(m_deps.elevators, id));
-            QList<std::optional<Elevator>> answers;
-            for (auto& request : requests)
-                answers.append(co_await request);
-            for (qsizetype i = 0; i < batch.size(); ++i)
-                if (answers[i])
-                    m_elevators.insert(batch[i], *answers[i]);
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error prefetching elevators"), e);
-    }
-    --m_prefetching;
+    QCoro::connect(m_names->lookUp(rows), this, [this] { emit changed(); });
 }

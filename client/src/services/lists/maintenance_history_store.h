@@ -3,26 +3,32 @@
 #include "models/elevator.h"
 #include "models/maintenance.h"
 #include "models/user.h"
+#include "screens/maintenance/maintenance_history_rules.h"
 #include "services/cache/list_snapshot.h"
 #include "services/lists/list_store.h"
+#include "services/lists/maintenance_elevators.h"
 #include "services/maintenance_service.h"
 
 #include <QHash>
+#include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class IElevatorService;
 class IUserService;
+class LoadGate;
 
 // The maintenance history's rows: the completed and paused maintenances the
 // server filters, searches, sorts and counts, read a range at a time; the
 // technicians; the elevators' names, fetched eight at a time for rows that
 // came without them. The first range and the ranges read after it are kept
 // for the next screen under the lists' cache rule, with what they were read with.
+// The loads read the screen's filters as they are when they start; the
+// technician the saved state names is taken back once the technicians are in.
 class MaintenanceHistoryStore : public ListStore {
     Q_OBJECT
 public:
-    static constexpr int kPrefetchBatch = 8;
     // The export reads the list in ranges of this many rows.
     static constexpr int kExportRange = 1000;
 
@@ -49,6 +55,16 @@ public:
         Key key;
     };
 
+    // What the loads read and write of their screen.
+    struct Screen {
+        MaintenanceHistoryRules::Filters* filters = nullptr;
+        // The model's gate: a load behind a newer one is dropped.
+        LoadGate* gate = nullptr;
+        // The technician's id the saved state holds (any value: it is checked).
+        std::function<QVariant()> savedTechnician;
+        std::function<QDateTime()> now;
+    };
+
     explicit MaintenanceHistoryStore(Deps deps, QObject* parent = nullptr);
 
     static ListSnapshot<Copy>& copy();
@@ -57,30 +73,46 @@ public:
     static std::optional<MaintenancePageQuery> pageQuery(const Key& key, int offset, int limit);
 
     const QList<User>& technicians() const { return m_technicians; }
-    const QHash<QString, Elevator>& elevators() const { return m_elevators; }
+    const QHash<QString, Elevator>& elevators() const { return m_names->elevators(); }
     // Loads that reached the backend for the list.
     int backendLoads() const { return m_backendLoads; }
-    bool isPrefetching() const { return m_prefetching > 0; }
+    bool isPrefetching() const { return m_names->isFetching(); }
+
+    void bind(Screen screen) { m_screen = std::move(screen); }
+    static Key keyOf(const MaintenanceHistoryRules::Filters& filters);
+    // The copy the last screen left, taken for this one's first view; none without a copy.
+    std::optional<RowPage<Maintenance>> takeCopy();
+    bool restoredFromCache() const { return m_restoredFromCache; }
 
     OwnedTask<void> loadTechnicians();
-    // The first range of the key's list, with the count of every row.
-    OwnedTask<RowPage<Maintenance>> firstPage(Key key, int limit);
-    // The first range is on show: the copy for the next screen, then the elevators' names.
-    void shown(const Key& key, const RowPage<Maintenance>& page, const QDateTime& now);
-    // A range after the first; the copy grows with it.
-    OwnedTask<RowPage<Maintenance>> nextPage(Key key, int offset, int limit);
-    // Every maintenance of the key's technician and dates, newest first (the
-    // search, the other filters and the sort do not apply).
-    OwnedTask<QList<Maintenance>> everyRow(Key key);
-    // The names are read again.
-    void forgetElevators() { m_elevators.clear(); }
+    // The technicians, then the first range of the filters' list, unless the
+    // fresh copy on show was read with them. `silent`: no loading state.
+    OwnedTask<void> loadInitial(bool forceRefresh, bool silent);
+    // The first range again (a filter the server applies changed).
+    OwnedTask<void> reload();
+    // "Yenile": the names and the copy are no longer served.
+    OwnedTask<void> refresh();
+    // A range after the first of the list on show; the copy grows with it.
+    OwnedTask<RowPage<Maintenance>> nextPage(int offset, int limit);
+    // Every maintenance of the shown list's technician and dates, newest first
+    // (the search, the other filters and the sort do not apply).
+    OwnedTask<QList<Maintenance>> everyRow();
+
+signals:
+    // A first range was read: the list starts again with it.
+    void firstPageRead(const RowPage<Maintenance>& page);
 
 private:
-    OwnedTask<void> prefetchElevators(QList<Maintenance> list);
+    OwnedTask<void> loadFirstPage();
+    void restoreTechnician(bool always);
+    void askNames(const QList<Maintenance>& rows);
 
     Deps m_deps;
+    Screen m_screen;
+    std::optional<Key> m_loadedKey;
+    bool m_hasRows = false;
+    bool m_restoredFromCache = false;
     QList<User> m_technicians;
-    QHash<QString, Elevator> m_elevators;
+    MaintenanceElevators* m_names = nullptr;
     int m_backendLoads = 0;
-    int m_prefetching = 0;
 };

@@ -3,6 +3,7 @@
 #include "components/app_dialog.h"
 #include "components/date_picker_dialog.h"
 #include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/toggle_switch.h"
 #include "services/edge_function_service.h"
@@ -30,6 +31,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QTextLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -629,6 +631,78 @@ QCoro::Task<QString> uploadPhoto(EdgeFunctionService& functions, QString path)
     if (!url.isString())
         throw AppException(QStringLiteral("Fotoğraf adresi alınamadı"));
     co_return url.toString();
+}
+
+OwnedTask<void> addPickedPhoto(Screen* screen, PhotoPick pick, EdgeFunctionService& functions,
+                               std::function<void(bool)> busy, std::function<void(const QString&)> added)
+{
+    QPointer<Screen> self(screen);
+    std::optional<PickedMedia> picked;
+    try {
+        picked = co_await pick();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Image picker error: ") + Logger::errorText(e));
+        if (self)
+            screen->showError(QStringLiteral("Fotoğraf seçme hatası: ") + userTextOf(e));
+        co_return;
+    }
+    if (!self || !picked)
+        co_return;
+    busy(true);
+    try {
+        const QString url = co_await uploadPhoto(functions, picked->path);
+        if (!self)
+            co_return;
+        added(url);
+        screen->showSuccess(QStringLiteral("Fotoğraf başarıyla eklendi"));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Photo upload error: ") + Logger::errorText(e));
+        if (self)
+            screen->showError(QStringLiteral("Fotoğraf yükleme hatası: ") + userTextOf(e));
+    }
+    if (self)
+        busy(false);
+}
+
+OwnedTask<void> pickBuilding(Screen* screen, QList<Building> buildings, QString current,
+                             std::function<void(const std::optional<QString>&)> chosen)
+{
+    QPointer<Screen> self(screen);
+    const BuildingChoice choice = co_await BuildingDialog::choose(screen, std::move(buildings), std::move(current));
+    if (!self)
+        co_return;
+    if (choice.kind == BuildingChoice::Kind::cleared)
+        chosen(std::nullopt);
+    else if (choice.kind == BuildingChoice::Kind::chosen)
+        chosen(choice.buildingId);
+}
+
+QWidget* loadingView()
+{
+    auto* loading = new QWidget;
+    (new QVBoxLayout(loading))->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
+    return loading;
+}
+
+FailureView failureView(const QString& messageName, const QString& retryName, const QString& retryText, bool redMessage)
+{
+    FailureView f;
+    f.view = new QWidget;
+    auto* column = new QVBoxLayout(f.view);
+    column->addStretch(1);
+    column->addWidget(new IconView(QStringLiteral("error_outline"), AppColors::error, 56), 0, Qt::AlignHCenter);
+    f.message = new QLabel;
+    f.message->setObjectName(messageName);
+    f.message->setWordWrap(true);
+    f.message->setAlignment(Qt::AlignCenter);
+    if (redMessage)
+        f.message->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::error.name()));
+    column->addWidget(f.message);
+    f.retry = new QPushButton(retryText);
+    f.retry->setObjectName(retryName);
+    column->addWidget(f.retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return f;
 }
 
 } // namespace NoteKit

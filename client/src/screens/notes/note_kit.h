@@ -3,6 +3,9 @@
 #include "models/building.h"
 #include "models/elevator.h"
 #include "models/technician_note.h"
+#include "layouts/screen.h"
+#include "platform/core/media_picker.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -197,5 +200,27 @@ private:
 // Uploads one picked image (photo-operations "uploadIssuePhoto"); the URL,
 // or an AppException with "Exception: " and the reply's error.
 QCoro::Task<QString> uploadPhoto(EdgeFunctionService& functions, QString path);
+
+// Picks a photo with `pick` and uploads it; its address goes to `added`. The
+// screen tells how it went; `busy` is on during the upload.
+using PhotoPick = std::function<QCoro::Task<std::optional<PickedMedia>>()>;
+OwnedTask<void> addPickedPhoto(Screen* screen, PhotoPick pick, EdgeFunctionService& functions,
+                               std::function<void(bool)> busy, std::function<void(const QString&)> added);
+
+// "Bina Seç" over the screen: `chosen` gets the building, or none when cleared;
+// nothing when the dialog is dismissed.
+OwnedTask<void> pickBuilding(Screen* screen, QList<Building> buildings, QString current,
+                             std::function<void(const std::optional<QString>&)> chosen);
+
+// The page with the spinner a notes screen shows while it loads.
+QWidget* loadingView();
+// A failed load's page: the error icon over the message, and the retry button.
+struct FailureView {
+    QWidget* view = nullptr;
+    QLabel* message = nullptr;
+    QPushButton* retry = nullptr;
+};
+FailureView failureView(const QString& messageName, const QString& retryName, const QString& retryText,
+                        bool redMessage);
 
 } // namespace NoteKit

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QLayout;
+class QWidget;
+struct Building;
+struct InfoRowSpec;
+struct User;
+
+// The pieces the managers' creation wizards (a stepper on a page) share.
+namespace WizardFrame {
+
+// The white, rounded, thinly bordered card the wizards' sections stand in.
+QFrame* card(const QString& objectName);
+
+// Empties a layout whose rows are redrawn: its widgets go later (one may be
+// handling the click that asked for the redraw), inner layouts are emptied.
+void clear(QLayout* layout);
+
+// The desktop page: a header card (the back button where given, the icon,
+// the title and a line under it) over a card holding the stepper. Object
+// names: <name>Desktop, <name>Header, <name>Main.
+struct DesktopPage {
+    QString name;
+    QString title;
+    QColor titleColor;
+    QString subtitle;
+    QWidget* back = nullptr;
+};
+QWidget* desktopPage(const DesktopPage& page, QWidget* stepper);
+
+// The small-screen body (<name>Body): the widgets above, then the stepper.
+QWidget* mobileBody(const QString& name, QWidget* stepper, const QList<QWidget*>& above = {});
+
+// The building's rows of the wizards' summaries, in this order.
+QList<InfoRowSpec> buildingRows(const Building& building);
+// The building's own technician ("Teknisyen", "E-posta").
+QList<InfoRowSpec> technicianRows(const User& technician);
+// The italic line under them: another technician may still be chosen.
+QLabel* ownTechnicianNote();
+
+} // namespace WizardFrame

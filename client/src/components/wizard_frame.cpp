@@ -2,6 +2,8 @@
 
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
+#include "components/loading_dropdown.h"
+#include "components/manager_search_field.h"
 #include "models/building.h"
 #include "models/user.h"
 #include "theme/app_colors.h"
@@ -73,6 +75,28 @@ QWidget* mobileBody(const QString& name, QWidget* stepper, const QList<QWidget*>
         column->addWidget(widget);
     column->addWidget(stepper, 1);
     return body;
+}
+
+QWidget* step(QVBoxLayout** column)
+{
+    auto* page = new QWidget;
+    *column = new QVBoxLayout(page);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    (*column)->setSpacing(12);
+    return page;
+}
+
+ManagerChoice managerChoice(QVBoxLayout* column, BackendClient* client, QObject* receiver, ManagerChoiceHandlers on)
+{
+    ManagerChoice c;
+    c.search = new ManagerSearchField(client);
+    QObject::connect(c.search, &ManagerSearchField::managerChosen, receiver, on.chosen);
+    QObject::connect(c.search, &ManagerSearchField::managerDropped, receiver, on.dropped);
+    column->addWidget(c.search);
+    c.building = new LoadingDropdown(QStringLiteral("building"), QStringLiteral("Yapı"), QStringLiteral("Yapı seçin"));
+    QObject::connect(c.building, &LoadingDropdown::chosen, receiver, on.building);
+    column->addWidget(c.building);
+    return c;
 }
 
 QList<InfoRowSpec> buildingRows(const Building& b)

@@ -4,9 +4,16 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class BackendClient;
+class LoadingDropdown;
+class ManagerSearchField;
 class QFrame;
 class QLabel;
 class QLayout;
+class QObject;
+class QVBoxLayout;
 class QWidget;
 struct Building;
 struct InfoRowSpec;
@@ -36,6 +43,22 @@ QWidget* desktopPage(const DesktopPage& page, QWidget* stepper);
 
 // The small-screen body (<name>Body): the widgets above, then the stepper.
 QWidget* mobileBody(const QString& name, QWidget* stepper, const QList<QWidget*>& above = {});
+
+// A step's page: its column without margins, the rows 12 apart.
+QWidget* step(QVBoxLayout** column);
+
+// The first step's top: the building-manager search, then the choice of one
+// of his buildings; the handlers run while `receiver` exists.
+struct ManagerChoice {
+    ManagerSearchField* search = nullptr;
+    LoadingDropdown* building = nullptr;
+};
+struct ManagerChoiceHandlers {
+    std::function<void(const User& manager)> chosen;
+    std::function<void()> dropped;
+    std::function<void(const QString& buildingId)> building;
+};
+ManagerChoice managerChoice(QVBoxLayout* column, BackendClient* client, QObject* receiver, ManagerChoiceHandlers on);
 
 // The building's rows of the wizards' summaries, in this order.
 QList<InfoRowSpec> buildingRows(const Building& building);

@@ -162,17 +162,15 @@ int CreateIssueScreen::currentStep() const { return m_stepper->currentStep(); }
 
 QWidget* CreateIssueScreen::buildStep1()
 {
-    auto* step = new QWidget;
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    m_search = new ManagerSearchField(m_deps.client);
-    connect(m_search, &ManagerSearchField::managerChosen, this, [this](const User& m) { selectManager(m); });
-    connect(m_search, &ManagerSearchField::managerDropped, this, [this] { dropBelowManager(); });
-    column->addWidget(m_search);
-    m_buildingChoice = new LoadingDropdown(QStringLiteral("building"), QStringLiteral("Yapı"), QStringLiteral("Yapı seçin"));
-    connect(m_buildingChoice, &LoadingDropdown::chosen, this, [this](const QString& id) { chooseBuilding(id); });
-    column->addWidget(m_buildingChoice);
+    QVBoxLayout* column = nullptr;
+    QWidget* step = WizardFrame::step(&column);
+    const WizardFrame::ManagerChoice manager =
+        WizardFrame::managerChoice(column, m_deps.client, this,
+                                   {.chosen = [this](const User& m) { selectManager(m); },
+                                    .dropped = [this] { dropBelowManager(); },
+                                    .building = [this](const QString& id) { chooseBuilding(id); }});
+    m_search = manager.search;
+    m_buildingChoice = manager.building;
     m_elevatorChoice =
         new LoadingDropdown(QStringLiteral("elevator"), QStringLiteral("Asansör"), QStringLiteral("Asansör seçin"));
     connect(m_elevatorChoice, &LoadingDropdown::chosen, this, [this](const QString& id) { chooseElevator(id); });
@@ -186,10 +184,8 @@ QWidget* CreateIssueScreen::buildStep1()
 
 QWidget* CreateIssueScreen::buildStep2()
 {
-    auto* step = new QWidget;
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = nullptr;
+    QWidget* step = WizardFrame::step(&column);
     m_buildingCard = new DetailCard(QStringLiteral("Yapı Bilgileri"), QStringLiteral("business"));
     column->addWidget(m_buildingCard);
     m_elevatorCard2 = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
@@ -219,10 +215,8 @@ QWidget* CreateIssueScreen::buildStep2()
 
 QWidget* CreateIssueScreen::buildStep3()
 {
-    auto* step = new QWidget;
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = nullptr;
+    QWidget* step = WizardFrame::step(&column);
     m_technicianCard = new DetailCard(QStringLiteral("Yapı Sorumlu Teknisyeni"), QStringLiteral("engineering"));
     column->addWidget(m_technicianCard);
 

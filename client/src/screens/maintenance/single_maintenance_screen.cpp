@@ -166,18 +166,16 @@ int SingleMaintenanceScreen::currentStep() const { return m_stepper->currentStep
 
 QWidget* SingleMaintenanceScreen::buildStep1()
 {
-    auto* step = new QWidget;
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    m_search = new ManagerSearchField(m_deps.client);
-    connect(m_search, &ManagerSearchField::managerChosen, this, [this](const User& m) { selectManager(m); });
-    connect(m_search, &ManagerSearchField::managerDropped, this, [this] { dropBelowManager(); });
-    column->addWidget(m_search);
-    m_buildingChoice = new LoadingDropdown(QStringLiteral("building"), QStringLiteral("Yapı"), QStringLiteral("Yapı seçin"));
-    connect(m_buildingChoice, &LoadingDropdown::chosen, this, [this](const QString& id) { chooseBuilding(id); });
+    QVBoxLayout* column = nullptr;
+    QWidget* step = WizardFrame::step(&column);
+    const WizardFrame::ManagerChoice manager =
+        WizardFrame::managerChoice(column, m_deps.client, this,
+                                   {.chosen = [this](const User& m) { selectManager(m); },
+                                    .dropped = [this] { dropBelowManager(); },
+                                    .building = [this](const QString& id) { chooseBuilding(id); }});
+    m_search = manager.search;
+    m_buildingChoice = manager.building;
     m_buildingChoice->hide();
-    column->addWidget(m_buildingChoice);
 
     m_elevatorCards = new QWidget;
     auto* cardsColumn = new QVBoxLayout(m_elevatorCards);
@@ -577,10 +575,8 @@ OwnedTask<bool> SingleMaintenanceScreen::proceedToMaintenanceDetails()
 
 QWidget* SingleMaintenanceScreen::buildStep2()
 {
-    auto* step = new QWidget;
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = nullptr;
+    QWidget* step = WizardFrame::step(&column);
     m_buildingInfo = WizardFrame::card(QStringLiteral("buildingInfoCard"));
     auto* info = new QVBoxLayout(m_buildingInfo);
     info->setContentsMargins(14, 12, 14, 12);
@@ -656,10 +652,8 @@ void SingleMaintenanceScreen::redrawStep2()
 
 QWidget* SingleMaintenanceScreen::buildStep3()
 {
-    auto* step = new QWidget;
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = nullptr;
+    QWidget* step = WizardFrame::step(&column);
     QFrame* summary = WizardFrame::card(QStringLiteral("maintenanceSummaryCard"));
     auto* summaryColumn = new QVBoxLayout(summary);
     summaryColumn->setContentsMargins(14, 12, 14, 12);

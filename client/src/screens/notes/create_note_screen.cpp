@@ -200,8 +200,7 @@ void CreateNoteScreen::fillFromNote()
         m_agenda->interval = n.recurringPattern->value(QLatin1String("interval")).toInt(1);
     }
     m_agenda->refresh();
-    m_photos = n.photos();
-    m_photoGrid->setPhotos(m_photos);
+    m_photoGrid->setPhotos(n.photos());
     m_buildingData = n.relatedBuildingInfo;
     m_elevatorData = n.relatedElevatorInfo;
     m_customerData = n.relatedCustomerInfo;
@@ -397,19 +396,14 @@ OwnedTask<void> CreateNoteScreen::addPhoto(bool fromCamera)
 {
     co_await NoteKit::addPickedPhoto(
         this, [fromCamera] { return MediaPicker::shared().pickImage(fromCamera); }, m_functions,
-        [this](bool busy) { setBusy(busy); },
-        [this](const QString& url) {
-            m_photos.append(url);
-            m_photoGrid->setPhotos(m_photos);
-        });
+        [this](bool busy) { setBusy(busy); }, m_photoGrid);
 }
+
+const QStringList& CreateNoteScreen::photos() const { return m_photoGrid->photos(); }
 
 void CreateNoteScreen::removePhoto(int index)
 {
-    if (index < 0 || index >= m_photos.size())
-        return;
-    m_photos.removeAt(index);
-    m_photoGrid->setPhotos(m_photos);
+    m_photoGrid->removeAt(index);
 }
 
 QJsonObject CreateNoteScreen::noteBody() const
@@ -430,7 +424,7 @@ QJsonObject CreateNoteScreen::noteBody() const
          TechnicianNote::noteTimeToJson(m_note ? m_note->reminderDateTime : std::nullopt)},
         {QStringLiteral("addToAgenda"), a.onAgenda},
         {QStringLiteral("agendaStatus"), QStringLiteral("scheduled")},
-        {QStringLiteral("photos"), QJsonArray::fromStringList(m_photos)},
+        {QStringLiteral("photos"), QJsonArray::fromStringList(m_photoGrid->photos())},
         {QStringLiteral("relatedBuildingInfo"), orNull(m_buildingData)},
         {QStringLiteral("relatedElevatorInfo"), orNull(m_elevatorData)},
         {QStringLiteral("relatedCustomerInfo"), orNull(m_customerData)}};

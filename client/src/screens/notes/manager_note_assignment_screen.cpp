@@ -406,20 +406,15 @@ OwnedTask<void> ManagerNoteAssignmentScreen::addPhoto()
 {
     co_await NoteKit::addPickedPhoto(
         this, [] { return MediaPicker::shared().pickImageWithin(false, ImageLimits{1920, 1080, 85}); }, *m_deps.functions,
-        [this](bool busy) { setBusy(busy); },
-        [this](const QString& url) {
-            m_photos.append(url);
-            m_photoGrid->setPhotos(m_photos);
-        });
+        [this](bool busy) { setBusy(busy); }, m_photoGrid);
 }
+
+const QStringList& ManagerNoteAssignmentScreen::photos() const { return m_photoGrid->photos(); }
 
 void ManagerNoteAssignmentScreen::removePhoto(int index)
 {
-    if (index < 0 || index >= m_photos.size())
-        return;
-    m_photos.removeAt(index);
-    m_photoGrid->setPhotos(m_photos);
-    showSuccess(QStringLiteral("Fotoğraf kaldırıldı"));
+    if (m_photoGrid->removeAt(index))
+        showSuccess(QStringLiteral("Fotoğraf kaldırıldı"));
 }
 
 QJsonObject ManagerNoteAssignmentScreen::noteData() const
@@ -450,7 +445,7 @@ QJsonObject ManagerNoteAssignmentScreen::noteData() const
         a.recurring ? QJsonValue(QJsonObject{{QStringLiteral("type"), a.recurrenceType}, {QStringLiteral("interval"), a.interval}})
                     : QJsonValue();
     data[QStringLiteral("agendaStatus")] = QStringLiteral("scheduled");
-    data[QStringLiteral("photos")] = QJsonArray::fromStringList(m_photos);
+    data[QStringLiteral("photos")] = QJsonArray::fromStringList(m_photoGrid->photos());
     return data;
 }
 

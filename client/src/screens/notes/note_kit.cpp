@@ -591,7 +591,12 @@ void PhotoGrid::setPhotos(const QStringList& urls)
 {
     m_urls = urls;
     while (QLayoutItem* item = m_grid->takeAt(0)) {
-        delete item->widget();
+        // the tile's remove mark may be the button whose click asked for this
+        if (QWidget* tile = item->widget()) {
+            tile->hide();
+            tile->setParent(nullptr);
+            tile->deleteLater();
+        }
         delete item;
     }
     for (int i = 0; i < urls.size(); ++i) {
@@ -609,6 +614,18 @@ void PhotoGrid::setPhotos(const QStringList& urls)
         m_grid->addWidget(tile, i / 3, i % 3);
     }
     m_empty->setVisible(urls.isEmpty());
+}
+
+void PhotoGrid::add(const QString& url) { setPhotos(m_urls + QStringList{url}); }
+
+bool PhotoGrid::removeAt(int index)
+{
+    if (index < 0 || index >= m_urls.size())
+        return false;
+    QStringList urls = m_urls;
+    urls.removeAt(index);
+    setPhotos(urls);
+    return true;
 }
 
 QCoro::Task<QString> uploadPhoto(EdgeFunctionService& functions, QString path)
@@ -634,7 +651,7 @@ QCoro::Task<QString> uploadPhoto(EdgeFunctionService& functions, QString path)
 }
 
 OwnedTask<void> addPickedPhoto(Screen* screen, PhotoPick pick, EdgeFunctionService& functions,
-                               std::function<void(bool)> busy, std::function<void(const QString&)> added)
+                               std::function<void(bool)> busy, PhotoGrid* grid)
 {
     QPointer<Screen> self(screen);
     std::optional<PickedMedia> picked;
@@ -653,7 +670,7 @@ OwnedTask<void> addPickedPhoto(Screen* screen, PhotoPick pick, EdgeFunctionServi
         const QString url = co_await uploadPhoto(functions, picked->path);
         if (!self)
             co_return;
-        added(url);
+        grid->add(url);
         screen->showSuccess(QStringLiteral("Fotoğraf başarıyla eklendi"));
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Photo upload error: ") + Logger::errorText(e));

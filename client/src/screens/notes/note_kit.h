@@ -187,6 +187,9 @@ class PhotoGrid : public QWidget {
 public:
     explicit PhotoGrid(QWidget* parent = nullptr);
     void setPhotos(const QStringList& urls);
+    void add(const QString& url);
+    // False when there is no photo at the index.
+    bool removeAt(int index);
     const QStringList& photos() const { return m_urls; }
 signals:
     void removeRequested(int index);
@@ -201,11 +204,11 @@ private:
 // or an AppException with "Exception: " and the reply's error.
 QCoro::Task<QString> uploadPhoto(EdgeFunctionService& functions, QString path);
 
-// Picks a photo with `pick` and uploads it; its address goes to `added`. The
+// Picks a photo with `pick` and uploads it into the screen's grid. The
 // screen tells how it went; `busy` is on during the upload.
 using PhotoPick = std::function<QCoro::Task<std::optional<PickedMedia>>()>;
 OwnedTask<void> addPickedPhoto(Screen* screen, PhotoPick pick, EdgeFunctionService& functions,
-                               std::function<void(bool)> busy, std::function<void(const QString&)> added);
+                               std::function<void(bool)> busy, PhotoGrid* grid);
 
 // "Bina Seç" over the screen: `chosen` gets the building, or none when cleared;
 // nothing when the dialog is dismissed.

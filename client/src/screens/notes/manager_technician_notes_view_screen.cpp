@@ -298,13 +298,7 @@ void ManagerTechnicianNotesViewScreen::redraw()
         fillList(m_notesRows, m_notes, QStringLiteral("Seçilen teknisyen için not bulunmuyor"));
     m_calendar->setDayCounts(NoteKit::dayCounts(m_agenda));
     fillList(m_dayRows, dayNotes(), QStringLiteral("Seçili gün için ajanda notu bulunmuyor"));
-    if (m_loadingTechnicians)
-        m_stack->setCurrentIndex(0);
-    else if (!m_error.isEmpty()) {
-        m_errorLabel->setText(m_error);
-        m_stack->setCurrentIndex(1);
-    } else
-        m_stack->setCurrentIndex(2);
+    NoteKit::showLoadPage(m_stack, m_errorLabel, m_loadingTechnicians, m_error);
 }
 
 QWidget* ManagerTechnicianNotesViewScreen::noteCard(const TechnicianNote& note)

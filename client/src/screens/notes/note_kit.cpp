@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace NoteKit {
@@ -720,6 +721,18 @@ FailureView failureView(const QString& messageName, const QString& retryName, co
     column->addWidget(f.retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return f;
+}
+
+void showLoadPage(QStackedWidget* stack, QLabel* failure, bool loading, const QString& error)
+{
+    if (loading) {
+        stack->setCurrentIndex(0);
+    } else if (!error.isEmpty()) {
+        failure->setText(error);
+        stack->setCurrentIndex(1);
+    } else {
+        stack->setCurrentIndex(2);
+    }
 }
 
 } // namespace NoteKit

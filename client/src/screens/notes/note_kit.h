@@ -31,6 +31,7 @@ class QFont;
 class QPainter;
 class QListWidget;
 class QPushButton;
+class QStackedWidget;
 class QVBoxLayout;
 class ToggleSwitch;
 
@@ -225,5 +226,8 @@ struct FailureView {
 };
 FailureView failureView(const QString& messageName, const QString& retryName, const QString& retryText,
                         bool redMessage);
+// A load stack of those two pages and the content: the spinner while
+// loading, else the failure with its text, else the content.
+void showLoadPage(QStackedWidget* stack, QLabel* failure, bool loading, const QString& error);
 
 } // namespace NoteKit

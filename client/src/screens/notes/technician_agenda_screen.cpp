@@ -214,13 +214,7 @@ void TechnicianAgendaScreen::redraw()
                                                   QStringLiteral("Seçili gün için görev bulunmuyor"), AppColors::textSecondary));
     for (const TechnicianNote& n : day)
         m_dayRows->addWidget(itemCard(n));
-    if (m_loading)
-        m_stack->setCurrentIndex(0);
-    else if (!m_error.isEmpty()) {
-        m_errorLabel->setText(m_error);
-        m_stack->setCurrentIndex(1);
-    } else
-        m_stack->setCurrentIndex(2);
+    NoteKit::showLoadPage(m_stack, m_errorLabel, m_loading, m_error);
 }
 
 QWidget* TechnicianAgendaScreen::itemCard(const TechnicianNote& note)

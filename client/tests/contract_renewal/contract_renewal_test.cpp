@@ -195,7 +195,7 @@ TEST(ContractRenewalRules, ElevatorsCarryTheirOwnTypeWarrantyAndFee)
         EXPECT_TRUE(s.includeVat && s.includeInMaintenance);
     }
     EXPECT_EQ(carried[0].warrantyEndDate, warranted.warrantyEnd);
-    EXPECT_EQ(Rules::typeLabel(carried[0].type), "Hastane");
+    EXPECT_EQ(displayName(carried[0].type), "Hastane");
 }
 
 TEST(ContractRenewalRules, FeesAreReadAsTurkishUsersWriteThem)

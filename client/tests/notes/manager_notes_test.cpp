@@ -7,19 +7,27 @@
 #include "components/busy_button.h"
 #include "components/snack_bar.h"
 #include "providers/route_provider.h"
+#include "screens/notes/create_note_screen.h"
 #include "screens/notes/manager_note_assignment_screen.h"
 #include "screens/notes/manager_technician_notes_view_screen.h"
 #include "screens/notes/note_kit.h"
 #include "screens/notes/note_modules_screen.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
+#include "services/edge_function_service.h"
 #include "services/interfaces/i_user_service.h"
+#include "support/one_file_picker.h"
+#include "support/test_photos.h"
 #include "utils/firm_time.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 using namespace notes_test;
 
@@ -181,6 +189,64 @@ TEST(ManagerNotesView, TheAgendaCalendarShowsAMonthTwoWeeksOrAWeek)
         EXPECT_EQ(calendar->firstShownDay(), monday);
     }
     delete view;
+}
+
+// Both note forms take photos one after another and drop the one whose mark
+// is clicked; the others stay, in their order, and go with the note.
+TEST(ManagerNoteAssignment, BothFormsAddPhotosAndDropTheClickedOne)
+{
+    ManagerWorld w;
+    QTemporaryDir dir;
+    test::OneFilePicker picker;
+    auto* assignment = new ManagerNoteAssignmentScreen(w.deps(), ScreenContext::page(&w.b.registry));
+    auto* editor = new CreateNoteScreen(w.techId, std::nullopt, w.b.registry.get<EdgeFunctionService>(),
+                                        ScreenContext::page(&w.b.registry));
+    const struct {
+        Screen* screen;
+        std::function<bool()> loaded;
+        const char* addButton;
+        std::function<QStringList()> photos;
+        std::function<QJsonValue()> sent;
+        const char* removed; // the message after the removal; none: the last one stays
+    } forms[] = {
+        {assignment, [&] { return !assignment->isLoading(); }, "Fotoğraf Ekle", [&] { return assignment->photos(); },
+         [&] { return assignment->noteData().value("photos"); }, "Fotoğraf kaldırıldı"},
+        {editor, [&] { return !editor->isLoading(); }, "Galeri", [&] { return editor->photos(); }, [&] { return editor->noteBody().value("photos"); }, nullptr},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.addButton);
+        w.navigator.push(f.screen);
+        w.navigator.QWidget::show();
+        ASSERT_TRUE(waitUntil(f.loaded));
+        QPushButton* add = nullptr;
+        for (QPushButton* b : f.screen->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(f.addButton))
+                add = b;
+        ASSERT_TRUE(add);
+        for (const char* name : {"on.jpg", "arka.jpg", "yan.jpg"}) {
+            if (SnackBar* bar = SnackBar::currentIn(f.screen))
+                bar->dismiss();
+            picker.path = test::writePhoto(dir.filePath(QString::fromLatin1(name)));
+            const qsizetype before = f.photos().size();
+            ASSERT_TRUE(waitUntil([&] { return add->isEnabled(); }));
+            add->click();
+            ASSERT_TRUE(waitUntil([&] { return f.photos().size() == before + 1; }));
+            EXPECT_EQ(SnackBar::currentIn(f.screen)->message(), "Fotoğraf başarıyla eklendi");
+        }
+        const QStringList three = f.photos();
+        if (SnackBar* bar = SnackBar::currentIn(f.screen))
+            bar->dismiss();
+        QList<QToolButton*> marks = f.screen->findChildren<QToolButton*>("removePhoto");
+        ASSERT_EQ(marks.size(), 3);
+        QTest::mouseClick(marks[1], Qt::LeftButton);
+        EXPECT_EQ(f.photos(), (QStringList{three[0], three[2]}));
+        EXPECT_EQ(f.screen->findChildren<QToolButton*>("removePhoto").size(), 2);
+        EXPECT_EQ(f.sent(), QJsonArray::fromStringList({three[0], three[2]}));
+        if (f.removed)
+            EXPECT_EQ(SnackBar::currentIn(f.screen)->message(), QString::fromUtf8(f.removed));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(w.b.calls("photo-operations", "uploadIssuePhoto"), 6);
 }
 
 TEST(ManagerNoteAssignment, GivesNotesToOneOrSeveralTechnicians)

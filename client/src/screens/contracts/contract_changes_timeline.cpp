@@ -1,5 +1,7 @@
 #include "screens/contracts/contract_changes_timeline.h"
 
+#include "components/elided_line_label.h"
+
 #include "components/app_dialog.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -33,29 +35,6 @@ QFrame* timelineConnector(const char* name, int minimumHeight)
                             .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 20))));
     return line;
 }
-
-// One line of a text that never widens the dialog; cut with an ellipsis.
-class TimelineElidedLabel : public QLabel {
-public:
-    explicit TimelineElidedLabel(QString text) : m_full(std::move(text))
-    {
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(m_full);
-        setText(m_full);
-    }
-    const QString& fullText() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
-};
 
 QWidget* timelineDetailRow(const QString& label, const QString& value)
 {
@@ -166,7 +145,8 @@ void ContractChangesTimeline::showChanges(const QList<ContractChange>& changes)
             Logger::error(QStringLiteral("Contract change not readable: ") + change.id(), e);
             message = ContractTimelineFormat::changeTypeDisplayName(change.changeType());
         }
-        auto* sentence = new TimelineElidedLabel(message);
+        auto* sentence = new ElidedLineLabel(message, 40);
+        sentence->setToolTip(message);
         sentence->setObjectName(QStringLiteral("contractChangeMessage"));
         sentence->setFont(AppTypography::bodyMedium().withWeight(500).font());
         sentence->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::textPrimary)));

@@ -69,22 +69,6 @@ QString blockNameOf(const Elevator& elevator, int position)
     return QStringLiteral("Blok %1").arg(position);
 }
 
-QString typeLabel(ElevatorType type)
-{
-    switch (type) {
-    case ElevatorType::passenger: return QStringLiteral("İnsan");
-    case ElevatorType::freight: return QStringLiteral("Yük");
-    case ElevatorType::service: return QStringLiteral("Servis");
-    case ElevatorType::hospital: return QStringLiteral("Hastane");
-    case ElevatorType::residential: return QStringLiteral("Konut");
-    case ElevatorType::panoramic: return QStringLiteral("Panoramik");
-    case ElevatorType::dumbwaiter: return QStringLiteral("Yemek");
-    case ElevatorType::hydraulic: return QStringLiteral("Hidrolik");
-    case ElevatorType::other: return QStringLiteral("Diğer");
-    }
-    return QStringLiteral("Diğer");
-}
-
 double fallbackFee(const Contract& contract)
 {
     const int count = int(contract.elevatorIds.size());

@@ -31,7 +31,6 @@ Period withStart(const Period& period, const QDateTime& start);
 
 // "B Blok 2" of "B Blok 2 Asansör", else "Blok <position>".
 QString blockNameOf(const Elevator& elevator, int position);
-QString typeLabel(ElevatorType type);
 // The contract's fee shared over its elevator ids, for an elevator without its own.
 double fallbackFee(const Contract& contract);
 // One active elevator as the renewal carries it: its own type and warranty.

@@ -316,7 +316,7 @@ void ContractRenewalScreen::redrawElevators()
         card->setObjectName(QStringLiteral("renewalElevatorCard"));
         QVBoxLayout* rows = card->rows();
         renewalInfoRow(rows, QStringLiteral("Seri Numarası"), e.serialNumber);
-        renewalInfoRow(rows, QStringLiteral("Asansör Tipi"), Renewal::typeLabel(e.type));
+        renewalInfoRow(rows, QStringLiteral("Asansör Tipi"), displayName(e.type));
         renewalInfoRow(rows, QStringLiteral("Marka"), e.brand);
         renewalInfoRow(rows, QStringLiteral("Model"), e.model);
         renewalInfoRow(rows, QStringLiteral("Kapasite"), e.capacity == DisplayUtils::unknownValue

@@ -1,5 +1,7 @@
 #include "screens/contracts/customer_contracts_card.h"
 
+#include "components/elided_line_label.h"
+
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
@@ -14,28 +16,6 @@ const QColor kCustomerCardGreen = QColor::fromRgba(0xFF388E3C);
 const QColor kCustomerCardRed = QColor::fromRgba(0xFFD32F2F);
 const QColor kCustomerCardOrange = QColor::fromRgba(0xFFF57C00);
 
-// One line of text that gives up its width rather than widening the card.
-class CustomerCardElided : public QLabel {
-public:
-    explicit CustomerCardElided(QString text) : m_full(std::move(text))
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setMinimumWidth(20);
-        setText(m_full);
-    }
-    QString full() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
-};
-
 } // namespace
 
 CustomerContractCard::CustomerContractCard(Contract contract, const QDateTime& now, QWidget* parent)
@@ -48,7 +28,7 @@ CustomerContractCard::CustomerContractCard(Contract contract, const QDateTime& n
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
-    auto* title = new CustomerCardElided(m_contract.title);
+    auto* title = new ElidedLineLabel(m_contract.title, 20);
     title->setObjectName(QStringLiteral("customerContractTitle"));
     title->setFont(AppTypography::titleSmall().withWeight(700).font());
     title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::textPrimary)));
@@ -81,7 +61,7 @@ void CustomerContractCard::addInfoRow(const QString& label, const QString& value
     QLabel* name = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(label);
     name->setObjectName(QStringLiteral("customerContractLabel"));
     row->addWidget(name);
-    auto* text = new CustomerCardElided(value);
+    auto* text = new ElidedLineLabel(value, 20);
     text->setObjectName(QStringLiteral("customerContractValue"));
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text->setFont(AppTypography::bodyMedium().withWeight(valueBold ? 600 : 500).font());
@@ -95,7 +75,7 @@ QList<std::pair<QString, QString>> CustomerContractCard::infoRows() const
 {
     QList<std::pair<QString, QString>> rows;
     for (const auto& [name, text] : m_rows)
-        rows.append({name->text(), static_cast<const CustomerCardElided*>(text)->full()});
+        rows.append({name->text(), static_cast<const ElidedLineLabel*>(text)->fullText()});
     return rows;
 }
 

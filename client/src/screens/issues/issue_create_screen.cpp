@@ -13,6 +13,7 @@
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "components/stepper.h"
+#include "components/wizard_frame.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "models/issue.h"
@@ -48,26 +49,6 @@
 namespace {
 
 const QString kCreateIssueIncomplete = QStringLiteral("Lütfen bu adımdaki tüm zorunlu alanları doldurun.");
-
-void createIssueClear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        else if (QLayout* inner = item->layout())
-            createIssueClear(inner);
-        delete item;
-    }
-}
-
-QFrame* createIssueCard(const QString& name)
-{
-    auto* card = new QFrame;
-    card->setObjectName(name);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; border: 1px solid #E0E0E0; }").arg(name));
-    return card;
-}
 
 bool createIssueIsText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
 bool createIssueIsInteger(const QVariant& v)
@@ -142,40 +123,18 @@ CreateIssueScreen::CreateIssueScreen(CreateIssueDeps deps, const ScreenContext& 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (isDesktop()) {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("createIssueDesktop"));
-        page->setStyleSheet(QStringLiteral("#createIssueDesktop { background: %1; }").arg(AppColors::background.name()));
-        auto* column = new QVBoxLayout(page);
-        column->setContentsMargins(24, 24, 24, 24);
-        column->setSpacing(16);
-        QFrame* header = createIssueCard(QStringLiteral("createIssueHeader"));
-        auto* headerRow = new QHBoxLayout(header);
-        headerRow->setContentsMargins(16, 14, 16, 14);
-        headerRow->addWidget(new IconView(QStringLiteral("add_circle_outline"), AppColors::primary, 28));
-        auto* titles = new QVBoxLayout;
-        titles->addWidget(AppTypography::titleLarge().withColor(AppColors::primary).label(QStringLiteral("Yeni Arıza Kaydı")));
-        titles->addWidget(AppTypography::bodySmall()
-                              .withColor(AppColors::textSecondary)
-                              .label(QStringLiteral("Asansör arıza bildirimi oluşturun")));
-        headerRow->addLayout(titles, 1);
-        column->addWidget(header);
-        QFrame* main = createIssueCard(QStringLiteral("createIssueMain"));
-        auto* mainColumn = new QVBoxLayout(main);
-        mainColumn->setContentsMargins(16, 16, 16, 16);
-        mainColumn->addWidget(m_stepper);
-        column->addWidget(main, 1);
+        QWidget* page = WizardFrame::desktopPage({.name = QStringLiteral("createIssue"),
+                                                  .title = QStringLiteral("Yeni Arıza Kaydı"),
+                                                  .titleColor = AppColors::primary,
+                                                  .subtitle = QStringLiteral("Asansör arıza bildirimi oluşturun")},
+                                                 m_stepper);
         m_desktopScroll = verticalScrollArea(page, this);
         m_stack->addWidget(m_desktopScroll);
         layout->addWidget(m_stack);
         // the saved state first, before anything is loaded
         restoreStateFromNavigation();
     } else {
-        auto* body = new QWidget;
-        body->setObjectName(QStringLiteral("createIssueBody"));
-        body->setStyleSheet(QStringLiteral("#createIssueBody { background: %1; }").arg(AppColors::background.name()));
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(12, 8, 12, 8);
-        column->addWidget(m_stepper, 1);
+        QWidget* body = WizardFrame::mobileBody(QStringLiteral("createIssue"), m_stepper);
         m_stack->addWidget(body);
         PullToRefresh::Options pull;
         pull.start = [this] { QCoro::connect(refreshAllData(), this, [] {}); };
@@ -203,17 +162,15 @@ int CreateIssueScreen::currentStep() const { return m_stepper->currentStep(); }
 
 QWidget* CreateIssueScreen::buildStep1()
 {
-    auto* step = new QWidget;
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    m_search = new ManagerSearchField(m_deps.client);
-    connect(m_search, &ManagerSearchField::managerChosen, this, [this](const User& m) { selectManager(m); });
-    connect(m_search, &ManagerSearchField::managerDropped, this, [this] { dropBelowManager(); });
-    column->addWidget(m_search);
-    m_buildingChoice = new LoadingDropdown(QStringLiteral("building"), QStringLiteral("Yapı"), QStringLiteral("Yapı seçin"));
-    connect(m_buildingChoice, &LoadingDropdown::chosen, this, [this](const QString& id) { chooseBuilding(id); });
-    column->addWidget(m_buildingChoice);
+    QVBoxLayout* column = nullptr;
+    QWidget* step = WizardFrame::step(&column);
+    const WizardFrame::ManagerChoice manager =
+        WizardFrame::managerChoice(column, m_deps.client, this,
+                                   {.chosen = [this](const User& m) { selectManager(m); },
+                                    .dropped = [this] { dropBelowManager(); },
+                                    .building = [this](const QString& id) { chooseBuilding(id); }});
+    m_search = manager.search;
+    m_buildingChoice = manager.building;
     m_elevatorChoice =
         new LoadingDropdown(QStringLiteral("elevator"), QStringLiteral("Asansör"), QStringLiteral("Asansör seçin"));
     connect(m_elevatorChoice, &LoadingDropdown::chosen, this, [this](const QString& id) { chooseElevator(id); });
@@ -227,10 +184,8 @@ QWidget* CreateIssueScreen::buildStep1()
 
 QWidget* CreateIssueScreen::buildStep2()
 {
-    auto* step = new QWidget;
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = nullptr;
+    QWidget* step = WizardFrame::step(&column);
     m_buildingCard = new DetailCard(QStringLiteral("Yapı Bilgileri"), QStringLiteral("business"));
     column->addWidget(m_buildingCard);
     m_elevatorCard2 = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
@@ -260,14 +215,12 @@ QWidget* CreateIssueScreen::buildStep2()
 
 QWidget* CreateIssueScreen::buildStep3()
 {
-    auto* step = new QWidget;
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = nullptr;
+    QWidget* step = WizardFrame::step(&column);
     m_technicianCard = new DetailCard(QStringLiteral("Yapı Sorumlu Teknisyeni"), QStringLiteral("engineering"));
     column->addWidget(m_technicianCard);
 
-    QFrame* severityCard = createIssueCard(QStringLiteral("createIssueSeverityCard"));
+    QFrame* severityCard = WizardFrame::card(QStringLiteral("createIssueSeverityCard"));
     auto* severityColumn = new QVBoxLayout(severityCard);
     severityColumn->setContentsMargins(14, 12, 14, 12);
     severityColumn->setSpacing(8);
@@ -367,7 +320,7 @@ void CreateIssueScreen::redrawCards()
 {
     const Elevator* elevator = m_selectedElevatorId ? findElevator(*m_selectedElevatorId) : nullptr;
     for (DetailCard* card : {m_elevatorCard1, m_elevatorCard2}) {
-        createIssueClear(card->rows());
+        WizardFrame::clear(card->rows());
         card->setVisible(elevator != nullptr);
         if (elevator)
             card->addRows({{QStringLiteral("business"), QStringLiteral("Bina"),
@@ -380,32 +333,17 @@ void CreateIssueScreen::redrawCards()
                             DisplayUtils::formatHasMotorForDisplay(elevator->hasMotor)}});
     }
     const Building* building = m_selectedBuildingId ? findBuilding(*m_selectedBuildingId) : nullptr;
-    createIssueClear(m_buildingCard->rows());
+    WizardFrame::clear(m_buildingCard->rows());
     m_buildingCard->setVisible(building != nullptr);
     if (building)
-        m_buildingCard->addRows({{QStringLiteral("business"), QStringLiteral("Yapı Adı"), building->name},
-                                 {QStringLiteral("location_on"), QStringLiteral("Adres"), building->address},
-                                 {QStringLiteral("location_city"), QStringLiteral("İlçe/İl"),
-                                  building->district + QLatin1Char('/') + building->province},
-                                 {QStringLiteral("layers"), QStringLiteral("Kat Sayısı"), QString::number(building->numberOfFloors)},
-                                 {QStringLiteral("apartment"), QStringLiteral("Blok Sayısı"),
-                                  QString::number(building->numberOfBlocks)}});
+        m_buildingCard->addRows(WizardFrame::buildingRows(*building));
     const User* own = primaryTechnician();
-    createIssueClear(m_technicianCard->rows());
+    WizardFrame::clear(m_technicianCard->rows());
     m_technicianCard->setVisible(own != nullptr);
     m_technicianNote->setVisible(own != nullptr);
     if (own) {
-        m_technicianCard->addRows({{QStringLiteral("person"), QStringLiteral("Teknisyen"), own->name},
-                                   {QStringLiteral("email"), QStringLiteral("E-posta"), own->email}});
-        QLabel* note = AppTypography::bodySmall()
-                           .withColor(AppColors::textSecondary)
-                           .label(QStringLiteral("Bu yapının sorumlu teknisyeni otomatik seçilmiştir. Aşağıdan farklı bir "
-                                                 "teknisyen atayabilirsiniz."));
-        QFont italic = note->font();
-        italic.setItalic(true);
-        note->setFont(italic);
-        note->setWordWrap(true);
-        m_technicianCard->rows()->addWidget(note);
+        m_technicianCard->addRows(WizardFrame::technicianRows(*own));
+        m_technicianCard->rows()->addWidget(WizardFrame::ownTechnicianNote());
     }
 }
 

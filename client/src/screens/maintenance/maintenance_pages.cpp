@@ -27,6 +27,19 @@
 #include "services/realtime_connection_manager.h"
 #include "utils/uuid.h"
 
+namespace {
+
+// A maintenance's detail as a page of its own (small screen).
+std::function<QWidget*(const QString&)> detailPageOf(ScreenHost* app)
+{
+    return [app](const QString& id) {
+        return app->createPage(QStringLiteral("MaintenanceDetailScreen"),
+                               {{QStringLiteral("maintenanceId"), id}, {QStringLiteral("isDesktop"), false}});
+    };
+}
+
+} // namespace
+
 MaintenanceHistoryDeps maintenanceHistoryDeps(ServiceLocator& registry)
 {
     MaintenanceHistoryDeps deps;
@@ -34,10 +47,7 @@ MaintenanceHistoryDeps maintenanceHistoryDeps(ServiceLocator& registry)
     deps.users = &registry.get<IUserService>();
     deps.elevators = &registry.get<IElevatorService>();
     if (ScreenHost* app = ScreenHost::current())
-        deps.detailPage = [app](const QString& id) {
-            return app->createPage(QStringLiteral("MaintenanceDetailScreen"),
-                                   {{QStringLiteral("maintenanceId"), id}, {QStringLiteral("isDesktop"), false}});
-        };
+        deps.detailPage = detailPageOf(app);
     return deps;
 }
 
@@ -78,10 +88,7 @@ PendingMaintenanceDeps pendingMaintenanceDeps(ServiceLocator& registry)
     deps.realtime = registry.tryGet<IRealtimeChangeChannels>();
     deps.supervisor = &RealtimeConnectionManager::instance();
     if (ScreenHost* app = ScreenHost::current()) {
-        deps.detailPage = [app](const QString& id) {
-            return app->createPage(QStringLiteral("MaintenanceDetailScreen"),
-                                   {{QStringLiteral("maintenanceId"), id}, {QStringLiteral("isDesktop"), false}});
-        };
+        deps.detailPage = detailPageOf(app);
         deps.assignmentPage = [app](const QString& id) {
             return app->createPage(QStringLiteral("MaintenanceAssignmentScreen"), {{QStringLiteral("maintenanceId"), id}});
         };
@@ -97,10 +104,7 @@ CustomerMaintenanceHistoryDeps customerMaintenanceHistoryDeps(ServiceLocator& re
                                                        registry.get<DataCacheService>());
     deps.elevators = &registry.get<IElevatorService>();
     if (ScreenHost* app = ScreenHost::current())
-        deps.detailPage = [app](const QString& id) {
-            return app->createPage(QStringLiteral("MaintenanceDetailScreen"),
-                                   {{QStringLiteral("maintenanceId"), id}, {QStringLiteral("isDesktop"), false}});
-        };
+        deps.detailPage = detailPageOf(app);
     return deps;
 }
 

@@ -10,6 +10,7 @@
 #include "components/loading_dropdown.h"
 #include "components/loading_indicators.h"
 #include "components/stepper.h"
+#include "components/wizard_frame.h"
 #include "components/busy_button.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -49,15 +50,6 @@
 
 namespace {
 
-QFrame* wizardCard(const QString& name)
-{
-    auto* card = new QFrame;
-    card->setObjectName(name);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; border: 1px solid #E0E0E0; }").arg(name));
-    return card;
-}
-
 QLabel* wizardBold(const QString& text, const QColor& color = AppColors::textPrimary)
 {
     QLabel* label = AppTypography::bodyMedium().withColor(color).label(text);
@@ -65,17 +57,6 @@ QLabel* wizardBold(const QString& text, const QColor& color = AppColors::textPri
     font.setBold(true);
     label->setFont(font);
     return label;
-}
-
-void wizardClear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        else if (QLayout* inner = item->layout())
-            wizardClear(inner);
-        delete item;
-    }
 }
 
 // icon, the label with ":" in grey, the value in semi-bold
@@ -154,46 +135,22 @@ SingleMaintenanceScreen::SingleMaintenanceScreen(QString maintenanceId, SingleMa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (isDesktop()) {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("singleMaintenanceDesktop"));
-        page->setStyleSheet(QStringLiteral("#singleMaintenanceDesktop { background: %1; }").arg(AppColors::background.name()));
-        auto* column = new QVBoxLayout(page);
-        column->setContentsMargins(24, 24, 24, 24);
-        column->setSpacing(16);
-        QFrame* header = wizardCard(QStringLiteral("singleMaintenanceHeader"));
-        auto* headerRow = new QHBoxLayout(header);
-        headerRow->setContentsMargins(16, 14, 16, 14);
         auto* back = new IconButton(QStringLiteral("arrow_back"), AppColors::textPrimary, QStringLiteral("Geri"));
         connect(back, &QToolButton::clicked, this, [this] {
             if (routes())
                 routes()->navigateToPendingMaintenance();
         });
-        headerRow->addWidget(back);
-        headerRow->addWidget(new IconView(QStringLiteral("add_circle_outline"), AppColors::primary, 28));
-        auto* titles = new QVBoxLayout;
-        QLabel* title = AppTypography::titleLarge().withColor(AppColors::textPrimary).label(QStringLiteral("Yeni Bakım Kaydı"));
-        titles->addWidget(title);
-        titles->addWidget(AppTypography::bodySmall()
-                              .withColor(AppColors::textSecondary)
-                              .label(QStringLiteral("Asansör bakım kaydı oluşturun")));
-        headerRow->addLayout(titles, 1);
-        column->addWidget(header);
-        QFrame* main = wizardCard(QStringLiteral("singleMaintenanceMain"));
-        auto* mainColumn = new QVBoxLayout(main);
-        mainColumn->setContentsMargins(16, 16, 16, 16);
-        mainColumn->addWidget(m_stepper);
-        column->addWidget(main, 1);
+        QWidget* page = WizardFrame::desktopPage({.name = QStringLiteral("singleMaintenance"),
+                                                  .title = QStringLiteral("Yeni Bakım Kaydı"),
+                                                  .titleColor = AppColors::textPrimary,
+                                                  .subtitle = QStringLiteral("Asansör bakım kaydı oluşturun"),
+                                                  .back = back},
+                                                 m_stepper);
         m_desktopScroll = verticalScrollArea(page, this);
         layout->addWidget(m_desktopScroll);
     } else {
-        auto* body = new QWidget;
-        body->setObjectName(QStringLiteral("singleMaintenanceBody"));
-        body->setStyleSheet(QStringLiteral("#singleMaintenanceBody { background: %1; }").arg(AppColors::background.name()));
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(12, 8, 12, 8);
         m_stepTitle = wizardBold(m_stepper->step(0).title);
-        column->addWidget(m_stepTitle);
-        column->addWidget(m_stepper, 1);
+        QWidget* body = WizardFrame::mobileBody(QStringLiteral("singleMaintenance"), m_stepper, {m_stepTitle});
         auto* bar = new CustomAppBar({.title = QStringLiteral("Yeni Bakım Kaydı")});
         layout->addWidget(new PageScaffold(bar, body));
     }
@@ -209,24 +166,22 @@ int SingleMaintenanceScreen::currentStep() const { return m_stepper->currentStep
 
 QWidget* SingleMaintenanceScreen::buildStep1()
 {
-    auto* step = new QWidget;
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    m_search = new ManagerSearchField(m_deps.client);
-    connect(m_search, &ManagerSearchField::managerChosen, this, [this](const User& m) { selectManager(m); });
-    connect(m_search, &ManagerSearchField::managerDropped, this, [this] { dropBelowManager(); });
-    column->addWidget(m_search);
-    m_buildingChoice = new LoadingDropdown(QStringLiteral("building"), QStringLiteral("Yapı"), QStringLiteral("Yapı seçin"));
-    connect(m_buildingChoice, &LoadingDropdown::chosen, this, [this](const QString& id) { chooseBuilding(id); });
+    QVBoxLayout* column = nullptr;
+    QWidget* step = WizardFrame::step(&column);
+    const WizardFrame::ManagerChoice manager =
+        WizardFrame::managerChoice(column, m_deps.client, this,
+                                   {.chosen = [this](const User& m) { selectManager(m); },
+                                    .dropped = [this] { dropBelowManager(); },
+                                    .building = [this](const QString& id) { chooseBuilding(id); }});
+    m_search = manager.search;
+    m_buildingChoice = manager.building;
     m_buildingChoice->hide();
-    column->addWidget(m_buildingChoice);
 
     m_elevatorCards = new QWidget;
     auto* cardsColumn = new QVBoxLayout(m_elevatorCards);
     cardsColumn->setContentsMargins(0, 0, 0, 0);
     cardsColumn->setSpacing(10);
-    QFrame* choose = wizardCard(QStringLiteral("elevatorChoiceCard"));
+    QFrame* choose = WizardFrame::card(QStringLiteral("elevatorChoiceCard"));
     auto* chooseColumn = new QVBoxLayout(choose);
     chooseColumn->setContentsMargins(14, 12, 14, 12);
     auto* chooseHead = new QHBoxLayout;
@@ -243,7 +198,7 @@ QWidget* SingleMaintenanceScreen::buildStep1()
     connect(m_elevatorSearch, &QLineEdit::textEdited, this, [this](const QString& text) { setElevatorSearch(text); });
     chooseColumn->addWidget(m_elevatorSearch);
     cardsColumn->addWidget(choose);
-    QFrame* list = wizardCard(QStringLiteral("elevatorListCard"));
+    QFrame* list = WizardFrame::card(QStringLiteral("elevatorListCard"));
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(14, 12, 14, 12);
     auto* badgeRow = new QHBoxLayout;
@@ -482,7 +437,7 @@ QLabel* SingleMaintenanceScreen::elevatorStatusLine(const QString& elevatorId) c
 
 void SingleMaintenanceScreen::redrawElevators()
 {
-    wizardClear(m_elevatorColumn);
+    WizardFrame::clear(m_elevatorColumn);
     m_elevatorRows.clear();
     m_statusLines.clear();
     int selectable = 0;
@@ -620,11 +575,9 @@ OwnedTask<bool> SingleMaintenanceScreen::proceedToMaintenanceDetails()
 
 QWidget* SingleMaintenanceScreen::buildStep2()
 {
-    auto* step = new QWidget;
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    m_buildingInfo = wizardCard(QStringLiteral("buildingInfoCard"));
+    QVBoxLayout* column = nullptr;
+    QWidget* step = WizardFrame::step(&column);
+    m_buildingInfo = WizardFrame::card(QStringLiteral("buildingInfoCard"));
     auto* info = new QVBoxLayout(m_buildingInfo);
     info->setContentsMargins(14, 12, 14, 12);
     info->addWidget(wizardBold(QStringLiteral("Yapı Bilgileri"), AppColors::primary));
@@ -632,7 +585,7 @@ QWidget* SingleMaintenanceScreen::buildStep2()
     info->addLayout(m_buildingInfoRows);
     column->addWidget(m_buildingInfo);
 
-    QFrame* chosen = wizardCard(QStringLiteral("chosenElevatorsCard"));
+    QFrame* chosen = WizardFrame::card(QStringLiteral("chosenElevatorsCard"));
     auto* chosenColumn = new QVBoxLayout(chosen);
     chosenColumn->setContentsMargins(14, 12, 14, 12);
     chosenColumn->addWidget(wizardBold(QStringLiteral("Seçilen Asansörler"), AppColors::primary));
@@ -679,18 +632,11 @@ void SingleMaintenanceScreen::setDate(const QDate& day)
 
 void SingleMaintenanceScreen::redrawStep2()
 {
-    wizardClear(m_buildingInfoRows);
+    WizardFrame::clear(m_buildingInfoRows);
     m_buildingInfo->setVisible(m_selectedBuilding.has_value());
     if (m_selectedBuilding) {
-        const Building& b = *m_selectedBuilding;
-        m_buildingInfoRows->addWidget(wizardInfoRow(QStringLiteral("business"), QStringLiteral("Yapı Adı"), b.name));
-        m_buildingInfoRows->addWidget(wizardInfoRow(QStringLiteral("location_on"), QStringLiteral("Adres"), b.address));
-        m_buildingInfoRows->addWidget(wizardInfoRow(QStringLiteral("location_city"), QStringLiteral("İlçe/İl"),
-                                                    b.district + QLatin1Char('/') + b.province));
-        m_buildingInfoRows->addWidget(
-            wizardInfoRow(QStringLiteral("layers"), QStringLiteral("Kat Sayısı"), QString::number(b.numberOfFloors)));
-        m_buildingInfoRows->addWidget(
-            wizardInfoRow(QStringLiteral("apartment"), QStringLiteral("Blok Sayısı"), QString::number(b.numberOfBlocks)));
+        for (const InfoRowSpec& r : WizardFrame::buildingRows(*m_selectedBuilding))
+            m_buildingInfoRows->addWidget(wizardInfoRow(r.icon, r.label, r.value));
     }
     m_selectedCount->setText(QStringLiteral("%1 asansör bakım için seçildi").arg(m_selectedElevators.size()));
     QStringList names;
@@ -706,11 +652,9 @@ void SingleMaintenanceScreen::redrawStep2()
 
 QWidget* SingleMaintenanceScreen::buildStep3()
 {
-    auto* step = new QWidget;
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    QFrame* summary = wizardCard(QStringLiteral("maintenanceSummaryCard"));
+    QVBoxLayout* column = nullptr;
+    QWidget* step = WizardFrame::step(&column);
+    QFrame* summary = WizardFrame::card(QStringLiteral("maintenanceSummaryCard"));
     auto* summaryColumn = new QVBoxLayout(summary);
     summaryColumn->setContentsMargins(14, 12, 14, 12);
     auto* head = new QHBoxLayout;
@@ -721,7 +665,7 @@ QWidget* SingleMaintenanceScreen::buildStep3()
     summaryColumn->addLayout(m_summaryRows);
     column->addWidget(summary);
 
-    m_technicianCard = wizardCard(QStringLiteral("buildingTechnicianCard"));
+    m_technicianCard = WizardFrame::card(QStringLiteral("buildingTechnicianCard"));
     auto* techColumn = new QVBoxLayout(m_technicianCard);
     techColumn->setContentsMargins(14, 12, 14, 12);
     auto* techHead = new QHBoxLayout;
@@ -730,15 +674,7 @@ QWidget* SingleMaintenanceScreen::buildStep3()
     techColumn->addLayout(techHead);
     m_technicianRows = new QVBoxLayout;
     techColumn->addLayout(m_technicianRows);
-    QLabel* note = AppTypography::bodySmall()
-                       .withColor(AppColors::textSecondary)
-                       .label(QStringLiteral("Bu yapının sorumlu teknisyeni otomatik seçilmiştir. Aşağıdan farklı bir "
-                                             "teknisyen atayabilirsiniz."));
-    QFont italic = note->font();
-    italic.setItalic(true);
-    note->setFont(italic);
-    note->setWordWrap(true);
-    techColumn->addWidget(note);
+    techColumn->addWidget(WizardFrame::ownTechnicianNote());
     m_technicianCard->hide();
     column->addWidget(m_technicianCard);
 
@@ -779,7 +715,7 @@ void SingleMaintenanceScreen::redrawStep3()
                                              [this](const User& t) { return t.id == m_selectedTechnician->id; }))
         m_selectedTechnician.reset();
 
-    wizardClear(m_summaryRows);
+    WizardFrame::clear(m_summaryRows);
     if (m_selectedBuilding)
         m_summaryRows->addWidget(wizardInfoRow(QStringLiteral("business"), QStringLiteral("Bina"), m_selectedBuilding->name));
     m_summaryRows->addWidget(wizardInfoRow(QStringLiteral("elevator"), QStringLiteral("Asansör Sayısı"),
@@ -787,12 +723,12 @@ void SingleMaintenanceScreen::redrawStep3()
     m_summaryRows->addWidget(wizardInfoRow(QStringLiteral("calendar_today"), QStringLiteral("Bakım Tarihi"),
                                            m_selectedDate ? m_selectedDate->toString(QStringLiteral("dd.MM.yyyy"))
                                                           : QStringLiteral("Belirtilmedi")));
-    wizardClear(m_technicianRows);
+    WizardFrame::clear(m_technicianRows);
     m_technicianCard->setVisible(own.has_value());
     m_technicianNote->setVisible(own.has_value());
     if (own) {
-        m_technicianRows->addWidget(wizardInfoRow(QStringLiteral("person"), QStringLiteral("Teknisyen"), own->name));
-        m_technicianRows->addWidget(wizardInfoRow(QStringLiteral("email"), QStringLiteral("E-posta"), own->email));
+        for (const InfoRowSpec& r : WizardFrame::technicianRows(*own))
+            m_technicianRows->addWidget(wizardInfoRow(r.icon, r.label, r.value));
     }
     QList<FilterChoice> choices;
     for (const User& t : m_technicians)

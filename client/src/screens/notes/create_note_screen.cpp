@@ -64,24 +64,12 @@ CreateNoteScreen::CreateNoteScreen(QString technicianId, std::optional<Technicia
     auto* bar = new CustomAppBar({.title = isEditing() ? QStringLiteral("Notu Düzenle") : QStringLiteral("Yeni Not Oluştur")});
 
     m_stack = new QStackedWidget;
-    auto* loading = new QWidget;
-    (new QVBoxLayout(loading))->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-    auto* error = new QWidget;
-    auto* errorColumn = new QVBoxLayout(error);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(new IconView(QStringLiteral("error_outline"), AppColors::error, 56), 0, Qt::AlignHCenter);
-    m_loadErrorLabel = new QLabel;
-    m_loadErrorLabel->setObjectName(QStringLiteral("noteLoadError"));
-    m_loadErrorLabel->setWordWrap(true);
-    m_loadErrorLabel->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(m_loadErrorLabel);
-    auto* retry = new QPushButton(QStringLiteral("Tekrar Dene"));
-    retry->setObjectName(QStringLiteral("noteRetry"));
-    startsRequest(retry, [this] { return loadData(); });
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
-    m_stack->addWidget(error);
+    m_stack->addWidget(NoteKit::loadingView());
+    const NoteKit::FailureView failure =
+        NoteKit::failureView(QStringLiteral("noteLoadError"), QStringLiteral("noteRetry"), QStringLiteral("Tekrar Dene"), false);
+    m_loadErrorLabel = failure.message;
+    startsRequest(failure.retry, [this] { return loadData(); });
+    m_stack->addWidget(failure.view);
 
     // the form
     auto* form = new QWidget;
@@ -212,8 +200,7 @@ void CreateNoteScreen::fillFromNote()
         m_agenda->interval = n.recurringPattern->value(QLatin1String("interval")).toInt(1);
     }
     m_agenda->refresh();
-    m_photos = n.photos();
-    m_photoGrid->setPhotos(m_photos);
+    m_photoGrid->setPhotos(n.photos());
     m_buildingData = n.relatedBuildingInfo;
     m_elevatorData = n.relatedElevatorInfo;
     m_customerData = n.relatedCustomerInfo;
@@ -401,54 +388,22 @@ void CreateNoteScreen::refreshLocation()
 
 OwnedTask<void> CreateNoteScreen::pickBuilding()
 {
-    QPointer<CreateNoteScreen> self(this);
-    const QString chosen = m_buildingId.value_or(QString());
-    const NoteKit::BuildingChoice choice = co_await NoteKit::BuildingDialog::choose(this, m_buildings, chosen);
-    if (!self)
-        co_return;
-    if (choice.kind == NoteKit::BuildingChoice::Kind::cleared)
-        chooseBuilding(std::nullopt);
-    else if (choice.kind == NoteKit::BuildingChoice::Kind::chosen)
-        chooseBuilding(choice.buildingId);
+    co_await NoteKit::pickBuilding(this, m_buildings, m_buildingId.value_or(QString()),
+                                   [this](const std::optional<QString>& id) { chooseBuilding(id); });
 }
 
 OwnedTask<void> CreateNoteScreen::addPhoto(bool fromCamera)
 {
-    QPointer<CreateNoteScreen> self(this);
-    std::optional<PickedMedia> picked;
-    try {
-        picked = co_await MediaPicker::shared().pickImage(fromCamera);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Image picker error: ") + Logger::errorText(e));
-        if (self)
-            showError(QStringLiteral("Fotoğraf seçme hatası: ") + userTextOf(e));
-        co_return;
-    }
-    if (!self || !picked)
-        co_return;
-    setBusy(true);
-    try {
-        const QString url = co_await NoteKit::uploadPhoto(m_functions, picked->path);
-        if (!self)
-            co_return;
-        m_photos.append(url);
-        m_photoGrid->setPhotos(m_photos);
-        showSuccess(QStringLiteral("Fotoğraf başarıyla eklendi"));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Photo upload error: ") + Logger::errorText(e));
-        if (self)
-            showError(QStringLiteral("Fotoğraf yükleme hatası: ") + userTextOf(e));
-    }
-    if (self)
-        setBusy(false);
+    co_await NoteKit::addPickedPhoto(
+        this, [fromCamera] { return MediaPicker::shared().pickImage(fromCamera); }, m_functions,
+        [this](bool busy) { setBusy(busy); }, m_photoGrid);
 }
+
+const QStringList& CreateNoteScreen::photos() const { return m_photoGrid->photos(); }
 
 void CreateNoteScreen::removePhoto(int index)
 {
-    if (index < 0 || index >= m_photos.size())
-        return;
-    m_photos.removeAt(index);
-    m_photoGrid->setPhotos(m_photos);
+    m_photoGrid->removeAt(index);
 }
 
 QJsonObject CreateNoteScreen::noteBody() const
@@ -469,7 +424,7 @@ QJsonObject CreateNoteScreen::noteBody() const
          TechnicianNote::noteTimeToJson(m_note ? m_note->reminderDateTime : std::nullopt)},
         {QStringLiteral("addToAgenda"), a.onAgenda},
         {QStringLiteral("agendaStatus"), QStringLiteral("scheduled")},
-        {QStringLiteral("photos"), QJsonArray::fromStringList(m_photos)},
+        {QStringLiteral("photos"), QJsonArray::fromStringList(m_photoGrid->photos())},
         {QStringLiteral("relatedBuildingInfo"), orNull(m_buildingData)},
         {QStringLiteral("relatedElevatorInfo"), orNull(m_elevatorData)},
         {QStringLiteral("relatedCustomerInfo"), orNull(m_customerData)}};

@@ -58,7 +58,7 @@ public:
     BusyButton* saveButton() const { return m_save; }
     QLabel* titleError() const { return m_titleError; }
     const QList<Elevator>& buildingElevators() const { return m_buildingElevators; }
-    const QStringList& photos() const { return m_photos; }
+    const QStringList& photos() const;
     std::optional<QString> chosenBuilding() const { return m_buildingId; }
     std::optional<QString> chosenElevator() const { return m_elevatorId; }
 
@@ -79,7 +79,6 @@ private:
     QList<Elevator> m_buildingElevators;
     std::optional<QString> m_buildingId, m_elevatorId;
     std::optional<QJsonObject> m_buildingData, m_elevatorData, m_customerData;
-    QStringList m_photos;
     TechnicianNoteType m_type = TechnicianNoteType::personal;
 
     QStackedWidget* m_stack = nullptr;

@@ -55,9 +55,7 @@ ManagerNoteAssignmentScreen::ManagerNoteAssignmentScreen(Deps deps, const Screen
 {
     setObjectName(QStringLiteral("managerNoteAssignmentScreen"));
     m_stack = new QStackedWidget;
-    auto* loading = new QWidget;
-    (new QVBoxLayout(loading))->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
+    m_stack->addWidget(NoteKit::loadingView());
 
     auto* formPage = new QWidget;
     auto* formColumn = new QVBoxLayout(formPage);
@@ -391,15 +389,8 @@ void ManagerNoteAssignmentScreen::refreshLocation()
 
 OwnedTask<void> ManagerNoteAssignmentScreen::pickBuilding()
 {
-    QPointer<ManagerNoteAssignmentScreen> self(this);
-    const QString chosen = m_building ? m_building->id : QString();
-    const NoteKit::BuildingChoice choice = co_await NoteKit::BuildingDialog::choose(this, m_buildings, chosen);
-    if (!self)
-        co_return;
-    if (choice.kind == NoteKit::BuildingChoice::Kind::cleared)
-        chooseBuilding(std::nullopt);
-    else if (choice.kind == NoteKit::BuildingChoice::Kind::chosen)
-        chooseBuilding(choice.buildingId);
+    co_await NoteKit::pickBuilding(this, m_buildings, m_building ? m_building->id : QString(),
+                                   [this](const std::optional<QString>& id) { chooseBuilding(id); });
 }
 
 void ManagerNoteAssignmentScreen::setBusy(bool busy)
@@ -413,42 +404,17 @@ void ManagerNoteAssignmentScreen::setBusy(bool busy)
 
 OwnedTask<void> ManagerNoteAssignmentScreen::addPhoto()
 {
-    QPointer<ManagerNoteAssignmentScreen> self(this);
-    std::optional<PickedMedia> picked;
-    try {
-        picked = co_await MediaPicker::shared().pickImageWithin(false, ImageLimits{1920, 1080, 85});
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Image picker error: ") + Logger::errorText(e));
-        if (self)
-            showError(QStringLiteral("Fotoğraf seçme hatası: ") + userTextOf(e));
-        co_return;
-    }
-    if (!self || !picked)
-        co_return;
-    setBusy(true);
-    try {
-        const QString url = co_await NoteKit::uploadPhoto(*m_deps.functions, picked->path);
-        if (!self)
-            co_return;
-        m_photos.append(url);
-        m_photoGrid->setPhotos(m_photos);
-        showSuccess(QStringLiteral("Fotoğraf başarıyla eklendi"));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Photo upload error: ") + Logger::errorText(e));
-        if (self)
-            showError(QStringLiteral("Fotoğraf yükleme hatası: ") + userTextOf(e));
-    }
-    if (self)
-        setBusy(false);
+    co_await NoteKit::addPickedPhoto(
+        this, [] { return MediaPicker::shared().pickImageWithin(false, ImageLimits{1920, 1080, 85}); }, *m_deps.functions,
+        [this](bool busy) { setBusy(busy); }, m_photoGrid);
 }
+
+const QStringList& ManagerNoteAssignmentScreen::photos() const { return m_photoGrid->photos(); }
 
 void ManagerNoteAssignmentScreen::removePhoto(int index)
 {
-    if (index < 0 || index >= m_photos.size())
-        return;
-    m_photos.removeAt(index);
-    m_photoGrid->setPhotos(m_photos);
-    showSuccess(QStringLiteral("Fotoğraf kaldırıldı"));
+    if (m_photoGrid->removeAt(index))
+        showSuccess(QStringLiteral("Fotoğraf kaldırıldı"));
 }
 
 QJsonObject ManagerNoteAssignmentScreen::noteData() const
@@ -479,7 +445,7 @@ QJsonObject ManagerNoteAssignmentScreen::noteData() const
         a.recurring ? QJsonValue(QJsonObject{{QStringLiteral("type"), a.recurrenceType}, {QStringLiteral("interval"), a.interval}})
                     : QJsonValue();
     data[QStringLiteral("agendaStatus")] = QStringLiteral("scheduled");
-    data[QStringLiteral("photos")] = QJsonArray::fromStringList(m_photos);
+    data[QStringLiteral("photos")] = QJsonArray::fromStringList(m_photoGrid->photos());
     return data;
 }
 

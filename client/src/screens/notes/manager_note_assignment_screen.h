@@ -77,7 +77,7 @@ public:
     BusyButton* assignButton() const { return m_assign; }
     QLabel* titleError() const { return m_titleError; }
     QLabel* technicianError() const { return m_technicianError; }
-    const QStringList& photos() const { return m_photos; }
+    const QStringList& photos() const;
 
 private:
     OwnedTask<void> loadData();
@@ -101,7 +101,6 @@ private:
     QStringList m_selected;
     std::optional<Building> m_building;
     std::optional<Elevator> m_elevatorChosen;
-    QStringList m_photos;
 
     QStackedWidget* m_stack = nullptr;
     ToggleSwitch* m_modeSwitch = nullptr;

@@ -42,25 +42,12 @@ ManagerTechnicianNotesViewScreen::ManagerTechnicianNotesViewScreen(EdgeFunctionS
 {
     setObjectName(QStringLiteral("managerTechnicianNotesViewScreen"));
     m_stack = new QStackedWidget;
-    auto* loading = new QWidget;
-    (new QVBoxLayout(loading))->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-    auto* error = new QWidget;
-    auto* errorColumn = new QVBoxLayout(error);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(new IconView(QStringLiteral("error_outline"), AppColors::error, 56), 0, Qt::AlignHCenter);
-    m_errorLabel = new QLabel;
-    m_errorLabel->setObjectName(QStringLiteral("notesViewError"));
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::error.name()));
-    errorColumn->addWidget(m_errorLabel);
-    auto* retryButton = new QPushButton(QStringLiteral("Tekrar Dene"));
-    retryButton->setObjectName(QStringLiteral("notesViewRetry"));
-    connect(retryButton, &QPushButton::clicked, this, [this] { retry(); });
-    errorColumn->addWidget(retryButton, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
-    m_stack->addWidget(error);
+    m_stack->addWidget(NoteKit::loadingView());
+    const NoteKit::FailureView failure = NoteKit::failureView(QStringLiteral("notesViewError"), QStringLiteral("notesViewRetry"),
+                                                              QStringLiteral("Tekrar Dene"), true);
+    m_errorLabel = failure.message;
+    connect(failure.retry, &QPushButton::clicked, this, [this] { retry(); });
+    m_stack->addWidget(failure.view);
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("notesViewTabs"));
@@ -311,13 +298,7 @@ void ManagerTechnicianNotesViewScreen::redraw()
         fillList(m_notesRows, m_notes, QStringLiteral("Seçilen teknisyen için not bulunmuyor"));
     m_calendar->setDayCounts(NoteKit::dayCounts(m_agenda));
     fillList(m_dayRows, dayNotes(), QStringLiteral("Seçili gün için ajanda notu bulunmuyor"));
-    if (m_loadingTechnicians)
-        m_stack->setCurrentIndex(0);
-    else if (!m_error.isEmpty()) {
-        m_errorLabel->setText(m_error);
-        m_stack->setCurrentIndex(1);
-    } else
-        m_stack->setCurrentIndex(2);
+    NoteKit::showLoadPage(m_stack, m_errorLabel, m_loadingTechnicians, m_error);
 }
 
 QWidget* ManagerTechnicianNotesViewScreen::noteCard(const TechnicianNote& note)

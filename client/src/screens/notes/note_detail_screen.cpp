@@ -1,5 +1,7 @@
 #include "screens/notes/note_detail_screen.h"
 
+#include "enums/elevator_type.h"
+
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
@@ -341,12 +343,8 @@ QWidget* NoteDetailScreen::agendaCard()
 
 QString NoteDetailScreen::elevatorTypeText(const QString& type)
 {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("passenger"), QStringLiteral("İnsan")},   {QStringLiteral("freight"), QStringLiteral("Yük")},
-        {QStringLiteral("service"), QStringLiteral("Servis")},    {QStringLiteral("hospital"), QStringLiteral("Hastane")},
-        {QStringLiteral("residential"), QStringLiteral("Konut")}, {QStringLiteral("panoramic"), QStringLiteral("Panoramik")},
-        {QStringLiteral("dumbwaiter"), QStringLiteral("Yemek")},  {QStringLiteral("hydraulic"), QStringLiteral("Hidrolik")}};
-    return names.value(type, QStringLiteral("Diğer"));
+    const std::optional<ElevatorType> known = enumFromName<ElevatorType>(type);
+    return known ? displayName(*known) : QStringLiteral("Diğer");
 }
 
 bool NoteDetailScreen::warrantyActive(const QString& end, const QDateTime& now)

@@ -3,6 +3,7 @@
 #include "components/app_dialog.h"
 #include "components/date_picker_dialog.h"
 #include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/toggle_switch.h"
 #include "services/edge_function_service.h"
@@ -30,8 +31,10 @@
 #include <QLocale>
 #include <QPainter>
 #include <QTextLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace NoteKit {
@@ -589,7 +592,12 @@ void PhotoGrid::setPhotos(const QStringList& urls)
 {
     m_urls = urls;
     while (QLayoutItem* item = m_grid->takeAt(0)) {
-        delete item->widget();
+        // the tile's remove mark may be the button whose click asked for this
+        if (QWidget* tile = item->widget()) {
+            tile->hide();
+            tile->setParent(nullptr);
+            tile->deleteLater();
+        }
         delete item;
     }
     for (int i = 0; i < urls.size(); ++i) {
@@ -607,6 +615,18 @@ void PhotoGrid::setPhotos(const QStringList& urls)
         m_grid->addWidget(tile, i / 3, i % 3);
     }
     m_empty->setVisible(urls.isEmpty());
+}
+
+void PhotoGrid::add(const QString& url) { setPhotos(m_urls + QStringList{url}); }
+
+bool PhotoGrid::removeAt(int index)
+{
+    if (index < 0 || index >= m_urls.size())
+        return false;
+    QStringList urls = m_urls;
+    urls.removeAt(index);
+    setPhotos(urls);
+    return true;
 }
 
 QCoro::Task<QString> uploadPhoto(EdgeFunctionService& functions, QString path)
@@ -629,6 +649,90 @@ QCoro::Task<QString> uploadPhoto(EdgeFunctionService& functions, QString path)
     if (!url.isString())
         throw AppException(QStringLiteral("Fotoğraf adresi alınamadı"));
     co_return url.toString();
+}
+
+OwnedTask<void> addPickedPhoto(Screen* screen, PhotoPick pick, EdgeFunctionService& functions,
+                               std::function<void(bool)> busy, PhotoGrid* grid)
+{
+    QPointer<Screen> self(screen);
+    std::optional<PickedMedia> picked;
+    try {
+        picked = co_await pick();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Image picker error: ") + Logger::errorText(e));
+        if (self)
+            screen->showError(QStringLiteral("Fotoğraf seçme hatası: ") + userTextOf(e));
+        co_return;
+    }
+    if (!self || !picked)
+        co_return;
+    busy(true);
+    try {
+        const QString url = co_await uploadPhoto(functions, picked->path);
+        if (!self)
+            co_return;
+        grid->add(url);
+        screen->showSuccess(QStringLiteral("Fotoğraf başarıyla eklendi"));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Photo upload error: ") + Logger::errorText(e));
+        if (self)
+            screen->showError(QStringLiteral("Fotoğraf yükleme hatası: ") + userTextOf(e));
+    }
+    if (self)
+        busy(false);
+}
+
+OwnedTask<void> pickBuilding(Screen* screen, QList<Building> buildings, QString current,
+                             std::function<void(const std::optional<QString>&)> chosen)
+{
+    QPointer<Screen> self(screen);
+    const BuildingChoice choice = co_await BuildingDialog::choose(screen, std::move(buildings), std::move(current));
+    if (!self)
+        co_return;
+    if (choice.kind == BuildingChoice::Kind::cleared)
+        chosen(std::nullopt);
+    else if (choice.kind == BuildingChoice::Kind::chosen)
+        chosen(choice.buildingId);
+}
+
+QWidget* loadingView()
+{
+    auto* loading = new QWidget;
+    (new QVBoxLayout(loading))->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
+    return loading;
+}
+
+FailureView failureView(const QString& messageName, const QString& retryName, const QString& retryText, bool redMessage)
+{
+    FailureView f;
+    f.view = new QWidget;
+    auto* column = new QVBoxLayout(f.view);
+    column->addStretch(1);
+    column->addWidget(new IconView(QStringLiteral("error_outline"), AppColors::error, 56), 0, Qt::AlignHCenter);
+    f.message = new QLabel;
+    f.message->setObjectName(messageName);
+    f.message->setWordWrap(true);
+    f.message->setAlignment(Qt::AlignCenter);
+    if (redMessage)
+        f.message->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::error.name()));
+    column->addWidget(f.message);
+    f.retry = new QPushButton(retryText);
+    f.retry->setObjectName(retryName);
+    column->addWidget(f.retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return f;
+}
+
+void showLoadPage(QStackedWidget* stack, QLabel* failure, bool loading, const QString& error)
+{
+    if (loading) {
+        stack->setCurrentIndex(0);
+    } else if (!error.isEmpty()) {
+        failure->setText(error);
+        stack->setCurrentIndex(1);
+    } else {
+        stack->setCurrentIndex(2);
+    }
 }
 
 } // namespace NoteKit

@@ -3,6 +3,9 @@
 #include "models/building.h"
 #include "models/elevator.h"
 #include "models/technician_note.h"
+#include "layouts/screen.h"
+#include "platform/core/media_picker.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -28,6 +31,7 @@ class QFont;
 class QPainter;
 class QListWidget;
 class QPushButton;
+class QStackedWidget;
 class QVBoxLayout;
 class ToggleSwitch;
 
@@ -184,6 +188,9 @@ class PhotoGrid : public QWidget {
 public:
     explicit PhotoGrid(QWidget* parent = nullptr);
     void setPhotos(const QStringList& urls);
+    void add(const QString& url);
+    // False when there is no photo at the index.
+    bool removeAt(int index);
     const QStringList& photos() const { return m_urls; }
 signals:
     void removeRequested(int index);
@@ -197,5 +204,30 @@ private:
 // Uploads one picked image (photo-operations "uploadIssuePhoto"); the URL,
 // or an AppException with "Exception: " and the reply's error.
 QCoro::Task<QString> uploadPhoto(EdgeFunctionService& functions, QString path);
+
+// Picks a photo with `pick` and uploads it into the screen's grid. The
+// screen tells how it went; `busy` is on during the upload.
+using PhotoPick = std::function<QCoro::Task<std::optional<PickedMedia>>()>;
+OwnedTask<void> addPickedPhoto(Screen* screen, PhotoPick pick, EdgeFunctionService& functions,
+                               std::function<void(bool)> busy, PhotoGrid* grid);
+
+// "Bina Seç" over the screen: `chosen` gets the building, or none when cleared;
+// nothing when the dialog is dismissed.
+OwnedTask<void> pickBuilding(Screen* screen, QList<Building> buildings, QString current,
+                             std::function<void(const std::optional<QString>&)> chosen);
+
+// The page with the spinner a notes screen shows while it loads.
+QWidget* loadingView();
+// A failed load's page: the error icon over the message, and the retry button.
+struct FailureView {
+    QWidget* view = nullptr;
+    QLabel* message = nullptr;
+    QPushButton* retry = nullptr;
+};
+FailureView failureView(const QString& messageName, const QString& retryName, const QString& retryText,
+                        bool redMessage);
+// A load stack of those two pages and the content: the spinner while
+// loading, else the failure with its text, else the content.
+void showLoadPage(QStackedWidget* stack, QLabel* failure, bool loading, const QString& error);
 
 } // namespace NoteKit

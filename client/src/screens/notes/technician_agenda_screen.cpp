@@ -77,25 +77,12 @@ TechnicianAgendaScreen::TechnicianAgendaScreen(QString technicianId, EdgeFunctio
                                       QCoro::connect(refreshData(), this, [] {});
                                   }});
     m_stack = new QStackedWidget;
-    auto* loading = new QWidget;
-    (new QVBoxLayout(loading))->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-    auto* error = new QWidget;
-    auto* errorColumn = new QVBoxLayout(error);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(new IconView(QStringLiteral("error_outline"), AppColors::error, 56), 0, Qt::AlignHCenter);
-    m_errorLabel = new QLabel;
-    m_errorLabel->setObjectName(QStringLiteral("agendaError"));
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::error.name()));
-    errorColumn->addWidget(m_errorLabel);
-    auto* retry = new QPushButton(QStringLiteral("Tekrar Dene"));
-    retry->setObjectName(QStringLiteral("agendaRetry"));
-    startsRequest(retry, [this] { return loadData(); });
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
-    m_stack->addWidget(error);
+    m_stack->addWidget(NoteKit::loadingView());
+    const NoteKit::FailureView failure =
+        NoteKit::failureView(QStringLiteral("agendaError"), QStringLiteral("agendaRetry"), QStringLiteral("Tekrar Dene"), true);
+    m_errorLabel = failure.message;
+    startsRequest(failure.retry, [this] { return loadData(); });
+    m_stack->addWidget(failure.view);
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("agendaContent"));
@@ -227,13 +214,7 @@ void TechnicianAgendaScreen::redraw()
                                                   QStringLiteral("Seçili gün için görev bulunmuyor"), AppColors::textSecondary));
     for (const TechnicianNote& n : day)
         m_dayRows->addWidget(itemCard(n));
-    if (m_loading)
-        m_stack->setCurrentIndex(0);
-    else if (!m_error.isEmpty()) {
-        m_errorLabel->setText(m_error);
-        m_stack->setCurrentIndex(1);
-    } else
-        m_stack->setCurrentIndex(2);
+    NoteKit::showLoadPage(m_stack, m_errorLabel, m_loading, m_error);
 }
 
 QWidget* TechnicianAgendaScreen::itemCard(const TechnicianNote& note)

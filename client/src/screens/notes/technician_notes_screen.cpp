@@ -162,23 +162,13 @@ TechnicianNotesScreen::TechnicianNotesScreen(QString technicianId, ITechnicianNo
     bandRow->addWidget(m_reset);
 
     m_area = new QStackedWidget;
-    m_loadingView = new QWidget;
-    (new QVBoxLayout(m_loadingView))->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
+    m_loadingView = NoteKit::loadingView();
     m_area->addWidget(m_loadingView);
-    m_errorView = new QWidget;
-    auto* errorColumn = new QVBoxLayout(m_errorView);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(new IconView(QStringLiteral("error_outline"), AppColors::error, 56), 0, Qt::AlignHCenter);
-    m_errorLabel = new QLabel;
-    m_errorLabel->setObjectName(QStringLiteral("notesError"));
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(m_errorLabel);
-    auto* retry = new QPushButton(QStringLiteral("Yeniden Dene"));
-    retry->setObjectName(QStringLiteral("notesRetry"));
-    startsRequest(retry, [this] { return loadNotes(); });
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
+    const NoteKit::FailureView failure =
+        NoteKit::failureView(QStringLiteral("notesError"), QStringLiteral("notesRetry"), QStringLiteral("Yeniden Dene"), false);
+    m_errorView = failure.view;
+    m_errorLabel = failure.message;
+    startsRequest(failure.retry, [this] { return loadNotes(); });
     m_area->addWidget(m_errorView);
     m_emptyView = new QWidget;
     auto* emptyColumn = new QVBoxLayout(m_emptyView);

@@ -349,22 +349,6 @@ QColor approvalStatusColor(IssueStatus status)
     return Qt::gray;
 }
 
-QString elevatorTypeText(ElevatorType type)
-{
-    switch (type) {
-    case ElevatorType::passenger: return QStringLiteral("İnsan");
-    case ElevatorType::freight: return QStringLiteral("Yük");
-    case ElevatorType::service: return QStringLiteral("Servis");
-    case ElevatorType::hospital: return QStringLiteral("Hastane");
-    case ElevatorType::residential: return QStringLiteral("Konut");
-    case ElevatorType::panoramic: return QStringLiteral("Panoramik");
-    case ElevatorType::dumbwaiter: return QStringLiteral("Yemek");
-    case ElevatorType::hydraulic: return QStringLiteral("Hidrolik");
-    case ElevatorType::other: return QStringLiteral("Diğer");
-    }
-    return QStringLiteral("Diğer");
-}
-
 ItemState itemState(const ChecklistItem& item) { return ChecklistView::stateOf(item); }
 
 ChecklistView::Looks checklistLooks()

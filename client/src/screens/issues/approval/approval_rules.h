@@ -93,7 +93,6 @@ QString unitPriceError(const QString& text);
 // "Arıza Bildirildi" ... "Arıza Çözüldü" and their colours (issue approval).
 QString approvalStatusText(IssueStatus status);
 QColor approvalStatusColor(IssueStatus status);
-QString elevatorTypeText(ElevatorType type);
 
 // A checklist item's state on the approval screens.
 using ItemState = ChecklistView::State;

@@ -299,7 +299,7 @@ void ApproveIssueScreen::fillElevator()
                                            e.serialNumber.isEmpty() ? none : e.serialNumber));
     rows->addWidget(ApprovalViews::infoRow(QStringLiteral("label"), QStringLiteral("Marka/Model"),
                                            ((e.brand.isEmpty() ? none : e.brand) + QLatin1Char(' ') + e.model).trimmed()));
-    rows->addWidget(ApprovalViews::infoRow(QStringLiteral("category"), QStringLiteral("Tür"), AR::elevatorTypeText(e.type)));
+    rows->addWidget(ApprovalViews::infoRow(QStringLiteral("category"), QStringLiteral("Tür"), displayName(e.type)));
     rows->addWidget(ApprovalViews::infoRow(QStringLiteral("fitness_center"), QStringLiteral("Kapasite"),
                                            e.capacity < 1 ? none : QStringLiteral("%1 kg").arg(e.capacity)));
     rows->addWidget(ApprovalViews::infoRow(QStringLiteral("stairs"), QStringLiteral("Durak Sayısı"),

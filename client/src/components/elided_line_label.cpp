@@ -1,0 +1,14 @@
+#include "components/elided_line_label.h"
+
+ElidedLineLabel::ElidedLineLabel(QString text, int minimumWidth, QWidget* parent) : QLabel(parent), m_full(std::move(text))
+{
+    setMinimumWidth(minimumWidth);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setText(m_full);
+}
+
+void ElidedLineLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+}

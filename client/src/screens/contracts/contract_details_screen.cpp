@@ -5,6 +5,7 @@
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
+#include "components/detail_sections.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
@@ -98,18 +99,10 @@ ContractDetailsScreen::ContractDetailsScreen(Contract contract, ContractDetailsD
     : Screen(context, parent), m_contract(std::move(contract)), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("contractDetailsScreen"));
-    QList<MenuEntry> menu;
-    // the backend lets only managers change a status: nobody else gets an entry it would refuse
-    if (isManager())
-        menu.append({QStringLiteral("status"), QStringLiteral("Durum Güncelle"), QStringLiteral("update")});
-    menu.append({QStringLiteral("download"), QStringLiteral("İndir"), QStringLiteral("download")});
-    menu.append({QStringLiteral("share"), QStringLiteral("Paylaş"), QStringLiteral("share")});
     m_page = new DetailPage({.name = QStringLiteral("contractDetails"),
                              .desktop = isDesktop(),
                              .loading = [] { return new LoadingIndicator; },
-                             .appBar = {.title = QStringLiteral("Sözleşme"),
-                                        .menuItems = menu,
-                                        .onMenuItemSelected = [this](const QString& v) { handleMenuSelection(v); }},
+                             .appBar = detailAppBar(QStringLiteral("Sözleşme"), menu()),
                              .plainScroll = true},
                             this);
     startLoads();
@@ -336,17 +329,18 @@ OwnedTask<void> ContractDetailsScreen::loadElevators()
 
 // Status ------------------------------------------------------------------------
 
-void ContractDetailsScreen::handleMenuSelection(const QString& value)
+QList<DetailMenuEntry> ContractDetailsScreen::menu()
 {
-    if (value == QLatin1String("status")) {
-        if (isManager())
-            showStatusUpdateDialog();
-    } else if (value == QLatin1String("download")) {
-        QCoro::connect(downloadContract(), this, [] {});
-    } else if (value == QLatin1String("share")) {
-        QCoro::connect(shareContract(), this, [] {});
-    }
+    // the backend lets only managers change a status: nobody else gets an entry it would refuse
+    return {{QStringLiteral("status"), QStringLiteral("Durum Güncelle"), QStringLiteral("update"), [this] { return isManager(); },
+             [this] { showStatusUpdateDialog(); }},
+            {QStringLiteral("download"), QStringLiteral("İndir"), QStringLiteral("download"), {},
+             [this] { QCoro::connect(downloadContract(), this, [] {}); }},
+            {QStringLiteral("share"), QStringLiteral("Paylaş"), QStringLiteral("share"), {},
+             [this] { QCoro::connect(shareContract(), this, [] {}); }}};
 }
+
+void ContractDetailsScreen::handleMenuSelection(const QString& value) { runDetailMenu(menu(), value); }
 
 void ContractDetailsScreen::showStatusUpdateDialog()
 {

@@ -4,6 +4,7 @@
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
+#include "components/detail_sections.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "components/icon_widgets.h"
@@ -78,20 +79,6 @@ const QColor kDsRed = QColor::fromRgba(0xFFF44336);
 const QColor kDsOrange = QColor::fromRgba(0xFFFF9800);
 const QColor kDsDarkOrange = QColor::fromRgba(0xFFF57C00);
 const QColor kDsAmber = QColor::fromRgba(0xFFFFC107);
-
-QPushButton* ds_headerButton(const QString& text, const QString& icon, QWidget* parent = nullptr)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QStringLiteral("detailHeaderButton"));
-    if (!icon.isEmpty())
-        button->setIcon(AppIcons::icon(icon, AppColors::primary, 18));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 6px; "
-                                         "padding: 4px 10px; background: white; }"
-                                         "QPushButton:disabled { color: #BDBDBD; border-color: #BDBDBD; }")
-                              .arg(AppColors::css(AppColors::primary)));
-    return button;
-}
 
 QPushButton* ds_filledButton(const QString& text)
 {
@@ -426,13 +413,13 @@ QList<InfoRowSpec> ElevatorDetailScreen::warrantyRows(bool iconByStatusText) con
 QWidget* ElevatorDetailScreen::buildInfoGrid()
 {
     auto* card = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
-    auto* edit = ds_headerButton(QStringLiteral("Düzenle"), QStringLiteral("edit"));
+    auto* edit = detailHeaderButton(QStringLiteral("Düzenle"), QStringLiteral("edit"), AppColors::primary);
     edit->setObjectName(QStringLiteral("editElevatorButton"));
     connect(edit, &QPushButton::clicked, this, &ElevatorDetailScreen::editElevator);
     card->addHeaderWidget(edit);
     const bool included = m_elevator.includeInMaintenance;
-    auto* toggle = ds_headerButton(included ? QStringLiteral("Bakımdan Çıkar") : QStringLiteral("Bakıma Ekle"),
-                                included ? QStringLiteral("remove_circle_outline") : QStringLiteral("add_circle_outline"));
+    auto* toggle = detailHeaderButton(included ? QStringLiteral("Bakımdan Çıkar") : QStringLiteral("Bakıma Ekle"),
+                                included ? QStringLiteral("remove_circle_outline") : QStringLiteral("add_circle_outline"), AppColors::primary);
     toggle->setObjectName(QStringLiteral("toggleMaintenanceButton"));
     startsRequest(toggle, [this] { return runToggle(); });
     card->addHeaderWidget(toggle);
@@ -480,89 +467,73 @@ QWidget* ElevatorDetailScreen::buildTechnicalSpecs(bool desktop)
 
 QWidget* ElevatorDetailScreen::buildHistoryCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Bakım ve Arıza Geçmişi"), QStringLiteral("history"));
-    auto* r = card->rows();
-    if (m_isLoadingHistory) {
-        r->addWidget(new CircularProgress(28, AppColors::primary), 0, Qt::AlignCenter);
-        return card;
+    DetailRelatedGroup maintenances{.caption = [this] {
+        return AppTypography::titleSmall().withColor(AppColors::primary).withWeight(QFont::DemiBold).label(
+            QStringLiteral("Bakımlar (%1)").arg(m_maintenanceHistory->size()));
+    }};
+    for (const Maintenance& m : m_maintenanceHistory.value_or(QList<Maintenance>{})) {
+        const QString id = m.id;
+        maintenances.rows.append(
+            {.icon = m.isPeriodic ? QStringLiteral("event_repeat") : QStringLiteral("build"),
+             .iconColor = m.isPeriodic ? AppColors::primary : kDsDarkOrange,
+             .title = m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
+             .lines = {ds_minuteText(m.date), m.technicianName.value_or(QString())},
+             .open = [this, id] {
+                 openDetailTarget(this,
+                                  {.route = [id](RouteProvider& r) { r.navigateToMaintenanceDetail(id); },
+                                   .page = QStringLiteral("MaintenanceDetailScreen"),
+                                   .args = {{QStringLiteral("maintenanceId"), id}}},
+                                  ScreenHost::pageMaker());
+             }});
     }
-    const bool noMaintenances = !m_maintenanceHistory || m_maintenanceHistory->isEmpty();
-    const bool noIssues = !m_issueHistory || m_issueHistory->isEmpty();
-    if (noMaintenances && noIssues) {
-        r->addWidget(new IconView(QStringLiteral("history"), QColor(0xBD, 0xBD, 0xBD), 48), 0, Qt::AlignCenter);
-        r->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
-                         QStringLiteral("Henüz kayıt bulunmuyor")),
-                     0, Qt::AlignCenter);
-        return card;
+    DetailRelatedGroup issues{.caption = [this] {
+                                  auto* heading = new QWidget;
+                                  auto* line = new QHBoxLayout(heading);
+                                  line->setContentsMargins(0, 0, 0, 0);
+                                  line->addWidget(new IconView(QStringLiteral("warning"), kDsRed, 18));
+                                  line->addWidget(AppTypography::titleSmall().withColor(kDsRed).withWeight(QFont::DemiBold).label(
+                                                      QStringLiteral("Arızalar (%1)").arg(m_issueHistory->size())),
+                                                  1);
+                                  return heading;
+                              },
+                              .spaceBefore = 16};
+    for (const Issue& i : m_issueHistory.value_or(QList<Issue>{})) {
+        const QString id = i.id.value_or(QString());
+        issues.rows.append({.icon = i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build"),
+                            .iconColor = i.isUrgent ? kDsRed : AppColors::primary,
+                            .title = i.title,
+                            .lines = {ds_minuteText(i.endTime.value_or(i.reportTime)), i.technicianName.value_or(QString())},
+                            .badge = i.isUrgent ? QStringLiteral("ACİL") : QString(),
+                            .open = [this, id] {
+                                if (!id.isEmpty())
+                                    openDetailTarget(this, {.route = [id](RouteProvider& r) { r.navigateToIssueDetail(id); }}, {});
+                            }});
     }
-    const auto entry = [this](const QString& icon, const QColor& color, const QString& title, const QString& when,
-                              const std::optional<QString>& technician, bool urgent, std::function<void()> open) {
-        auto* row = new ClickableFrame;
-        row->setObjectName(QStringLiteral("historyRow"));
-        row->setStyleSheet(QStringLiteral("#historyRow { border-bottom: 1px solid #EEEEEE; }"));
-        auto* l = new QHBoxLayout(row);
-        l->setContentsMargins(4, 6, 4, 6);
-        l->addWidget(new IconView(icon, color, 22));
-        auto* texts = new QVBoxLayout;
-        auto* titleLabel = AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(title);
-        titleLabel->setObjectName(QStringLiteral("historyTitle"));
-        texts->addWidget(titleLabel);
-        QString sub = when;
-        if (technician && !technician->isEmpty())
-            sub += QStringLiteral(" • ") + *technician;
-        texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(sub));
-        l->addLayout(texts, 1);
-        if (urgent) {
-            auto* badge = AppTypography::labelSmall().withColor(Qt::white).withWeight(QFont::Bold).label(QStringLiteral("ACİL"));
-            badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 2px 6px;").arg(AppColors::css(kDsRed)));
-            l->addWidget(badge);
-        }
-        l->addWidget(new IconView(QStringLiteral("chevron_right"), AppColors::textSecondary, 20));
-        connect(row, &ClickableFrame::clicked, this, std::move(open));
-        return row;
-    };
-    if (!noMaintenances) {
-        r->addWidget(AppTypography::titleSmall().withColor(AppColors::primary).withWeight(QFont::DemiBold).label(
-            QStringLiteral("Bakımlar (%1)").arg(m_maintenanceHistory->size())));
-        for (const Maintenance& m : *m_maintenanceHistory) {
-            const QString id = m.id;
-            r->addWidget(entry(m.isPeriodic ? QStringLiteral("event_repeat") : QStringLiteral("build"),
-                               m.isPeriodic ? AppColors::primary : kDsDarkOrange,
-                               m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
-                               ds_minuteText(m.date), m.technicianName, false, [this, id] {
-                                   if (isDesktop() && routes())
-                                       routes()->navigateToMaintenanceDetail(id);
-                                   else if (ScreenHost* app = ScreenHost::current(); app && pages())
-                                       pages()->push(app->createPage(QStringLiteral("MaintenanceDetailScreen"), {{QStringLiteral("maintenanceId"), id}}));
-                               }));
-        }
-    }
-    if (!noIssues) {
-        if (!noMaintenances)
-            r->addSpacing(16);
-        auto* heading = new QHBoxLayout;
-        heading->addWidget(new IconView(QStringLiteral("warning"), kDsRed, 18));
-        heading->addWidget(AppTypography::titleSmall().withColor(kDsRed).withWeight(QFont::DemiBold).label(
-                               QStringLiteral("Arızalar (%1)").arg(m_issueHistory->size())),
-                           1);
-        r->addLayout(heading);
-        for (const Issue& i : *m_issueHistory) {
-            const QString id = i.id.value_or(QString());
-            r->addWidget(entry(i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build"),
-                               i.isUrgent ? kDsRed : AppColors::primary, i.title, ds_minuteText(i.endTime.value_or(i.reportTime)),
-                               i.technicianName, i.isUrgent, [this, id] {
-                                   if (isDesktop() && routes() && !id.isEmpty())
-                                       routes()->navigateToIssueDetail(id);
-                               }));
-        }
-    }
-    return card;
+    return detailRelatedList(
+        {.title = QStringLiteral("Bakım ve Arıza Geçmişi"),
+         .icon = QStringLiteral("history"),
+         .loading = m_isLoadingHistory,
+         .spinnerSize = 28,
+         .groups = {maintenances, issues},
+         .empty = {QStringLiteral("Henüz kayıt bulunmuyor"), {.margin = 0, .icon = QStringLiteral("history")}},
+         .look = {.rowStyle = QStringLiteral("#historyRow { border-bottom: 1px solid #EEEEEE; }"),
+                  .margins = {4, 6, 4, 6},
+                  .iconOnTop = false,
+                  .elideTitle = false,
+                  .lineSeparator = QStringLiteral(" • "),
+                  .badge = [](const QString& text) {
+                      QLabel* badge = AppTypography::labelSmall().withColor(Qt::white).withWeight(QFont::Bold).label(text);
+                      badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 2px 6px;").arg(AppColors::css(kDsRed)));
+                      return badge;
+                  },
+                  .chevron = true}},
+        isDesktop());
 }
 
 QWidget* ElevatorDetailScreen::buildDesktopQRSection()
 {
     auto* card = new DetailCard(QStringLiteral("QR Kod"), QStringLiteral("qr_code"));
-    auto* view = ds_headerButton(QStringLiteral("Görüntüle"), QStringLiteral("visibility"));
+    auto* view = detailHeaderButton(QStringLiteral("Görüntüle"), QStringLiteral("visibility"), AppColors::primary);
     view->setObjectName(QStringLiteral("showQrButton"));
     connect(view, &QPushButton::clicked, this, &ElevatorDetailScreen::showQrCode);
     card->addHeaderWidget(view);
@@ -623,7 +594,7 @@ QWidget* ElevatorDetailScreen::buildMonthsCard()
     card->setIconTint(inSeason ? kDsGreen : AppColors::primary);
     card->setSubtitle(inSeason ? QStringLiteral("Bakım sezonunda") : QStringLiteral("Bakım ayı dışında"),
                       inSeason ? kDsGreen : AppColors::textSecondary);
-    auto* edit = ds_headerButton(QStringLiteral("Düzenle"), QStringLiteral("edit"));
+    auto* edit = detailHeaderButton(QStringLiteral("Düzenle"), QStringLiteral("edit"), AppColors::primary);
     edit->setObjectName(QStringLiteral("editMonthsButton"));
     edit->setEnabled(!m_deactivated);
     connect(edit, &QPushButton::clicked, this, &ElevatorDetailScreen::showMaintenanceMonthsDialog);
@@ -682,7 +653,7 @@ QWidget* ElevatorDetailScreen::buildDesktopContractCard()
     const QDate day = ds_today();
     auto* card = new DetailCard(QStringLiteral("Sözleşme"), QStringLiteral("description"));
     if (isManager()) {
-        auto* price = ds_headerButton(QStringLiteral("₺ Fiyat Güncelle"), QString());
+        auto* price = detailHeaderButton(QStringLiteral("₺ Fiyat Güncelle"), QString(), AppColors::primary);
         price->setObjectName(QStringLiteral("updatePriceButton"));
         price->setEnabled(!m_deactivated);
         startsRequest(price, [this] { return runPriceDialog(); });

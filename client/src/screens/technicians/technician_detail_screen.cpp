@@ -5,6 +5,7 @@
 #include "components/data_table.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
+#include "components/detail_sections.h"
 #include "components/simple_views.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
@@ -447,26 +448,19 @@ void TechnicianDetailScreen::editTechnician()
     const std::optional<Technician> t = shownTechnician();
     if (!t)
         return;
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToTechnicianForm(*t);
-        return;
-    }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.page)
-        return;
-    QPointer<TechnicianDetailScreen> self(this);
-    navigator->push(m_deps.page(QStringLiteral("TechnicianFormScreen"),
-                                {{QStringLiteral("technician"), NavigationRecords::wrap(*t)}, {QStringLiteral("isDesktop"), false}}),
-                    [self](const QVariant&) {
-                        if (!self)
-                            return;
-                        // The edited record replaces the one handed in.
-                        if (self->m_technician && self->m_deps.technicians)
-                            if (auto fresh = self->m_deps.technicians->getTechnicianById(self->m_technicianId))
-                                self->m_technician = fresh;
-                        QCoro::connect(self->loadData(), self.data(), [] {});
-                    });
+    const Technician technician = *t;
+    openDetailTarget(this,
+                     {.route = [technician](RouteProvider& r) { r.navigateToTechnicianForm(technician); },
+                      .page = QStringLiteral("TechnicianFormScreen"),
+                      .args = {{QStringLiteral("technician"), NavigationRecords::wrap(technician)}, {QStringLiteral("isDesktop"), false}},
+                      .returned = [this](const QVariant&) {
+                          // The edited record replaces the one handed in.
+                          if (m_technician && m_deps.technicians)
+                              if (auto fresh = m_deps.technicians->getTechnicianById(m_technicianId))
+                                  m_technician = fresh;
+                          QCoro::connect(loadData(), this, [] {});
+                      }},
+                     m_deps.page);
 }
 
 OwnedTask<void> TechnicianDetailScreen::transferBuildings()
@@ -652,8 +646,8 @@ QWidget* TechnicianDetailScreen::assignedBuildingsColumn()
     }
     QPushButton* all = detailFilledButton(QStringLiteral("Tümünü Görüntüle"), QStringLiteral("visibility"), QStringLiteral("allBuildings"));
     connect(all, &QPushButton::clicked, this, [this] {
-        if (routes())
-            routes()->navigateToActiveBuildingsWithTechnician(m_technicianId);
+        openDetailTarget(this, {.route = [this](RouteProvider& r) { r.navigateToActiveBuildingsWithTechnician(m_technicianId); }},
+                         m_deps.page);
     });
     QPushButton* swap = detailFilledButton(QStringLiteral("Teknisyen Değiştir"), QStringLiteral("swap_horiz"),
                                            QStringLiteral("transferButton"));
@@ -690,8 +684,8 @@ QWidget* TechnicianDetailScreen::assignedBuildingsColumn()
     model->setRows(active);
     DataTableView* table = detailTable(model, QStringLiteral("buildingsTable"));
     connect(table, &DataTableView::rowClicked, this, [this, model](int row) {
-        if (routes())
-            routes()->navigateToBuildingDetail(model->row(row));
+        const Building b = model->row(row);
+        openDetailTarget(this, {.route = [b](RouteProvider& r) { r.navigateToBuildingDetail(b); }}, m_deps.page);
     });
     card->rows()->addWidget(table);
     return card;
@@ -897,9 +891,10 @@ QWidget* TechnicianDetailScreen::mobileBuildingList(const Technician& t)
         chevron->setPixmap(AppIcons::pixmap(QStringLiteral("chevron_right"), kDetailGrey, 20));
         line->addWidget(chevron);
         connect(tile, &QPushButton::clicked, this, [this, b] {
-            if (PageNavigator* navigator = pages(); navigator && m_deps.page)
-                navigator->push(m_deps.page(QStringLiteral("BuildingDetailScreen"),
-                                            {{QStringLiteral("building"), NavigationRecords::wrap(b)}, {QStringLiteral("isDesktop"), false}}));
+            openDetailTarget(this,
+                             {.page = QStringLiteral("BuildingDetailScreen"),
+                              .args = {{QStringLiteral("building"), NavigationRecords::wrap(b)}, {QStringLiteral("isDesktop"), false}}},
+                             m_deps.page);
         });
         card->rows()->addWidget(tile);
     }
@@ -908,8 +903,8 @@ QWidget* TechnicianDetailScreen::mobileBuildingList(const Technician& t)
     all->setStyleSheet(QStringLiteral("QPushButton#allBuildings { background: white; color: %1; border: 1px solid %1; }")
                            .arg(AppColors::primary.name()));
     connect(all, &QPushButton::clicked, this, [this] {
-        if (PageNavigator* navigator = pages(); navigator && m_deps.page)
-            navigator->push(m_deps.page(QStringLiteral("ActiveBuildingsScreen"), {{QStringLiteral("technicianId"), m_technicianId}}));
+        openDetailTarget(this, {.page = QStringLiteral("ActiveBuildingsScreen"), .args = {{QStringLiteral("technicianId"), m_technicianId}}},
+                         m_deps.page);
     });
     card->rows()->addWidget(all, 0, Qt::AlignCenter);
     return card;

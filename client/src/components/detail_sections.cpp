@@ -179,7 +179,7 @@ DetailCard* detailRelatedList(const DetailRelatedList& list, bool desktop)
         return card;
     };
     if (list.loading) {
-        rows->addWidget(new CircularProgress(list.spinnerSize, AppColors::primary), 0, Qt::AlignCenter);
+        rows->addWidget(new CircularProgress(list.spinnerSize, AppColors::primary), 0, list.spinnerAlignment);
         return end();
     }
     bool any = false;

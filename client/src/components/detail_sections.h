@@ -126,6 +126,7 @@ struct DetailRelatedList {
     bool actionsInHeader = false;
     bool loading = false;
     int spinnerSize = 24;
+    Qt::Alignment spinnerAlignment = Qt::AlignCenter;
     QList<DetailRelatedGroup> groups;
     DetailNote empty;
     std::function<QWidget*()> emptyView; // in place of the note

@@ -100,7 +100,6 @@ BVR::PeriodicView MyBuildingDetailScreen::periodic() const
 
 OwnedTask<void> MyBuildingDetailScreen::loadBuilding()
 {
-    QPointer<MyBuildingDetailScreen> self(this);
     m_loading = true;
     redraw();
     const QString id = m_buildingId;
@@ -133,8 +132,6 @@ OwnedTask<void> MyBuildingDetailScreen::loadBuilding()
                 failure = Logger::errorText(std::current_exception());
         }
     }
-    if (!self)
-        co_return;
     if (failure) {
         // the technician's page gives way to the error view, the building manager's keeps what it shows
         m_loading = false;

@@ -137,22 +137,17 @@ OwnedTask<void> CustomerDetailScreen::loadCustomer(bool forceReload)
 {
     if (!m_service)
         co_return;
-    QPointer<CustomerDetailScreen> self(this);
     m_isLoading = true;
     m_page->showLoading();
     if (forceReload)
         m_service->clearCustomerCache(m_customer.id);
     try {
         const Customer loaded = co_await m_service->getCustomer(m_customer.id);
-        if (!self)
-            co_return;
         m_customer = loaded;
         m_isLoading = false;
         rebuild();
     } catch (...) {
         Logger::error(QStringLiteral("_loadCustomer: Error loading customer"), std::current_exception());
-        if (!self)
-            co_return;
         m_isLoading = false;
         rebuild();
         showError(QStringLiteral("Hata: ") + Logger::errorText(std::current_exception()));

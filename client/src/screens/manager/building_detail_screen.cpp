@@ -340,10 +340,9 @@ OwnedTask<void> BuildingDetailScreen::loadCachedDataIfAvailable()
 {
     if (!m_deps.buildings)
         co_return;
-    QPointer<BuildingDetailScreen> self(this);
     try {
         const BuildingFullData data = co_await m_deps.buildings->loadBuildingFullData(m_building.id, true);
-        if (!self || !data.fromCache)
+        if (!data.fromCache)
             co_return;
         m_elevators = data.elevators;
         m_blocks = data.blocks;
@@ -357,9 +356,8 @@ OwnedTask<void> BuildingDetailScreen::loadCachedDataIfAvailable()
 
 OwnedTask<void> BuildingDetailScreen::startLoads()
 {
-    QPointer<BuildingDetailScreen> self(this);
     const bool fromCache = co_await refreshBuildingData(true);
-    if (self && fromCache)
+    if (fromCache)
         co_await refreshBuildingData(false);
 }
 
@@ -367,7 +365,6 @@ OwnedTask<bool> BuildingDetailScreen::refreshBuildingData(bool useCache)
 {
     if (!m_deps.buildings)
         co_return false;
-    QPointer<BuildingDetailScreen> self(this);
     if (!m_elevators || !m_blocks)
         m_loading = true;
     else
@@ -379,8 +376,6 @@ OwnedTask<bool> BuildingDetailScreen::refreshBuildingData(bool useCache)
         Logger::info(QStringLiteral("Bina bilgileri guncellendi: ") + data.building.name +
                      (data.fromCache ? QStringLiteral(" (cache)") : QStringLiteral(" (fresh)")));
         Logger::info(QStringLiteral("Bina bloklari yuklendi, blok sayisi: %1").arg(data.blocks.size()));
-        if (!self)
-            co_return data.fromCache;
         m_elevators = data.elevators;
         m_blocks = data.blocks;
         m_groups = buildBlocksAndElevatorsData(data.blocks, data.elevators);
@@ -392,8 +387,6 @@ OwnedTask<bool> BuildingDetailScreen::refreshBuildingData(bool useCache)
     } catch (...) {
         const QString error = bdErrorText(std::current_exception());
         Logger::error(QStringLiteral("Building detail refresh error"), error);
-        if (!self)
-            co_return false;
         m_loading = false;
         m_refreshing = false;
         redraw();
@@ -406,7 +399,6 @@ OwnedTask<void> BuildingDetailScreen::loadRecentHistory()
 {
     if (m_historyLoading || !m_deps.maintenances || !m_deps.issues)
         co_return;
-    QPointer<BuildingDetailScreen> self(this);
     m_historyLoading = true;
     redraw();
     try {
@@ -414,8 +406,6 @@ OwnedTask<void> BuildingDetailScreen::loadRecentHistory()
         QCoro::Task<QList<Issue>> issueRead = m_deps.issues->getIssuesByBuilding(m_building.id);
         QList<Maintenance> maintenances = co_await maintenanceRead;
         QList<Issue> issues = co_await issueRead;
-        if (!self)
-            co_return;
         maintenances.removeIf([](const Maintenance& m) { return m.status != MaintenanceStatus::COMPLETED; });
         std::stable_sort(maintenances.begin(), maintenances.end(),
                          [](const Maintenance& a, const Maintenance& b) { return a.date > b.date; });
@@ -431,8 +421,6 @@ OwnedTask<void> BuildingDetailScreen::loadRecentHistory()
                          .arg(m_recentIssues->size()));
     } catch (...) {
         Logger::error(QStringLiteral("Error loading recent history"), std::current_exception());
-        if (!self)
-            co_return;
         m_historyLoading = false;
         redraw();
     }
@@ -582,22 +570,16 @@ OwnedTask<void> BuildingDetailScreen::deactivate(QString reason)
 {
     if (!m_deps.buildings)
         co_return;
-    QPointer<BuildingDetailScreen> self(this);
     m_loading = true;
     redraw();
     try {
         co_await m_deps.buildings->deactivateBuilding(m_building.id, reason.trimmed());
-        if (!self)
-            co_return;
         SnackBar::success(this, QStringLiteral("Bina başarıyla deaktif edildi"), 4000);
         co_await loadBuilding();
     } catch (...) {
         const QString error = bdErrorText(std::current_exception());
-        if (self)
-            SnackBar::error(this, QStringLiteral("Bina deaktif edilirken hata oluştu: ") + error, 4000);
+        SnackBar::error(this, QStringLiteral("Bina deaktif edilirken hata oluştu: ") + error, 4000);
     }
-    if (!self)
-        co_return;
     m_loading = false;
     redraw();
 }
@@ -606,25 +588,19 @@ OwnedTask<void> BuildingDetailScreen::removeTechnician()
 {
     if (!m_deps.technicians || m_building.primaryTechnicianId.isEmpty())
         co_return;
-    QPointer<BuildingDetailScreen> self(this);
     TechnicianProvider* provider = m_deps.technicians;
     try {
         co_await provider->removeFromBuilding(m_building.primaryTechnicianId, m_building.id);
-        if (!self)
-            co_return;
         co_await loadBuilding();
-        if (self)
-            SnackBar::success(this, QStringLiteral("Teknisyen başarıyla kaldırıldı"), 4000);
+        SnackBar::success(this, QStringLiteral("Teknisyen başarıyla kaldırıldı"), 4000);
     } catch (...) {
         const QString error = bdErrorText(std::current_exception());
-        if (self)
-            SnackBar::error(this, QStringLiteral("Hata: ") + error, 4000);
+        SnackBar::error(this, QStringLiteral("Hata: ") + error, 4000);
     }
 }
 
 OwnedTask<void> BuildingDetailScreen::openAddressNavigation()
 {
-    QPointer<BuildingDetailScreen> self(this);
     const Building b = m_building;
     const bool coordinates = b.latitude && b.longitude;
     Logger::info(QStringLiteral("BuildingDetail: Navigasyon başlatılıyor - ") + b.name);
@@ -634,17 +610,15 @@ OwnedTask<void> BuildingDetailScreen::openAddressNavigation()
         else
             co_await MapUtils::openGoogleMapsNavigation(b.address, b.province);
         Logger::info(QStringLiteral("BuildingDetail: Harita açıldı - ") + b.name);
-        if (self)
-            SnackBar::success(this,
-                              b.name + QLatin1Char(' ') +
-                                  (coordinates ? QStringLiteral("koordinatları") : QStringLiteral("adresi")) +
-                                  QStringLiteral(" Google Maps'te açıldı"),
-                              2000);
+        SnackBar::success(this,
+                          b.name + QLatin1Char(' ') +
+                              (coordinates ? QStringLiteral("koordinatları") : QStringLiteral("adresi")) +
+                              QStringLiteral(" Google Maps'te açıldı"),
+                          2000);
     } catch (...) {
         const QString error = bdErrorText(std::current_exception());
         Logger::error(QStringLiteral("BuildingDetail: Navigasyon hatası"), error);
-        if (self)
-            SnackBar::error(this, QStringLiteral("Navigasyon başlatılırken hata oluştu: ") + error, 3000);
+        SnackBar::error(this, QStringLiteral("Navigasyon başlatılırken hata oluştu: ") + error, 3000);
     }
 }
 
@@ -652,21 +626,17 @@ OwnedTask<void> BuildingDetailScreen::showPeriodicMaintenanceCalendar()
 {
     if (!m_deps.maintenances)
         co_return;
-    QPointer<BuildingDetailScreen> self(this);
     QList<PeriodicCalendarMonth> months;
     int counted = 0;
     try {
         const QList<Maintenance> records = co_await m_deps.maintenances->getMaintenancesByBuilding(m_building.id);
-        if (!self)
-            co_return;
         for (const Elevator& e : m_elevators.value_or(QList<Elevator>{}))
             counted += e.includeInMaintenance ? 1 : 0;
         months = periodicCalendar(records, counted, today());
     } catch (...) {
         const QString error = bdErrorText(std::current_exception());
         Logger::error(QStringLiteral("Periyodik bakım takvimi yüklenirken hata"), error);
-        if (self)
-            SnackBar::error(this, QStringLiteral("Takvim yüklenirken hata oluştu: ") + error, 4000);
+        SnackBar::error(this, QStringLiteral("Takvim yüklenirken hata oluştu: ") + error, 4000);
         co_return;
     }
     const bool desktop = isDesktop();

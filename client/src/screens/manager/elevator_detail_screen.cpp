@@ -156,25 +156,16 @@ bool ElevatorDetailScreen::isSettled() const
 
 OwnedTask<void> ElevatorDetailScreen::loadBuildingData()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     m_isLoading = true;
     rebuild();
     try {
         Building building = co_await context().service<BuildingService>().getBuilding(m_elevator.buildingId);
-        if (!self)
-            co_return;
         co_await loadActiveContract();
-        if (!self)
-            co_return;
         co_await loadFaultCounters();
-        if (!self)
-            co_return;
         m_building = std::move(building);
         m_isLoading = false;
         rebuild();
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
         m_isLoading = false;
         rebuild();
         showError(QStringLiteral("Bina bilgileri yüklenirken hata oluştu: ") + SnackBar::messageOf(e, QString()));
@@ -183,12 +174,9 @@ OwnedTask<void> ElevatorDetailScreen::loadBuildingData()
 
 OwnedTask<void> ElevatorDetailScreen::loadActiveContract()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     try {
         const QList<Contract> contracts =
             co_await context().service<IContractService>().getContractsByElevator(m_elevator.id);
-        if (!self)
-            co_return;
         if (contracts.isEmpty())
             throw std::runtime_error("No contracts found");
         auto active = std::find_if(contracts.begin(), contracts.end(),
@@ -197,8 +185,6 @@ OwnedTask<void> ElevatorDetailScreen::loadActiveContract()
         m_activeContractStartDate = chosen.contractStartDate;
         m_activeContractEndDate = chosen.contractEndDate;
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
         Logger::error(QStringLiteral("Error loading active contract for elevator ") + m_elevator.id, e);
         m_activeContractStartDate = m_elevator.contractStart;
         m_activeContractEndDate = m_elevator.contractEnd;
@@ -207,16 +193,11 @@ OwnedTask<void> ElevatorDetailScreen::loadActiveContract()
 
 OwnedTask<void> ElevatorDetailScreen::loadFaultCounters()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     try {
         FaultCounters counters =
             co_await context().service<ElevatorPersistentIssueService>().getFaultCountersForElevator(m_elevator.id);
-        if (!self)
-            co_return;
         m_faultCounters = std::move(counters);
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
         Logger::error(QStringLiteral("Error loading fault counters for elevator ") + m_elevator.id, e);
         m_faultCounters = FaultCounters{};
     }
@@ -227,7 +208,6 @@ OwnedTask<void> ElevatorDetailScreen::loadElevatorHistory()
 {
     if (m_isLoadingHistory)
         co_return;
-    QPointer<ElevatorDetailScreen> self(this);
     m_isLoadingHistory = true;
     rebuild();
     try {
@@ -236,8 +216,6 @@ OwnedTask<void> ElevatorDetailScreen::loadElevatorHistory()
         auto issuesTask = context().service<IIssueService>().getIssueHistory(m_elevator.id);
         QList<Maintenance> maintenances = co_await std::move(maintenancesTask);
         QList<Issue> issues = co_await std::move(issuesTask);
-        if (!self)
-            co_return;
         maintenances.removeIf([](const Maintenance& m) { return m.status != MaintenanceStatus::COMPLETED; });
         std::stable_sort(maintenances.begin(), maintenances.end(),
                          [](const Maintenance& a, const Maintenance& b) { return a.date > b.date; });
@@ -254,8 +232,6 @@ OwnedTask<void> ElevatorDetailScreen::loadElevatorHistory()
                          .arg(m_issueHistory->size()));
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading elevator history"), e);
-        if (!self)
-            co_return;
         m_isLoadingHistory = false;
         rebuild();
     }
@@ -263,16 +239,11 @@ OwnedTask<void> ElevatorDetailScreen::loadElevatorHistory()
 
 OwnedTask<void> ElevatorDetailScreen::loadQRData()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     try {
         QString payload = co_await context().service<QRService>().generateQRData(m_elevator);
-        if (!self)
-            co_return;
         m_qrData = std::move(payload);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading QR data"), e);
-        if (!self)
-            co_return;
     }
     m_qrDone = true;
     rebuild();
@@ -280,7 +251,6 @@ OwnedTask<void> ElevatorDetailScreen::loadQRData()
 
 OwnedTask<void> ElevatorDetailScreen::loadBlockName()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     if (!m_elevator.blockId || m_elevator.blockId->isEmpty()) {
         m_blockName = QStringLiteral("Blok atanmamış");
         rebuild();
@@ -288,12 +258,8 @@ OwnedTask<void> ElevatorDetailScreen::loadBlockName()
     }
     try {
         const Block block = co_await context().service<BlockService>().getBlock(*m_elevator.blockId);
-        if (!self)
-            co_return;
         m_blockName = block.name;
     } catch (const std::exception&) {
-        if (!self)
-            co_return;
         m_blockName = QStringLiteral("Blok bilgisi alınamadı");
     }
     rebuild();
@@ -816,31 +782,26 @@ void ElevatorDetailScreen::editElevator()
         showError(QStringLiteral("Bu işlem için yetkiniz bulunmamaktadır"));
         return;
     }
-    if (isDesktop() && routes()) {
-        routes()->navigateToEditElevator(m_elevator);
-        return;
-    }
-    if (ScreenHost* app = ScreenHost::current(); app && pages())
-        pages()->push(app->createPage(QStringLiteral("EditElevatorScreen"),
-                                      {{QStringLiteral("elevator"), NavigationRecords::wrap(m_elevator)},
-                                       {QStringLiteral("isDesktop"), false}}),
-                      [self = QPointer<ElevatorDetailScreen>(this)](const QVariant& result) {
-                          if (self && result.toBool())
-                              self->start(self->reloadElevator());
-                      });
+    openDetailTarget(this,
+                     {.route = [this](RouteProvider& r) { r.navigateToEditElevator(m_elevator); },
+                      .page = QStringLiteral("EditElevatorScreen"),
+                      .args = {{QStringLiteral("elevator"), NavigationRecords::wrap(m_elevator)}, {QStringLiteral("isDesktop"), false}},
+                      .returned = [this](const QVariant& result) {
+                          if (result.toBool())
+                              start(reloadElevator());
+                      }},
+                     ScreenHost::pageMaker());
 }
 
 void ElevatorDetailScreen::showQrCode()
 {
     Logger::info(QStringLiteral("QR kod ekranı açılıyor..."));
     try {
-        if (isDesktop() && routes()) {
-            routes()->navigateToQRPrint(m_elevator);
-            return;
-        }
-        if (ScreenHost* app = ScreenHost::current(); app && pages())
-            pages()->push(app->createPage(QStringLiteral("QRPrintScreen"),
-                                          {{QStringLiteral("elevator"), NavigationRecords::wrap(m_elevator)}}));
+        openDetailTarget(this,
+                         {.route = [this](RouteProvider& r) { r.navigateToQRPrint(m_elevator); },
+                          .page = QStringLiteral("QRPrintScreen"),
+                          .args = {{QStringLiteral("elevator"), NavigationRecords::wrap(m_elevator)}}},
+                         ScreenHost::pageMaker());
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("QR kod ekranı açılırken hata"), e);
         showError(QStringLiteral("QR kod ekranı açılırken bir hata oluştu"));
@@ -849,11 +810,8 @@ void ElevatorDetailScreen::showQrCode()
 
 OwnedTask<void> ElevatorDetailScreen::reloadElevator()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     ElevatorService elevators(context().service<DataCacheService>(), context().service<IElevatorService>());
     Elevator fresh = co_await elevators.getElevator(m_elevator.id);
-    if (!self)
-        co_return;
     m_elevator = std::move(fresh);
     rebuild();
 }
@@ -875,7 +833,6 @@ OwnedTask<void> ElevatorDetailScreen::runToggle()
 {
     if (!managerMayAct())
         co_return;
-    QPointer<ElevatorDetailScreen> self(this);
     m_actionRunning = true;
     try {
         if (m_elevator.includeInMaintenance)
@@ -883,20 +840,15 @@ OwnedTask<void> ElevatorDetailScreen::runToggle()
         else
             co_await showNormalMaintenanceToggleDialog();
     } catch (const std::exception& e) {
-        if (self)
-            showError(QStringLiteral("Hata: ") + SnackBar::messageOf(e, QString()));
+        showError(QStringLiteral("Hata: ") + SnackBar::messageOf(e, QString()));
     }
-    if (self)
-        m_actionRunning = false;
+    m_actionRunning = false;
 }
 
 OwnedTask<void> ElevatorDetailScreen::checkAndHandleLastElevatorDeactivation()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     const QList<Elevator> active =
         co_await context().service<IElevatorService>().getActiveElevatorsByBuilding(m_elevator.buildingId);
-    if (!self)
-        co_return;
     if (active.size() == 1 && active.first().id == m_elevator.id)
         co_await showBuildingDeactivationDialog();
     else
@@ -905,16 +857,13 @@ OwnedTask<void> ElevatorDetailScreen::checkAndHandleLastElevatorDeactivation()
 
 OwnedTask<void> ElevatorDetailScreen::showNormalMaintenanceToggleDialog()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     auto* dialog = new ElevatorMaintenanceToggleDialog(m_elevator, m_elevator.includeInMaintenance,
                                                        context().service<IElevatorService>(), this);
     const int result = co_await runDialog(dialog);
-    if (!self || result != QDialog::Accepted)
+    if (result != QDialog::Accepted)
         co_return;
     ElevatorService elevators(context().service<DataCacheService>(), context().service<IElevatorService>());
     Elevator fresh = co_await elevators.getElevator(m_elevator.id);
-    if (!self)
-        co_return;
     m_elevator = std::move(fresh);
     rebuild();
     if (m_elevator.includeInMaintenance)
@@ -925,7 +874,6 @@ OwnedTask<void> ElevatorDetailScreen::showNormalMaintenanceToggleDialog()
 
 OwnedTask<void> ElevatorDetailScreen::showBuildingDeactivationDialog()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     QString customer = QStringLiteral("Belirtilmemiş");
     try {
         const std::optional<Customer> manager =
@@ -935,12 +883,10 @@ OwnedTask<void> ElevatorDetailScreen::showBuildingDeactivationDialog()
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error getting customer name for building deactivation dialog"), e);
     }
-    if (!self)
-        co_return;
     auto* dialog = new BuildingDeactivationFromElevatorDialog(m_elevator, m_elevator.buildingName, customer,
                                                               context().service<IBuildingService>(), this);
     const int result = co_await runDialog(dialog);
-    if (!self || result != QDialog::Accepted)
+    if (result != QDialog::Accepted)
         co_return;
     SnackBar::success(this, QStringLiteral("Yapı ve asansör başarıyla deaktif edildi"));
     // nothing may act on the deactivated elevator any more
@@ -948,8 +894,6 @@ OwnedTask<void> ElevatorDetailScreen::showBuildingDeactivationDialog()
     m_elevator.includeInMaintenance = false;
     rebuild();
     co_await QCoro::sleepFor(std::chrono::milliseconds(100));
-    if (!self)
-        co_return;
     if (isDesktop() && routes()) {
         routes()->navigateBack();
         co_return;

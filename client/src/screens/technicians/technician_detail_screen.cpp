@@ -174,32 +174,21 @@ void TechnicianDetailScreen::onFirstFrame()
 
 OwnedTask<void> TechnicianDetailScreen::loadData()
 {
-    QPointer<TechnicianDetailScreen> self(this);
     m_isLoading = true;
     redraw();
     try {
         if (m_deps.buildingList)
             co_await m_deps.buildingList->loadBuildings();
-        if (!self)
-            co_return;
         if (m_issues)
             m_resolvedIssueCount = co_await m_issues->getResolvedTechnicianIssueCount(m_technicianId);
-        if (!self)
-            co_return;
         co_await loadMonthlyStatistics();
-        if (!self)
-            co_return;
         co_await loadPeriodicMaintenanceStatistics();
-        if (!self)
-            co_return;
         QCoro::connect(loadTechnicianRecentActivities(), this, [] {});
         QCoro::connect(loadViewFigures(), this, [] {});
         m_isLoading = false;
         redraw();
     } catch (...) {
         const QString error = Logger::errorText(std::current_exception());
-        if (!self)
-            co_return;
         m_isLoading = false;
         redraw();
         if (!hasLeft())
@@ -211,17 +200,12 @@ OwnedTask<void> TechnicianDetailScreen::loadMonthlyStatistics()
 {
     if (!m_statuses)
         co_return;
-    QPointer<TechnicianDetailScreen> self(this);
     const QDate today = FirmTime::dateOf(now());
     const QDateTime first = FirmTime::wallTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
     try {
         const int activated = co_await m_statuses->getActivatedBuildingCount(first, m_technicianId);
-        if (!self)
-            co_return;
         m_newBuildingsThisMonth = activated;
         const int deactivated = co_await m_statuses->getDeactivatedBuildingCount(first, m_technicianId);
-        if (!self)
-            co_return;
         m_removedBuildingsThisMonth = deactivated;
     } catch (...) {
         Logger::error(QStringLiteral("Error loading monthly statistics: ") + Logger::errorText(std::current_exception()));
@@ -230,7 +214,6 @@ OwnedTask<void> TechnicianDetailScreen::loadMonthlyStatistics()
 
 OwnedTask<void> TechnicianDetailScreen::loadPeriodicMaintenanceStatistics()
 {
-    QPointer<TechnicianDetailScreen> self(this);
     const QDate today = FirmTime::dateOf(now());
     const int year = today.year();
     const int month = today.month();
@@ -299,14 +282,10 @@ OwnedTask<void> TechnicianDetailScreen::loadPeriodicMaintenanceStatistics()
                     ++n;
             completed = n;
         }
-        if (!self)
-            co_return;
         m_periodicMaintenanceTotal = total;
         m_periodicMaintenanceCompleted = *completed;
     } catch (...) {
         Logger::error(QStringLiteral("Error loading periodic maintenance statistics"), std::current_exception());
-        if (!self)
-            co_return;
         m_periodicMaintenanceTotal = 0;
         m_periodicMaintenanceCompleted = 0;
     }
@@ -318,7 +297,6 @@ OwnedTask<void> TechnicianDetailScreen::loadTechnicianRecentActivities()
 {
     if (hasLeft() || !m_deps.activities)
         co_return;
-    QPointer<TechnicianDetailScreen> self(this);
     m_isLoadingActivities = true;
     m_activitiesError.reset();
     redraw();
@@ -326,7 +304,7 @@ OwnedTask<void> TechnicianDetailScreen::loadTechnicianRecentActivities()
         ActivityFilter filter;
         filter.technicianId = m_technicianId;
         QList<ManagerActivityItem> items = co_await m_deps.activities->getFilteredActivities(5, 0, filter);
-        if (!self || hasLeft())
+        if (hasLeft())
             co_return;
         m_recentActivities = items;
         m_isLoadingActivities = false;
@@ -334,7 +312,7 @@ OwnedTask<void> TechnicianDetailScreen::loadTechnicianRecentActivities()
     } catch (...) {
         Logger::error(QStringLiteral("TechnicianDetailScreen: Error loading recent technician activities"),
                       std::current_exception());
-        if (!self || hasLeft())
+        if (hasLeft())
             co_return;
         m_activitiesError = QStringLiteral("Son islemler yuklenemedi");
         m_recentActivities.clear();
@@ -363,7 +341,6 @@ OwnedTask<double> TechnicianDetailScreen::calculateBuildingTotalFee(Building bui
 // The figures the views show, fetched once per load rather than per redraw.
 OwnedTask<void> TechnicianDetailScreen::loadViewFigures()
 {
-    QPointer<TechnicianDetailScreen> self(this);
     m_isLoadingFigures = true;
     MaintenanceService* maintenances = m_deps.maintenances;
     IBuildingService* buildings = m_deps.buildings;
@@ -372,8 +349,6 @@ OwnedTask<void> TechnicianDetailScreen::loadViewFigures()
     try {
         if (maintenances) {
             const QList<Maintenance> list = co_await maintenances->getMaintenancesByTechnician(id);
-            if (!self)
-                co_return;
             int completed = 0;
             int timed = 0;
             qint64 minutes = 0;
@@ -390,28 +365,20 @@ OwnedTask<void> TechnicianDetailScreen::loadViewFigures()
             m_averageMinutes = timed > 0 ? double(minutes) / timed : 0;
         }
     } catch (...) {
-        if (!self)
-            co_return;
         m_completedMaintenances = 0;
         m_averageMinutes = 0;
     }
     if (maintenances) {
         const double hours = co_await maintenances->calculateAverageMaintenanceTime(id);
-        if (!self)
-            co_return;
         m_averageHours = hours;
     }
     try {
         if (buildings) {
             const QList<Building> list = co_await buildings->getBuildingsByTechnician(id);
-            if (!self)
-                co_return;
             m_technicianBuildings = list;
             m_buildingsFailed = false;
         }
     } catch (...) {
-        if (!self)
-            co_return;
         m_buildingsFailed = true;
     }
     if (!hasLeft())
@@ -428,12 +395,8 @@ OwnedTask<void> TechnicianDetailScreen::loadViewFigures()
                 break;
             const QList<Elevator> inBuilding = co_await elevators->getBuildingElevators(b.id);
             const double fee = co_await calculateBuildingTotalFee(b);
-            if (!self)
-                co_return;
             m_buildingFigures.insert(b.id, {static_cast<int>(inBuilding.size()), fee});
         } catch (...) {
-            if (!self)
-                co_return;
         }
     }
     m_isLoadingFigures = false;

@@ -34,6 +34,14 @@ void openDetailTarget(Screen* from, const DetailTarget& target, const ScreenHost
     navigator->push(pages(target.page, target.args), std::move(onResult));
 }
 
+std::function<void(const QVariant&)> whenSaved(std::function<void()> run)
+{
+    return [run = std::move(run)](const QVariant& result) {
+        if (result.toBool())
+            run();
+    };
+}
+
 QList<MenuEntry> detailMenuEntries(const QList<DetailMenuEntry>& menu)
 {
     QList<MenuEntry> shown;

@@ -29,6 +29,8 @@ struct DetailTarget {
     std::function<void(const QVariant&)> returned;
 };
 void openDetailTarget(Screen* from, const DetailTarget& target, const ScreenHost::PageMaker& pages);
+// A `returned` that runs only when the pushed page saved (came back with true).
+std::function<void(const QVariant&)> whenSaved(std::function<void()> run);
 
 // An entry of a detail page's menu: its text and icon, who may see it, what it runs.
 struct DetailMenuEntry {

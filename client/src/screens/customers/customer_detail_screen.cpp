@@ -270,10 +270,7 @@ OwnedTask<void> CustomerDetailScreen::navigateToEditCustomer()
                      {.route = [this](RouteProvider& r) { r.navigateToEditCustomer(m_customer); },
                       .page = QStringLiteral("EditCustomerScreen"),
                       .args = {{QStringLiteral("customer"), NavigationRecords::wrap(m_customer)}, {QStringLiteral("isDesktop"), false}},
-                      .returned = [this](const QVariant& result) {
-                          if (result.toBool())
-                              QCoro::connect(loadCustomer(true), this, [] {});
-                      }},
+                      .returned = whenSaved([this] { QCoro::connect(loadCustomer(true), this, [] {}); })},
                      m_deps.page);
     co_return;
 }

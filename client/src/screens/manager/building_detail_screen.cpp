@@ -435,11 +435,9 @@ OwnedTask<void> BuildingDetailScreen::loadBuilding()
 
 void BuildingDetailScreen::open(DetailTarget target, bool reloads, bool onlyOnTrue)
 {
+    const auto reload = [this] { QCoro::connect(loadBuilding(), this, [] {}); };
     if (reloads)
-        target.returned = [this, onlyOnTrue](const QVariant& result) {
-            if (!onlyOnTrue || result.toBool())
-                QCoro::connect(loadBuilding(), this, [] {});
-        };
+        target.returned = onlyOnTrue ? whenSaved(reload) : [reload](const QVariant&) { reload(); };
     openDetailTarget(this, target, m_deps.page);
 }
 

@@ -330,7 +330,7 @@ QWidget* ElevatorDetailScreen::buildPhotos()
     return m_photos;
 }
 
-QList<InfoRowSpec> ElevatorDetailScreen::identityRows() const
+QList<DetailRow> ElevatorDetailScreen::identityRows() const
 {
     return {{QStringLiteral("badge"), QStringLiteral("Asansör Adı"), DR::elevatorName(m_elevator), {.valueBold = true}},
             {QStringLiteral("numbers"), QStringLiteral("Kimlik No"), DisplayUtils::getDisplayValue(m_elevator.serialNumber)},
@@ -338,25 +338,25 @@ QList<InfoRowSpec> ElevatorDetailScreen::identityRows() const
              DisplayUtils::getDisplayValue(m_elevator.brand) + QLatin1Char(' ') + DisplayUtils::getDisplayValue(m_elevator.model)}};
 }
 
-InfoRowSpec ElevatorDetailScreen::capacityRow() const
+DetailRow ElevatorDetailScreen::capacityRow() const
 {
     return {QStringLiteral("scale"), QStringLiteral("Kapasite"), DisplayUtils::getDisplayValueForCapacity(m_elevator.capacity)};
 }
 
-InfoRowSpec ElevatorDetailScreen::labelColorRow() const
+DetailRow ElevatorDetailScreen::labelColorRow() const
 {
     return {QStringLiteral("label"), QStringLiteral("Etiket Rengi"), displayName(m_elevator.labelColor),
             {.valueColor = DR::labelTextColor(m_elevator.labelColor), .valueBold = true}};
 }
 
-InfoRowSpec ElevatorDetailScreen::provinceRow() const
+DetailRow ElevatorDetailScreen::provinceRow() const
 {
     const QString province = m_building ? m_building->province : m_elevator.province;
     const QString district = m_building ? m_building->district : m_elevator.district;
     return {QStringLiteral("location_city"), QStringLiteral("İl/İlçe"), province + QLatin1Char('/') + district};
 }
 
-QList<InfoRowSpec> ElevatorDetailScreen::contractDateRows(const QString& startLabel, const QString& endLabel) const
+QList<DetailRow> ElevatorDetailScreen::contractDateRows(const QString& startLabel, const QString& endLabel) const
 {
     return {{QStringLiteral("event"), startLabel,
              ds_dayText(m_activeContractStartDate ? m_activeContractStartDate : m_elevator.contractStart)},
@@ -364,11 +364,11 @@ QList<InfoRowSpec> ElevatorDetailScreen::contractDateRows(const QString& startLa
              ds_dayText(m_activeContractEndDate ? m_activeContractEndDate : m_elevator.contractEnd)}};
 }
 
-QList<InfoRowSpec> ElevatorDetailScreen::warrantyRows(bool iconByStatusText) const
+QList<DetailRow> ElevatorDetailScreen::warrantyRows(bool iconByStatusText) const
 {
     const QString warranty = m_elevator.warrantyStatus();
     const bool covered = iconByStatusText ? warranty == QLatin1String("Garantili") : m_elevator.hasWarranty;
-    QList<InfoRowSpec> rows{{covered ? QStringLiteral("verified") : QStringLiteral("cancel"), QStringLiteral("Garanti Durumu"),
+    QList<DetailRow> rows{{covered ? QStringLiteral("verified") : QStringLiteral("cancel"), QStringLiteral("Garanti Durumu"),
                              warranty, {.valueColor = QColor::fromRgba(m_elevator.warrantyColor()), .valueBold = true}}};
     if (m_elevator.hasWarranty && m_elevator.warrantyEnd)
         rows.append({QStringLiteral("event_available"), QStringLiteral("Garanti Bitiş"), ds_dayText(m_elevator.warrantyEnd),
@@ -395,8 +395,8 @@ QWidget* ElevatorDetailScreen::buildInfoGrid()
     const QDate day = ds_today();
     const auto status = DR::maintenanceStatus(m_elevator, day);
     const auto periodic = DR::periodicMaintenanceStatus(m_elevator, day);
-    card->addRows(identityRows());
-    card->addRows({{QStringLiteral("category"), QStringLiteral("Tip"), displayName(m_elevator.type)},
+    addDetailRows(card, identityRows());
+    addDetailRows(card, {{QStringLiteral("category"), QStringLiteral("Tip"), displayName(m_elevator.type)},
                    capacityRow(),
                    provinceRow(),
                    {QStringLiteral("build"), QStringLiteral("Bakım Durumu"), status.text,
@@ -414,21 +414,18 @@ QWidget* ElevatorDetailScreen::buildInfoGrid()
 
 QWidget* ElevatorDetailScreen::buildTechnicalSpecs(bool desktop)
 {
-    auto* card = new DetailCard(QStringLiteral("Teknik Özellikler"), QStringLiteral("settings"));
-    card->addRows({{QStringLiteral("stairs"), QStringLiteral("Durak Sayısı"),
-                    DisplayUtils::getDisplayValueForStops(m_elevator.numberOfStops)},
-                   {QStringLiteral("speed"), QStringLiteral("Hız"), DisplayUtils::getDisplayValueForSpeed(m_elevator.speed)},
-                   {QStringLiteral("settings"), QStringLiteral("Dişli"), DisplayUtils::formatHasGearForDisplay(m_elevator.hasGear)},
-                   {QStringLiteral("straighten"), QStringLiteral("Halat Ölçüsü"), m_elevator.ropeSize},
-                   {QStringLiteral("electric_bolt"), QStringLiteral("Mot"),
-                    DisplayUtils::formatHasMotorForDisplay(m_elevator.hasMotor)}});
-    if (desktop) {
-        const QString last = ds_dayText(m_elevator.lastMaintenance);
-        card->addRows({{QStringLiteral("event"), QStringLiteral("Son Bakım"),
-                        last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last,
-                        {.valueColor = last.isEmpty() ? kDsRed : QColor()}}});
-    }
-    return card;
+    const QString last = ds_dayText(m_elevator.lastMaintenance);
+    return detailSection(
+        {.title = QStringLiteral("Teknik Özellikler"),
+         .icon = QStringLiteral("settings"),
+         .rows = {{QStringLiteral("stairs"), QStringLiteral("Durak Sayısı"), DisplayUtils::getDisplayValueForStops(m_elevator.numberOfStops)},
+                  {QStringLiteral("speed"), QStringLiteral("Hız"), DisplayUtils::getDisplayValueForSpeed(m_elevator.speed)},
+                  {QStringLiteral("settings"), QStringLiteral("Dişli"), DisplayUtils::formatHasGearForDisplay(m_elevator.hasGear)},
+                  {QStringLiteral("straighten"), QStringLiteral("Halat Ölçüsü"), m_elevator.ropeSize},
+                  {QStringLiteral("electric_bolt"), QStringLiteral("Mot"), DisplayUtils::formatHasMotorForDisplay(m_elevator.hasMotor)},
+                  {QStringLiteral("event"), QStringLiteral("Son Bakım"), last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last,
+                   {.valueColor = last.isEmpty() ? kDsRed : QColor()}, desktop}}},
+        desktop);
 }
 
 QWidget* ElevatorDetailScreen::buildHistoryCard()
@@ -628,11 +625,11 @@ QWidget* ElevatorDetailScreen::buildDesktopContractCard()
     auto* r = card->rows();
     const bool inSeason = DR::isMaintenanceMonth(m_elevator, day);
     if (m_elevator.maintenanceMonths && !m_elevator.maintenanceMonths->isEmpty())
-        card->addRows({{QStringLiteral("wb_sunny"), QStringLiteral("Bakım Sezonu"),
+        addDetailRows(card, {{QStringLiteral("wb_sunny"), QStringLiteral("Bakım Sezonu"),
                         inSeason ? QStringLiteral("Aktif (Sezon İçi)")
                                  : QStringLiteral("Sezon Dışı - ") + DR::offSeasonPolicyText(m_elevator),
                         {.valueColor = inSeason ? kDsGreen : AppColors::primary, .valueBold = true}}});
-    card->addRows(contractDateRows(QStringLiteral("Başlangıç"), QStringLiteral("Bitiş")));
+    addDetailRows(card, contractDateRows(QStringLiteral("Başlangıç"), QStringLiteral("Bitiş")));
     const double stored = m_elevator.monthlyMaintenanceFee;
     const double effective = DR::effectiveMonthlyFee(m_elevator, day);
     const bool season = DR::showsSeasonPricing(m_elevator, day);
@@ -648,7 +645,7 @@ QWidget* ElevatorDetailScreen::buildDesktopContractCard()
     };
     r->addWidget(amountRow(QStringLiteral("payments"), QStringLiteral("Aylık Ücret"), stored, effective, false));
     r->addWidget(amountRow(QStringLiteral("receipt"), QStringLiteral("KDV Dahil Fiyat"), stored * 1.2, effective * 1.2, true));
-    card->addRows(warrantyRows(false));
+    addDetailRows(card, warrantyRows(false));
     return card;
 }
 
@@ -680,7 +677,7 @@ QWidget* ElevatorDetailScreen::buildFaultCountersCard(bool desktop)
                      0, Qt::AlignCenter);
         return card;
     }
-    card->addRows({{QStringLiteral("error_outline"), QStringLiteral("Toplam Arızalı Madde"), QString::number(f.totalFaults),
+    addDetailRows(card, {{QStringLiteral("error_outline"), QStringLiteral("Toplam Arızalı Madde"), QString::number(f.totalFaults),
                     {.valueColor = f.totalFaults < 1 ? kDsGreen : kDsRed, .valueBold = true}},
                    {QStringLiteral("search"), QStringLiteral("Toplam Tespit Sayısı"), QString::number(f.totalDetections),
                     {.valueColor = f.totalDetections < 1 ? kDsGreen : kDsOrange, .valueBold = true}}});
@@ -710,38 +707,42 @@ QWidget* ElevatorDetailScreen::buildFaultCountersCard(bool desktop)
 
 QWidget* ElevatorDetailScreen::buildBasicInfoCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Temel Bilgiler"), QStringLiteral("info"));
     const bool included = m_elevator.includeInMaintenance;
-    card->addRows(identityRows());
-    card->addRows({{QStringLiteral("category"), QStringLiteral("Cinsi"), displayName(m_elevator.type)},
-                   capacityRow(),
-                   labelColorRow(),
-                   {QStringLiteral("build"), QStringLiteral("Bakım Durumu"),
-                    included ? QStringLiteral("Bakım Kapsamında") : QStringLiteral("Bakım Dışı"),
-                    {.valueColor = included ? kDsGreen : kDsRed, .valueBold = true}}});
-    return card;
+    return detailSection({.title = QStringLiteral("Temel Bilgiler"),
+                          .icon = QStringLiteral("info"),
+                          .rows = identityRows() + QList<DetailRow>{{QStringLiteral("category"), QStringLiteral("Cinsi"), displayName(m_elevator.type)},
+                                                                    capacityRow(),
+                                                                    labelColorRow(),
+                                                                    {QStringLiteral("build"), QStringLiteral("Bakım Durumu"),
+                                                                     included ? QStringLiteral("Bakım Kapsamında") : QStringLiteral("Bakım Dışı"),
+                                                                     {.valueColor = included ? kDsGreen : kDsRed, .valueBold = true}}}},
+                         isDesktop());
 }
 
 QWidget* ElevatorDetailScreen::buildLocationInfoCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Konum Bilgileri"), QStringLiteral("location_on"));
-    card->addRows({provinceRow(),
-                   {QStringLiteral("home"), QStringLiteral("Açık Adres"), m_building ? m_building->address : m_elevator.address},
-                   {QStringLiteral("apartment"), QStringLiteral("Apartman Bilgisi"), DR::buildingInfo(m_elevator, m_building)},
-                   {QStringLiteral("domain"), QStringLiteral("Blok"), m_blockName.value_or(QStringLiteral("Yükleniyor..."))}});
-    return card;
+    return detailSection(
+        {.title = QStringLiteral("Konum Bilgileri"),
+         .icon = QStringLiteral("location_on"),
+         .rows = {provinceRow(),
+                  {QStringLiteral("home"), QStringLiteral("Açık Adres"), m_building ? m_building->address : m_elevator.address},
+                  {QStringLiteral("apartment"), QStringLiteral("Apartman Bilgisi"), DR::buildingInfo(m_elevator, m_building)},
+                  {QStringLiteral("domain"), QStringLiteral("Blok"), m_blockName.value_or(QStringLiteral("Yükleniyor..."))}}},
+        isDesktop());
 }
 
 QWidget* ElevatorDetailScreen::buildMaintenanceInfoCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Bakım Bilgileri"), QStringLiteral("build"));
     const QString last = ds_dayText(m_elevator.lastMaintenance);
     const bool done = DR::periodicMaintenanceDoneThisMonth(m_elevator, ds_today());
-    card->addRows({{QStringLiteral("event"), QStringLiteral("Son Bakım"), last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last},
-                   {QStringLiteral("event_repeat"), QStringLiteral("Bu Ay Periyodik Bakım"),
-                    done ? QStringLiteral("Tamamlandı") : QStringLiteral("Tamamlanmadı"),
-                    {.valueColor = done ? kDsGreen : kDsRed, .valueBold = true}}});
-    return card;
+    return detailSection(
+        {.title = QStringLiteral("Bakım Bilgileri"),
+         .icon = QStringLiteral("build"),
+         .rows = {{QStringLiteral("event"), QStringLiteral("Son Bakım"), last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last},
+                  {QStringLiteral("event_repeat"), QStringLiteral("Bu Ay Periyodik Bakım"),
+                   done ? QStringLiteral("Tamamlandı") : QStringLiteral("Tamamlanmadı"),
+                   {.valueColor = done ? kDsGreen : kDsRed, .valueBold = true}}}},
+        isDesktop());
 }
 
 QWidget* ElevatorDetailScreen::buildMobileContractCard()
@@ -755,13 +756,13 @@ QWidget* ElevatorDetailScreen::buildMobileContractCard()
         startsRequest(price, [this] { return runPriceDialog(); });
         r->addWidget(price);
     }
-    card->addRows(contractDateRows(QStringLiteral("Sözleşme Başlangıç"), QStringLiteral("Sözleşme Bitiş")));
+    addDetailRows(card, contractDateRows(QStringLiteral("Sözleşme Başlangıç"), QStringLiteral("Sözleşme Bitiş")));
     // the fee charged this month, by the one rule of the domain model
     const double fee = DR::effectiveMonthlyFee(m_elevator, ds_today());
-    card->addRows({{QStringLiteral("payments"), QStringLiteral("Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(fee)},
+    addDetailRows(card, {{QStringLiteral("payments"), QStringLiteral("Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(fee)},
                    {QStringLiteral("receipt"), QStringLiteral("KDV Dahil Fiyat"), DisplayUtils::formatMonthlyFeeWithVAT(fee),
                     {.valueColor = AppColors::primary, .valueBold = true}}});
-    card->addRows(warrantyRows(true));
+    addDetailRows(card, warrantyRows(true));
     return card;
 }
 
@@ -786,10 +787,7 @@ void ElevatorDetailScreen::editElevator()
                      {.route = [this](RouteProvider& r) { r.navigateToEditElevator(m_elevator); },
                       .page = QStringLiteral("EditElevatorScreen"),
                       .args = {{QStringLiteral("elevator"), NavigationRecords::wrap(m_elevator)}, {QStringLiteral("isDesktop"), false}},
-                      .returned = [this](const QVariant& result) {
-                          if (result.toBool())
-                              start(reloadElevator());
-                      }},
+                      .returned = whenSaved([this] { start(reloadElevator()); })},
                      ScreenHost::pageMaker());
 }
 

@@ -540,19 +540,22 @@ QWidget* TechnicianDetailScreen::buildDesktopContent()
 
 QWidget* TechnicianDetailScreen::desktopInfoCard(const Technician& t)
 {
-    auto* card = new DetailCard(QStringLiteral("Teknisyen Bilgileri"), QStringLiteral("person"));
-    card->setObjectName(QStringLiteral("infoCard"));
     QPushButton* edit = detailFilledButton(QStringLiteral("Düzenle"), QStringLiteral("edit"), QStringLiteral("editButton"));
     connect(edit, &QPushButton::clicked, this, &TechnicianDetailScreen::editTechnician);
-    card->addHeaderWidget(edit);
-    card->addRows({{QStringLiteral("person"), QStringLiteral("Ad Soyad"), t.name},
-                   {QStringLiteral("phone"), QStringLiteral("Telefon"), t.phone},
-                   {QStringLiteral("email"), QStringLiteral("E-posta"), t.email},
-                   {QStringLiteral("badge"), QStringLiteral("Sertifika No"), detailNotGiven(t.certificateNumber)},
-                   {QStringLiteral("credit_card"), QStringLiteral("Kimlik No"), detailNotGiven(t.identifyNumber)},
-                   {QStringLiteral("toggle_on"), QStringLiteral("Durum"), t.isActive ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
-                    {t.isActive ? AppColors::success : AppColors::error, true}}});
-    return card;
+    return detailSection(
+        {.title = QStringLiteral("Teknisyen Bilgileri"),
+         .icon = QStringLiteral("person"),
+         .name = QStringLiteral("infoCard"),
+         .actions = {edit},
+         .actionsInHeader = true,
+         .rows = {{QStringLiteral("person"), QStringLiteral("Ad Soyad"), t.name},
+                  {QStringLiteral("phone"), QStringLiteral("Telefon"), t.phone},
+                  {QStringLiteral("email"), QStringLiteral("E-posta"), t.email},
+                  {QStringLiteral("badge"), QStringLiteral("Sertifika No"), detailNotGiven(t.certificateNumber)},
+                  {QStringLiteral("credit_card"), QStringLiteral("Kimlik No"), detailNotGiven(t.identifyNumber)},
+                  {QStringLiteral("toggle_on"), QStringLiteral("Durum"), t.isActive ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
+                   {t.isActive ? AppColors::success : AppColors::error, true}}}},
+        isDesktop());
 }
 
 QWidget* TechnicianDetailScreen::desktopStatisticsCard()
@@ -727,20 +730,25 @@ QWidget* TechnicianDetailScreen::buildMobileContent()
 
 QWidget* TechnicianDetailScreen::mobileInfoCard(const Technician& t)
 {
-    auto* card = new DetailCard(t.name, QStringLiteral("person"));
-    card->setObjectName(QStringLiteral("infoCard"));
+    QList<QWidget*> chips;
     if (!t.isActive) {
         auto* chip = new QLabel;
         chip->setObjectName(QStringLiteral("passiveChip"));
         chip->setText(QStringLiteral("Pasif"));
         chip->setStyleSheet(QStringLiteral("QLabel { background: #EEEEEE; color: #616161; border-radius: 10px; padding: 2px 10px; }"));
-        card->addHeaderWidget(chip);
+        chips.append(chip);
     }
-    card->addRows({{QStringLiteral("phone"), QStringLiteral("Telefon"), t.phone},
-                   {QStringLiteral("email"), QStringLiteral("E-posta"), t.email},
-                   {QStringLiteral("badge"), QStringLiteral("Yeterlilik Belgesi No"), detailNotGiven(t.certificateNumber)},
-                   {QStringLiteral("business"), QStringLiteral("Atanan Bina Sayısı"), QString::number(m_technicianBuildings.size())}});
-    return card;
+    return detailSection(
+        {.title = t.name,
+         .icon = QStringLiteral("person"),
+         .name = QStringLiteral("infoCard"),
+         .actions = chips,
+         .actionsInHeader = true,
+         .rows = {{QStringLiteral("phone"), QStringLiteral("Telefon"), t.phone},
+                  {QStringLiteral("email"), QStringLiteral("E-posta"), t.email},
+                  {QStringLiteral("badge"), QStringLiteral("Yeterlilik Belgesi No"), detailNotGiven(t.certificateNumber)},
+                  {QStringLiteral("business"), QStringLiteral("Atanan Bina Sayısı"), QString::number(m_technicianBuildings.size())}}},
+        isDesktop());
 }
 
 QWidget* TechnicianDetailScreen::mobileMonthlyCard()

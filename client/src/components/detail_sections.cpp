@@ -5,7 +5,9 @@
 #include "layouts/page_navigator.h"
 #include "layouts/screen.h"
 #include "theme/app_colors.h"
+#include "providers/route_provider.h"
 #include "theme/app_typography.h"
+#include "utils/logger.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -101,10 +103,22 @@ DetailCard* detailSection(const DetailSection& section, bool desktop)
     auto* card = new DetailCard(section.title, section.icon);
     if (!section.name.isEmpty())
         card->setObjectName(section.name);
+    if (desktop) {
+        for (QWidget* chip : section.chips)
+            card->addHeaderWidget(chip);
+    } else if (!section.chips.isEmpty()) {
+        auto* line = new QHBoxLayout;
+        for (QWidget* chip : section.chips)
+            line->addWidget(chip);
+        line->addStretch(1);
+        card->rows()->addLayout(line);
+    }
     card->addActions(section.actions, desktop || section.actionsInHeader);
     addDetailRows(card, section.rows);
     if (section.note)
         card->addNote(section.note->text, section.note->look);
+    for (QWidget* w : section.content)
+        card->rows()->addWidget(w);
     if (section.stretch)
         card->rows()->addStretch(1);
     return card;
@@ -207,4 +221,33 @@ DetailCard* detailRelatedList(const DetailRelatedList& list, bool desktop)
     else if (!any)
         card->addNote(list.empty.text, list.empty.look);
     return end();
+}
+
+DetailEntryState::DetailEntryState(Screen* screen, DetailPage* page, Options options)
+    : m_screen(screen), m_page(page), m_options(std::move(options))
+{
+    RouteProvider* routes = screen->routes();
+    if (!screen->isDesktop() || !routes)
+        return;
+    m_entry = routes->currentEntryId();
+    if (const std::optional<double> offset =
+            savedDetailScroll(StateReader(routes->getCurrentNavigationState().value_or(QVariantMap())), m_options.saved))
+        page->restoreScroll(*offset);
+}
+
+QVariantMap DetailEntryState::state() const
+{
+    return detailScrollState(m_options.idKey, m_options.id, m_page->scrollOffset(), m_options.refreshTime);
+}
+
+void DetailEntryState::save() const
+{
+    RouteProvider* routes = m_screen->routes();
+    if (!m_screen->isDesktop() || !routes || !m_entry)
+        return;
+    try {
+        routes->updateStateForEntry(*m_entry, state());
+    } catch (const std::exception& e) {
+        Logger::error(m_options.saved.screen + QStringLiteral(": Error saving state"), e);
+    }
 }

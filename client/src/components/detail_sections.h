@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/detail_card.h"
+#include "components/detail_page.h"
 #include "layouts/screen_host.h"
 #include "widgets/app_bars.h"
 
@@ -67,17 +68,21 @@ struct DetailNote {
     DetailCard::Note look;
 };
 
-// A section card as its title, icon and contents: the header's actions (a
-// row of their own on the small screen), the rows, a note, and room under
-// them where the card stands beside a taller one.
+// A section card as its title, icon and contents: its chips (in the header
+// on the desktop, on a line of their own on the small screen), the header's
+// actions (a row of their own on the small screen), the rows, a note, the
+// section's own widgets, and room under them where the card stands beside a
+// taller one.
 struct DetailSection {
     QString title;
     QString icon;
     QString name; // the card's object name; empty: the card's own
+    QList<QWidget*> chips;
     QList<QWidget*> actions;
     bool actionsInHeader = false; // in the header on the small screen too
     QList<DetailRow> rows;
     std::optional<DetailNote> note;
+    QList<QWidget*> content;
     bool stretch = false;
 };
 DetailCard* detailSection(const DetailSection& section, bool desktop);
@@ -137,3 +142,27 @@ struct DetailRelatedList {
 };
 DetailCard* detailRelatedList(const DetailRelatedList& list, bool desktop);
 QWidget* detailRelatedRow(const DetailRelatedRow& row, const DetailRelatedLook& look);
+
+// A desktop detail page's place in the navigation entry it opened in: the
+// scroll saved there is restored as the page opens, and written back into
+// that entry (never into a newer one) when the page is left.
+class DetailEntryState {
+public:
+    struct Options {
+        SavedDetailScroll saved; // how the saved state is checked (saved.screen names the page in the log)
+        QString idKey;           // what is written: the record's id under it,
+        QString id;
+        bool refreshTime = true; // and, with this, when
+    };
+    DetailEntryState(Screen* screen, DetailPage* page, Options options);
+    // What the page saves now.
+    QVariantMap state() const;
+    // Into the page's own entry (the page is being left).
+    void save() const;
+
+private:
+    Screen* m_screen;
+    DetailPage* m_page;
+    Options m_options;
+    std::optional<QString> m_entry;
+};

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -99,6 +100,38 @@ TEST(DetailSections, ASectionLeavesOutItsHiddenRowsAndRunsATappedOne)
     EXPECT_EQ(taps, 1);
     ASSERT_TRUE(card->findChild<QLabel*>("noNote"));
     EXPECT_EQ(card->findChild<QLabel*>("noNote")->text(), "Not yok");
+}
+
+TEST(DetailSections, ChipsStandInTheHeaderOnTheDesktopAndOnALineUnderItOnTheSmallScreen)
+{
+    for (const bool desktop : {true, false}) {
+        SCOPED_TRACE(desktop);
+        auto* chip = new QLabel("Tamamlandı");
+        auto* action = new QLabel("Takvim");
+        auto* own = new QLabel("Teknisyen");
+        std::unique_ptr<DetailCard> card(detailSection({.title = "Periyodik Bakım Bilgisi",
+                                                        .icon = "calendar_month",
+                                                        .chips = {chip},
+                                                        .actions = {action},
+                                                        .actionsInHeader = true,
+                                                        .rows = {{"elevator", "Toplam Asansör Sayısı", "3"}},
+                                                        .content = {own}},
+                                                       desktop));
+        card->resize(400, 300);
+        card->show();
+        QApplication::processEvents();
+        const QWidget* divider = card->findChild<QWidget*>("detailCardDivider");
+        ASSERT_TRUE(divider);
+        const auto top = [&](const QWidget* w) { return w->mapTo(card.get(), QPoint()).y(); };
+        EXPECT_LT(top(action), top(divider));
+        EXPECT_EQ(top(chip) < top(divider), desktop);
+        const InfoRow* row = card->findChild<InfoRow*>();
+        ASSERT_TRUE(row);
+        // the section's own widget comes after its rows
+        EXPECT_GT(top(own), top(row));
+        if (!desktop)
+            EXPECT_LT(top(chip), top(row));
+    }
 }
 
 TEST(DetailSections, ARelatedListShowsItsRingItsNoteOrItsRecordsAndOpensTheOneTapped)

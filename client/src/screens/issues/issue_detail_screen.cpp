@@ -8,6 +8,7 @@
 #include "components/detail_export.h"
 #include "components/detail_media.h"
 #include "components/detail_page.h"
+#include "components/detail_sections.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
@@ -126,13 +127,11 @@ IssueDetailScreen::IssueDetailScreen(QString issueId, bool fromIssueActions, Iss
                                        .start = [this] { QCoro::connect(exportToPdf(), this, [] {}); }});
     m_page = new DetailPage({.name = QStringLiteral("issueDetail"), .desktop = isDesktop()}, this);
     // 1. the desktop view state of this screen's own entry
-    if (isDesktop() && routes()) {
-        m_ownEntry = routes()->currentEntryId();
-        if (const std::optional<double> offset = savedDetailScroll(StateReader(routes()->getCurrentNavigationState().value_or(QVariantMap())),
-                                                                    {.idKey = QStringLiteral("issueId"), .id = m_issueId,
-                                                                     .screen = QStringLiteral("IssueDetailScreen")}))
-            m_page->restoreScroll(*offset);
-    }
+    m_entryState = std::make_unique<DetailEntryState>(
+        this, m_page,
+        DetailEntryState::Options{.saved = {.idKey = QStringLiteral("issueId"), .id = m_issueId, .screen = QStringLiteral("IssueDetailScreen")},
+                                  .idKey = QStringLiteral("issueId"),
+                                  .id = m_issueId});
     // 2. the user as the screen opens
     if (m_deps.auth)
         m_currentUser = m_deps.auth->currentUser();
@@ -162,7 +161,7 @@ void IssueDetailScreen::onFirstFrame() { m_pdf->attach(); }
 
 void IssueDetailScreen::onLeave()
 {
-    saveOwnState();
+    m_entryState->save();
     m_pdf->detach();
 }
 
@@ -171,18 +170,7 @@ QVariantMap IssueDetailScreen::viewState() const
     // written into the screen's own entry by onLeave, never into a newer one
     if (!isDesktop() || hasLeft())
         return {};
-    return detailScrollState(QStringLiteral("issueId"), m_issueId, m_page->scrollOffset());
-}
-
-void IssueDetailScreen::saveOwnState()
-{
-    if (!isDesktop() || !routes() || !m_ownEntry)
-        return;
-    try {
-        routes()->updateStateForEntry(*m_ownEntry, detailScrollState(QStringLiteral("issueId"), m_issueId, m_page->scrollOffset()));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("IssueDetailScreen: Error saving state"), e);
-    }
+    return m_entryState->state();
 }
 
 bool IssueDetailScreen::isExportingPdf() const { return m_pdf->isExporting(); }

@@ -825,7 +825,6 @@ QWidget* BuildingDetailScreen::buildingInfoCard()
 
 QWidget* BuildingDetailScreen::periodicCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Periyodik Bakım Bilgisi"), QStringLiteral("calendar_month"));
     const PeriodicBadge badge = periodicBadge(m_elevators, today());
     QWidget* badgeWidget = nullptr;
     if (badge.loading) {
@@ -840,26 +839,25 @@ QWidget* BuildingDetailScreen::periodicCard()
     calendar->setObjectName(QStringLiteral("calendarButton"));
     connect(calendar, &QToolButton::clicked, this,
             [this] { QCoro::connect(showPeriodicMaintenanceCalendar(), this, [] {}); });
-    if (isDesktop()) {
-        card->addHeaderWidget(badgeWidget);
-    } else {
-        auto* badgeRow = new QHBoxLayout;
-        badgeRow->addWidget(badgeWidget);
-        badgeRow->addStretch(1);
-        card->rows()->addLayout(badgeRow);
-    }
-    card->addHeaderWidget(calendar);
+    const std::optional<QList<BuildingInfoRow>> info = maintenanceInfo(m_elevators, today());
+    QList<DetailRow> rows;
+    if (info && info->size() > 1)
+        for (const BuildingInfoRow& row : *info)
+            rows.append({row.icon, row.label, row.value, {.valueColor = row.valueColor}});
+    DetailCard* card = detailSection({.title = QStringLiteral("Periyodik Bakım Bilgisi"),
+                                      .icon = QStringLiteral("calendar_month"),
+                                      .chips = {badgeWidget},
+                                      .actions = {calendar},
+                                      .actionsInHeader = true,
+                                      .rows = rows},
+                                     isDesktop());
     QVBoxLayout* r = card->rows();
-    const std::optional<QList<BuildingInfoRow>> rows = maintenanceInfo(m_elevators, today());
-    if (!rows) {
+    if (!info) {
         r->addWidget(new CircularProgress(20, AppColors::primary), 0, Qt::AlignCenter);
-    } else if (rows->size() == 1) {
-        QLabel* text = AppTypography::bodyMedium().withColor(kDetailGrey).withItalic().label(rows->first().value);
+    } else if (info->size() == 1) {
+        QLabel* text = AppTypography::bodyMedium().withColor(kDetailGrey).withItalic().label(info->first().value);
         text->setObjectName(QStringLiteral("maintenanceText"));
         r->addWidget(text);
-    } else {
-        for (const BuildingInfoRow& row : *rows)
-            r->addWidget(new InfoRow(row.icon, row.label, row.value, {.valueColor = row.valueColor}));
     }
     r->addStretch(1);
     return card;
@@ -898,8 +896,8 @@ QWidget* BuildingDetailScreen::managerCard()
 
 QWidget* BuildingDetailScreen::technicianSection()
 {
-    auto* card = new DetailCard(QStringLiteral("Teknisyen Bilgileri"), QStringLiteral("engineering"));
     const std::optional<QJsonObject> technician = assignedTechnician(m_building);
+    DetailSection section{.title = QStringLiteral("Teknisyen Bilgileri"), .icon = QStringLiteral("engineering"), .stretch = true};
     if (isActiveBuilding(m_building)) {
         QPushButton* assign = technician ? detailHeaderButton(QStringLiteral("Değiştir"), QStringLiteral("swap_horiz"),
                                                               AppColors::primary)
@@ -907,13 +905,11 @@ QWidget* BuildingDetailScreen::technicianSection()
                                                               QStringLiteral("person_add"), AppColors::primary);
         assign->setObjectName(QStringLiteral("assignTechnicianButton"));
         connect(assign, &QPushButton::clicked, this, &BuildingDetailScreen::navigateToBuildingAssignment);
-        card->addActions({assign}, isDesktop());
+        section.actions = {assign};
     }
-    QVBoxLayout* r = card->rows();
     if (!technician) {
-        card->addNote(QStringLiteral("Bu binaya henüz teknisyen atanmamış"), bdNote(QStringLiteral("noTechnician"), true));
-        r->addStretch(1);
-        return card;
+        section.note = DetailNote{QStringLiteral("Bu binaya henüz teknisyen atanmamış"), bdNote(QStringLiteral("noTechnician"), true)};
+        return detailSection(section, isDesktop());
     }
     auto* tile = new QFrame;
     tile->setObjectName(QStringLiteral("technicianTile"));
@@ -941,9 +937,8 @@ QWidget* BuildingDetailScreen::technicianSection()
     remove->setObjectName(QStringLiteral("removeTechnicianButton"));
     startsRequest(remove, [this] { return removeTechnician(); });
     line->addWidget(remove);
-    r->addWidget(tile);
-    r->addStretch(1);
-    return card;
+    section.content = {tile};
+    return detailSection(section, isDesktop());
 }
 
 QWidget* BuildingDetailScreen::historyCard(bool maintenances)

@@ -378,38 +378,41 @@ QList<DetailRow> ElevatorDetailScreen::warrantyRows(bool iconByStatusText) const
 
 QWidget* ElevatorDetailScreen::buildInfoGrid()
 {
-    auto* card = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
     auto* edit = detailHeaderButton(QStringLiteral("Düzenle"), QStringLiteral("edit"), AppColors::primary);
     edit->setObjectName(QStringLiteral("editElevatorButton"));
     connect(edit, &QPushButton::clicked, this, &ElevatorDetailScreen::editElevator);
-    card->addHeaderWidget(edit);
     const bool included = m_elevator.includeInMaintenance;
     auto* toggle = detailHeaderButton(included ? QStringLiteral("Bakımdan Çıkar") : QStringLiteral("Bakıma Ekle"),
-                                included ? QStringLiteral("remove_circle_outline") : QStringLiteral("add_circle_outline"), AppColors::primary);
+                                      included ? QStringLiteral("remove_circle_outline") : QStringLiteral("add_circle_outline"),
+                                      AppColors::primary);
     toggle->setObjectName(QStringLiteral("toggleMaintenanceButton"));
     startsRequest(toggle, [this] { return runToggle(); });
-    card->addHeaderWidget(toggle);
     edit->setEnabled(!m_deactivated);
     toggle->setEnabled(!m_deactivated);
 
     const QDate day = ds_today();
     const auto status = DR::maintenanceStatus(m_elevator, day);
     const auto periodic = DR::periodicMaintenanceStatus(m_elevator, day);
-    addDetailRows(card, identityRows());
-    addDetailRows(card, {{QStringLiteral("category"), QStringLiteral("Tip"), displayName(m_elevator.type)},
-                   capacityRow(),
-                   provinceRow(),
-                   {QStringLiteral("build"), QStringLiteral("Bakım Durumu"), status.text,
-                    {.valueColor = status.color, .valueBold = true}},
-                   {QStringLiteral("event_repeat"), QStringLiteral("Aylık Periyodik Bakım"), periodic.text,
-                    {.valueColor = periodic.color, .valueBold = true}},
-                   {QStringLiteral("location_on"), QStringLiteral("Açık Adres"),
-                    m_building ? m_building->address : m_elevator.address},
-                   {QStringLiteral("apartment"), QStringLiteral("Bina + Blok"),
-                    m_blockName ? DR::buildingInfo(m_elevator, m_building) + QStringLiteral(" + ") + *m_blockName
-                                : QStringLiteral("Yükleniyor...")},
-                   labelColorRow()});
-    return card;
+    return detailSection(
+        {.title = QStringLiteral("Asansör Bilgileri"),
+         .icon = QStringLiteral("elevator"),
+         .actions = {edit, toggle},
+         .actionsInHeader = true,
+         .rows = identityRows() +
+                 QList<DetailRow>{{QStringLiteral("category"), QStringLiteral("Tip"), displayName(m_elevator.type)},
+                                  capacityRow(),
+                                  provinceRow(),
+                                  {QStringLiteral("build"), QStringLiteral("Bakım Durumu"), status.text,
+                                   {.valueColor = status.color, .valueBold = true}},
+                                  {QStringLiteral("event_repeat"), QStringLiteral("Aylık Periyodik Bakım"), periodic.text,
+                                   {.valueColor = periodic.color, .valueBold = true}},
+                                  {QStringLiteral("location_on"), QStringLiteral("Açık Adres"),
+                                   m_building ? m_building->address : m_elevator.address},
+                                  {QStringLiteral("apartment"), QStringLiteral("Bina + Blok"),
+                                   m_blockName ? DR::buildingInfo(m_elevator, m_building) + QStringLiteral(" + ") + *m_blockName
+                                               : QStringLiteral("Yükleniyor...")},
+                                  labelColorRow()}},
+        isDesktop());
 }
 
 QWidget* ElevatorDetailScreen::buildTechnicalSpecs(bool desktop)

@@ -2,6 +2,7 @@
 
 #include "components/busy_button.h"
 #include "components/detail_card.h"
+#include "components/detail_sections.h"
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "components/simple_views.h"
@@ -99,7 +100,6 @@ BVR::PeriodicView MyBuildingDetailScreen::periodic() const
 
 OwnedTask<void> MyBuildingDetailScreen::loadBuilding()
 {
-    QPointer<MyBuildingDetailScreen> self(this);
     m_loading = true;
     redraw();
     const QString id = m_buildingId;
@@ -132,8 +132,6 @@ OwnedTask<void> MyBuildingDetailScreen::loadBuilding()
                 failure = Logger::errorText(std::current_exception());
         }
     }
-    if (!self)
-        co_return;
     if (failure) {
         // the technician's page gives way to the error view, the building manager's keeps what it shows
         m_loading = false;
@@ -474,82 +472,84 @@ QWidget* MyBuildingDetailScreen::managerCard()
     return card;
 }
 
+QWidget* MyBuildingDetailScreen::recentCard(RecentCard c)
+{
+    QPushButton* all = detailHeaderButton(QStringLiteral("Tümü"), QStringLiteral("arrow_forward"), AppColors::primary);
+    all->setObjectName(c.allName);
+    all->setEnabled(m_building.has_value());
+    connect(all, &QPushButton::clicked, this, [this, history = c.history] { openHistory(history); });
+    DetailCard* card = detailRelatedList(
+        {.title = c.title,
+         .icon = c.icon,
+         .actions = {all},
+         .actionsInHeader = true,
+         .loading = m_historyLoading,
+         .spinnerAlignment = Qt::AlignHCenter,
+         .groups = {{.rows = c.rows}},
+         .emptyView = [c] { return BDP::emptyLine(c.emptyIcon, c.emptyText); },
+         .look = {.paint = [this](const DetailRelatedRow& r) {
+             QLabel* urgent = nullptr;
+             if (!r.badge.isEmpty()) {
+                 urgent = AppTypography::labelSmall().withWeight(700).withColor(AppColors::white).label(r.badge);
+                 urgent->setObjectName(QStringLiteral("detailUrgentBadge"));
+                 urgent->setStyleSheet(QStringLiteral("QLabel { background: #D32F2F; border-radius: 6px; padding: 2px 6px; }"));
+             }
+             QWidget* row = BDP::historyRow(r.icon, r.iconColor, r.title, r.lines, urgent);
+             if (r.open)
+                 BDP::onClick(row, this, r.open);
+             return row;
+         }}},
+        isDesktop());
+    card->setObjectName(c.name);
+    return card;
+}
+
 QWidget* MyBuildingDetailScreen::maintenancesCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Son Bakımlar"), QStringLiteral("build_circle"));
-    card->setObjectName(QStringLiteral("detailMaintenancesCard"));
-    QPushButton* all = detailHeaderButton(QStringLiteral("Tümü"), QStringLiteral("arrow_forward"), AppColors::primary);
-    all->setObjectName(QStringLiteral("detailAllMaintenances"));
-    all->setEnabled(m_building.has_value());
-    connect(all, &QPushButton::clicked, this, [this] { openHistory(QStringLiteral("BuildingMaintenanceHistoryScreen")); });
-    card->addHeaderWidget(all);
-    if (m_historyLoading) {
-        card->rows()->addWidget(new CircularProgress(24, AppColors::primary), 0, Qt::AlignHCenter);
-        return card;
-    }
-    if (!m_recentMaintenances || m_recentMaintenances->isEmpty()) {
-        card->rows()->addWidget(BDP::emptyLine(QStringLiteral("history"), QStringLiteral("Henüz tamamlanmış bakım yok")));
-        return card;
-    }
-    for (const Maintenance& m : std::as_const(*m_recentMaintenances)) {
+    QList<DetailRelatedRow> rows;
+    for (const Maintenance& m : m_recentMaintenances.value_or(QList<Maintenance>{})) {
         QStringList lines{m.date.toString(QStringLiteral("dd.MM.yyyy"))};
         if (m.technicianName)
             lines.append(*m.technicianName);
-        QWidget* row = BDP::historyRow(m.isPeriodic ? QStringLiteral("event_repeat") : QStringLiteral("build"),
-                                       m.isPeriodic ? AppColors::primary : QColor(0xF5, 0x7C, 0x00),
-                                       m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
-                                       lines, nullptr);
         const QString id = m.id;
-        if (!id.isEmpty())
-            BDP::onClick(row, this, [this, id] {
-                push(QStringLiteral("MaintenanceDetailScreen"),
-                     {{QStringLiteral("maintenanceId"), id}, {QStringLiteral("isDesktop"), false}});
-            });
-        card->rows()->addWidget(row);
+        rows.append({.icon = m.isPeriodic ? QStringLiteral("event_repeat") : QStringLiteral("build"),
+                     .iconColor = m.isPeriodic ? AppColors::primary : QColor(0xF5, 0x7C, 0x00),
+                     .title = m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
+                     .lines = lines,
+                     .open = id.isEmpty() ? std::function<void()>() : [this, id] {
+                         push(QStringLiteral("MaintenanceDetailScreen"),
+                              {{QStringLiteral("maintenanceId"), id}, {QStringLiteral("isDesktop"), false}});
+                     }});
     }
-    return card;
+    return recentCard({.title = QStringLiteral("Son Bakımlar"), .icon = QStringLiteral("build_circle"),
+                       .name = QStringLiteral("detailMaintenancesCard"), .allName = QStringLiteral("detailAllMaintenances"),
+                       .history = QStringLiteral("BuildingMaintenanceHistoryScreen"), .rows = rows,
+                       .emptyIcon = QStringLiteral("history"), .emptyText = QStringLiteral("Henüz tamamlanmış bakım yok")});
 }
 
 QWidget* MyBuildingDetailScreen::issuesCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Son Arızalar"), QStringLiteral("warning"));
-    card->setObjectName(QStringLiteral("detailIssuesCard"));
-    QPushButton* all = detailHeaderButton(QStringLiteral("Tümü"), QStringLiteral("arrow_forward"), AppColors::primary);
-    all->setObjectName(QStringLiteral("detailAllIssues"));
-    all->setEnabled(m_building.has_value());
-    connect(all, &QPushButton::clicked, this, [this] { openHistory(QStringLiteral("BuildingIssueHistoryScreen")); });
-    card->addHeaderWidget(all);
-    if (m_historyLoading) {
-        card->rows()->addWidget(new CircularProgress(24, AppColors::primary), 0, Qt::AlignHCenter);
-        return card;
-    }
-    if (!m_recentIssues || m_recentIssues->isEmpty()) {
-        card->rows()->addWidget(BDP::emptyLine(QStringLiteral("check_circle"), QStringLiteral("Henüz çözülmüş arıza yok")));
-        return card;
-    }
-    for (const Issue& i : std::as_const(*m_recentIssues)) {
+    QList<DetailRelatedRow> rows;
+    for (const Issue& i : m_recentIssues.value_or(QList<Issue>{})) {
         QStringList lines{i.endTime.value_or(i.reportTime).toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
         if (i.technicianName)
             lines.append(*i.technicianName);
-        QLabel* urgent = nullptr;
-        if (i.isUrgent) {
-            urgent = AppTypography::labelSmall().withWeight(700).withColor(AppColors::white).label(QStringLiteral("ACİL"));
-            urgent->setObjectName(QStringLiteral("detailUrgentBadge"));
-            urgent->setStyleSheet(QStringLiteral("QLabel { background: #D32F2F; border-radius: 6px; padding: 2px 6px; }"));
-        }
-        QWidget* row = BDP::historyRow(i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build"),
-                                       i.isUrgent ? QColor(0xD3, 0x2F, 0x2F) : AppColors::primary, i.title, lines, urgent);
-        if (i.id && !i.id->isEmpty()) {
-            const QString id = *i.id;
-            BDP::onClick(row, this, [this, id] {
-                push(QStringLiteral("IssueDetailScreen"), {{QStringLiteral("issueId"), id},
-                                                           {QStringLiteral("onSite"), false},
-                                                           {QStringLiteral("isDesktop"), false}});
-            });
-        }
-        card->rows()->addWidget(row);
+        const QString id = i.id.value_or(QString());
+        rows.append({.icon = i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build"),
+                     .iconColor = i.isUrgent ? QColor(0xD3, 0x2F, 0x2F) : AppColors::primary,
+                     .title = i.title,
+                     .lines = lines,
+                     .badge = i.isUrgent ? QStringLiteral("ACİL") : QString(),
+                     .open = id.isEmpty() ? std::function<void()>() : [this, id] {
+                         push(QStringLiteral("IssueDetailScreen"), {{QStringLiteral("issueId"), id},
+                                                                    {QStringLiteral("onSite"), false},
+                                                                    {QStringLiteral("isDesktop"), false}});
+                     }});
     }
-    return card;
+    return recentCard({.title = QStringLiteral("Son Arızalar"), .icon = QStringLiteral("warning"),
+                       .name = QStringLiteral("detailIssuesCard"), .allName = QStringLiteral("detailAllIssues"),
+                       .history = QStringLiteral("BuildingIssueHistoryScreen"), .rows = rows,
+                       .emptyIcon = QStringLiteral("check_circle"), .emptyText = QStringLiteral("Henüz çözülmüş arıza yok")});
 }
 
 QWidget* MyBuildingDetailScreen::elevatorSection()

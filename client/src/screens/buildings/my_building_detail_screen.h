@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/detail_sections.h"
 #include "layouts/screen.h"
 #include "models/block.h"
 #include "models/building.h"
@@ -108,6 +109,18 @@ private:
     QWidget* buildingCard();
     QWidget* periodicCard();
     QWidget* managerCard();
+    // The recent maintenances' and issues' cards: their texts, names and rows.
+    struct RecentCard {
+        QString title;
+        QString icon;
+        QString name;
+        QString allName;
+        QString history; // the page of all of them
+        QList<DetailRelatedRow> rows;
+        QString emptyIcon;
+        QString emptyText;
+    };
+    QWidget* recentCard(RecentCard card);
     QWidget* maintenancesCard();
     QWidget* issuesCard();
     QWidget* elevatorSection();

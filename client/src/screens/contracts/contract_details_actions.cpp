@@ -3,6 +3,8 @@
 // the way to the customer, building and elevator details.
 #include "screens/contracts/contract_details_screen.h"
 
+#include "components/detail_sections.h"
+
 #include "services/core/backend_errors.h"
 
 #include "components/app_dialog.h"
@@ -203,7 +205,6 @@ OwnedTask<bool> ContractDetailsScreen::passesValidation(QString action, QJsonObj
 
 OwnedTask<void> ContractDetailsScreen::checkContractTimingAndNavigate()
 {
-    QPointer<ContractDetailsScreen> self(this);
     const QDateTime now = FirmTime::now();
     if (Rules::asksEarlyRenewal(m_contract, now)) {
         const qint64 months = Rules::monthsLeft(Rules::wholeDaysBetween(now, m_contract.contractEndDate));
@@ -212,7 +213,7 @@ OwnedTask<void> ContractDetailsScreen::checkContractTimingAndNavigate()
                                             .arg(months),
                                 .yes = QStringLiteral("Devam Et")};
         const bool go = co_await askQuestion(this, question);
-        if (!self || !go)
+        if (!go)
             co_return;
     }
     navigateToRenewalScreen();
@@ -353,15 +354,12 @@ OwnedTask<void> ContractDetailsScreen::openLatestContract(bool desktop)
 {
     if (m_isNavigatingToLatest)
         co_return;
-    QPointer<ContractDetailsScreen> self(this);
     m_isNavigatingToLatest = true;
     rebuild();
     QString failure;
     try {
         const std::optional<Contract> latest =
             co_await context().service<ContractService>().getLatestReplacementContract(m_contract.id, m_contract.buildingId);
-        if (!self)
-            co_return;
         if (!latest) {
             m_isNavigatingToLatest = false;
             rebuild();
@@ -385,8 +383,6 @@ OwnedTask<void> ContractDetailsScreen::openLatestContract(bool desktop)
                       std::current_exception());
         failure = Logger::errorText(std::current_exception());
     }
-    if (!self)
-        co_return;
     m_isNavigatingToLatest = false;
     rebuild();
     const QString message = QStringLiteral("Güncel sözleşme açılırken hata oluştu: ") + failure;
@@ -422,13 +418,10 @@ OwnedTask<void> ContractDetailsScreen::downloadContract()
         SnackBar::error(this, QStringLiteral("Bu sözleşmenin kayıtlı bir dosyası yok."));
         co_return;
     }
-    QPointer<ContractDetailsScreen> self(this);
     m_isDownloading = true;
     rebuild();
     try {
         const QString saved = co_await storage().savePdfToCustomLocation(m_contract.filePath);
-        if (!self)
-            co_return;
         m_isDownloading = false;
         rebuild();
         auto* dialog = new AppDialog({.title = QStringLiteral("PDF İndirildi"), .icon = QStringLiteral("check_circle"),
@@ -445,8 +438,6 @@ OwnedTask<void> ContractDetailsScreen::downloadContract()
         dialog->openAndForget();
     } catch (...) {
         Logger::error(QStringLiteral("Error downloading contract"), std::current_exception());
-        if (!self)
-            co_return;
         m_isDownloading = false;
         m_errorMessage = cd_fileFailureText(std::current_exception());
         rebuild();
@@ -462,19 +453,14 @@ OwnedTask<void> ContractDetailsScreen::shareContract()
         SnackBar::error(this, QStringLiteral("Bu sözleşmenin kayıtlı bir dosyası yok."));
         co_return;
     }
-    QPointer<ContractDetailsScreen> self(this);
     m_isDownloading = true;
     rebuild();
     try {
         co_await storage().sharePdf(m_contract.filePath);
-        if (!self)
-            co_return;
         m_isDownloading = false;
         rebuild();
     } catch (...) {
         Logger::error(QStringLiteral("Error sharing contract"), std::current_exception());
-        if (!self)
-            co_return;
         m_isDownloading = false;
         m_errorMessage = cd_fileFailureText(std::current_exception());
         rebuild();
@@ -502,14 +488,11 @@ void ContractDetailsScreen::showUpdateDatesDialog()
 
 OwnedTask<void> ContractDetailsScreen::updateDates(QDateTime start, QDateTime end, QString reason)
 {
-    QPointer<ContractDetailsScreen> self(this);
     m_isLoading = true;
     rebuild();
     try {
         const bool done =
             co_await context().service<ContractService>().updateContractDates(m_contract.id, start, end, reason);
-        if (!self)
-            co_return;
         m_isLoading = false;
         rebuild();
         if (!done) {
@@ -518,17 +501,11 @@ OwnedTask<void> ContractDetailsScreen::updateDates(QDateTime start, QDateTime en
         }
         SnackBar::success(this, QStringLiteral("Sözleşme tarihleri başarıyla güncellendi"));
         co_await QCoro::sleepFor(std::chrono::milliseconds(500));
-        if (!self)
-            co_return;
         const Contract reread = co_await context().service<ContractService>().getContract(m_contract.id);
-        if (!self)
-            co_return;
         if (routes())
             routes()->navigateToContractDetail(reread);
     } catch (...) {
         Logger::error(QStringLiteral("Error updating contract dates"), std::current_exception());
-        if (!self)
-            co_return;
         m_isLoading = false;
         rebuild();
         SnackBar::error(this, QStringLiteral("Hata: ") + Logger::errorText(std::current_exception()));
@@ -541,13 +518,10 @@ OwnedTask<void> ContractDetailsScreen::navigateToCustomerDetail()
 {
     if (!isManager() || !m_contract.customerId)
         co_return;
-    QPointer<ContractDetailsScreen> self(this);
     try {
         CustomerService customers(context().service<ICustomerService>(), context().service<EdgeFunctionService>(),
                                   context().service<DataCacheService>());
         const Customer customer = co_await customers.getCustomer(*m_contract.customerId);
-        if (!self)
-            co_return;
         QString technicianId;
         if (m_deps.auth && m_deps.auth->currentUser())
             technicianId = m_deps.auth->currentUser()->id;
@@ -555,8 +529,7 @@ OwnedTask<void> ContractDetailsScreen::navigateToCustomerDetail()
             routes()->navigateToCustomerDetail(customer, technicianId);
     } catch (...) {
         Logger::error(QStringLiteral("Error navigating to customer detail"), std::current_exception());
-        if (self)
-            SnackBar::error(this, QStringLiteral("Müşteri detayına gidilemedi: ") + Logger::errorText(std::current_exception()));
+        SnackBar::error(this, QStringLiteral("Müşteri detayına gidilemedi: ") + Logger::errorText(std::current_exception()));
     }
 }
 
@@ -564,17 +537,13 @@ OwnedTask<void> ContractDetailsScreen::navigateToBuildingDetail()
 {
     if (!isManager())
         co_return;
-    QPointer<ContractDetailsScreen> self(this);
     try {
         const Building building = co_await context().service<BuildingService>().getBuilding(m_contract.buildingId);
-        if (!self)
-            co_return;
         if (routes())
             routes()->navigateToBuildingDetail(building);
     } catch (...) {
         Logger::error(QStringLiteral("Error navigating to building detail"), std::current_exception());
-        if (self)
-            SnackBar::error(this, QStringLiteral("Bina detayına gidilemedi: ") + Logger::errorText(std::current_exception()));
+        SnackBar::error(this, QStringLiteral("Bina detayına gidilemedi: ") + Logger::errorText(std::current_exception()));
     }
 }
 
@@ -583,17 +552,11 @@ void ContractDetailsScreen::navigateToElevatorDetail(const Elevator& elevator)
     if (!isManager())
         return;
     try {
-        if (isDesktop()) {
-            if (routes())
-                routes()->navigateToElevatorDetail(elevator);
-            return;
-        }
-        PageNavigator* navigator = pages();
-        if (!navigator || !m_deps.page)
-            return;
-        navigator->push(m_deps.page(QStringLiteral("ElevatorDetailScreen"),
-                                    {{QStringLiteral("elevator"), NavigationRecords::wrap(elevator)},
-                                     {QStringLiteral("isDesktop"), false}}));
+        openDetailTarget(this,
+                         {.route = [elevator](RouteProvider& r) { r.navigateToElevatorDetail(elevator); },
+                          .page = QStringLiteral("ElevatorDetailScreen"),
+                          .args = {{QStringLiteral("elevator"), NavigationRecords::wrap(elevator)}, {QStringLiteral("isDesktop"), false}}},
+                         m_deps.page);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error navigating to elevator detail"), e);
         SnackBar::error(this, QStringLiteral("Asansör detayına gidilemedi: ") + Logger::errorText(e));

@@ -5,6 +5,7 @@
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
+#include "components/detail_sections.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
@@ -98,18 +99,10 @@ ContractDetailsScreen::ContractDetailsScreen(Contract contract, ContractDetailsD
     : Screen(context, parent), m_contract(std::move(contract)), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("contractDetailsScreen"));
-    QList<MenuEntry> menu;
-    // the backend lets only managers change a status: nobody else gets an entry it would refuse
-    if (isManager())
-        menu.append({QStringLiteral("status"), QStringLiteral("Durum Güncelle"), QStringLiteral("update")});
-    menu.append({QStringLiteral("download"), QStringLiteral("İndir"), QStringLiteral("download")});
-    menu.append({QStringLiteral("share"), QStringLiteral("Paylaş"), QStringLiteral("share")});
     m_page = new DetailPage({.name = QStringLiteral("contractDetails"),
                              .desktop = isDesktop(),
                              .loading = [] { return new LoadingIndicator; },
-                             .appBar = {.title = QStringLiteral("Sözleşme"),
-                                        .menuItems = menu,
-                                        .onMenuItemSelected = [this](const QString& v) { handleMenuSelection(v); }},
+                             .appBar = detailAppBar(QStringLiteral("Sözleşme"), menu()),
                              .plainScroll = true},
                             this);
     startLoads();
@@ -197,15 +190,12 @@ OwnedTask<void> ContractDetailsScreen::loadCustomerAndBuildingInfo()
 {
     if (m_isLoadingInfo)
         co_return;
-    QPointer<ContractDetailsScreen> self(this);
     m_isLoadingInfo = true;
     rebuild();
     EdgeFunctionService& functions = context().service<EdgeFunctionService>();
     if (m_contract.customerId) {
         const QJsonObject body{{"action", "getUser"}, {"data", QJsonObject{{"userId", *m_contract.customerId}}}};
         const QJsonObject reply = co_await functions.callFunction(QStringLiteral("customer-operations"), body);
-        if (!self)
-            co_return;
         if (reply.value("success").toBool() && reply.value("user").isObject())
             m_customerInfo = reply.value("user").toObject();
         else
@@ -214,8 +204,6 @@ OwnedTask<void> ContractDetailsScreen::loadCustomerAndBuildingInfo()
     const QJsonObject body{{"action", "getBuildingDetails"},
                            {"data", QJsonObject{{"buildingId", m_contract.buildingId}}}};
     const QJsonObject reply = co_await functions.callFunction(QStringLiteral("building-operations"), body);
-    if (!self)
-        co_return;
     if (reply.value("success").toBool() && reply.value("building").isObject())
         m_buildingInfo = reply.value("building").toObject();
     else
@@ -227,20 +215,15 @@ OwnedTask<void> ContractDetailsScreen::loadCustomerAndBuildingInfo()
 
 OwnedTask<void> ContractDetailsScreen::loadCreatorName()
 {
-    QPointer<ContractDetailsScreen> self(this);
     const QString createdBy = m_contract.createdBy;
     m_creatorName = createdBy;
     if (Rules::isCreatorId(createdBy)) {
         try {
             const std::optional<User> user = co_await context().service<UserService>().getUser(createdBy);
-            if (!self)
-                co_return;
             if (user)
                 m_creatorName = user->name + QStringLiteral(" (") + Rules::roleLabel(user->role) + QStringLiteral(")");
         } catch (...) {
             Logger::error(QStringLiteral("Error loading creator name"), std::current_exception());
-            if (!self)
-                co_return;
         }
     }
     m_creatorLoaded = true;
@@ -249,7 +232,6 @@ OwnedTask<void> ContractDetailsScreen::loadCreatorName()
 
 OwnedTask<void> ContractDetailsScreen::loadWarrantySummary()
 {
-    QPointer<ContractDetailsScreen> self(this);
     QJsonObject summary;
     try {
         if (m_contract.usesNewElevatorSpecsFormat()) {
@@ -263,8 +245,6 @@ OwnedTask<void> ContractDetailsScreen::loadWarrantySummary()
         Logger::error(QStringLiteral("ContractDetailsScreen - Error getting warranty summary"), std::current_exception());
         summary = Rules::fallbackWarrantySummary(m_contract);
     }
-    if (!self)
-        co_return;
     if (summary.isEmpty())
         Logger::error(QStringLiteral("ContractDetailsScreen - Warranty summary error"), QStringLiteral("no summary"));
     m_warrantySummary = summary;
@@ -273,7 +253,6 @@ OwnedTask<void> ContractDetailsScreen::loadWarrantySummary()
 
 OwnedTask<void> ContractDetailsScreen::loadTotalMonthlyFee()
 {
-    QPointer<ContractDetailsScreen> self(this);
     double total = m_contract.monthlyMaintenanceFee;
     try {
         if (const std::optional<double> direct = Rules::totalFeeWithoutBackend(m_contract)) {
@@ -297,8 +276,6 @@ OwnedTask<void> ContractDetailsScreen::loadTotalMonthlyFee()
         Logger::error(QStringLiteral("Error calculating total monthly fee"), std::current_exception());
         total = m_contract.monthlyMaintenanceFee;
     }
-    if (!self)
-        co_return;
     m_totalFee = total;
     m_feeLoaded = true;
     rebuild();
@@ -306,28 +283,19 @@ OwnedTask<void> ContractDetailsScreen::loadTotalMonthlyFee()
 
 OwnedTask<void> ContractDetailsScreen::loadElevators()
 {
-    QPointer<ContractDetailsScreen> self(this);
     try {
         ElevatorService facade(context().service<DataCacheService>(), context().service<IElevatorService>());
         const QList<Elevator> building = co_await facade.getBuildingElevators(m_contract.buildingId);
-        if (!self)
-            co_return;
         m_elevatorCount = int(building.size());
     } catch (...) {
         Logger::error(QStringLiteral("Error getting elevator count"), std::current_exception());
-        if (!self)
-            co_return;
         m_elevatorCount = 0;
     }
     try {
         const QList<Elevator> linked = co_await context().service<ContractService>().getElevatorsByContract(m_contract.id);
-        if (!self)
-            co_return;
         m_elevators = linked;
     } catch (...) {
         Logger::error(QStringLiteral("Error building elevator list"), std::current_exception());
-        if (!self)
-            co_return;
         m_elevatorListFailed = true;
     }
     m_elevatorsLoaded = true;
@@ -336,17 +304,18 @@ OwnedTask<void> ContractDetailsScreen::loadElevators()
 
 // Status ------------------------------------------------------------------------
 
-void ContractDetailsScreen::handleMenuSelection(const QString& value)
+QList<DetailMenuEntry> ContractDetailsScreen::menu()
 {
-    if (value == QLatin1String("status")) {
-        if (isManager())
-            showStatusUpdateDialog();
-    } else if (value == QLatin1String("download")) {
-        QCoro::connect(downloadContract(), this, [] {});
-    } else if (value == QLatin1String("share")) {
-        QCoro::connect(shareContract(), this, [] {});
-    }
+    // the backend lets only managers change a status: nobody else gets an entry it would refuse
+    return {{QStringLiteral("status"), QStringLiteral("Durum Güncelle"), QStringLiteral("update"), [this] { return isManager(); },
+             [this] { showStatusUpdateDialog(); }},
+            {QStringLiteral("download"), QStringLiteral("İndir"), QStringLiteral("download"), {},
+             [this] { QCoro::connect(downloadContract(), this, [] {}); }},
+            {QStringLiteral("share"), QStringLiteral("Paylaş"), QStringLiteral("share"), {},
+             [this] { QCoro::connect(shareContract(), this, [] {}); }}};
 }
+
+void ContractDetailsScreen::handleMenuSelection(const QString& value) { runDetailMenu(menu(), value); }
 
 void ContractDetailsScreen::showStatusUpdateDialog()
 {
@@ -387,13 +356,10 @@ void ContractDetailsScreen::showStatusUpdateDialog()
 
 OwnedTask<void> ContractDetailsScreen::updateStatus(QString status)
 {
-    QPointer<ContractDetailsScreen> self(this);
     m_isLoading = true;
     rebuild();
     try {
         const bool done = co_await context().service<ContractService>().changeContractStatus(m_contract.id, status);
-        if (!self)
-            co_return;
         m_isLoading = false;
         rebuild();
         if (done) {
@@ -405,8 +371,6 @@ OwnedTask<void> ContractDetailsScreen::updateStatus(QString status)
         }
     } catch (...) {
         Logger::error(QStringLiteral("Error updating contract status"), std::current_exception());
-        if (!self)
-            co_return;
         m_isLoading = false;
         m_errorMessage = Logger::errorText(std::current_exception());
         rebuild();

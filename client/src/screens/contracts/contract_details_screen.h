@@ -20,6 +20,7 @@ class AuthProvider;
 class ContractChangesTimeline;
 class QScrollArea;
 class DetailPage;
+struct DetailMenuEntry;
 class QVBoxLayout;
 class StorageService;
 class UrlOpener;
@@ -74,6 +75,7 @@ public:
 
     // Small-screen menu ("status", "download", "share").
     void handleMenuSelection(const QString& value);
+    QList<DetailMenuEntry> menu();
     void showStatusUpdateDialog();
     OwnedTask<void> updateStatus(QString status);
 

@@ -4,6 +4,7 @@
 #include "components/mobile_required_dialog.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
+#include "components/detail_sections.h"
 #include "components/loading_indicators.h"
 #include "components/simple_views.h"
 #include "components/snack_bar.h"
@@ -32,7 +33,7 @@
 namespace {
 
 // One building of the list: icon with the elevator count, name, place, address.
-QWidget* customerDetailBuildingTile(const Building& b, std::function<void()> open)
+QWidget* customerDetailBuildingTile(const DetailRelatedRow& b)
 {
     auto* tile = new QPushButton;
     tile->setObjectName(QStringLiteral("buildingTile"));
@@ -45,10 +46,10 @@ QWidget* customerDetailBuildingTile(const Building& b, std::function<void()> ope
     auto* icon = new QLabel;
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("business"), AppColors::primary, 26));
+    icon->setPixmap(AppIcons::pixmap(b.icon, b.iconColor, 26));
     icon->setStyleSheet(QStringLiteral("QLabel { background: #F6E5E9; border-radius: 8px; }"));
-    if (!b.elevatorIds.isEmpty()) {
-        auto* badge = new QLabel(QString::number(b.elevatorIds.size()), icon);
+    if (!b.badge.isEmpty()) {
+        auto* badge = new QLabel(b.badge, icon);
         badge->setObjectName(QStringLiteral("elevatorBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(18, 18);
@@ -60,15 +61,15 @@ QWidget* customerDetailBuildingTile(const Building& b, std::function<void()> ope
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(AppTypography::bodyLarge().withColor(AppColors::textPrimary).withWeight(QFont::Bold).label(b.name));
-    texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(b.district + QStringLiteral("/") + b.province));
-    texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(b.address));
+    texts->addWidget(AppTypography::bodyLarge().withColor(AppColors::textPrimary).withWeight(QFont::Bold).label(b.title));
+    for (const QString& line : b.lines)
+        texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(line));
     row->addLayout(texts, 1);
     auto* chevron = new QLabel;
     chevron->setPixmap(AppIcons::pixmap(QStringLiteral("chevron_right"), AppColors::textSecondary, 20));
     row->addWidget(chevron);
     tile->setMinimumHeight(72);
-    QObject::connect(tile, &QPushButton::clicked, tile, std::move(open));
+    QObject::connect(tile, &QPushButton::clicked, tile, b.open);
     return tile;
 }
 
@@ -93,19 +94,10 @@ CustomerDetailScreen::CustomerDetailScreen(CustomerScreenDeps deps, Customer cus
     setObjectName(QStringLiteral("customerDetailScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
         m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
-    const QList<MenuEntry> menu{{QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("refresh")},
-                                {QStringLiteral("edit"), QStringLiteral("Düzenle"), QStringLiteral("edit")}};
-    // Editing a customer is for managers: the others get no entry that would be refused.
-    QList<MenuEntry> shown;
-    for (const MenuEntry& e : menu)
-        if (e.key != QLatin1String("edit") || mayEdit())
-            shown.append(e);
     m_page = new DetailPage({.name = QStringLiteral("customerDetail"),
                              .desktop = isDesktop(),
                              .loading = [] { return new LoadingIndicator; },
-                             .appBar = {.title = QStringLiteral("Müşteri Detay"),
-                                        .menuItems = shown,
-                                        .onMenuItemSelected = [this](const QString& v) { handleMenuAction(v); }},
+                             .appBar = detailAppBar(QStringLiteral("Müşteri Detay"), menu()),
                              .plainScroll = true},
                             this);
     if (isDesktop())
@@ -119,6 +111,15 @@ CustomerDetailScreen::CustomerDetailScreen(CustomerScreenDeps deps, Customer cus
 CustomerDetailScreen::~CustomerDetailScreen() = default;
 
 bool CustomerDetailScreen::mayEdit() const { return RoleUtils::hasRole(QStringLiteral("manager")); }
+
+QList<DetailMenuEntry> CustomerDetailScreen::menu()
+{
+    // Editing a customer is for managers: the others get no entry that would be refused.
+    return {{QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("refresh"), {},
+             [this] { QCoro::connect(loadCustomer(true), this, [] {}); }},
+            {QStringLiteral("edit"), QStringLiteral("Düzenle"), QStringLiteral("edit"), [this] { return mayEdit(); },
+             [this] { QCoro::connect(navigateToEditCustomer(), this, [] {}); }}};
+}
 
 void CustomerDetailScreen::onFirstFrame()
 {
@@ -136,22 +137,17 @@ OwnedTask<void> CustomerDetailScreen::loadCustomer(bool forceReload)
 {
     if (!m_service)
         co_return;
-    QPointer<CustomerDetailScreen> self(this);
     m_isLoading = true;
     m_page->showLoading();
     if (forceReload)
         m_service->clearCustomerCache(m_customer.id);
     try {
         const Customer loaded = co_await m_service->getCustomer(m_customer.id);
-        if (!self)
-            co_return;
         m_customer = loaded;
         m_isLoading = false;
         rebuild();
     } catch (...) {
         Logger::error(QStringLiteral("_loadCustomer: Error loading customer"), std::current_exception());
-        if (!self)
-            co_return;
         m_isLoading = false;
         rebuild();
         showError(QStringLiteral("Hata: ") + Logger::errorText(std::current_exception()));
@@ -172,73 +168,75 @@ QScrollArea* CustomerDetailScreen::scrollArea() const { return m_page->scrollAre
 
 QWidget* CustomerDetailScreen::buildCustomerInfo()
 {
-    auto* card = new DetailCard(QStringLiteral("Müşteri Bilgileri"), QStringLiteral("person"));
-    card->setObjectName(QStringLiteral("customerInfoCard"));
+    QList<QWidget*> actions;
     if (mayEdit()) {
         QPushButton* edit = customerDetailHeaderButton(QStringLiteral("Düzenle"), QStringLiteral("edit"));
         edit->setObjectName(QStringLiteral("editCustomer"));
         connect(edit, &QPushButton::clicked, this, [this] { QCoro::connect(navigateToEditCustomer(), this, [] {}); });
-        card->addHeaderWidget(edit);
+        actions.append(edit);
     }
     const Customer& c = m_customer;
-    QList<InfoRowSpec> rows{{QStringLiteral("person"), QStringLiteral("Ad Soyad"), c.fullName},
-                            {QStringLiteral("work"), QStringLiteral("Ünvan"),
-                             c.title.isEmpty() ? QStringLiteral("Site Yöneticisi") : c.title},
-                            {QStringLiteral("badge"), QStringLiteral("Müşteri Kodu"), c.customerCode}};
-    if (!c.identityNumber.isEmpty())
-        rows.append({QStringLiteral("fingerprint"), QStringLiteral("TC Kimlik No"), DisplayUtils::getDisplayValue(c.identityNumber)});
-    if (c.isCompany && !c.companyName.isEmpty())
-        rows.append({QStringLiteral("business"), QStringLiteral("Firma Adı"), DisplayUtils::getDisplayValue(c.companyName)});
-    rows.append({QStringLiteral("phone"), QStringLiteral("Telefon"), c.phone});
-    if (!c.email.isEmpty())
-        rows.append({QStringLiteral("email"), QStringLiteral("E-posta"), c.email});
-    rows.append({QStringLiteral("notifications"), QStringLiteral("SMS Bildirimi"),
-                 c.smsNotification ? QStringLiteral("Açık") : QStringLiteral("Kapalı")});
-    rows.append({QStringLiteral("calendar_today"), QStringLiteral("Kayıt Tarihi"), c.createdAt.toString(QStringLiteral("dd.MM.yyyy"))});
-    rows.append({QStringLiteral("account_circle"), QStringLiteral("Hesap Durumu"),
-                 c.isActive ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
-                 {.valueColor = c.isActive ? AppColors::success : AppColors::error}});
-    card->addRows(rows);
-    return card;
+    return detailSection(
+        {.title = QStringLiteral("Müşteri Bilgileri"),
+         .icon = QStringLiteral("person"),
+         .name = QStringLiteral("customerInfoCard"),
+         .actions = actions,
+         .actionsInHeader = true,
+         .rows = {{QStringLiteral("person"), QStringLiteral("Ad Soyad"), c.fullName},
+                  {QStringLiteral("work"), QStringLiteral("Ünvan"), c.title.isEmpty() ? QStringLiteral("Site Yöneticisi") : c.title},
+                  {QStringLiteral("badge"), QStringLiteral("Müşteri Kodu"), c.customerCode},
+                  {QStringLiteral("fingerprint"), QStringLiteral("TC Kimlik No"), DisplayUtils::getDisplayValue(c.identityNumber), {},
+                   !c.identityNumber.isEmpty()},
+                  {QStringLiteral("business"), QStringLiteral("Firma Adı"), DisplayUtils::getDisplayValue(c.companyName), {},
+                   c.isCompany && !c.companyName.isEmpty()},
+                  {QStringLiteral("phone"), QStringLiteral("Telefon"), c.phone},
+                  {QStringLiteral("email"), QStringLiteral("E-posta"), c.email, {}, !c.email.isEmpty()},
+                  {QStringLiteral("notifications"), QStringLiteral("SMS Bildirimi"),
+                   c.smsNotification ? QStringLiteral("Açık") : QStringLiteral("Kapalı")},
+                  {QStringLiteral("calendar_today"), QStringLiteral("Kayıt Tarihi"), c.createdAt.toString(QStringLiteral("dd.MM.yyyy"))},
+                  {QStringLiteral("account_circle"), QStringLiteral("Hesap Durumu"), c.isActive ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
+                   {.valueColor = c.isActive ? AppColors::success : AppColors::error}}}},
+        isDesktop());
 }
 
 QWidget* CustomerDetailScreen::buildBuildings()
 {
-    auto* card = new DetailCard(QStringLiteral("Yapılar"), QStringLiteral("business"));
-    card->setObjectName(QStringLiteral("customerBuildingsCard"));
+    QList<QWidget*> actions;
     if (mayEdit()) {
         QPushButton* add = customerDetailHeaderButton(QStringLiteral("Yeni Yapı"), QStringLiteral("add"));
         add->setObjectName(QStringLiteral("newBuilding"));
         connect(add, &QPushButton::clicked, this, [this] { QCoro::connect(addNewBuildingContract(), this, [] {}); });
-        card->addHeaderWidget(add);
+        actions.append(add);
     }
-    if (m_customer.buildings.isEmpty()) {
-        card->rows()->addWidget(new EmptyState(QStringLiteral("Henüz yapı kaydı bulunmuyor"), QStringLiteral("business")));
-        return card;
-    }
+    DetailRelatedGroup buildings;
     for (const Building& b : std::as_const(m_customer.buildings))
-        card->rows()->addWidget(customerDetailBuildingTile(b, [this, b] { openBuildingDetail(b); }));
+        buildings.rows.append({.icon = QStringLiteral("business"),
+                               .iconColor = AppColors::primary,
+                               .title = b.name,
+                               .lines = {b.district + QStringLiteral("/") + b.province, b.address},
+                               .badge = b.elevatorIds.isEmpty() ? QString() : QString::number(b.elevatorIds.size()),
+                               .open = [this, b] { openBuildingDetail(b); }});
+    DetailCard* card = detailRelatedList(
+        {.title = QStringLiteral("Yapılar"),
+         .icon = QStringLiteral("business"),
+         .actions = actions,
+         .actionsInHeader = true,
+         .groups = {buildings},
+         .emptyView = [] { return new EmptyState(QStringLiteral("Henüz yapı kaydı bulunmuyor"), QStringLiteral("business")); },
+         .look = {.paint = customerDetailBuildingTile}},
+        isDesktop());
+    card->setObjectName(QStringLiteral("customerBuildingsCard"));
     return card;
 }
 
 void CustomerDetailScreen::openBuildingDetail(const Building& building)
 {
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToBuildingDetail(building);
-        return;
-    }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.page)
-        return;
-    QPointer<CustomerDetailScreen> self(this);
-    navigator->push(m_deps.page(QStringLiteral("BuildingDetailScreen"),
-                                {{QStringLiteral("building"), NavigationRecords::wrap(building)},
-                                 {QStringLiteral("isDesktop"), false}}),
-                    [self](const QVariant&) {
-                        if (self)
-                            QCoro::connect(self->loadCustomer(true), self.data(), [] {});
-                    });
+    openDetailTarget(this,
+                     {.route = [building](RouteProvider& r) { r.navigateToBuildingDetail(building); },
+                      .page = QStringLiteral("BuildingDetailScreen"),
+                      .args = {{QStringLiteral("building"), NavigationRecords::wrap(building)}, {QStringLiteral("isDesktop"), false}},
+                      .returned = [this](const QVariant&) { QCoro::connect(loadCustomer(true), this, [] {}); }},
+                     m_deps.page);
 }
 
 OwnedTask<void> CustomerDetailScreen::addNewBuildingContract()
@@ -268,27 +266,13 @@ OwnedTask<void> CustomerDetailScreen::addNewBuildingContract()
 
 OwnedTask<void> CustomerDetailScreen::navigateToEditCustomer()
 {
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToEditCustomer(m_customer);
-        co_return;
-    }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.page)
-        co_return;
-    QPointer<CustomerDetailScreen> self(this);
-    navigator->push(m_deps.page(QStringLiteral("EditCustomerScreen"),
-                                {{QStringLiteral("customer"), NavigationRecords::wrap(m_customer)}, {QStringLiteral("isDesktop"), false}}),
-                    [self](const QVariant& result) {
-                        if (self && result.toBool())
-                            QCoro::connect(self->loadCustomer(true), self.data(), [] {});
-                    });
+    openDetailTarget(this,
+                     {.route = [this](RouteProvider& r) { r.navigateToEditCustomer(m_customer); },
+                      .page = QStringLiteral("EditCustomerScreen"),
+                      .args = {{QStringLiteral("customer"), NavigationRecords::wrap(m_customer)}, {QStringLiteral("isDesktop"), false}},
+                      .returned = whenSaved([this] { QCoro::connect(loadCustomer(true), this, [] {}); })},
+                     m_deps.page);
+    co_return;
 }
 
-void CustomerDetailScreen::handleMenuAction(const QString& value)
-{
-    if (value == QLatin1String("refresh"))
-        QCoro::connect(loadCustomer(true), this, [] {});
-    else if (value == QLatin1String("edit") && mayEdit())
-        QCoro::connect(navigateToEditCustomer(), this, [] {});
-}
+void CustomerDetailScreen::handleMenuAction(const QString& value) { runDetailMenu(menu(), value); }

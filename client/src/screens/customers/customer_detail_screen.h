@@ -13,6 +13,7 @@
 class CustomerService;
 class QScrollArea;
 class DetailPage;
+struct DetailMenuEntry;
 class QVBoxLayout;
 
 // One customer with its identity, contact, notification and account data and
@@ -45,6 +46,7 @@ private:
     QWidget* buildCustomerInfo();
     QWidget* buildBuildings();
     bool mayEdit() const;
+    QList<DetailMenuEntry> menu();
 
     CustomerScreenDeps m_deps;
     Customer m_customer;

@@ -162,7 +162,6 @@ void ElevatorDetailScreen::showBlockRow()
 
 OwnedTask<void> ElevatorDetailScreen::loadBlockName()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     std::optional<QString> name;
     try {
         const QList<Block> blocks = co_await m_blocks.getBuildingBlocks(m_elevator.buildingId, true);
@@ -177,8 +176,6 @@ OwnedTask<void> ElevatorDetailScreen::loadBlockName()
         Logger::error(QStringLiteral("Block name loading error: ") + Logger::errorText(e));
         name = QStringLiteral("Blok Bilgisi Alinamadi");
     }
-    if (!self)
-        co_return;
     m_blockName = name;
     m_loading = false;
     showBlockRow();

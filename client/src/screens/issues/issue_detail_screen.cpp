@@ -8,6 +8,7 @@
 #include "components/detail_export.h"
 #include "components/detail_media.h"
 #include "components/detail_page.h"
+#include "components/detail_sections.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
@@ -126,13 +127,11 @@ IssueDetailScreen::IssueDetailScreen(QString issueId, bool fromIssueActions, Iss
                                        .start = [this] { QCoro::connect(exportToPdf(), this, [] {}); }});
     m_page = new DetailPage({.name = QStringLiteral("issueDetail"), .desktop = isDesktop()}, this);
     // 1. the desktop view state of this screen's own entry
-    if (isDesktop() && routes()) {
-        m_ownEntry = routes()->currentEntryId();
-        if (const std::optional<double> offset = savedDetailScroll(StateReader(routes()->getCurrentNavigationState().value_or(QVariantMap())),
-                                                                    {.idKey = QStringLiteral("issueId"), .id = m_issueId,
-                                                                     .screen = QStringLiteral("IssueDetailScreen")}))
-            m_page->restoreScroll(*offset);
-    }
+    m_entryState = std::make_unique<DetailEntryState>(
+        this, m_page,
+        DetailEntryState::Options{.saved = {.idKey = QStringLiteral("issueId"), .id = m_issueId, .screen = QStringLiteral("IssueDetailScreen")},
+                                  .idKey = QStringLiteral("issueId"),
+                                  .id = m_issueId});
     // 2. the user as the screen opens
     if (m_deps.auth)
         m_currentUser = m_deps.auth->currentUser();
@@ -162,7 +161,7 @@ void IssueDetailScreen::onFirstFrame() { m_pdf->attach(); }
 
 void IssueDetailScreen::onLeave()
 {
-    saveOwnState();
+    m_entryState->save();
     m_pdf->detach();
 }
 
@@ -171,18 +170,7 @@ QVariantMap IssueDetailScreen::viewState() const
     // written into the screen's own entry by onLeave, never into a newer one
     if (!isDesktop() || hasLeft())
         return {};
-    return detailScrollState(QStringLiteral("issueId"), m_issueId, m_page->scrollOffset());
-}
-
-void IssueDetailScreen::saveOwnState()
-{
-    if (!isDesktop() || !routes() || !m_ownEntry)
-        return;
-    try {
-        routes()->updateStateForEntry(*m_ownEntry, detailScrollState(QStringLiteral("issueId"), m_issueId, m_page->scrollOffset()));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("IssueDetailScreen: Error saving state"), e);
-    }
+    return m_entryState->state();
 }
 
 bool IssueDetailScreen::isExportingPdf() const { return m_pdf->isExporting(); }
@@ -230,7 +218,6 @@ void IssueDetailScreen::observedHolderChanged()
 
 OwnedTask<void> IssueDetailScreen::loadData(bool lookups)
 {
-    QPointer<IssueDetailScreen> self(this);
     ++m_loads;
     m_errorMessage.reset();
     m_elevator.reset();
@@ -244,8 +231,6 @@ OwnedTask<void> IssueDetailScreen::loadData(bool lookups)
         if (!m_issueService)
             throw MessageError(QStringLiteral("Arıza bilgileri getirilirken bir hata oluştu"));
         Issue issue = co_await m_issueService->getIssueById(id);
-        if (!self)
-            co_return;
         Logger::info(QStringLiteral("IssueDetailScreen - Issue data loaded successfully."));
         std::optional<Elevator> elevator;
         if (!issue.elevatorId.isEmpty()) {
@@ -257,16 +242,12 @@ OwnedTask<void> IssueDetailScreen::loadData(bool lookups)
             } catch (const std::exception& e) {
                 Logger::error(QStringLiteral("IssueDetailScreen - Failed to load elevator"), e);
             }
-            if (!self)
-                co_return;
         } else {
             Logger::warning(QStringLiteral("IssueDetailScreen - Issue %1 does not have an associated elevator ID.").arg(id));
         }
         std::optional<Customer> customer;
         if (elevator && m_customerService) {
             customer = co_await m_customerService->getCustomerByBuildingId(elevator->buildingId);
-            if (!self)
-                co_return;
             if (customer)
                 Logger::info(QStringLiteral("IssueDetailScreen - Customer data loaded via fallback"));
         }
@@ -290,8 +271,6 @@ OwnedTask<void> IssueDetailScreen::loadData(bool lookups)
             startLookups();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("IssueDetailScreen - Error loading issue data for ID: ") + id, e);
-        if (!self)
-            co_return;
         m_loadedOnce = true;
         --m_loads;
         m_errorMessage = Logger::errorText(e);
@@ -302,7 +281,6 @@ OwnedTask<void> IssueDetailScreen::loadData(bool lookups)
 
 OwnedTask<void> IssueDetailScreen::loadMaintenanceLinks(Issue issue)
 {
-    QPointer<IssueDetailScreen> self(this);
     if (!issue.id || issue.id->isEmpty() || !m_deps.maintenances || !m_issueService)
         co_return;
     ++m_linkLoads;
@@ -322,13 +300,9 @@ OwnedTask<void> IssueDetailScreen::loadMaintenanceLinks(Issue issue)
             Logger::error(QStringLiteral("Error loading maintenance from detected_during_maintenance_id: ") +
                           Logger::errorText(e));
         }
-        if (!self)
-            co_return;
     }
     try {
         const QList<IssueMaintenanceLink> stored = co_await m_issueService->getMaintenanceLinks(*issue.id);
-        if (!self)
-            co_return;
         QSet<QString> known;
         for (const Maintenance& m : found)
             known.insert(m.id);
@@ -343,14 +317,10 @@ OwnedTask<void> IssueDetailScreen::loadMaintenanceLinks(Issue issue)
                 Logger::print(QStringLiteral("[ERROR] ") + QStringLiteral("Error loading maintenance %1: %2")
                                                                .arg(link.maintenanceId, Logger::errorText(e)));
             }
-            if (!self)
-                co_return;
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading additional maintenance links: ") + Logger::errorText(e));
     }
-    if (!self)
-        co_return;
     --m_linkLoads;
     if (!found.isEmpty() && !links.isEmpty()) {
         m_maintenanceLink = links.first();
@@ -365,7 +335,6 @@ OwnedTask<void> IssueDetailScreen::loadMaintenanceLinks(Issue issue)
 // One request of the issue's media; only the newest answer is shown.
 OwnedTask<void> IssueDetailScreen::loadMedia()
 {
-    QPointer<IssueDetailScreen> self(this);
     const quint64 ticket = ++m_mediaTicket;
     ++m_mediaLoads;
     ++m_mediaRequests;
@@ -373,8 +342,6 @@ OwnedTask<void> IssueDetailScreen::loadMedia()
     QList<MaintenanceMedia> media;
     if (m_deps.media && !m_issueId.isEmpty())
         media = co_await m_deps.media->getIssueMedia(m_issueId);
-    if (!self)
-        co_return;
     --m_mediaLoads;
     if (ticket == m_mediaTicket)
         m_media = media;
@@ -393,7 +360,6 @@ void IssueDetailScreen::startLookups()
 
 OwnedTask<void> IssueDetailScreen::lookUpTechnicianName(QString technicianId)
 {
-    QPointer<IssueDetailScreen> self(this);
     ++m_nameLookups;
     ++m_technicianLookups;
     QString name;
@@ -408,8 +374,6 @@ OwnedTask<void> IssueDetailScreen::lookUpTechnicianName(QString technicianId)
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error getting technician name from ID: ") + technicianId, e);
     }
-    if (!self)
-        co_return;
     --m_nameLookups;
     m_technicianNames.insert(technicianId, name);
     if (!name.isEmpty() && m_currentIssue.technicianId == technicianId)
@@ -523,7 +487,6 @@ bool IssueDetailScreen::showsRepairBar() const
 
 OwnedTask<void> IssueDetailScreen::startIssueResolution()
 {
-    QPointer<IssueDetailScreen> self(this);
     const QString id = m_issueId;
     try {
         if (!m_issueService)
@@ -531,12 +494,9 @@ OwnedTask<void> IssueDetailScreen::startIssueResolution()
         co_await m_issueService->updateStatus(id);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("IssueDetailScreen - Error starting issue resolution"), e);
-        if (self)
-            showError(QStringLiteral("Hata: ") + Logger::errorText(e));
+        showError(QStringLiteral("Hata: ") + Logger::errorText(e));
         co_return;
     }
-    if (!self)
-        co_return;
     m_currentIssue = m_currentIssue.copyWith({.startTime = FirmTime::now(), .status = IssueStatus::inProgress});
     rebuild();
     SnackBar::show(this, QStringLiteral("Arıza giderme işlemi başlatıldı"), SnackKind::brand, 4000);

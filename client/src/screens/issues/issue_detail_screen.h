@@ -27,6 +27,7 @@ class CustomAppBar;
 class CustomerService;
 class DataCacheService;
 class DetailCard;
+class DetailEntryState;
 class DetailPage;
 class DetailPdfExport;
 class EdgeFunctionService;
@@ -115,7 +116,6 @@ protected:
 private:
     void rebuild();
     void observedHolderChanged();
-    void saveOwnState();
     OwnedTask<void> loadMaintenanceLinks(Issue issue);
     OwnedTask<void> loadMedia();
     OwnedTask<void> lookUpTechnicianName(QString technicianId);
@@ -169,7 +169,7 @@ private:
     bool m_loadedOnce = false;
     bool m_reloadPending = false;
 
-    std::optional<QString> m_ownEntry;
+    std::unique_ptr<DetailEntryState> m_entryState;
     QPointer<IssueCostDialog> m_costDialog;
 
     DetailPage* m_page = nullptr;

@@ -8,6 +8,7 @@
 #include "components/detail_export.h"
 #include "components/detail_media.h"
 #include "components/detail_page.h"
+#include "components/detail_sections.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
@@ -89,12 +90,12 @@ MaintenanceDetailScreen::MaintenanceDetailScreen(QString maintenanceId, Maintena
                                        .start = [this] { QCoro::connect(exportToPdf(), this, [] {}); }});
     m_page = new DetailPage({.name = QStringLiteral("maintenanceDetail"), .desktop = isDesktop()}, this);
     // the saved scroll position of this screen's own entry
-    if (isDesktop() && routes()) {
-        m_ownEntry = routes()->currentEntryId();
-        if (const std::optional<double> offset = savedDetailScroll(StateReader(routes()->getCurrentNavigationState().value_or(QVariantMap())),
-                                                                    {.screen = QStringLiteral("MaintenanceDetailScreen")}))
-            m_page->restoreScroll(*offset);
-    }
+    m_entryState = std::make_unique<DetailEntryState>(
+        this, m_page,
+        DetailEntryState::Options{.saved = {.screen = QStringLiteral("MaintenanceDetailScreen")},
+                                  .idKey = QStringLiteral("maintenanceId"),
+                                  .id = m_maintenanceId,
+                                  .refreshTime = false});
     rebuild();
     QCoro::connect(loadData(), this, [] {});
 }
@@ -105,7 +106,7 @@ void MaintenanceDetailScreen::onFirstFrame() { m_pdf->attach(); }
 
 void MaintenanceDetailScreen::onLeave()
 {
-    saveOwnState();
+    m_entryState->save();
     m_pdf->detach();
 }
 
@@ -114,19 +115,7 @@ QVariantMap MaintenanceDetailScreen::viewState() const
     // written into the screen's own entry by onLeave, never into a newer one
     if (!isDesktop() || hasLeft())
         return {};
-    return detailScrollState(QStringLiteral("maintenanceId"), m_maintenanceId, m_page->scrollOffset(), false);
-}
-
-void MaintenanceDetailScreen::saveOwnState()
-{
-    if (!isDesktop() || !routes() || !m_ownEntry)
-        return;
-    try {
-        routes()->updateStateForEntry(*m_ownEntry,
-                                      detailScrollState(QStringLiteral("maintenanceId"), m_maintenanceId, m_page->scrollOffset(), false));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("MaintenanceDetailScreen: Error saving state"), e);
-    }
+    return m_entryState->state();
 }
 
 bool MaintenanceDetailScreen::isExportingPdf() const { return m_pdf->isExporting(); }

@@ -21,6 +21,7 @@
 class AppDialog;
 class CustomAppBar;
 class DetailCard;
+class DetailEntryState;
 class DetailPage;
 class DetailPdfExport;
 class IBuildingService;
@@ -99,7 +100,6 @@ private:
     OwnedTask<void> fillPhotos(QPointer<DetailCard> card, QList<QString> legacy);
     void logLoad(const Maintenance& m) const;
     void openIssue(const Issue& issue);
-    void saveOwnState();
 
     DetailCard* summaryCard();
     DetailCard* elevatorCard();
@@ -124,7 +124,7 @@ private:
     int m_mediaLoads = 0;
     int m_loads = 0;
     QList<MaintenanceMedia> m_shownMedia;
-    std::optional<QString> m_ownEntry;
+    std::unique_ptr<DetailEntryState> m_entryState;
     QPointer<AppDialog> m_confirmation;
 
     DetailPage* m_page = nullptr;

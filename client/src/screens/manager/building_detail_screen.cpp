@@ -5,6 +5,7 @@
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
+#include "components/detail_sections.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
@@ -96,25 +97,6 @@ QString bdLabelLetter(LabelColor color)
     return QString();
 }
 
-// A small rounded chip: an icon and a short text in one colour on its tint.
-QWidget* bdChip(const QString& icon, const QString& text, const QColor& color, int pointSize = 12)
-{
-    auto* chip = new QFrame;
-    chip->setObjectName(QStringLiteral("statusChip"));
-    QColor fill = color;
-    fill.setAlphaF(0.12);
-    chip->setStyleSheet(QStringLiteral("#statusChip { background: %1; border-radius: 10px; }").arg(fill.name(QColor::HexArgb)));
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(8, 2, 8, 2);
-    row->setSpacing(4);
-    if (!icon.isEmpty())
-        row->addWidget(new IconView(icon, color, pointSize + 2));
-    QLabel* label = AppTypography::bodySmall().withSize(pointSize).withColor(color).withWeight(600).label(text);
-    label->setObjectName(QStringLiteral("chipText"));
-    row->addWidget(label);
-    return chip;
-}
-
 QLabel* bdCentredNote(const QString& text, bool italic)
 {
     QLabel* label = AppTypography::bodyMedium().withColor(kDetailGrey).withItalic(italic).label(text);
@@ -128,21 +110,6 @@ DetailCard::Note bdNote(const QString& name = {}, bool italic = false, const QSt
 {
     return {.name = name, .italic = italic, .color = kDetailGrey, .margin = 0, .icon = icon, .iconSize = iconSize,
             .iconColor = kDetailGrey};
-}
-
-// A label-value row that a tap runs, ending in a navigation icon.
-QWidget* bdTappableRow(InfoRow* row, const QColor& iconColor, const QString& objectName, std::function<void()> onTap)
-{
-    auto* frame = new ClickableFrame;
-    frame->setObjectName(objectName);
-    frame->setCursor(Qt::PointingHandCursor);
-    auto* line = new QHBoxLayout(frame);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(row, 1);
-    if (iconColor.isValid())
-        row->addTrailingWidget(new IconView(QStringLiteral("navigation"), iconColor, 20));
-    QObject::connect(frame, &ClickableFrame::clicked, frame, [onTap] { onTap(); });
-    return frame;
 }
 
 // The text of the raised error as the snack bars show it.
@@ -159,16 +126,12 @@ BuildingDetailScreen::BuildingDetailScreen(Building building, BuildingDetailDeps
     , m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("buildingDetailScreen"));
-    QPointer<BuildingDetailScreen> self(this);
     m_page = new DetailPage({.name = QStringLiteral("buildingDetail"),
                              .desktop = isDesktop(),
                              .loading = [] { return new ElevatorLoadingIndicator(32); },
-                             .appBar = {.title = m_building.name,
-                                        .menuItems = {{QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("refresh")}},
-                                        .onMenuItemSelected = [self](const QString& key) {
-                                            if (self && key == QLatin1String("refresh"))
-                                                QCoro::connect(self->loadBuilding(), self.data(), [] {});
-                                        }}},
+                             .appBar = detailAppBar(m_building.name,
+                                                    {{QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("refresh"), {},
+                                                      [this] { QCoro::connect(loadBuilding(), this, [] {}); }}})},
                             this);
     PullToRefresh::Options pull;
     // A load rebuilds the content under the finger, so it starts once the
@@ -377,10 +340,9 @@ OwnedTask<void> BuildingDetailScreen::loadCachedDataIfAvailable()
 {
     if (!m_deps.buildings)
         co_return;
-    QPointer<BuildingDetailScreen> self(this);
     try {
         const BuildingFullData data = co_await m_deps.buildings->loadBuildingFullData(m_building.id, true);
-        if (!self || !data.fromCache)
+        if (!data.fromCache)
             co_return;
         m_elevators = data.elevators;
         m_blocks = data.blocks;
@@ -394,9 +356,8 @@ OwnedTask<void> BuildingDetailScreen::loadCachedDataIfAvailable()
 
 OwnedTask<void> BuildingDetailScreen::startLoads()
 {
-    QPointer<BuildingDetailScreen> self(this);
     const bool fromCache = co_await refreshBuildingData(true);
-    if (self && fromCache)
+    if (fromCache)
         co_await refreshBuildingData(false);
 }
 
@@ -404,7 +365,6 @@ OwnedTask<bool> BuildingDetailScreen::refreshBuildingData(bool useCache)
 {
     if (!m_deps.buildings)
         co_return false;
-    QPointer<BuildingDetailScreen> self(this);
     if (!m_elevators || !m_blocks)
         m_loading = true;
     else
@@ -416,8 +376,6 @@ OwnedTask<bool> BuildingDetailScreen::refreshBuildingData(bool useCache)
         Logger::info(QStringLiteral("Bina bilgileri guncellendi: ") + data.building.name +
                      (data.fromCache ? QStringLiteral(" (cache)") : QStringLiteral(" (fresh)")));
         Logger::info(QStringLiteral("Bina bloklari yuklendi, blok sayisi: %1").arg(data.blocks.size()));
-        if (!self)
-            co_return data.fromCache;
         m_elevators = data.elevators;
         m_blocks = data.blocks;
         m_groups = buildBlocksAndElevatorsData(data.blocks, data.elevators);
@@ -429,8 +387,6 @@ OwnedTask<bool> BuildingDetailScreen::refreshBuildingData(bool useCache)
     } catch (...) {
         const QString error = bdErrorText(std::current_exception());
         Logger::error(QStringLiteral("Building detail refresh error"), error);
-        if (!self)
-            co_return false;
         m_loading = false;
         m_refreshing = false;
         redraw();
@@ -443,7 +399,6 @@ OwnedTask<void> BuildingDetailScreen::loadRecentHistory()
 {
     if (m_historyLoading || !m_deps.maintenances || !m_deps.issues)
         co_return;
-    QPointer<BuildingDetailScreen> self(this);
     m_historyLoading = true;
     redraw();
     try {
@@ -451,8 +406,6 @@ OwnedTask<void> BuildingDetailScreen::loadRecentHistory()
         QCoro::Task<QList<Issue>> issueRead = m_deps.issues->getIssuesByBuilding(m_building.id);
         QList<Maintenance> maintenances = co_await maintenanceRead;
         QList<Issue> issues = co_await issueRead;
-        if (!self)
-            co_return;
         maintenances.removeIf([](const Maintenance& m) { return m.status != MaintenanceStatus::COMPLETED; });
         std::stable_sort(maintenances.begin(), maintenances.end(),
                          [](const Maintenance& a, const Maintenance& b) { return a.date > b.date; });
@@ -468,8 +421,6 @@ OwnedTask<void> BuildingDetailScreen::loadRecentHistory()
                          .arg(m_recentIssues->size()));
     } catch (...) {
         Logger::error(QStringLiteral("Error loading recent history"), std::current_exception());
-        if (!self)
-            co_return;
         m_historyLoading = false;
         redraw();
     }
@@ -482,38 +433,36 @@ OwnedTask<void> BuildingDetailScreen::loadBuilding()
 
 // ---------------------------------------------------------------- actions
 
-void BuildingDetailScreen::pushAndReload(const QString& screen, const QVariantMap& args, bool onlyOnTrue)
+void BuildingDetailScreen::open(DetailTarget target, bool reloads, bool onlyOnTrue)
 {
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.page)
-        return;
-    QPointer<BuildingDetailScreen> self(this);
-    navigator->push(m_deps.page(screen, args), [self, onlyOnTrue](const QVariant& result) {
-        if (self && (!onlyOnTrue || result.toBool()))
-            QCoro::connect(self->loadBuilding(), self.data(), [] {});
-    });
+    const auto reload = [this] { QCoro::connect(loadBuilding(), this, [] {}); };
+    if (reloads)
+        target.returned = onlyOnTrue ? whenSaved(reload) : [reload](const QVariant&) { reload(); };
+    openDetailTarget(this, target, m_deps.page);
+}
+
+QVariantMap BuildingDetailScreen::buildingArgs(bool withForm) const
+{
+    QVariantMap args{{QStringLiteral("building"), NavigationRecords::wrap(m_building)}};
+    if (withForm)
+        args.insert(QStringLiteral("isDesktop"), false);
+    return args;
 }
 
 void BuildingDetailScreen::editBuilding()
 {
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToEditBuilding(m_building);
-        return;
-    }
-    pushAndReload(QStringLiteral("EditBuildingScreen"),
-                  {{QStringLiteral("building"), NavigationRecords::wrap(m_building)}}, true);
+    open({.route = [this](RouteProvider& r) { r.navigateToEditBuilding(m_building); },
+          .page = QStringLiteral("EditBuildingScreen"),
+          .args = buildingArgs(false)},
+         true, true);
 }
 
 void BuildingDetailScreen::reassignManager()
 {
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToReassignBuildingManager(m_building);
-        return;
-    }
-    pushAndReload(QStringLiteral("ReassignBuildingManagerScreen"),
-                  {{QStringLiteral("building"), NavigationRecords::wrap(m_building)}}, true);
+    open({.route = [this](RouteProvider& r) { r.navigateToReassignBuildingManager(m_building); },
+          .page = QStringLiteral("ReassignBuildingManagerScreen"),
+          .args = buildingArgs(false)},
+         true, true);
 }
 
 void BuildingDetailScreen::navigateToCustomerDetail()
@@ -522,80 +471,52 @@ void BuildingDetailScreen::navigateToCustomerDetail()
         return;
     const std::optional<User> user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
     const QString userId = user ? user->id : QString();
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToCustomerDetail(*m_building.manager, userId);
-        return;
-    }
-    if (PageNavigator* navigator = pages(); navigator && m_deps.page)
-        navigator->push(m_deps.page(QStringLiteral("CustomerDetailScreen"),
-                                    {{QStringLiteral("customer"), NavigationRecords::wrap(*m_building.manager)},
-                                     {QStringLiteral("technicianId"), userId},
-                                     {QStringLiteral("isDesktop"), false}}));
+    const Customer manager = *m_building.manager;
+    open({.route = [manager, userId](RouteProvider& r) { r.navigateToCustomerDetail(manager, userId); },
+          .page = QStringLiteral("CustomerDetailScreen"),
+          .args = {{QStringLiteral("customer"), NavigationRecords::wrap(manager)},
+                   {QStringLiteral("technicianId"), userId},
+                   {QStringLiteral("isDesktop"), false}}});
 }
 
 void BuildingDetailScreen::navigateToBuildingAssignment()
 {
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToBuildingAssignment(m_building.primaryTechnicianId, m_building.id);
-        return;
-    }
-    pushAndReload(QStringLiteral("BuildingAssignmentScreen"),
-                  {{QStringLiteral("technicianId"), m_building.primaryTechnicianId},
+    open({.route = [this](RouteProvider& r) { r.navigateToBuildingAssignment(m_building.primaryTechnicianId, m_building.id); },
+          .page = QStringLiteral("BuildingAssignmentScreen"),
+          .args = {{QStringLiteral("technicianId"), m_building.primaryTechnicianId},
                    {QStringLiteral("buildingId"), m_building.id},
-                   {QStringLiteral("isDesktop"), false}},
-                  false);
+                   {QStringLiteral("isDesktop"), false}}},
+         true);
 }
 
 void BuildingDetailScreen::addElevator()
 {
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToAddOutsideElevator(m_building);
-        return;
-    }
-    pushAndReload(QStringLiteral("AddOutsideElevatorScreen"),
-                  {{QStringLiteral("building"), NavigationRecords::wrap(m_building)}, {QStringLiteral("isDesktop"), false}},
-                  false);
+    open({.route = [this](RouteProvider& r) { r.navigateToAddOutsideElevator(m_building); },
+          .page = QStringLiteral("AddOutsideElevatorScreen"),
+          .args = buildingArgs(true)},
+         true);
 }
 
 void BuildingDetailScreen::openElevator(const Elevator& elevator)
 {
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToElevatorDetail(elevator);
-        return;
-    }
     // The pushed page has its own bar: the elevator detail's page form.
-    if (PageNavigator* navigator = pages(); navigator && m_deps.page)
-        navigator->push(m_deps.page(QStringLiteral("ElevatorDetailScreen"),
-                                    {{QStringLiteral("elevator"), NavigationRecords::wrap(elevator)},
-                                     {QStringLiteral("isDesktop"), false}}));
+    open({.route = [elevator](RouteProvider& r) { r.navigateToElevatorDetail(elevator); },
+          .page = QStringLiteral("ElevatorDetailScreen"),
+          .args = {{QStringLiteral("elevator"), NavigationRecords::wrap(elevator)}, {QStringLiteral("isDesktop"), false}}});
 }
 
 void BuildingDetailScreen::openMaintenanceHistory()
 {
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToBuildingMaintenanceHistory(m_building);
-        return;
-    }
-    if (PageNavigator* navigator = pages(); navigator && m_deps.page)
-        navigator->push(m_deps.page(QStringLiteral("BuildingMaintenanceHistoryScreen"),
-                                    {{QStringLiteral("buildingId"), m_building.id}, {QStringLiteral("isDesktop"), false}}));
+    open({.route = [this](RouteProvider& r) { r.navigateToBuildingMaintenanceHistory(m_building); },
+          .page = QStringLiteral("BuildingMaintenanceHistoryScreen"),
+          .args = {{QStringLiteral("buildingId"), m_building.id}, {QStringLiteral("isDesktop"), false}}});
 }
 
 void BuildingDetailScreen::openIssueHistory()
 {
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToBuildingIssueHistory(m_building);
-        return;
-    }
-    if (PageNavigator* navigator = pages(); navigator && m_deps.page)
-        navigator->push(m_deps.page(QStringLiteral("BuildingIssueHistoryScreen"),
-                                    {{QStringLiteral("buildingId"), m_building.id}, {QStringLiteral("isDesktop"), false}}));
+    open({.route = [this](RouteProvider& r) { r.navigateToBuildingIssueHistory(m_building); },
+          .page = QStringLiteral("BuildingIssueHistoryScreen"),
+          .args = {{QStringLiteral("buildingId"), m_building.id}, {QStringLiteral("isDesktop"), false}}});
 }
 
 OwnedTask<void> BuildingDetailScreen::showDeactivateDialog()
@@ -647,22 +568,16 @@ OwnedTask<void> BuildingDetailScreen::deactivate(QString reason)
 {
     if (!m_deps.buildings)
         co_return;
-    QPointer<BuildingDetailScreen> self(this);
     m_loading = true;
     redraw();
     try {
         co_await m_deps.buildings->deactivateBuilding(m_building.id, reason.trimmed());
-        if (!self)
-            co_return;
         SnackBar::success(this, QStringLiteral("Bina başarıyla deaktif edildi"), 4000);
         co_await loadBuilding();
     } catch (...) {
         const QString error = bdErrorText(std::current_exception());
-        if (self)
-            SnackBar::error(this, QStringLiteral("Bina deaktif edilirken hata oluştu: ") + error, 4000);
+        SnackBar::error(this, QStringLiteral("Bina deaktif edilirken hata oluştu: ") + error, 4000);
     }
-    if (!self)
-        co_return;
     m_loading = false;
     redraw();
 }
@@ -671,25 +586,19 @@ OwnedTask<void> BuildingDetailScreen::removeTechnician()
 {
     if (!m_deps.technicians || m_building.primaryTechnicianId.isEmpty())
         co_return;
-    QPointer<BuildingDetailScreen> self(this);
     TechnicianProvider* provider = m_deps.technicians;
     try {
         co_await provider->removeFromBuilding(m_building.primaryTechnicianId, m_building.id);
-        if (!self)
-            co_return;
         co_await loadBuilding();
-        if (self)
-            SnackBar::success(this, QStringLiteral("Teknisyen başarıyla kaldırıldı"), 4000);
+        SnackBar::success(this, QStringLiteral("Teknisyen başarıyla kaldırıldı"), 4000);
     } catch (...) {
         const QString error = bdErrorText(std::current_exception());
-        if (self)
-            SnackBar::error(this, QStringLiteral("Hata: ") + error, 4000);
+        SnackBar::error(this, QStringLiteral("Hata: ") + error, 4000);
     }
 }
 
 OwnedTask<void> BuildingDetailScreen::openAddressNavigation()
 {
-    QPointer<BuildingDetailScreen> self(this);
     const Building b = m_building;
     const bool coordinates = b.latitude && b.longitude;
     Logger::info(QStringLiteral("BuildingDetail: Navigasyon başlatılıyor - ") + b.name);
@@ -699,17 +608,15 @@ OwnedTask<void> BuildingDetailScreen::openAddressNavigation()
         else
             co_await MapUtils::openGoogleMapsNavigation(b.address, b.province);
         Logger::info(QStringLiteral("BuildingDetail: Harita açıldı - ") + b.name);
-        if (self)
-            SnackBar::success(this,
-                              b.name + QLatin1Char(' ') +
-                                  (coordinates ? QStringLiteral("koordinatları") : QStringLiteral("adresi")) +
-                                  QStringLiteral(" Google Maps'te açıldı"),
-                              2000);
+        SnackBar::success(this,
+                          b.name + QLatin1Char(' ') +
+                              (coordinates ? QStringLiteral("koordinatları") : QStringLiteral("adresi")) +
+                              QStringLiteral(" Google Maps'te açıldı"),
+                          2000);
     } catch (...) {
         const QString error = bdErrorText(std::current_exception());
         Logger::error(QStringLiteral("BuildingDetail: Navigasyon hatası"), error);
-        if (self)
-            SnackBar::error(this, QStringLiteral("Navigasyon başlatılırken hata oluştu: ") + error, 3000);
+        SnackBar::error(this, QStringLiteral("Navigasyon başlatılırken hata oluştu: ") + error, 3000);
     }
 }
 
@@ -717,21 +624,17 @@ OwnedTask<void> BuildingDetailScreen::showPeriodicMaintenanceCalendar()
 {
     if (!m_deps.maintenances)
         co_return;
-    QPointer<BuildingDetailScreen> self(this);
     QList<PeriodicCalendarMonth> months;
     int counted = 0;
     try {
         const QList<Maintenance> records = co_await m_deps.maintenances->getMaintenancesByBuilding(m_building.id);
-        if (!self)
-            co_return;
         for (const Elevator& e : m_elevators.value_or(QList<Elevator>{}))
             counted += e.includeInMaintenance ? 1 : 0;
         months = periodicCalendar(records, counted, today());
     } catch (...) {
         const QString error = bdErrorText(std::current_exception());
         Logger::error(QStringLiteral("Periyodik bakım takvimi yüklenirken hata"), error);
-        if (self)
-            SnackBar::error(this, QStringLiteral("Takvim yüklenirken hata oluştu: ") + error, 4000);
+        SnackBar::error(this, QStringLiteral("Takvim yüklenirken hata oluştu: ") + error, 4000);
         co_return;
     }
     const bool desktop = isDesktop();
@@ -790,7 +693,7 @@ OwnedTask<void> BuildingDetailScreen::showPeriodicMaintenanceCalendar()
             auto* chipHost = new QWidget;
             auto* chipRow = new QHBoxLayout(chipHost);
             chipRow->setContentsMargins(0, 0, 0, 0);
-            chipRow->addWidget(bdChip(QString(), m.status, m.color, desktop ? 11 : 12), 0, Qt::AlignCenter);
+            chipRow->addWidget(detailChip(QString(), m.status, m.color, desktop ? 11 : 12), 0, Qt::AlignCenter);
             row->addWidget(chipHost, 1);
             QLabel* count = AppTypography::bodyMedium()
                                 .withSize(textSize)
@@ -880,7 +783,6 @@ void BuildingDetailScreen::redraw()
 QWidget* BuildingDetailScreen::buildingInfoCard()
 {
     const Building& b = m_building;
-    auto* card = new DetailCard(b.name, QStringLiteral("business"));
     const bool active = isActiveBuilding(b);
     QList<QWidget*> actions;
     if (isManager()) {
@@ -895,42 +797,41 @@ QWidget* BuildingDetailScreen::buildingInfoCard()
         connect(edit, &QPushButton::clicked, this, &BuildingDetailScreen::editBuilding);
         actions.append(edit);
     }
-    card->addActions(actions, isDesktop());
-    QVBoxLayout* r = card->rows();
-    r->addWidget(new InfoRow(QStringLiteral("toggle_on"), QStringLiteral("Bina Durumu"),
-                             active ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
-                             {.valueColor = active ? kDetailGreen : kDetailRed}));
-    r->addWidget(new InfoRow(QStringLiteral("category"), QStringLiteral("Bina Tipi"), displayName(b.type)));
-    r->addWidget(new InfoRow(QStringLiteral("location_city"), QStringLiteral("İl/İlçe"),
-                             b.province + QLatin1Char('/') + b.district));
-    auto* address = new InfoRow(QStringLiteral("location_on"), QStringLiteral("Adres"), b.address);
-    if (RoleUtils::hasRole(QStringLiteral("manager")) || RoleUtils::hasRole(QStringLiteral("technician")))
-        r->addWidget(bdTappableRow(address, navigationIconColor(b), QStringLiteral("addressRow"), [this] {
-            QCoro::connect(openAddressNavigation(), this, [] {});
-        }));
-    else
-        r->addWidget(address);
-    r->addWidget(new InfoRow(QStringLiteral("apartment"), QStringLiteral("Blok Sayısı"),
-                             QString::number(m_blocks ? m_blocks->size() : 0)));
-    r->addWidget(new InfoRow(QStringLiteral("tag"), QStringLiteral("Bakım Numarası"), b.maintenanceNumber));
-    r->addWidget(new InfoRow(QStringLiteral("receipt_long"), QStringLiteral("Vergi No"), taxNumberText(b)));
     const QString office = b.taxOffice.value_or(QString()).trimmed();
-    if (!office.isEmpty() && office != QLatin1String("Vergi Dairesi"))
-        r->addWidget(new InfoRow(QStringLiteral("account_balance"), QStringLiteral("Vergi Dairesi"), office));
-    r->addStretch(1);
-    return card;
+    const bool navigates = RoleUtils::hasRole(QStringLiteral("manager")) || RoleUtils::hasRole(QStringLiteral("technician"));
+    return detailSection(
+        {.title = b.name,
+         .icon = QStringLiteral("business"),
+         .actions = actions,
+         .rows = {{QStringLiteral("toggle_on"), QStringLiteral("Bina Durumu"), active ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
+                   {.valueColor = active ? kDetailGreen : kDetailRed}},
+                  {QStringLiteral("category"), QStringLiteral("Bina Tipi"), displayName(b.type)},
+                  {QStringLiteral("location_city"), QStringLiteral("İl/İlçe"), b.province + QLatin1Char('/') + b.district},
+                  {.icon = QStringLiteral("location_on"),
+                   .label = QStringLiteral("Adres"),
+                   .value = b.address,
+                   .tap = navigates ? std::function<void()>([this] { QCoro::connect(openAddressNavigation(), this, [] {}); })
+                                    : std::function<void()>(),
+                   .tapIcon = navigationIconColor(b),
+                   .name = QStringLiteral("addressRow")},
+                  {QStringLiteral("apartment"), QStringLiteral("Blok Sayısı"), QString::number(m_blocks ? m_blocks->size() : 0)},
+                  {QStringLiteral("tag"), QStringLiteral("Bakım Numarası"), b.maintenanceNumber},
+                  {QStringLiteral("receipt_long"), QStringLiteral("Vergi No"), taxNumberText(b)},
+                  {QStringLiteral("account_balance"), QStringLiteral("Vergi Dairesi"), office, {},
+                   !office.isEmpty() && office != QLatin1String("Vergi Dairesi")}},
+         .stretch = true},
+        isDesktop());
 }
 
 QWidget* BuildingDetailScreen::periodicCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Periyodik Bakım Bilgisi"), QStringLiteral("calendar_month"));
     const PeriodicBadge badge = periodicBadge(m_elevators, today());
     QWidget* badgeWidget = nullptr;
     if (badge.loading) {
         badgeWidget = new CircularProgress(24, AppColors::primary);
         badgeWidget->setObjectName(QStringLiteral("periodicBadgeLoading"));
     } else {
-        badgeWidget = bdChip(badge.icon, badge.text, badge.color);
+        badgeWidget = detailChip(badge.icon, badge.text, badge.color);
         badgeWidget->setObjectName(QStringLiteral("periodicBadge"));
     }
     auto* calendar = new IconButton(QStringLiteral("calendar_view_month"), AppColors::primary,
@@ -938,26 +839,25 @@ QWidget* BuildingDetailScreen::periodicCard()
     calendar->setObjectName(QStringLiteral("calendarButton"));
     connect(calendar, &QToolButton::clicked, this,
             [this] { QCoro::connect(showPeriodicMaintenanceCalendar(), this, [] {}); });
-    if (isDesktop()) {
-        card->addHeaderWidget(badgeWidget);
-    } else {
-        auto* badgeRow = new QHBoxLayout;
-        badgeRow->addWidget(badgeWidget);
-        badgeRow->addStretch(1);
-        card->rows()->addLayout(badgeRow);
-    }
-    card->addHeaderWidget(calendar);
+    const std::optional<QList<BuildingInfoRow>> info = maintenanceInfo(m_elevators, today());
+    QList<DetailRow> rows;
+    if (info && info->size() > 1)
+        for (const BuildingInfoRow& row : *info)
+            rows.append({row.icon, row.label, row.value, {.valueColor = row.valueColor}});
+    DetailCard* card = detailSection({.title = QStringLiteral("Periyodik Bakım Bilgisi"),
+                                      .icon = QStringLiteral("calendar_month"),
+                                      .chips = {badgeWidget},
+                                      .actions = {calendar},
+                                      .actionsInHeader = true,
+                                      .rows = rows},
+                                     isDesktop());
     QVBoxLayout* r = card->rows();
-    const std::optional<QList<BuildingInfoRow>> rows = maintenanceInfo(m_elevators, today());
-    if (!rows) {
+    if (!info) {
         r->addWidget(new CircularProgress(20, AppColors::primary), 0, Qt::AlignCenter);
-    } else if (rows->size() == 1) {
-        QLabel* text = AppTypography::bodyMedium().withColor(kDetailGrey).withItalic().label(rows->first().value);
+    } else if (info->size() == 1) {
+        QLabel* text = AppTypography::bodyMedium().withColor(kDetailGrey).withItalic().label(info->first().value);
         text->setObjectName(QStringLiteral("maintenanceText"));
         r->addWidget(text);
-    } else {
-        for (const BuildingInfoRow& row : *rows)
-            r->addWidget(new InfoRow(row.icon, row.label, row.value, {.valueColor = row.valueColor}));
     }
     r->addStretch(1);
     return card;
@@ -965,8 +865,8 @@ QWidget* BuildingDetailScreen::periodicCard()
 
 QWidget* BuildingDetailScreen::managerCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Yönetici Bilgileri"), QStringLiteral("person"));
     const std::optional<Customer>& manager = m_building.manager;
+    QList<QWidget*> actions;
     if (isActiveBuilding(m_building)) {
         QPushButton* change = manager ? detailHeaderButton(QStringLiteral("Değiştir"), QStringLiteral("swap_horiz"),
                                                            AppColors::primary)
@@ -974,32 +874,30 @@ QWidget* BuildingDetailScreen::managerCard()
                                                            AppColors::primary);
         change->setObjectName(QStringLiteral("reassignButton"));
         connect(change, &QPushButton::clicked, this, &BuildingDetailScreen::reassignManager);
-        card->addActions({change}, isDesktop());
+        actions.append(change);
     }
-    QVBoxLayout* r = card->rows();
+    DetailSection section{.title = QStringLiteral("Yönetici Bilgileri"), .icon = QStringLiteral("person"), .actions = actions, .stretch = true};
     if (!manager) {
-        card->addNote(QStringLiteral("Bu binaya henüz bir yönetici atanmamış"), bdNote(QStringLiteral("noManager")));
-        r->addStretch(1);
-        return card;
+        section.note = DetailNote{QStringLiteral("Bu binaya henüz bir yönetici atanmamış"), bdNote(QStringLiteral("noManager"))};
+        return detailSection(section, isDesktop());
     }
-    auto* name = new InfoRow(QStringLiteral("person"), QStringLiteral("Ad Soyad"), manager->fullName,
-                             {.valueColor = AppColors::primary, .valueBold = true});
-    r->addWidget(bdTappableRow(name, QColor(), QStringLiteral("managerNameRow"),
-                               [this] { navigateToCustomerDetail(); }));
-    r->addWidget(new InfoRow(QStringLiteral("phone"), QStringLiteral("Telefon"), manager->phone));
-    if (!manager->email.isEmpty())
-        r->addWidget(new InfoRow(QStringLiteral("email"), QStringLiteral("E-posta"), manager->email));
-    r->addWidget(new InfoRow(QStringLiteral("badge"), QStringLiteral("TC Kimlik No"),
-                             DisplayUtils::getDisplayValue(manager->identityNumber)));
-    r->addWidget(new InfoRow(QStringLiteral("qr_code"), QStringLiteral("Müşteri Kodu"), manager->customerCode));
-    r->addStretch(1);
-    return card;
+    section.rows = {{.icon = QStringLiteral("person"),
+                     .label = QStringLiteral("Ad Soyad"),
+                     .value = manager->fullName,
+                     .options = {.valueColor = AppColors::primary, .valueBold = true},
+                     .tap = [this] { navigateToCustomerDetail(); },
+                     .name = QStringLiteral("managerNameRow")},
+                    {QStringLiteral("phone"), QStringLiteral("Telefon"), manager->phone},
+                    {QStringLiteral("email"), QStringLiteral("E-posta"), manager->email, {}, !manager->email.isEmpty()},
+                    {QStringLiteral("badge"), QStringLiteral("TC Kimlik No"), DisplayUtils::getDisplayValue(manager->identityNumber)},
+                    {QStringLiteral("qr_code"), QStringLiteral("Müşteri Kodu"), manager->customerCode}};
+    return detailSection(section, isDesktop());
 }
 
 QWidget* BuildingDetailScreen::technicianSection()
 {
-    auto* card = new DetailCard(QStringLiteral("Teknisyen Bilgileri"), QStringLiteral("engineering"));
     const std::optional<QJsonObject> technician = assignedTechnician(m_building);
+    DetailSection section{.title = QStringLiteral("Teknisyen Bilgileri"), .icon = QStringLiteral("engineering"), .stretch = true};
     if (isActiveBuilding(m_building)) {
         QPushButton* assign = technician ? detailHeaderButton(QStringLiteral("Değiştir"), QStringLiteral("swap_horiz"),
                                                               AppColors::primary)
@@ -1007,13 +905,11 @@ QWidget* BuildingDetailScreen::technicianSection()
                                                               QStringLiteral("person_add"), AppColors::primary);
         assign->setObjectName(QStringLiteral("assignTechnicianButton"));
         connect(assign, &QPushButton::clicked, this, &BuildingDetailScreen::navigateToBuildingAssignment);
-        card->addActions({assign}, isDesktop());
+        section.actions = {assign};
     }
-    QVBoxLayout* r = card->rows();
     if (!technician) {
-        card->addNote(QStringLiteral("Bu binaya henüz teknisyen atanmamış"), bdNote(QStringLiteral("noTechnician"), true));
-        r->addStretch(1);
-        return card;
+        section.note = DetailNote{QStringLiteral("Bu binaya henüz teknisyen atanmamış"), bdNote(QStringLiteral("noTechnician"), true)};
+        return detailSection(section, isDesktop());
     }
     auto* tile = new QFrame;
     tile->setObjectName(QStringLiteral("technicianTile"));
@@ -1041,15 +937,12 @@ QWidget* BuildingDetailScreen::technicianSection()
     remove->setObjectName(QStringLiteral("removeTechnicianButton"));
     startsRequest(remove, [this] { return removeTechnician(); });
     line->addWidget(remove);
-    r->addWidget(tile);
-    r->addStretch(1);
-    return card;
+    section.content = {tile};
+    return detailSection(section, isDesktop());
 }
 
 QWidget* BuildingDetailScreen::historyCard(bool maintenances)
 {
-    auto* card = new DetailCard(maintenances ? QStringLiteral("Son Bakımlar") : QStringLiteral("Son Arızalar"),
-                                maintenances ? QStringLiteral("home_repair_service") : QStringLiteral("warning"));
     auto* all = new QPushButton(QStringLiteral("Tümünü Gör"));
     all->setObjectName(QStringLiteral("seeAllButton"));
     all->setLayoutDirection(Qt::RightToLeft);
@@ -1059,75 +952,45 @@ QWidget* BuildingDetailScreen::historyCard(bool maintenances)
                            .arg(AppColors::css(AppColors::primary)));
     connect(all, &QPushButton::clicked, this,
             maintenances ? &BuildingDetailScreen::openMaintenanceHistory : &BuildingDetailScreen::openIssueHistory);
-    card->addHeaderWidget(all);
-    QVBoxLayout* r = card->rows();
-    if (m_historyLoading) {
-        r->addWidget(new CircularProgress(24, AppColors::primary), 0, Qt::AlignCenter);
-        r->addStretch(1);
-        return card;
-    }
-    const auto rowFrame = [](const QString& icon, const QColor& iconColor, const QStringList& lines, bool boldTitle,
-                             QWidget* trailing) {
-        auto* frame = new QFrame;
-        frame->setObjectName(QStringLiteral("historyRow"));
-        frame->setStyleSheet(QStringLiteral("#historyRow { background: #F5F5F5; border-radius: 8px; }"));
-        auto* line = new QHBoxLayout(frame);
-        line->setContentsMargins(10, 8, 10, 8);
-        line->addWidget(new IconView(icon, iconColor, 22), 0, Qt::AlignTop);
-        auto* text = new QVBoxLayout;
-        text->setSpacing(2);
-        for (int i = 0; i < lines.size(); ++i) {
-            if (i == 0) {
-                auto* title = new ElidedLabel(lines[i], 1);
-                AppTypography::bodyMedium().withWeight(boldTitle ? 600 : 500).withColor(AppColors::textPrimary).applyTo(title);
-                title->setObjectName(QStringLiteral("historyTitle"));
-                text->addWidget(title);
-            } else {
-                text->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(lines[i]));
-            }
-        }
-        line->addLayout(text, 1);
-        if (trailing)
-            line->addWidget(trailing, 0, Qt::AlignTop);
-        return frame;
-    };
+    DetailRelatedGroup records;
     if (maintenances) {
-        const QList<Maintenance> list = m_recentMaintenances.value_or(QList<Maintenance>{});
-        for (const Maintenance& m : list) {
-            QStringList lines{m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
-                              bdDateTime(m.date)};
-            if (m.technicianName && !m.technicianName->isEmpty())
-                lines.append(*m.technicianName);
-            r->addWidget(rowFrame(m.isPeriodic ? QStringLiteral("repeat") : QStringLiteral("build"),
-                                  m.isPeriodic ? AppColors::primary : kDetailWrenchOrange, lines, false, nullptr));
-        }
-        if (list.isEmpty()) {
-            card->addNote(QStringLiteral("Henüz tamamlanmış bakım yok"), bdNote({}, false, QStringLiteral("history"), 36));
-        }
+        for (const Maintenance& m : m_recentMaintenances.value_or(QList<Maintenance>{}))
+            records.rows.append({.icon = m.isPeriodic ? QStringLiteral("repeat") : QStringLiteral("build"),
+                                 .iconColor = m.isPeriodic ? AppColors::primary : kDetailWrenchOrange,
+                                 .title = m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
+                                 .lines = {bdDateTime(m.date), m.technicianName.value_or(QString())}});
     } else {
-        const QList<Issue> list = m_recentIssues.value_or(QList<Issue>{});
-        for (const Issue& i : list) {
-            QStringList lines{i.title, bdDateTime(i.endTime.value_or(i.reportTime))};
-            if (i.technicianName && !i.technicianName->isEmpty())
-                lines.append(*i.technicianName);
-            QWidget* urgent = nullptr;
-            if (i.isUrgent) {
-                auto* badge = new QLabel(QStringLiteral("ACİL"));
-                badge->setObjectName(QStringLiteral("urgentBadge"));
-                badge->setStyleSheet(QStringLiteral("#urgentBadge { background: %1; color: white; border-radius: 6px; "
-                                                    "padding: 2px 6px; font-weight: 600; }")
-                                         .arg(kDetailRed.name()));
-                urgent = badge;
-            }
-            r->addWidget(rowFrame(i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build"),
-                                  i.isUrgent ? kDetailRed : AppColors::primary, lines, true, urgent));
-        }
-        if (list.isEmpty()) {
-            card->addNote(QStringLiteral("Henüz çözülmüş arıza yok"), bdNote({}, false, QStringLiteral("check_circle"), 36));
-        }
+        for (const Issue& i : m_recentIssues.value_or(QList<Issue>{}))
+            records.rows.append({.icon = i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build"),
+                                 .iconColor = i.isUrgent ? kDetailRed : AppColors::primary,
+                                 .title = i.title,
+                                 .lines = {bdDateTime(i.endTime.value_or(i.reportTime)), i.technicianName.value_or(QString())},
+                                 .badge = i.isUrgent ? QStringLiteral("ACİL") : QString()});
     }
-    r->addStretch(1);
-    return card;
+    return detailRelatedList(
+        {.title = maintenances ? QStringLiteral("Son Bakımlar") : QStringLiteral("Son Arızalar"),
+         .icon = maintenances ? QStringLiteral("home_repair_service") : QStringLiteral("warning"),
+         .actions = {all},
+         .actionsInHeader = true,
+         .loading = m_historyLoading,
+         .groups = {records},
+         .empty = {maintenances ? QStringLiteral("Henüz tamamlanmış bakım yok") : QStringLiteral("Henüz çözülmüş arıza yok"),
+                   bdNote({}, false, maintenances ? QStringLiteral("history") : QStringLiteral("check_circle"), 36)},
+         .look = {.rowStyle = QStringLiteral("#historyRow { background: #F5F5F5; border-radius: 8px; }"),
+                  .textSpacing = 2,
+                  .titleWeight = maintenances ? 500 : 600,
+                  .titleColor = AppColors::textPrimary,
+                  .badge = [](const QString& text) {
+                      auto* badge = new QLabel(text);
+                      badge->setObjectName(QStringLiteral("urgentBadge"));
+                      badge->setStyleSheet(QStringLiteral("#urgentBadge { background: %1; color: white; border-radius: 6px; "
+                                                          "padding: 2px 6px; font-weight: 600; }")
+                                               .arg(kDetailRed.name()));
+                      return badge;
+                  },
+                  .badgeAlignment = Qt::AlignTop},
+         .stretch = true},
+        isDesktop());
 }
 
 QWidget* BuildingDetailScreen::elevatorSection()
@@ -1224,8 +1087,8 @@ QWidget* BuildingDetailScreen::desktopElevatorCard(const Elevator& e)
     dot->move(24, 0);
     top->addWidget(iconHost);
     top->addStretch(1);
-    top->addWidget(e.includeInMaintenance ? bdChip(QString(), QStringLiteral("Bakımda"), kDetailGreen, 11)
-                                          : bdChip(QString(), QStringLiteral("Bakım Dışında"), kDetailRed, 11));
+    top->addWidget(e.includeInMaintenance ? detailChip(QString(), QStringLiteral("Bakımda"), kDetailGreen, 11)
+                                          : detailChip(QString(), QStringLiteral("Bakım Dışında"), kDetailRed, 11));
     column->addLayout(top);
     auto* name = new ElidedLabel(elevatorDisplayName(e), 1);
     name->setObjectName(QStringLiteral("elevatorName"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/buildings/building_view_rules.h"
+#include "components/detail_sections.h"
 #include "layouts/screen.h"
 #include "models/block.h"
 #include "models/building.h"
@@ -139,7 +140,9 @@ private:
     void placeBusyBadge();
     QDate today() const;
     bool isManager() const;
-    void pushAndReload(const QString& screen, const QVariantMap& args, bool onlyOnTrue);
+    // Opens it; with `reloads`, the building is read again when the page comes back (`onlyOnTrue`: when it saved).
+    void open(DetailTarget target, bool reloads = false, bool onlyOnTrue = false);
+    QVariantMap buildingArgs(bool withForm) const;
     QWidget* buildingInfoCard();
     QWidget* periodicCard();
     QWidget* managerCard();

@@ -4,6 +4,7 @@
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
+#include "components/detail_sections.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "components/icon_widgets.h"
@@ -78,20 +79,6 @@ const QColor kDsRed = QColor::fromRgba(0xFFF44336);
 const QColor kDsOrange = QColor::fromRgba(0xFFFF9800);
 const QColor kDsDarkOrange = QColor::fromRgba(0xFFF57C00);
 const QColor kDsAmber = QColor::fromRgba(0xFFFFC107);
-
-QPushButton* ds_headerButton(const QString& text, const QString& icon, QWidget* parent = nullptr)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QStringLiteral("detailHeaderButton"));
-    if (!icon.isEmpty())
-        button->setIcon(AppIcons::icon(icon, AppColors::primary, 18));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 6px; "
-                                         "padding: 4px 10px; background: white; }"
-                                         "QPushButton:disabled { color: #BDBDBD; border-color: #BDBDBD; }")
-                              .arg(AppColors::css(AppColors::primary)));
-    return button;
-}
 
 QPushButton* ds_filledButton(const QString& text)
 {
@@ -169,25 +156,16 @@ bool ElevatorDetailScreen::isSettled() const
 
 OwnedTask<void> ElevatorDetailScreen::loadBuildingData()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     m_isLoading = true;
     rebuild();
     try {
         Building building = co_await context().service<BuildingService>().getBuilding(m_elevator.buildingId);
-        if (!self)
-            co_return;
         co_await loadActiveContract();
-        if (!self)
-            co_return;
         co_await loadFaultCounters();
-        if (!self)
-            co_return;
         m_building = std::move(building);
         m_isLoading = false;
         rebuild();
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
         m_isLoading = false;
         rebuild();
         showError(QStringLiteral("Bina bilgileri yüklenirken hata oluştu: ") + SnackBar::messageOf(e, QString()));
@@ -196,12 +174,9 @@ OwnedTask<void> ElevatorDetailScreen::loadBuildingData()
 
 OwnedTask<void> ElevatorDetailScreen::loadActiveContract()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     try {
         const QList<Contract> contracts =
             co_await context().service<IContractService>().getContractsByElevator(m_elevator.id);
-        if (!self)
-            co_return;
         if (contracts.isEmpty())
             throw std::runtime_error("No contracts found");
         auto active = std::find_if(contracts.begin(), contracts.end(),
@@ -210,8 +185,6 @@ OwnedTask<void> ElevatorDetailScreen::loadActiveContract()
         m_activeContractStartDate = chosen.contractStartDate;
         m_activeContractEndDate = chosen.contractEndDate;
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
         Logger::error(QStringLiteral("Error loading active contract for elevator ") + m_elevator.id, e);
         m_activeContractStartDate = m_elevator.contractStart;
         m_activeContractEndDate = m_elevator.contractEnd;
@@ -220,16 +193,11 @@ OwnedTask<void> ElevatorDetailScreen::loadActiveContract()
 
 OwnedTask<void> ElevatorDetailScreen::loadFaultCounters()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     try {
         FaultCounters counters =
             co_await context().service<ElevatorPersistentIssueService>().getFaultCountersForElevator(m_elevator.id);
-        if (!self)
-            co_return;
         m_faultCounters = std::move(counters);
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
         Logger::error(QStringLiteral("Error loading fault counters for elevator ") + m_elevator.id, e);
         m_faultCounters = FaultCounters{};
     }
@@ -240,7 +208,6 @@ OwnedTask<void> ElevatorDetailScreen::loadElevatorHistory()
 {
     if (m_isLoadingHistory)
         co_return;
-    QPointer<ElevatorDetailScreen> self(this);
     m_isLoadingHistory = true;
     rebuild();
     try {
@@ -249,8 +216,6 @@ OwnedTask<void> ElevatorDetailScreen::loadElevatorHistory()
         auto issuesTask = context().service<IIssueService>().getIssueHistory(m_elevator.id);
         QList<Maintenance> maintenances = co_await std::move(maintenancesTask);
         QList<Issue> issues = co_await std::move(issuesTask);
-        if (!self)
-            co_return;
         maintenances.removeIf([](const Maintenance& m) { return m.status != MaintenanceStatus::COMPLETED; });
         std::stable_sort(maintenances.begin(), maintenances.end(),
                          [](const Maintenance& a, const Maintenance& b) { return a.date > b.date; });
@@ -267,8 +232,6 @@ OwnedTask<void> ElevatorDetailScreen::loadElevatorHistory()
                          .arg(m_issueHistory->size()));
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading elevator history"), e);
-        if (!self)
-            co_return;
         m_isLoadingHistory = false;
         rebuild();
     }
@@ -276,16 +239,11 @@ OwnedTask<void> ElevatorDetailScreen::loadElevatorHistory()
 
 OwnedTask<void> ElevatorDetailScreen::loadQRData()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     try {
         QString payload = co_await context().service<QRService>().generateQRData(m_elevator);
-        if (!self)
-            co_return;
         m_qrData = std::move(payload);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading QR data"), e);
-        if (!self)
-            co_return;
     }
     m_qrDone = true;
     rebuild();
@@ -293,7 +251,6 @@ OwnedTask<void> ElevatorDetailScreen::loadQRData()
 
 OwnedTask<void> ElevatorDetailScreen::loadBlockName()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     if (!m_elevator.blockId || m_elevator.blockId->isEmpty()) {
         m_blockName = QStringLiteral("Blok atanmamış");
         rebuild();
@@ -301,12 +258,8 @@ OwnedTask<void> ElevatorDetailScreen::loadBlockName()
     }
     try {
         const Block block = co_await context().service<BlockService>().getBlock(*m_elevator.blockId);
-        if (!self)
-            co_return;
         m_blockName = block.name;
     } catch (const std::exception&) {
-        if (!self)
-            co_return;
         m_blockName = QStringLiteral("Blok bilgisi alınamadı");
     }
     rebuild();
@@ -377,7 +330,7 @@ QWidget* ElevatorDetailScreen::buildPhotos()
     return m_photos;
 }
 
-QList<InfoRowSpec> ElevatorDetailScreen::identityRows() const
+QList<DetailRow> ElevatorDetailScreen::identityRows() const
 {
     return {{QStringLiteral("badge"), QStringLiteral("Asansör Adı"), DR::elevatorName(m_elevator), {.valueBold = true}},
             {QStringLiteral("numbers"), QStringLiteral("Kimlik No"), DisplayUtils::getDisplayValue(m_elevator.serialNumber)},
@@ -385,25 +338,25 @@ QList<InfoRowSpec> ElevatorDetailScreen::identityRows() const
              DisplayUtils::getDisplayValue(m_elevator.brand) + QLatin1Char(' ') + DisplayUtils::getDisplayValue(m_elevator.model)}};
 }
 
-InfoRowSpec ElevatorDetailScreen::capacityRow() const
+DetailRow ElevatorDetailScreen::capacityRow() const
 {
     return {QStringLiteral("scale"), QStringLiteral("Kapasite"), DisplayUtils::getDisplayValueForCapacity(m_elevator.capacity)};
 }
 
-InfoRowSpec ElevatorDetailScreen::labelColorRow() const
+DetailRow ElevatorDetailScreen::labelColorRow() const
 {
     return {QStringLiteral("label"), QStringLiteral("Etiket Rengi"), displayName(m_elevator.labelColor),
             {.valueColor = DR::labelTextColor(m_elevator.labelColor), .valueBold = true}};
 }
 
-InfoRowSpec ElevatorDetailScreen::provinceRow() const
+DetailRow ElevatorDetailScreen::provinceRow() const
 {
     const QString province = m_building ? m_building->province : m_elevator.province;
     const QString district = m_building ? m_building->district : m_elevator.district;
     return {QStringLiteral("location_city"), QStringLiteral("İl/İlçe"), province + QLatin1Char('/') + district};
 }
 
-QList<InfoRowSpec> ElevatorDetailScreen::contractDateRows(const QString& startLabel, const QString& endLabel) const
+QList<DetailRow> ElevatorDetailScreen::contractDateRows(const QString& startLabel, const QString& endLabel) const
 {
     return {{QStringLiteral("event"), startLabel,
              ds_dayText(m_activeContractStartDate ? m_activeContractStartDate : m_elevator.contractStart)},
@@ -411,11 +364,11 @@ QList<InfoRowSpec> ElevatorDetailScreen::contractDateRows(const QString& startLa
              ds_dayText(m_activeContractEndDate ? m_activeContractEndDate : m_elevator.contractEnd)}};
 }
 
-QList<InfoRowSpec> ElevatorDetailScreen::warrantyRows(bool iconByStatusText) const
+QList<DetailRow> ElevatorDetailScreen::warrantyRows(bool iconByStatusText) const
 {
     const QString warranty = m_elevator.warrantyStatus();
     const bool covered = iconByStatusText ? warranty == QLatin1String("Garantili") : m_elevator.hasWarranty;
-    QList<InfoRowSpec> rows{{covered ? QStringLiteral("verified") : QStringLiteral("cancel"), QStringLiteral("Garanti Durumu"),
+    QList<DetailRow> rows{{covered ? QStringLiteral("verified") : QStringLiteral("cancel"), QStringLiteral("Garanti Durumu"),
                              warranty, {.valueColor = QColor::fromRgba(m_elevator.warrantyColor()), .valueBold = true}}};
     if (m_elevator.hasWarranty && m_elevator.warrantyEnd)
         rows.append({QStringLiteral("event_available"), QStringLiteral("Garanti Bitiş"), ds_dayText(m_elevator.warrantyEnd),
@@ -425,144 +378,128 @@ QList<InfoRowSpec> ElevatorDetailScreen::warrantyRows(bool iconByStatusText) con
 
 QWidget* ElevatorDetailScreen::buildInfoGrid()
 {
-    auto* card = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
-    auto* edit = ds_headerButton(QStringLiteral("Düzenle"), QStringLiteral("edit"));
+    auto* edit = detailHeaderButton(QStringLiteral("Düzenle"), QStringLiteral("edit"), AppColors::primary);
     edit->setObjectName(QStringLiteral("editElevatorButton"));
     connect(edit, &QPushButton::clicked, this, &ElevatorDetailScreen::editElevator);
-    card->addHeaderWidget(edit);
     const bool included = m_elevator.includeInMaintenance;
-    auto* toggle = ds_headerButton(included ? QStringLiteral("Bakımdan Çıkar") : QStringLiteral("Bakıma Ekle"),
-                                included ? QStringLiteral("remove_circle_outline") : QStringLiteral("add_circle_outline"));
+    auto* toggle = detailHeaderButton(included ? QStringLiteral("Bakımdan Çıkar") : QStringLiteral("Bakıma Ekle"),
+                                      included ? QStringLiteral("remove_circle_outline") : QStringLiteral("add_circle_outline"),
+                                      AppColors::primary);
     toggle->setObjectName(QStringLiteral("toggleMaintenanceButton"));
     startsRequest(toggle, [this] { return runToggle(); });
-    card->addHeaderWidget(toggle);
     edit->setEnabled(!m_deactivated);
     toggle->setEnabled(!m_deactivated);
 
     const QDate day = ds_today();
     const auto status = DR::maintenanceStatus(m_elevator, day);
     const auto periodic = DR::periodicMaintenanceStatus(m_elevator, day);
-    card->addRows(identityRows());
-    card->addRows({{QStringLiteral("category"), QStringLiteral("Tip"), displayName(m_elevator.type)},
-                   capacityRow(),
-                   provinceRow(),
-                   {QStringLiteral("build"), QStringLiteral("Bakım Durumu"), status.text,
-                    {.valueColor = status.color, .valueBold = true}},
-                   {QStringLiteral("event_repeat"), QStringLiteral("Aylık Periyodik Bakım"), periodic.text,
-                    {.valueColor = periodic.color, .valueBold = true}},
-                   {QStringLiteral("location_on"), QStringLiteral("Açık Adres"),
-                    m_building ? m_building->address : m_elevator.address},
-                   {QStringLiteral("apartment"), QStringLiteral("Bina + Blok"),
-                    m_blockName ? DR::buildingInfo(m_elevator, m_building) + QStringLiteral(" + ") + *m_blockName
-                                : QStringLiteral("Yükleniyor...")},
-                   labelColorRow()});
-    return card;
+    return detailSection(
+        {.title = QStringLiteral("Asansör Bilgileri"),
+         .icon = QStringLiteral("elevator"),
+         .actions = {edit, toggle},
+         .actionsInHeader = true,
+         .rows = identityRows() +
+                 QList<DetailRow>{{QStringLiteral("category"), QStringLiteral("Tip"), displayName(m_elevator.type)},
+                                  capacityRow(),
+                                  provinceRow(),
+                                  {QStringLiteral("build"), QStringLiteral("Bakım Durumu"), status.text,
+                                   {.valueColor = status.color, .valueBold = true}},
+                                  {QStringLiteral("event_repeat"), QStringLiteral("Aylık Periyodik Bakım"), periodic.text,
+                                   {.valueColor = periodic.color, .valueBold = true}},
+                                  {QStringLiteral("location_on"), QStringLiteral("Açık Adres"),
+                                   m_building ? m_building->address : m_elevator.address},
+                                  {QStringLiteral("apartment"), QStringLiteral("Bina + Blok"),
+                                   m_blockName ? DR::buildingInfo(m_elevator, m_building) + QStringLiteral(" + ") + *m_blockName
+                                               : QStringLiteral("Yükleniyor...")},
+                                  labelColorRow()}},
+        isDesktop());
 }
 
 QWidget* ElevatorDetailScreen::buildTechnicalSpecs(bool desktop)
 {
-    auto* card = new DetailCard(QStringLiteral("Teknik Özellikler"), QStringLiteral("settings"));
-    card->addRows({{QStringLiteral("stairs"), QStringLiteral("Durak Sayısı"),
-                    DisplayUtils::getDisplayValueForStops(m_elevator.numberOfStops)},
-                   {QStringLiteral("speed"), QStringLiteral("Hız"), DisplayUtils::getDisplayValueForSpeed(m_elevator.speed)},
-                   {QStringLiteral("settings"), QStringLiteral("Dişli"), DisplayUtils::formatHasGearForDisplay(m_elevator.hasGear)},
-                   {QStringLiteral("straighten"), QStringLiteral("Halat Ölçüsü"), m_elevator.ropeSize},
-                   {QStringLiteral("electric_bolt"), QStringLiteral("Mot"),
-                    DisplayUtils::formatHasMotorForDisplay(m_elevator.hasMotor)}});
-    if (desktop) {
-        const QString last = ds_dayText(m_elevator.lastMaintenance);
-        card->addRows({{QStringLiteral("event"), QStringLiteral("Son Bakım"),
-                        last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last,
-                        {.valueColor = last.isEmpty() ? kDsRed : QColor()}}});
-    }
-    return card;
+    const QString last = ds_dayText(m_elevator.lastMaintenance);
+    return detailSection(
+        {.title = QStringLiteral("Teknik Özellikler"),
+         .icon = QStringLiteral("settings"),
+         .rows = {{QStringLiteral("stairs"), QStringLiteral("Durak Sayısı"), DisplayUtils::getDisplayValueForStops(m_elevator.numberOfStops)},
+                  {QStringLiteral("speed"), QStringLiteral("Hız"), DisplayUtils::getDisplayValueForSpeed(m_elevator.speed)},
+                  {QStringLiteral("settings"), QStringLiteral("Dişli"), DisplayUtils::formatHasGearForDisplay(m_elevator.hasGear)},
+                  {QStringLiteral("straighten"), QStringLiteral("Halat Ölçüsü"), m_elevator.ropeSize},
+                  {QStringLiteral("electric_bolt"), QStringLiteral("Mot"), DisplayUtils::formatHasMotorForDisplay(m_elevator.hasMotor)},
+                  {QStringLiteral("event"), QStringLiteral("Son Bakım"), last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last,
+                   {.valueColor = last.isEmpty() ? kDsRed : QColor()}, desktop}}},
+        desktop);
 }
 
 QWidget* ElevatorDetailScreen::buildHistoryCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Bakım ve Arıza Geçmişi"), QStringLiteral("history"));
-    auto* r = card->rows();
-    if (m_isLoadingHistory) {
-        r->addWidget(new CircularProgress(28, AppColors::primary), 0, Qt::AlignCenter);
-        return card;
+    DetailRelatedGroup maintenances{.caption = [this] {
+        return AppTypography::titleSmall().withColor(AppColors::primary).withWeight(QFont::DemiBold).label(
+            QStringLiteral("Bakımlar (%1)").arg(m_maintenanceHistory->size()));
+    }};
+    for (const Maintenance& m : m_maintenanceHistory.value_or(QList<Maintenance>{})) {
+        const QString id = m.id;
+        maintenances.rows.append(
+            {.icon = m.isPeriodic ? QStringLiteral("event_repeat") : QStringLiteral("build"),
+             .iconColor = m.isPeriodic ? AppColors::primary : kDsDarkOrange,
+             .title = m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
+             .lines = {ds_minuteText(m.date), m.technicianName.value_or(QString())},
+             .open = [this, id] {
+                 openDetailTarget(this,
+                                  {.route = [id](RouteProvider& r) { r.navigateToMaintenanceDetail(id); },
+                                   .page = QStringLiteral("MaintenanceDetailScreen"),
+                                   .args = {{QStringLiteral("maintenanceId"), id}}},
+                                  ScreenHost::pageMaker());
+             }});
     }
-    const bool noMaintenances = !m_maintenanceHistory || m_maintenanceHistory->isEmpty();
-    const bool noIssues = !m_issueHistory || m_issueHistory->isEmpty();
-    if (noMaintenances && noIssues) {
-        r->addWidget(new IconView(QStringLiteral("history"), QColor(0xBD, 0xBD, 0xBD), 48), 0, Qt::AlignCenter);
-        r->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
-                         QStringLiteral("Henüz kayıt bulunmuyor")),
-                     0, Qt::AlignCenter);
-        return card;
+    DetailRelatedGroup issues{.caption = [this] {
+                                  auto* heading = new QWidget;
+                                  auto* line = new QHBoxLayout(heading);
+                                  line->setContentsMargins(0, 0, 0, 0);
+                                  line->addWidget(new IconView(QStringLiteral("warning"), kDsRed, 18));
+                                  line->addWidget(AppTypography::titleSmall().withColor(kDsRed).withWeight(QFont::DemiBold).label(
+                                                      QStringLiteral("Arızalar (%1)").arg(m_issueHistory->size())),
+                                                  1);
+                                  return heading;
+                              },
+                              .spaceBefore = 16};
+    for (const Issue& i : m_issueHistory.value_or(QList<Issue>{})) {
+        const QString id = i.id.value_or(QString());
+        issues.rows.append({.icon = i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build"),
+                            .iconColor = i.isUrgent ? kDsRed : AppColors::primary,
+                            .title = i.title,
+                            .lines = {ds_minuteText(i.endTime.value_or(i.reportTime)), i.technicianName.value_or(QString())},
+                            .badge = i.isUrgent ? QStringLiteral("ACİL") : QString(),
+                            .open = [this, id] {
+                                if (!id.isEmpty())
+                                    openDetailTarget(this, {.route = [id](RouteProvider& r) { r.navigateToIssueDetail(id); }}, {});
+                            }});
     }
-    const auto entry = [this](const QString& icon, const QColor& color, const QString& title, const QString& when,
-                              const std::optional<QString>& technician, bool urgent, std::function<void()> open) {
-        auto* row = new ClickableFrame;
-        row->setObjectName(QStringLiteral("historyRow"));
-        row->setStyleSheet(QStringLiteral("#historyRow { border-bottom: 1px solid #EEEEEE; }"));
-        auto* l = new QHBoxLayout(row);
-        l->setContentsMargins(4, 6, 4, 6);
-        l->addWidget(new IconView(icon, color, 22));
-        auto* texts = new QVBoxLayout;
-        auto* titleLabel = AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(title);
-        titleLabel->setObjectName(QStringLiteral("historyTitle"));
-        texts->addWidget(titleLabel);
-        QString sub = when;
-        if (technician && !technician->isEmpty())
-            sub += QStringLiteral(" • ") + *technician;
-        texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(sub));
-        l->addLayout(texts, 1);
-        if (urgent) {
-            auto* badge = AppTypography::labelSmall().withColor(Qt::white).withWeight(QFont::Bold).label(QStringLiteral("ACİL"));
-            badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 2px 6px;").arg(AppColors::css(kDsRed)));
-            l->addWidget(badge);
-        }
-        l->addWidget(new IconView(QStringLiteral("chevron_right"), AppColors::textSecondary, 20));
-        connect(row, &ClickableFrame::clicked, this, std::move(open));
-        return row;
-    };
-    if (!noMaintenances) {
-        r->addWidget(AppTypography::titleSmall().withColor(AppColors::primary).withWeight(QFont::DemiBold).label(
-            QStringLiteral("Bakımlar (%1)").arg(m_maintenanceHistory->size())));
-        for (const Maintenance& m : *m_maintenanceHistory) {
-            const QString id = m.id;
-            r->addWidget(entry(m.isPeriodic ? QStringLiteral("event_repeat") : QStringLiteral("build"),
-                               m.isPeriodic ? AppColors::primary : kDsDarkOrange,
-                               m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
-                               ds_minuteText(m.date), m.technicianName, false, [this, id] {
-                                   if (isDesktop() && routes())
-                                       routes()->navigateToMaintenanceDetail(id);
-                                   else if (ScreenHost* app = ScreenHost::current(); app && pages())
-                                       pages()->push(app->createPage(QStringLiteral("MaintenanceDetailScreen"), {{QStringLiteral("maintenanceId"), id}}));
-                               }));
-        }
-    }
-    if (!noIssues) {
-        if (!noMaintenances)
-            r->addSpacing(16);
-        auto* heading = new QHBoxLayout;
-        heading->addWidget(new IconView(QStringLiteral("warning"), kDsRed, 18));
-        heading->addWidget(AppTypography::titleSmall().withColor(kDsRed).withWeight(QFont::DemiBold).label(
-                               QStringLiteral("Arızalar (%1)").arg(m_issueHistory->size())),
-                           1);
-        r->addLayout(heading);
-        for (const Issue& i : *m_issueHistory) {
-            const QString id = i.id.value_or(QString());
-            r->addWidget(entry(i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build"),
-                               i.isUrgent ? kDsRed : AppColors::primary, i.title, ds_minuteText(i.endTime.value_or(i.reportTime)),
-                               i.technicianName, i.isUrgent, [this, id] {
-                                   if (isDesktop() && routes() && !id.isEmpty())
-                                       routes()->navigateToIssueDetail(id);
-                               }));
-        }
-    }
-    return card;
+    return detailRelatedList(
+        {.title = QStringLiteral("Bakım ve Arıza Geçmişi"),
+         .icon = QStringLiteral("history"),
+         .loading = m_isLoadingHistory,
+         .spinnerSize = 28,
+         .groups = {maintenances, issues},
+         .empty = {QStringLiteral("Henüz kayıt bulunmuyor"), {.margin = 0, .icon = QStringLiteral("history")}},
+         .look = {.rowStyle = QStringLiteral("#historyRow { border-bottom: 1px solid #EEEEEE; }"),
+                  .margins = {4, 6, 4, 6},
+                  .iconOnTop = false,
+                  .elideTitle = false,
+                  .lineSeparator = QStringLiteral(" • "),
+                  .badge = [](const QString& text) {
+                      QLabel* badge = AppTypography::labelSmall().withColor(Qt::white).withWeight(QFont::Bold).label(text);
+                      badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 2px 6px;").arg(AppColors::css(kDsRed)));
+                      return badge;
+                  },
+                  .chevron = true}},
+        isDesktop());
 }
 
 QWidget* ElevatorDetailScreen::buildDesktopQRSection()
 {
     auto* card = new DetailCard(QStringLiteral("QR Kod"), QStringLiteral("qr_code"));
-    auto* view = ds_headerButton(QStringLiteral("Görüntüle"), QStringLiteral("visibility"));
+    auto* view = detailHeaderButton(QStringLiteral("Görüntüle"), QStringLiteral("visibility"), AppColors::primary);
     view->setObjectName(QStringLiteral("showQrButton"));
     connect(view, &QPushButton::clicked, this, &ElevatorDetailScreen::showQrCode);
     card->addHeaderWidget(view);
@@ -623,7 +560,7 @@ QWidget* ElevatorDetailScreen::buildMonthsCard()
     card->setIconTint(inSeason ? kDsGreen : AppColors::primary);
     card->setSubtitle(inSeason ? QStringLiteral("Bakım sezonunda") : QStringLiteral("Bakım ayı dışında"),
                       inSeason ? kDsGreen : AppColors::textSecondary);
-    auto* edit = ds_headerButton(QStringLiteral("Düzenle"), QStringLiteral("edit"));
+    auto* edit = detailHeaderButton(QStringLiteral("Düzenle"), QStringLiteral("edit"), AppColors::primary);
     edit->setObjectName(QStringLiteral("editMonthsButton"));
     edit->setEnabled(!m_deactivated);
     connect(edit, &QPushButton::clicked, this, &ElevatorDetailScreen::showMaintenanceMonthsDialog);
@@ -682,7 +619,7 @@ QWidget* ElevatorDetailScreen::buildDesktopContractCard()
     const QDate day = ds_today();
     auto* card = new DetailCard(QStringLiteral("Sözleşme"), QStringLiteral("description"));
     if (isManager()) {
-        auto* price = ds_headerButton(QStringLiteral("₺ Fiyat Güncelle"), QString());
+        auto* price = detailHeaderButton(QStringLiteral("₺ Fiyat Güncelle"), QString(), AppColors::primary);
         price->setObjectName(QStringLiteral("updatePriceButton"));
         price->setEnabled(!m_deactivated);
         startsRequest(price, [this] { return runPriceDialog(); });
@@ -691,11 +628,11 @@ QWidget* ElevatorDetailScreen::buildDesktopContractCard()
     auto* r = card->rows();
     const bool inSeason = DR::isMaintenanceMonth(m_elevator, day);
     if (m_elevator.maintenanceMonths && !m_elevator.maintenanceMonths->isEmpty())
-        card->addRows({{QStringLiteral("wb_sunny"), QStringLiteral("Bakım Sezonu"),
+        addDetailRows(card, {{QStringLiteral("wb_sunny"), QStringLiteral("Bakım Sezonu"),
                         inSeason ? QStringLiteral("Aktif (Sezon İçi)")
                                  : QStringLiteral("Sezon Dışı - ") + DR::offSeasonPolicyText(m_elevator),
                         {.valueColor = inSeason ? kDsGreen : AppColors::primary, .valueBold = true}}});
-    card->addRows(contractDateRows(QStringLiteral("Başlangıç"), QStringLiteral("Bitiş")));
+    addDetailRows(card, contractDateRows(QStringLiteral("Başlangıç"), QStringLiteral("Bitiş")));
     const double stored = m_elevator.monthlyMaintenanceFee;
     const double effective = DR::effectiveMonthlyFee(m_elevator, day);
     const bool season = DR::showsSeasonPricing(m_elevator, day);
@@ -711,7 +648,7 @@ QWidget* ElevatorDetailScreen::buildDesktopContractCard()
     };
     r->addWidget(amountRow(QStringLiteral("payments"), QStringLiteral("Aylık Ücret"), stored, effective, false));
     r->addWidget(amountRow(QStringLiteral("receipt"), QStringLiteral("KDV Dahil Fiyat"), stored * 1.2, effective * 1.2, true));
-    card->addRows(warrantyRows(false));
+    addDetailRows(card, warrantyRows(false));
     return card;
 }
 
@@ -743,7 +680,7 @@ QWidget* ElevatorDetailScreen::buildFaultCountersCard(bool desktop)
                      0, Qt::AlignCenter);
         return card;
     }
-    card->addRows({{QStringLiteral("error_outline"), QStringLiteral("Toplam Arızalı Madde"), QString::number(f.totalFaults),
+    addDetailRows(card, {{QStringLiteral("error_outline"), QStringLiteral("Toplam Arızalı Madde"), QString::number(f.totalFaults),
                     {.valueColor = f.totalFaults < 1 ? kDsGreen : kDsRed, .valueBold = true}},
                    {QStringLiteral("search"), QStringLiteral("Toplam Tespit Sayısı"), QString::number(f.totalDetections),
                     {.valueColor = f.totalDetections < 1 ? kDsGreen : kDsOrange, .valueBold = true}}});
@@ -773,38 +710,42 @@ QWidget* ElevatorDetailScreen::buildFaultCountersCard(bool desktop)
 
 QWidget* ElevatorDetailScreen::buildBasicInfoCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Temel Bilgiler"), QStringLiteral("info"));
     const bool included = m_elevator.includeInMaintenance;
-    card->addRows(identityRows());
-    card->addRows({{QStringLiteral("category"), QStringLiteral("Cinsi"), displayName(m_elevator.type)},
-                   capacityRow(),
-                   labelColorRow(),
-                   {QStringLiteral("build"), QStringLiteral("Bakım Durumu"),
-                    included ? QStringLiteral("Bakım Kapsamında") : QStringLiteral("Bakım Dışı"),
-                    {.valueColor = included ? kDsGreen : kDsRed, .valueBold = true}}});
-    return card;
+    return detailSection({.title = QStringLiteral("Temel Bilgiler"),
+                          .icon = QStringLiteral("info"),
+                          .rows = identityRows() + QList<DetailRow>{{QStringLiteral("category"), QStringLiteral("Cinsi"), displayName(m_elevator.type)},
+                                                                    capacityRow(),
+                                                                    labelColorRow(),
+                                                                    {QStringLiteral("build"), QStringLiteral("Bakım Durumu"),
+                                                                     included ? QStringLiteral("Bakım Kapsamında") : QStringLiteral("Bakım Dışı"),
+                                                                     {.valueColor = included ? kDsGreen : kDsRed, .valueBold = true}}}},
+                         isDesktop());
 }
 
 QWidget* ElevatorDetailScreen::buildLocationInfoCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Konum Bilgileri"), QStringLiteral("location_on"));
-    card->addRows({provinceRow(),
-                   {QStringLiteral("home"), QStringLiteral("Açık Adres"), m_building ? m_building->address : m_elevator.address},
-                   {QStringLiteral("apartment"), QStringLiteral("Apartman Bilgisi"), DR::buildingInfo(m_elevator, m_building)},
-                   {QStringLiteral("domain"), QStringLiteral("Blok"), m_blockName.value_or(QStringLiteral("Yükleniyor..."))}});
-    return card;
+    return detailSection(
+        {.title = QStringLiteral("Konum Bilgileri"),
+         .icon = QStringLiteral("location_on"),
+         .rows = {provinceRow(),
+                  {QStringLiteral("home"), QStringLiteral("Açık Adres"), m_building ? m_building->address : m_elevator.address},
+                  {QStringLiteral("apartment"), QStringLiteral("Apartman Bilgisi"), DR::buildingInfo(m_elevator, m_building)},
+                  {QStringLiteral("domain"), QStringLiteral("Blok"), m_blockName.value_or(QStringLiteral("Yükleniyor..."))}}},
+        isDesktop());
 }
 
 QWidget* ElevatorDetailScreen::buildMaintenanceInfoCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Bakım Bilgileri"), QStringLiteral("build"));
     const QString last = ds_dayText(m_elevator.lastMaintenance);
     const bool done = DR::periodicMaintenanceDoneThisMonth(m_elevator, ds_today());
-    card->addRows({{QStringLiteral("event"), QStringLiteral("Son Bakım"), last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last},
-                   {QStringLiteral("event_repeat"), QStringLiteral("Bu Ay Periyodik Bakım"),
-                    done ? QStringLiteral("Tamamlandı") : QStringLiteral("Tamamlanmadı"),
-                    {.valueColor = done ? kDsGreen : kDsRed, .valueBold = true}}});
-    return card;
+    return detailSection(
+        {.title = QStringLiteral("Bakım Bilgileri"),
+         .icon = QStringLiteral("build"),
+         .rows = {{QStringLiteral("event"), QStringLiteral("Son Bakım"), last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last},
+                  {QStringLiteral("event_repeat"), QStringLiteral("Bu Ay Periyodik Bakım"),
+                   done ? QStringLiteral("Tamamlandı") : QStringLiteral("Tamamlanmadı"),
+                   {.valueColor = done ? kDsGreen : kDsRed, .valueBold = true}}}},
+        isDesktop());
 }
 
 QWidget* ElevatorDetailScreen::buildMobileContractCard()
@@ -818,13 +759,13 @@ QWidget* ElevatorDetailScreen::buildMobileContractCard()
         startsRequest(price, [this] { return runPriceDialog(); });
         r->addWidget(price);
     }
-    card->addRows(contractDateRows(QStringLiteral("Sözleşme Başlangıç"), QStringLiteral("Sözleşme Bitiş")));
+    addDetailRows(card, contractDateRows(QStringLiteral("Sözleşme Başlangıç"), QStringLiteral("Sözleşme Bitiş")));
     // the fee charged this month, by the one rule of the domain model
     const double fee = DR::effectiveMonthlyFee(m_elevator, ds_today());
-    card->addRows({{QStringLiteral("payments"), QStringLiteral("Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(fee)},
+    addDetailRows(card, {{QStringLiteral("payments"), QStringLiteral("Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(fee)},
                    {QStringLiteral("receipt"), QStringLiteral("KDV Dahil Fiyat"), DisplayUtils::formatMonthlyFeeWithVAT(fee),
                     {.valueColor = AppColors::primary, .valueBold = true}}});
-    card->addRows(warrantyRows(true));
+    addDetailRows(card, warrantyRows(true));
     return card;
 }
 
@@ -845,31 +786,23 @@ void ElevatorDetailScreen::editElevator()
         showError(QStringLiteral("Bu işlem için yetkiniz bulunmamaktadır"));
         return;
     }
-    if (isDesktop() && routes()) {
-        routes()->navigateToEditElevator(m_elevator);
-        return;
-    }
-    if (ScreenHost* app = ScreenHost::current(); app && pages())
-        pages()->push(app->createPage(QStringLiteral("EditElevatorScreen"),
-                                      {{QStringLiteral("elevator"), NavigationRecords::wrap(m_elevator)},
-                                       {QStringLiteral("isDesktop"), false}}),
-                      [self = QPointer<ElevatorDetailScreen>(this)](const QVariant& result) {
-                          if (self && result.toBool())
-                              self->start(self->reloadElevator());
-                      });
+    openDetailTarget(this,
+                     {.route = [this](RouteProvider& r) { r.navigateToEditElevator(m_elevator); },
+                      .page = QStringLiteral("EditElevatorScreen"),
+                      .args = {{QStringLiteral("elevator"), NavigationRecords::wrap(m_elevator)}, {QStringLiteral("isDesktop"), false}},
+                      .returned = whenSaved([this] { start(reloadElevator()); })},
+                     ScreenHost::pageMaker());
 }
 
 void ElevatorDetailScreen::showQrCode()
 {
     Logger::info(QStringLiteral("QR kod ekranı açılıyor..."));
     try {
-        if (isDesktop() && routes()) {
-            routes()->navigateToQRPrint(m_elevator);
-            return;
-        }
-        if (ScreenHost* app = ScreenHost::current(); app && pages())
-            pages()->push(app->createPage(QStringLiteral("QRPrintScreen"),
-                                          {{QStringLiteral("elevator"), NavigationRecords::wrap(m_elevator)}}));
+        openDetailTarget(this,
+                         {.route = [this](RouteProvider& r) { r.navigateToQRPrint(m_elevator); },
+                          .page = QStringLiteral("QRPrintScreen"),
+                          .args = {{QStringLiteral("elevator"), NavigationRecords::wrap(m_elevator)}}},
+                         ScreenHost::pageMaker());
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("QR kod ekranı açılırken hata"), e);
         showError(QStringLiteral("QR kod ekranı açılırken bir hata oluştu"));
@@ -878,11 +811,8 @@ void ElevatorDetailScreen::showQrCode()
 
 OwnedTask<void> ElevatorDetailScreen::reloadElevator()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     ElevatorService elevators(context().service<DataCacheService>(), context().service<IElevatorService>());
     Elevator fresh = co_await elevators.getElevator(m_elevator.id);
-    if (!self)
-        co_return;
     m_elevator = std::move(fresh);
     rebuild();
 }
@@ -904,7 +834,6 @@ OwnedTask<void> ElevatorDetailScreen::runToggle()
 {
     if (!managerMayAct())
         co_return;
-    QPointer<ElevatorDetailScreen> self(this);
     m_actionRunning = true;
     try {
         if (m_elevator.includeInMaintenance)
@@ -912,20 +841,15 @@ OwnedTask<void> ElevatorDetailScreen::runToggle()
         else
             co_await showNormalMaintenanceToggleDialog();
     } catch (const std::exception& e) {
-        if (self)
-            showError(QStringLiteral("Hata: ") + SnackBar::messageOf(e, QString()));
+        showError(QStringLiteral("Hata: ") + SnackBar::messageOf(e, QString()));
     }
-    if (self)
-        m_actionRunning = false;
+    m_actionRunning = false;
 }
 
 OwnedTask<void> ElevatorDetailScreen::checkAndHandleLastElevatorDeactivation()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     const QList<Elevator> active =
         co_await context().service<IElevatorService>().getActiveElevatorsByBuilding(m_elevator.buildingId);
-    if (!self)
-        co_return;
     if (active.size() == 1 && active.first().id == m_elevator.id)
         co_await showBuildingDeactivationDialog();
     else
@@ -934,16 +858,13 @@ OwnedTask<void> ElevatorDetailScreen::checkAndHandleLastElevatorDeactivation()
 
 OwnedTask<void> ElevatorDetailScreen::showNormalMaintenanceToggleDialog()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     auto* dialog = new ElevatorMaintenanceToggleDialog(m_elevator, m_elevator.includeInMaintenance,
                                                        context().service<IElevatorService>(), this);
     const int result = co_await runDialog(dialog);
-    if (!self || result != QDialog::Accepted)
+    if (result != QDialog::Accepted)
         co_return;
     ElevatorService elevators(context().service<DataCacheService>(), context().service<IElevatorService>());
     Elevator fresh = co_await elevators.getElevator(m_elevator.id);
-    if (!self)
-        co_return;
     m_elevator = std::move(fresh);
     rebuild();
     if (m_elevator.includeInMaintenance)
@@ -954,7 +875,6 @@ OwnedTask<void> ElevatorDetailScreen::showNormalMaintenanceToggleDialog()
 
 OwnedTask<void> ElevatorDetailScreen::showBuildingDeactivationDialog()
 {
-    QPointer<ElevatorDetailScreen> self(this);
     QString customer = QStringLiteral("Belirtilmemiş");
     try {
         const std::optional<Customer> manager =
@@ -964,12 +884,10 @@ OwnedTask<void> ElevatorDetailScreen::showBuildingDeactivationDialog()
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error getting customer name for building deactivation dialog"), e);
     }
-    if (!self)
-        co_return;
     auto* dialog = new BuildingDeactivationFromElevatorDialog(m_elevator, m_elevator.buildingName, customer,
                                                               context().service<IBuildingService>(), this);
     const int result = co_await runDialog(dialog);
-    if (!self || result != QDialog::Accepted)
+    if (result != QDialog::Accepted)
         co_return;
     SnackBar::success(this, QStringLiteral("Yapı ve asansör başarıyla deaktif edildi"));
     // nothing may act on the deactivated elevator any more
@@ -977,8 +895,6 @@ OwnedTask<void> ElevatorDetailScreen::showBuildingDeactivationDialog()
     m_elevator.includeInMaintenance = false;
     rebuild();
     co_await QCoro::sleepFor(std::chrono::milliseconds(100));
-    if (!self)
-        co_return;
     if (isDesktop() && routes()) {
         routes()->navigateBack();
         co_return;

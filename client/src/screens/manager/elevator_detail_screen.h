@@ -7,6 +7,7 @@
 #include "models/maintenance.h"
 #include "services/elevator_persistent_issue_service.h"
 #include "components/detail_card.h"
+#include "components/detail_sections.h"
 #include "widgets/elevator_photos_section.h"
 #include "utils/owned_task.h"
 
@@ -93,13 +94,13 @@ private:
     void rebuild();
     // Rows more than one card shows. Name, identity number, brand and model
     // open both information cards.
-    QList<InfoRowSpec> identityRows() const;
-    InfoRowSpec capacityRow() const;
-    InfoRowSpec labelColorRow() const;
-    InfoRowSpec provinceRow() const;
-    QList<InfoRowSpec> contractDateRows(const QString& startLabel, const QString& endLabel) const;
+    QList<DetailRow> identityRows() const;
+    DetailRow capacityRow() const;
+    DetailRow labelColorRow() const;
+    DetailRow provinceRow() const;
+    QList<DetailRow> contractDateRows(const QString& startLabel, const QString& endLabel) const;
     // The warranty's state and end; the small screen picks the state's icon by its text.
-    QList<InfoRowSpec> warrantyRows(bool iconByStatusText) const;
+    QList<DetailRow> warrantyRows(bool iconByStatusText) const;
     QWidget* buildInfoGrid();
     QWidget* buildTechnicalSpecs(bool desktop);
     QWidget* buildHistoryCard();

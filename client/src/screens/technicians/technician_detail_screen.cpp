@@ -5,6 +5,7 @@
 #include "components/data_table.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
+#include "components/detail_sections.h"
 #include "components/simple_views.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
@@ -173,32 +174,21 @@ void TechnicianDetailScreen::onFirstFrame()
 
 OwnedTask<void> TechnicianDetailScreen::loadData()
 {
-    QPointer<TechnicianDetailScreen> self(this);
     m_isLoading = true;
     redraw();
     try {
         if (m_deps.buildingList)
             co_await m_deps.buildingList->loadBuildings();
-        if (!self)
-            co_return;
         if (m_issues)
             m_resolvedIssueCount = co_await m_issues->getResolvedTechnicianIssueCount(m_technicianId);
-        if (!self)
-            co_return;
         co_await loadMonthlyStatistics();
-        if (!self)
-            co_return;
         co_await loadPeriodicMaintenanceStatistics();
-        if (!self)
-            co_return;
         QCoro::connect(loadTechnicianRecentActivities(), this, [] {});
         QCoro::connect(loadViewFigures(), this, [] {});
         m_isLoading = false;
         redraw();
     } catch (...) {
         const QString error = Logger::errorText(std::current_exception());
-        if (!self)
-            co_return;
         m_isLoading = false;
         redraw();
         if (!hasLeft())
@@ -210,17 +200,12 @@ OwnedTask<void> TechnicianDetailScreen::loadMonthlyStatistics()
 {
     if (!m_statuses)
         co_return;
-    QPointer<TechnicianDetailScreen> self(this);
     const QDate today = FirmTime::dateOf(now());
     const QDateTime first = FirmTime::wallTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
     try {
         const int activated = co_await m_statuses->getActivatedBuildingCount(first, m_technicianId);
-        if (!self)
-            co_return;
         m_newBuildingsThisMonth = activated;
         const int deactivated = co_await m_statuses->getDeactivatedBuildingCount(first, m_technicianId);
-        if (!self)
-            co_return;
         m_removedBuildingsThisMonth = deactivated;
     } catch (...) {
         Logger::error(QStringLiteral("Error loading monthly statistics: ") + Logger::errorText(std::current_exception()));
@@ -229,7 +214,6 @@ OwnedTask<void> TechnicianDetailScreen::loadMonthlyStatistics()
 
 OwnedTask<void> TechnicianDetailScreen::loadPeriodicMaintenanceStatistics()
 {
-    QPointer<TechnicianDetailScreen> self(this);
     const QDate today = FirmTime::dateOf(now());
     const int year = today.year();
     const int month = today.month();
@@ -298,14 +282,10 @@ OwnedTask<void> TechnicianDetailScreen::loadPeriodicMaintenanceStatistics()
                     ++n;
             completed = n;
         }
-        if (!self)
-            co_return;
         m_periodicMaintenanceTotal = total;
         m_periodicMaintenanceCompleted = *completed;
     } catch (...) {
         Logger::error(QStringLiteral("Error loading periodic maintenance statistics"), std::current_exception());
-        if (!self)
-            co_return;
         m_periodicMaintenanceTotal = 0;
         m_periodicMaintenanceCompleted = 0;
     }
@@ -317,7 +297,6 @@ OwnedTask<void> TechnicianDetailScreen::loadTechnicianRecentActivities()
 {
     if (hasLeft() || !m_deps.activities)
         co_return;
-    QPointer<TechnicianDetailScreen> self(this);
     m_isLoadingActivities = true;
     m_activitiesError.reset();
     redraw();
@@ -325,7 +304,7 @@ OwnedTask<void> TechnicianDetailScreen::loadTechnicianRecentActivities()
         ActivityFilter filter;
         filter.technicianId = m_technicianId;
         QList<ManagerActivityItem> items = co_await m_deps.activities->getFilteredActivities(5, 0, filter);
-        if (!self || hasLeft())
+        if (hasLeft())
             co_return;
         m_recentActivities = items;
         m_isLoadingActivities = false;
@@ -333,7 +312,7 @@ OwnedTask<void> TechnicianDetailScreen::loadTechnicianRecentActivities()
     } catch (...) {
         Logger::error(QStringLiteral("TechnicianDetailScreen: Error loading recent technician activities"),
                       std::current_exception());
-        if (!self || hasLeft())
+        if (hasLeft())
             co_return;
         m_activitiesError = QStringLiteral("Son islemler yuklenemedi");
         m_recentActivities.clear();
@@ -362,7 +341,6 @@ OwnedTask<double> TechnicianDetailScreen::calculateBuildingTotalFee(Building bui
 // The figures the views show, fetched once per load rather than per redraw.
 OwnedTask<void> TechnicianDetailScreen::loadViewFigures()
 {
-    QPointer<TechnicianDetailScreen> self(this);
     m_isLoadingFigures = true;
     MaintenanceService* maintenances = m_deps.maintenances;
     IBuildingService* buildings = m_deps.buildings;
@@ -371,8 +349,6 @@ OwnedTask<void> TechnicianDetailScreen::loadViewFigures()
     try {
         if (maintenances) {
             const QList<Maintenance> list = co_await maintenances->getMaintenancesByTechnician(id);
-            if (!self)
-                co_return;
             int completed = 0;
             int timed = 0;
             qint64 minutes = 0;
@@ -389,28 +365,20 @@ OwnedTask<void> TechnicianDetailScreen::loadViewFigures()
             m_averageMinutes = timed > 0 ? double(minutes) / timed : 0;
         }
     } catch (...) {
-        if (!self)
-            co_return;
         m_completedMaintenances = 0;
         m_averageMinutes = 0;
     }
     if (maintenances) {
         const double hours = co_await maintenances->calculateAverageMaintenanceTime(id);
-        if (!self)
-            co_return;
         m_averageHours = hours;
     }
     try {
         if (buildings) {
             const QList<Building> list = co_await buildings->getBuildingsByTechnician(id);
-            if (!self)
-                co_return;
             m_technicianBuildings = list;
             m_buildingsFailed = false;
         }
     } catch (...) {
-        if (!self)
-            co_return;
         m_buildingsFailed = true;
     }
     if (!hasLeft())
@@ -427,12 +395,8 @@ OwnedTask<void> TechnicianDetailScreen::loadViewFigures()
                 break;
             const QList<Elevator> inBuilding = co_await elevators->getBuildingElevators(b.id);
             const double fee = co_await calculateBuildingTotalFee(b);
-            if (!self)
-                co_return;
             m_buildingFigures.insert(b.id, {static_cast<int>(inBuilding.size()), fee});
         } catch (...) {
-            if (!self)
-                co_return;
         }
     }
     m_isLoadingFigures = false;
@@ -447,26 +411,19 @@ void TechnicianDetailScreen::editTechnician()
     const std::optional<Technician> t = shownTechnician();
     if (!t)
         return;
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToTechnicianForm(*t);
-        return;
-    }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.page)
-        return;
-    QPointer<TechnicianDetailScreen> self(this);
-    navigator->push(m_deps.page(QStringLiteral("TechnicianFormScreen"),
-                                {{QStringLiteral("technician"), NavigationRecords::wrap(*t)}, {QStringLiteral("isDesktop"), false}}),
-                    [self](const QVariant&) {
-                        if (!self)
-                            return;
-                        // The edited record replaces the one handed in.
-                        if (self->m_technician && self->m_deps.technicians)
-                            if (auto fresh = self->m_deps.technicians->getTechnicianById(self->m_technicianId))
-                                self->m_technician = fresh;
-                        QCoro::connect(self->loadData(), self.data(), [] {});
-                    });
+    const Technician technician = *t;
+    openDetailTarget(this,
+                     {.route = [technician](RouteProvider& r) { r.navigateToTechnicianForm(technician); },
+                      .page = QStringLiteral("TechnicianFormScreen"),
+                      .args = {{QStringLiteral("technician"), NavigationRecords::wrap(technician)}, {QStringLiteral("isDesktop"), false}},
+                      .returned = [this](const QVariant&) {
+                          // The edited record replaces the one handed in.
+                          if (m_technician && m_deps.technicians)
+                              if (auto fresh = m_deps.technicians->getTechnicianById(m_technicianId))
+                                  m_technician = fresh;
+                          QCoro::connect(loadData(), this, [] {});
+                      }},
+                     m_deps.page);
 }
 
 OwnedTask<void> TechnicianDetailScreen::transferBuildings()
@@ -583,19 +540,22 @@ QWidget* TechnicianDetailScreen::buildDesktopContent()
 
 QWidget* TechnicianDetailScreen::desktopInfoCard(const Technician& t)
 {
-    auto* card = new DetailCard(QStringLiteral("Teknisyen Bilgileri"), QStringLiteral("person"));
-    card->setObjectName(QStringLiteral("infoCard"));
     QPushButton* edit = detailFilledButton(QStringLiteral("Düzenle"), QStringLiteral("edit"), QStringLiteral("editButton"));
     connect(edit, &QPushButton::clicked, this, &TechnicianDetailScreen::editTechnician);
-    card->addHeaderWidget(edit);
-    card->addRows({{QStringLiteral("person"), QStringLiteral("Ad Soyad"), t.name},
-                   {QStringLiteral("phone"), QStringLiteral("Telefon"), t.phone},
-                   {QStringLiteral("email"), QStringLiteral("E-posta"), t.email},
-                   {QStringLiteral("badge"), QStringLiteral("Sertifika No"), detailNotGiven(t.certificateNumber)},
-                   {QStringLiteral("credit_card"), QStringLiteral("Kimlik No"), detailNotGiven(t.identifyNumber)},
-                   {QStringLiteral("toggle_on"), QStringLiteral("Durum"), t.isActive ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
-                    {t.isActive ? AppColors::success : AppColors::error, true}}});
-    return card;
+    return detailSection(
+        {.title = QStringLiteral("Teknisyen Bilgileri"),
+         .icon = QStringLiteral("person"),
+         .name = QStringLiteral("infoCard"),
+         .actions = {edit},
+         .actionsInHeader = true,
+         .rows = {{QStringLiteral("person"), QStringLiteral("Ad Soyad"), t.name},
+                  {QStringLiteral("phone"), QStringLiteral("Telefon"), t.phone},
+                  {QStringLiteral("email"), QStringLiteral("E-posta"), t.email},
+                  {QStringLiteral("badge"), QStringLiteral("Sertifika No"), detailNotGiven(t.certificateNumber)},
+                  {QStringLiteral("credit_card"), QStringLiteral("Kimlik No"), detailNotGiven(t.identifyNumber)},
+                  {QStringLiteral("toggle_on"), QStringLiteral("Durum"), t.isActive ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
+                   {t.isActive ? AppColors::success : AppColors::error, true}}}},
+        isDesktop());
 }
 
 QWidget* TechnicianDetailScreen::desktopStatisticsCard()
@@ -652,8 +612,8 @@ QWidget* TechnicianDetailScreen::assignedBuildingsColumn()
     }
     QPushButton* all = detailFilledButton(QStringLiteral("Tümünü Görüntüle"), QStringLiteral("visibility"), QStringLiteral("allBuildings"));
     connect(all, &QPushButton::clicked, this, [this] {
-        if (routes())
-            routes()->navigateToActiveBuildingsWithTechnician(m_technicianId);
+        openDetailTarget(this, {.route = [this](RouteProvider& r) { r.navigateToActiveBuildingsWithTechnician(m_technicianId); }},
+                         m_deps.page);
     });
     QPushButton* swap = detailFilledButton(QStringLiteral("Teknisyen Değiştir"), QStringLiteral("swap_horiz"),
                                            QStringLiteral("transferButton"));
@@ -690,8 +650,8 @@ QWidget* TechnicianDetailScreen::assignedBuildingsColumn()
     model->setRows(active);
     DataTableView* table = detailTable(model, QStringLiteral("buildingsTable"));
     connect(table, &DataTableView::rowClicked, this, [this, model](int row) {
-        if (routes())
-            routes()->navigateToBuildingDetail(model->row(row));
+        const Building b = model->row(row);
+        openDetailTarget(this, {.route = [b](RouteProvider& r) { r.navigateToBuildingDetail(b); }}, m_deps.page);
     });
     card->rows()->addWidget(table);
     return card;
@@ -770,20 +730,25 @@ QWidget* TechnicianDetailScreen::buildMobileContent()
 
 QWidget* TechnicianDetailScreen::mobileInfoCard(const Technician& t)
 {
-    auto* card = new DetailCard(t.name, QStringLiteral("person"));
-    card->setObjectName(QStringLiteral("infoCard"));
+    QList<QWidget*> chips;
     if (!t.isActive) {
         auto* chip = new QLabel;
         chip->setObjectName(QStringLiteral("passiveChip"));
         chip->setText(QStringLiteral("Pasif"));
         chip->setStyleSheet(QStringLiteral("QLabel { background: #EEEEEE; color: #616161; border-radius: 10px; padding: 2px 10px; }"));
-        card->addHeaderWidget(chip);
+        chips.append(chip);
     }
-    card->addRows({{QStringLiteral("phone"), QStringLiteral("Telefon"), t.phone},
-                   {QStringLiteral("email"), QStringLiteral("E-posta"), t.email},
-                   {QStringLiteral("badge"), QStringLiteral("Yeterlilik Belgesi No"), detailNotGiven(t.certificateNumber)},
-                   {QStringLiteral("business"), QStringLiteral("Atanan Bina Sayısı"), QString::number(m_technicianBuildings.size())}});
-    return card;
+    return detailSection(
+        {.title = t.name,
+         .icon = QStringLiteral("person"),
+         .name = QStringLiteral("infoCard"),
+         .actions = chips,
+         .actionsInHeader = true,
+         .rows = {{QStringLiteral("phone"), QStringLiteral("Telefon"), t.phone},
+                  {QStringLiteral("email"), QStringLiteral("E-posta"), t.email},
+                  {QStringLiteral("badge"), QStringLiteral("Yeterlilik Belgesi No"), detailNotGiven(t.certificateNumber)},
+                  {QStringLiteral("business"), QStringLiteral("Atanan Bina Sayısı"), QString::number(m_technicianBuildings.size())}}},
+        isDesktop());
 }
 
 QWidget* TechnicianDetailScreen::mobileMonthlyCard()
@@ -897,9 +862,10 @@ QWidget* TechnicianDetailScreen::mobileBuildingList(const Technician& t)
         chevron->setPixmap(AppIcons::pixmap(QStringLiteral("chevron_right"), kDetailGrey, 20));
         line->addWidget(chevron);
         connect(tile, &QPushButton::clicked, this, [this, b] {
-            if (PageNavigator* navigator = pages(); navigator && m_deps.page)
-                navigator->push(m_deps.page(QStringLiteral("BuildingDetailScreen"),
-                                            {{QStringLiteral("building"), NavigationRecords::wrap(b)}, {QStringLiteral("isDesktop"), false}}));
+            openDetailTarget(this,
+                             {.page = QStringLiteral("BuildingDetailScreen"),
+                              .args = {{QStringLiteral("building"), NavigationRecords::wrap(b)}, {QStringLiteral("isDesktop"), false}}},
+                             m_deps.page);
         });
         card->rows()->addWidget(tile);
     }
@@ -908,8 +874,8 @@ QWidget* TechnicianDetailScreen::mobileBuildingList(const Technician& t)
     all->setStyleSheet(QStringLiteral("QPushButton#allBuildings { background: white; color: %1; border: 1px solid %1; }")
                            .arg(AppColors::primary.name()));
     connect(all, &QPushButton::clicked, this, [this] {
-        if (PageNavigator* navigator = pages(); navigator && m_deps.page)
-            navigator->push(m_deps.page(QStringLiteral("ActiveBuildingsScreen"), {{QStringLiteral("technicianId"), m_technicianId}}));
+        openDetailTarget(this, {.page = QStringLiteral("ActiveBuildingsScreen"), .args = {{QStringLiteral("technicianId"), m_technicianId}}},
+                         m_deps.page);
     });
     card->rows()->addWidget(all, 0, Qt::AlignCenter);
     return card;

@@ -7,6 +7,7 @@
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
+#include "components/list_page.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
@@ -116,15 +117,8 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
     try {
         if (!m_store->service())
             throw std::runtime_error("Arıza servisi yok");
-        if (isDesktop()) {
-            const StateReader saved = restoredViewState();
-            if (!saved.isEmpty()) {
-                if (!m_model->restore(saved))
-                    Logger::error(QStringLiteral("ActiveIssuesScreen: Error restoring state"),
-                                  QStringLiteral("wrong type"));
-                Logger::info(QStringLiteral("ActiveIssuesScreen: State restored from navigation"));
-            }
-        }
+        if (isDesktop())
+            restoreKeptState(restoredViewState(), QStringLiteral("ActiveIssuesScreen"));
         setupStream();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ActiveIssuesScreen - Error in initState: ") + Logger::errorText(e));
@@ -416,11 +410,8 @@ void ActiveIssuesScreen::buildDesktop()
 
 void ActiveIssuesScreen::buildSmallScreen()
 {
-    const QList<MenuEntry> menu = AppBarHelper::buildCommonMenuItems({.showRefresh = true});
-    auto* appBar = new AppBarWithActions({.title = QStringLiteral("Aktif Arızalar"),
-                                          .showBackButton = true,
-                                          .menuItems = menu,
-                                          .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
+    AppBarWithActions* appBar =
+        listPageBar(QStringLiteral("Aktif Arızalar"), {.refresh = [this] { handleMenuAction(QStringLiteral("refresh")); }});
     appBar->setObjectName(QStringLiteral("activeIssuesAppBar"));
     addMobileTools(this, [this] { return activeFilterCount(); }, [this] { showFilterDialog(); },
                    [this] { setDates(std::nullopt, std::nullopt); });

@@ -242,11 +242,8 @@ void BuildingIssueHistoryScreen::restoreState()
         return;
     const StateReader saved = restoredViewState();
     // Screens of the buildings route share one state map: only this building's is taken.
-    if (saved.isEmpty() || saved.text(QStringLiteral("buildingId")).value_or(QString()) != m_buildingId)
-        return;
-    Logger::info(QStringLiteral("BuildingIssueHistoryScreen: State restored from navigation"));
-    if (!m_model->restore(saved))
-        Logger::error(QStringLiteral("BuildingIssueHistoryScreen: Error restoring state: wrong type"));
+    if (saved.text(QStringLiteral("buildingId")).value_or(QString()) == m_buildingId)
+        restoreKeptState(saved, QStringLiteral("BuildingIssueHistoryScreen"));
 }
 
 void BuildingIssueHistoryScreen::onFirstFrame()

@@ -211,15 +211,8 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
     connect(m_model, &ListModelCore::saveRequested, this, &IssueHistoryScreen::saveState);
     connect(m_model, &ListModelCore::reloadRequested, this, &IssueHistoryScreen::reloadList);
 
-    if (isDesktop()) {
-        const StateReader saved = restoredViewState();
-        if (!saved.isEmpty()) {
-            if (!m_model->restore(saved))
-                Logger::error(QStringLiteral("IssueHistoryScreen: Error restoring state"), QStringLiteral("wrong type"));
-            else
-                Logger::info(QStringLiteral("IssueHistoryScreen: State restored from navigation"));
-        }
-    }
+    if (isDesktop())
+        restoreKeptState(restoredViewState(), QStringLiteral("IssueHistoryScreen"));
     m_views->bindSearch(m_search);
     // Take over the cache read with these filters, whatever its age.
     m_hasCachedData = takeCache();

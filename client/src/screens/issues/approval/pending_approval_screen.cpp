@@ -228,12 +228,8 @@ void PendingApprovalScreen::restoreState()
         return;
     std::optional<QVariantMap> saved =
         m_ownEntry ? routes()->stack().stateOfEntry(*m_ownEntry) : routes()->getCurrentNavigationState();
-    if (!saved || saved->isEmpty())
-        return;
-    if (!m_model->restore(*saved))
-        Logger::error(QStringLiteral("PendingApprovalScreen: Error restoring state"),
-                      QStringLiteral("a saved value of the wrong type"));
-    Logger::info(QStringLiteral("PendingApprovalScreen: State restored"));
+    if (saved)
+        restoreKeptState(StateReader(*saved), QStringLiteral("PendingApprovalScreen"));
 }
 
 QVariantMap PendingApprovalScreen::savedState() const

@@ -18,3 +18,17 @@ QMenu* popupCardMenu(QWidget* owner, CardGridView* cards, int row, const QPoint&
     menu->popup(cards->viewport()->mapToGlobal(cards->cardRect(row).topLeft() + at));
     return menu;
 }
+
+void takeCardMenuTaps(QWidget* owner, CardGridView* cards, std::function<QRect(const QRect& card)> button,
+                      std::function<QList<CardMenuEntry>(int row)> entries)
+{
+    cards->setClickTaker([owner, cards, button = std::move(button), entries = std::move(entries)](int row, const QPoint& at) {
+        if (!button(QRect(QPoint(0, 0), cards->cardRect(row).size())).contains(at))
+            return false;
+        const QList<CardMenuEntry> offered = entries(row);
+        if (offered.isEmpty())
+            return false;
+        popupCardMenu(owner, cards, row, at, offered);
+        return true;
+    });
+}

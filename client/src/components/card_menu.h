@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -26,3 +27,9 @@ struct CardMenuEntry {
 
 // `at`: the tap inside card `row` of `cards`; the menu is `owner`'s.
 QMenu* popupCardMenu(QWidget* owner, CardGridView* cards, int row, const QPoint& at, const QList<CardMenuEntry>& entries);
+
+// The taps of `cards`: one on the menu button (`button` of a card's rect
+// at the origin) of a row that offers entries pops them up; any other tap
+// goes on to the view.
+void takeCardMenuTaps(QWidget* owner, CardGridView* cards, std::function<QRect(const QRect& card)> button,
+                      std::function<QList<CardMenuEntry>(int row)> entries);

@@ -475,29 +475,21 @@ void ActiveIssuesScreen::buildSmallScreen()
                                   (i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName : *i.technicianId),
                               AppColors::textSecondary, 12);
     });
-    cards->setClickTaker([this, cards](int row, const QPoint& at) {
+    takeCardMenuTaps(this, cards, cardMenuRect, [this](int row) {
         const Issue* issue = m_views->mobileModel()->rowAt(row);
-        const QRect card(QPoint(0, 0), cards->cardRect(row).size());
-        if (m_model->isListView() || !issue || cardMenuEntries(*issue).isEmpty() || !cardMenuRect(card).contains(at))
-            return false;
-        const Issue chosen = *issue;
         QList<CardMenuEntry> entries;
-        for (const QString& entry : cardMenuEntries(chosen))
+        for (const QString& entry : m_model->isListView() || !issue ? QStringList() : cardMenuEntries(*issue))
             entries.append({.label = entry == QLatin1String("view")      ? QStringLiteral("Detaylar")
                                      : entry == QLatin1String("resolve") ? QStringLiteral("Çözüm Ekle")
                                                                          : QStringLiteral("Sil"),
                             .icon = entry == QLatin1String("delete") ? QStringLiteral("delete") : QString(),
                             .iconColor = kIssueRed,
-                            .chosen = [this, chosen, entry] { chooseCardMenuEntry(chosen, entry); }});
-        popupCardMenu(this, cards, row, at, entries);
-        return true;
+                            .chosen = [this, chosen = *issue, entry] { chooseCardMenuEntry(chosen, entry); }});
+        return entries;
     });
     // Only the shown list can be pulled; the indicator turns through the
     // pause after the refresh while the list gives way to the loading view.
-    PullToRefresh::Options pull;
-    pull.start = [this] { forceRefresh(); };
-    pull.holdMs = 500;
-    new PullToRefresh(cards, pull);
+    new PullToRefresh(cards, {.start = [this] { forceRefresh(); }, .holdMs = 500});
 
     buildMobileBody(this, appBar, buildErrorView(), true);
 }

@@ -413,11 +413,9 @@ void IssueHistoryScreen::buildSmallScreen()
 
     // Only the shown list can be pulled: a load (the cache may answer it)
     // and the pause after it.
-    PullToRefresh::Options pull;
-    pull.start = [this] { QCoro::connect(refreshData(), this, [] {}); };
-    pull.busy = [this] { return m_model->isLoading() || m_model->isRefreshing(); };
-    pull.holdMs = 500;
-    new PullToRefresh(m_views->mobileList(), pull);
+    new PullToRefresh(m_views->mobileList(), {.start = [this] { QCoro::connect(refreshData(), this, [] {}); },
+                                              .busy = [this] { return m_model->isLoading() || m_model->isRefreshing(); },
+                                              .holdMs = 500});
 
     buildMobileBody(this, appBar, buildErrorView(false), false);
 }

@@ -350,10 +350,7 @@ void PendingApprovalScreen::buildSmallScreen()
                                              {QStringLiteral("Onay Bekliyor"), QColor::fromRgba(0xFF7B1FA2), QFont::Bold});
                       }});
     // the shown list can be pulled; its indicator stays for half a second
-    PullToRefresh::Options pull;
-    pull.start = [this] { loadPendingIssues(); };
-    pull.holdMs = 500;
-    new PullToRefresh(cards, pull);
+    new PullToRefresh(cards, {.start = [this] { loadPendingIssues(); }, .holdMs = 500});
 
     buildMobileBody(this, appBar, buildMobileErrorView(), true, 1200);
 }

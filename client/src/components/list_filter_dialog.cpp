@@ -6,6 +6,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHash>
@@ -14,6 +15,20 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+namespace {
+
+void addSectionLine(const ListFilterDialog& form, int i, QVBoxLayout* column)
+{
+    if (!form.lines || (i + 1 >= form.sections.size() && !form.lineAfterLast))
+        return;
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    column->addWidget(line);
+}
+
+} // namespace
 
 AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog form)
 {
@@ -35,6 +50,22 @@ AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog form)
             continue;
         const TextStyle heading = AppTypography::titleSmall().withColor(AppColors::textPrimary);
         column->addWidget((form.boldHeadings ? heading.withWeight(700) : heading).label(section.heading));
+        const bool immediate = form.immediate;
+        if (!section.check.isEmpty()) {
+            auto* check = new QCheckBox(section.check);
+            check->setObjectName(section.checkName);
+            const QVariant off = choices.value(0).value;
+            const QVariant on = choices.value(1).value;
+            check->setChecked(aspect->data() == on);
+            QObject::connect(check, &QCheckBox::toggled, dialog, [working, i, aspect, immediate, on, off](bool checked) {
+                (*working)[i] = checked ? on : off;
+                if (immediate)
+                    aspect->setData(checked ? on : off);
+            });
+            column->addWidget(check);
+            addSectionLine(form, i, column);
+            continue;
+        }
         auto* box = new QComboBox;
         box->setObjectName(aspect->name());
         box->setToolTip(section.hint);
@@ -46,7 +77,6 @@ AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog form)
         setComboChoices(box, items, aspect->data());
         if (section.adorn)
             section.adorn(box);
-        const bool immediate = form.immediate;
         QObject::connect(box, &QComboBox::activated, dialog, [working, i, box, aspect, immediate, model](int index) {
             (*working)[i] = box->itemData(index);
             if (!immediate)
@@ -56,17 +86,19 @@ AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog form)
                 model->changed();
         });
         column->addWidget(box);
-        if (form.lines && (i + 1 < form.sections.size() || form.lineAfterLast)) {
-            auto* line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
-            line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-            column->addWidget(line);
-        }
+        addSectionLine(form, i, column);
     }
     if (form.more)
         form.more(dialog, column);
     dialog->setContent(form.scrolls ? verticalScrollArea(content, dialog) : content);
-    dialog->addAction(form.cancelText, AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+    dialog->addAction(form.cancelText, AppDialog::ActionStyle::text, [dialog, runs = form.cancelRuns] {
+        if (!runs) {
+            dialog->reject();
+            return;
+        }
+        runs();
+        dialog->accept();
+    });
     if (form.immediate) {
         dialog->addAction(form.applyText, AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
     } else {

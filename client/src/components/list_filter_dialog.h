@@ -34,6 +34,10 @@ struct ListFilterDialog {
         bool whenChoices = false;
         // Called once its items are in (icons on them).
         std::function<void(QComboBox*)> adorn;
+        // A value of two choices as a checkbox of this text (named
+        // `checkName`) in place of the drop-down: checked is the second choice.
+        QString check;
+        QString checkName;
     };
     QString objectName;
     QString title = QStringLiteral("Filtreleme Seçenekleri");
@@ -56,6 +60,9 @@ struct ListFilterDialog {
     // "Uygula": the working values are in the list's values now; the list
     // redraws, saves or loads as it should.
     std::function<void()> applied;
+    // The first button runs this, then closes the dialog as accepted (a
+    // "Temizle" in place of "İptal"); none: it only closes.
+    std::function<void()> cancelRuns;
 };
 
 // Opens the dialog over `parent`; it deletes itself once closed.

@@ -18,6 +18,15 @@ void ListPageMenu::run(const QString& key) const
 
 AppBarWithActions* addListPage(QWidget* host, const QString& title, QWidget* body, ListPageMenu menu)
 {
+    AppBarWithActions* appBar = listPageBar(title, std::move(menu));
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageScaffold(appBar, body));
+    return appBar;
+}
+
+AppBarWithActions* listPageBar(const QString& title, ListPageMenu menu)
+{
     const QList<MenuEntry> entries = AppBarHelper::buildCommonMenuItems({.showRefresh = bool(menu.refresh),
                                                                          .showResetFilters = bool(menu.resetFilters),
                                                                          .showPrint = bool(menu.print),
@@ -26,8 +35,5 @@ AppBarWithActions* addListPage(QWidget* host, const QString& title, QWidget* bod
                                           .showBackButton = true,
                                           .menuItems = entries,
                                           .onMenuItemSelected = [menu](const QString& key) { menu.run(key); }});
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(appBar, body));
     return appBar;
 }

@@ -28,3 +28,5 @@ struct ListPageMenu {
 
 // Lays the page out in `host` (no margins) with `body` under the bar; the bar.
 AppBarWithActions* addListPage(QWidget* host, const QString& title, QWidget* body, ListPageMenu menu);
+// The bar alone, for a page that lays itself out.
+AppBarWithActions* listPageBar(const QString& title, ListPageMenu menu);

@@ -9,6 +9,8 @@
 
 #include "components/list_model.h"
 #include "components/list_presenter.h"
+#include "navigation/state_reader.h"
+#include "utils/logger.h"
 
 #include <QList>
 #include <QString>
@@ -53,6 +55,18 @@ public:
 protected:
     ListScreenHandles() = default;
     ~ListScreenHandles() = default;
+
+    // The view state the navigation kept, taken back into the model (nothing
+    // when there is none); `who` names the screen in the log.
+    void restoreKeptState(const StateReader& saved, const QString& who)
+    {
+        if (saved.isEmpty())
+            return;
+        if (m_model->restore(saved))
+            Logger::info(who + QStringLiteral(": State restored from navigation"));
+        else
+            Logger::error(who + QStringLiteral(": Error restoring state"), QStringLiteral("a saved value of the wrong type"));
+    }
 
     ListModel<Row>* m_model = nullptr;
     ListPresenter<Row>* m_views = nullptr;

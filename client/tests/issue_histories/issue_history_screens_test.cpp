@@ -29,6 +29,7 @@
 #include "services/interfaces/i_issue_service.h"
 #include "utils/firm_time.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -590,6 +591,37 @@ TEST(BuildingIssueHistoryScreen, TheSmallScreenShowsAFailureWithARetryNotAnEmpty
     page.chooseUrgentOnly(true);
     EXPECT_EQ(page.filterBadge()->text(), "1");
     page.chooseUrgentOnly(false);
+
+    // The filter dialog applies each choice at once; "Temizle" clears the urgency and the dates.
+    w.addIssue("Yapı acil", "resolved", {{"end_time", "2026-03-12T10:00:00Z"}, {"is_urgent", true}});
+    uitest::dragDown(page.listView()->mobileList()->viewport());
+    ASSERT_TRUE(waitUntil([&] { return !page.isLoading() && titlesOf(page.loadedIssues()).contains("Yapı acil"); }));
+    const auto openFilters = [&] {
+        QTest::mouseClick(page.filterButton(), Qt::LeftButton);
+        AppDialog* dialog = openDialog();
+        return dialog && dialog->objectName() == "buildingHistoryFilterDialog" ? dialog : nullptr;
+    };
+    AppDialog* filters = openFilters();
+    ASSERT_TRUE(filters);
+    auto* urgent = filters->findChild<QCheckBox*>("urgentOnly");
+    ASSERT_TRUE(urgent);
+    EXPECT_EQ(urgent->text(), "Sadece Acil Olanlar");
+    EXPECT_FALSE(urgent->isChecked());
+    QTest::mouseClick(urgent, Qt::LeftButton, {}, QPoint(8, urgent->height() / 2));
+    EXPECT_TRUE(page.filters().urgentOnly);
+    EXPECT_EQ(titlesOf(page.filteredIssues()), QStringList{"Yapı acil"});
+    EXPECT_EQ(page.filterBadge()->text(), "1");
+    // closing keeps the choice, and the next dialog shows it
+    answer(filters, "Uygula");
+    ASSERT_TRUE(waitUntil([&] { return !filters || !filters->isVisible(); }));
+    filters = openFilters();
+    ASSERT_TRUE(filters);
+    EXPECT_TRUE(filters->findChild<QCheckBox*>("urgentOnly")->isChecked());
+    page.setDates(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 31), QTime(23, 59)));
+    answer(filters, "Temizle");
+    EXPECT_FALSE(page.filters().urgentOnly);
+    EXPECT_FALSE(page.filters().startDate || page.filters().endDate);
+    EXPECT_EQ(page.filteredIssues().size(), page.loadedIssues().size());
     shot(&page, "building_issue_history_small_list.png");
     page.setListView(false);
     shot(&page, "building_issue_history_small_cards.png");

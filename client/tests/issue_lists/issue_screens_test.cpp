@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -457,6 +458,39 @@ TEST(ActiveIssuesScreen, SmallScreenListsEveryIssueWithItsFilterDialog)
     shot(page.get(), "active_issues_small_cards.png");
     const Issue first = page->filteredIssues().first();
     EXPECT_EQ(page->cardMenuEntries(first), (QStringList{"view", "delete"}));
+    // The card's three dots pop its menu up; "Sil" asks before deleting.
+    {
+        page->flushRedraw();
+        CardGridView* cards = page->mobileList();
+        const QRect card = cards->cardRect(0);
+        const QPoint dots = card.topLeft() + ActiveIssuesScreen::cardMenuRect(QRect(QPoint(0, 0), card.size())).center();
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, dots);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QMenu* m : page->findChildren<QMenu*>())
+                if (m->isVisible())
+                    menu = m;
+            return menu != nullptr;
+        }));
+        QStringList labels;
+        for (QAction* a : menu->actions())
+            labels.append(a->text());
+        EXPECT_EQ(labels, (QStringList{"Detaylar", "Sil"}));
+        EXPECT_TRUE(menu->actions().first()->icon().isNull());
+        EXPECT_FALSE(menu->actions().last()->icon().isNull());
+        menu->actions().last()->trigger();
+        menu->close();
+        AppDialog* question = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (AppDialog* d : page->findChildren<AppDialog*>("deleteIssueDialog"))
+                if (d->isVisible())
+                    question = d;
+            return question != nullptr;
+        }));
+        EXPECT_TRUE(question->findChild<QLabel*>("deleteQuestion")->text().contains(first.title));
+        answer(question, "İptal");
+        EXPECT_TRUE(titlesOf(page->loadedIssues()).contains(first.title));
+    }
 
     // The dialog's choices reach the list only through "Uygula".
     AppDialog* dialog = page->showFilterDialog();

@@ -1,10 +1,13 @@
 #include "screens/issues/active_issues_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/card_menu.h"
 #include "components/card_painting.h"
+#include "components/danger_dialog.h"
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
+#include "components/list_page.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
@@ -22,14 +25,10 @@
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
@@ -118,15 +117,8 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
     try {
         if (!m_store->service())
             throw std::runtime_error("Arıza servisi yok");
-        if (isDesktop()) {
-            const StateReader saved = restoredViewState();
-            if (!saved.isEmpty()) {
-                if (!m_model->restore(saved))
-                    Logger::error(QStringLiteral("ActiveIssuesScreen: Error restoring state"),
-                                  QStringLiteral("wrong type"));
-                Logger::info(QStringLiteral("ActiveIssuesScreen: State restored from navigation"));
-            }
-        }
+        if (isDesktop())
+            restoreKeptState(restoredViewState(), QStringLiteral("ActiveIssuesScreen"));
         setupStream();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ActiveIssuesScreen - Error in initState: ") + Logger::errorText(e));
@@ -320,53 +312,20 @@ AppDialog* ActiveIssuesScreen::showDeleteConfirmationDialog(const Issue& issue)
         SnackBar::error(this, QStringLiteral("Bu işlem için yetkiniz bulunmamaktadır."), 4000);
         return nullptr;
     }
-    auto* dialog = new AppDialog({.title = QStringLiteral("Arızayı Sil"),
-                                  .icon = QStringLiteral("delete_forever"),
-                                  .iconColor = kIssueRed,
-                                  .width = 460},
-                                 this);
-    dialog->setObjectName(QStringLiteral("deleteIssueDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    QLabel* question = AppTypography::bodyLarge().withWeight(500).withColor(AppColors::textPrimary).label(
-        QStringLiteral("\"") + issue.title + QStringLiteral("\" başlıklı arızayı silmek istediğinizden emin misiniz?"));
-    question->setObjectName(QStringLiteral("deleteQuestion"));
-    question->setWordWrap(true);
-    column->addWidget(question);
-    QLabel* note = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
-        QStringLiteral("Bu işlem geri alınamaz ve arıza ile ilgili tüm veriler (notlar, fotoğraflar, bakım bağlantıları) "
-                       "kalıcı olarak silinecektir."));
-    note->setWordWrap(true);
-    column->addWidget(note);
-    auto* warning = new QFrame;
-    warning->setObjectName(QStringLiteral("deleteWarning"));
-    warning->setStyleSheet(QStringLiteral("#deleteWarning { background: rgba(211,47,47,0.08); border: 1px solid "
-                                          "rgba(211,47,47,0.5); border-radius: 8px; }"));
-    auto* warningRow = new QHBoxLayout(warning);
-    warningRow->setContentsMargins(10, 8, 10, 8);
-    auto* icon = new QLabel;
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("warning"), kIssueRed, 18));
-    warningRow->addWidget(icon, 0, Qt::AlignTop);
-    QLabel* warningText = AppTypography::bodySmall().withColor(kIssueRed).label(
-        QStringLiteral("Dikkat: Bu arıza ") + IR::statusText(issue.status) +
-        QStringLiteral(" durumunda. Sadece Arızalı veya Devam Eden durumundaki arızalar silinebilir."));
-    warningText->setObjectName(QStringLiteral("deleteWarningText"));
-    warningText->setWordWrap(true);
-    warningRow->addWidget(warningText, 1);
-    column->addWidget(warning);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPointer<ActiveIssuesScreen> self(this);
-    QPushButton* remove = dialog->addAction(QStringLiteral("Sil"), AppDialog::ActionStyle::danger, [self, dialog, issue] {
-        dialog->accept();
-        if (self)
-            QCoro::connect(self->deleteIssue(issue), self.data(), [] {});
-    });
-    remove->setIcon(AppIcons::icon(QStringLiteral("delete"), AppColors::white, 18));
-    dialog->openAndForget();
-    return dialog;
+    return openDangerDialog(
+        this, {.objectName = QStringLiteral("deleteIssueDialog"), .title = QStringLiteral("Arızayı Sil"),
+               .icon = QStringLiteral("delete_forever"),
+               .question = QStringLiteral("\"") + issue.title + QStringLiteral("\" başlıklı arızayı silmek istediğinizden emin misiniz?"),
+               .note = QStringLiteral("Bu işlem geri alınamaz ve arıza ile ilgili tüm veriler (notlar, fotoğraflar, bakım bağlantıları) "
+                                      "kalıcı olarak silinecektir."),
+               .warning = QStringLiteral("Dikkat: Bu arıza ") + IR::statusText(issue.status) +
+                          QStringLiteral(" durumunda. Sadece Arızalı veya Devam Eden durumundaki arızalar silinebilir."),
+               .yes = QStringLiteral("Sil"), .yesIcon = QStringLiteral("delete"),
+               .confirmed = [self, issue] {
+                   if (self)
+                       QCoro::connect(self->deleteIssue(issue), self.data(), [] {});
+               }});
 }
 
 OwnedTask<void> ActiveIssuesScreen::deleteIssue(Issue issue)
@@ -451,11 +410,8 @@ void ActiveIssuesScreen::buildDesktop()
 
 void ActiveIssuesScreen::buildSmallScreen()
 {
-    const QList<MenuEntry> menu = AppBarHelper::buildCommonMenuItems({.showRefresh = true});
-    auto* appBar = new AppBarWithActions({.title = QStringLiteral("Aktif Arızalar"),
-                                          .showBackButton = true,
-                                          .menuItems = menu,
-                                          .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
+    AppBarWithActions* appBar =
+        listPageBar(QStringLiteral("Aktif Arızalar"), {.refresh = [this] { handleMenuAction(QStringLiteral("refresh")); }});
     appBar->setObjectName(QStringLiteral("activeIssuesAppBar"));
     addMobileTools(this, [this] { return activeFilterCount(); }, [this] { showFilterDialog(); },
                    [this] { setDates(std::nullopt, std::nullopt); });
@@ -487,10 +443,9 @@ void ActiveIssuesScreen::buildSmallScreen()
         p->setPen(i.isUrgent ? QPen(CardPaint::tint(kIssueRed, 77), 1.5) : QPen(CardPaint::tint(kIssueGrey, 90), 0.5));
         p->setBrush(Qt::NoBrush);
         p->drawPath(border);
-        if (i.isUrgent)
-            CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 44, 44), QStringLiteral("priority_high"), 11, kIssueRed, 26, false);
-        else
-            CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 44, 44), QStringLiteral("warning"), 11, AppColors::primary, 26, false);
+        CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 44, 44),
+                              i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("warning"), 11,
+                              i.isUrgent ? kIssueRed : AppColors::primary, 26, false);
         const QColor statusColor = IR::statusColor(i.status);
         CardPaint::iconSquare(p, QRect(inner.right() - 36, inner.top(), 36, 36), issueStatusIcon(i.status), 9, statusColor, 51, false);
         const bool menu = !cardMenuEntries(i).isEmpty();
@@ -520,32 +475,21 @@ void ActiveIssuesScreen::buildSmallScreen()
                                   (i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName : *i.technicianId),
                               AppColors::textSecondary, 12);
     });
-    cards->setClickTaker([this, cards](int row, const QPoint& at) {
+    takeCardMenuTaps(this, cards, cardMenuRect, [this](int row) {
         const Issue* issue = m_views->mobileModel()->rowAt(row);
-        const QRect card(QPoint(0, 0), cards->cardRect(row).size());
-        if (m_model->isListView() || !issue || cardMenuEntries(*issue).isEmpty() || !cardMenuRect(card).contains(at))
-            return false;
-        const Issue chosen = *issue;
-        auto* menu = new QMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        for (const QString& entry : cardMenuEntries(chosen)) {
-            const QString label = entry == QLatin1String("view")      ? QStringLiteral("Detaylar")
-                                  : entry == QLatin1String("resolve") ? QStringLiteral("Çözüm Ekle")
-                                                                      : QStringLiteral("Sil");
-            QAction* action = menu->addAction(label);
-            if (entry == QLatin1String("delete"))
-                action->setIcon(AppIcons::icon(QStringLiteral("delete"), kIssueRed, 18));
-            connect(action, &QAction::triggered, this, [this, chosen, entry] { chooseCardMenuEntry(chosen, entry); });
-        }
-        menu->popup(cards->viewport()->mapToGlobal(cards->cardRect(row).topLeft() + at));
-        return true;
+        QList<CardMenuEntry> entries;
+        for (const QString& entry : m_model->isListView() || !issue ? QStringList() : cardMenuEntries(*issue))
+            entries.append({.label = entry == QLatin1String("view")      ? QStringLiteral("Detaylar")
+                                     : entry == QLatin1String("resolve") ? QStringLiteral("Çözüm Ekle")
+                                                                         : QStringLiteral("Sil"),
+                            .icon = entry == QLatin1String("delete") ? QStringLiteral("delete") : QString(),
+                            .iconColor = kIssueRed,
+                            .chosen = [this, chosen = *issue, entry] { chooseCardMenuEntry(chosen, entry); }});
+        return entries;
     });
     // Only the shown list can be pulled; the indicator turns through the
     // pause after the refresh while the list gives way to the loading view.
-    PullToRefresh::Options pull;
-    pull.start = [this] { forceRefresh(); };
-    pull.holdMs = 500;
-    new PullToRefresh(cards, pull);
+    new PullToRefresh(cards, {.start = [this] { forceRefresh(); }, .holdMs = 500});
 
     buildMobileBody(this, appBar, buildErrorView(), true);
 }

@@ -5,6 +5,7 @@
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
+#include "components/list_filter_dialog.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
@@ -19,8 +20,6 @@
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
-#include <QCheckBox>
-#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -243,11 +242,8 @@ void BuildingIssueHistoryScreen::restoreState()
         return;
     const StateReader saved = restoredViewState();
     // Screens of the buildings route share one state map: only this building's is taken.
-    if (saved.isEmpty() || saved.text(QStringLiteral("buildingId")).value_or(QString()) != m_buildingId)
-        return;
-    Logger::info(QStringLiteral("BuildingIssueHistoryScreen: State restored from navigation"));
-    if (!m_model->restore(saved))
-        Logger::error(QStringLiteral("BuildingIssueHistoryScreen: Error restoring state: wrong type"));
+    if (saved.text(QStringLiteral("buildingId")).value_or(QString()) == m_buildingId)
+        restoreKeptState(saved, QStringLiteral("BuildingIssueHistoryScreen"));
 }
 
 void BuildingIssueHistoryScreen::onFirstFrame()
@@ -392,51 +388,32 @@ AppDialog* BuildingIssueHistoryScreen::showDateRangeDialog()
 AppDialog* BuildingIssueHistoryScreen::showFilterDialog()
 {
     // Every change applies at once; closing undoes nothing.
-    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("buildingHistoryFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
-        QStringLiteral("Aciliyet Durumu")));
-    auto* urgent = new QCheckBox(QStringLiteral("Sadece Acil Olanlar"));
-    urgent->setObjectName(QStringLiteral("urgentOnly"));
-    urgent->setChecked(m_filters.urgentOnly);
     QPointer<BuildingIssueHistoryScreen> self(this);
-    connect(urgent, &QCheckBox::toggled, dialog, [self](bool on) {
-        if (self)
-            self->chooseUrgentOnly(on);
-    });
-    column->addWidget(urgent);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-    column->addWidget(line);
-    column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
-        QStringLiteral("Tarih Aralığı")));
-    const std::pair<QPushButton*, QPushButton*> rows = addIssueDateRows(column);
-    QPushButton* startRow = rows.first;
-    QPushButton* endRow = rows.second;
-    auto dates = std::make_shared<WorkingDates>(m_filters.startDate, m_filters.endDate);
-    const auto show = [self, startRow, endRow, dates] {
-        issueShowDate(startRow, dates->first);
-        issueShowDate(endRow, dates->second);
-        if (self)
-            self->setDates(dates->first, dates->second);
-    };
-    issueBindDateRows(dialog, startRow, endRow, dates, show);
-    issueShowDate(startRow, dates->first);
-    issueShowDate(endRow, dates->second);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [self, dialog] {
-        if (self) {
-            self->m_filters.urgentOnly = false;
-            self->setDates(std::nullopt, std::nullopt);
-        }
-        dialog->accept();
-    });
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
-    dialog->openAndForget();
-    return dialog;
+    return openListFilterDialog(
+        this, {.objectName = QStringLiteral("buildingHistoryFilterDialog"),
+               .sections = {{.aspect = m_urgent, .heading = QStringLiteral("Aciliyet Durumu"),
+                             .check = QStringLiteral("Sadece Acil Olanlar"), .checkName = QStringLiteral("urgentOnly")}},
+               .boldHeadings = true,
+               .more = [self](AppDialog* dialog, QVBoxLayout* column) {
+                   column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
+                       QStringLiteral("Tarih Aralığı")));
+                   const auto [startRow, endRow] = addIssueDateRows(column);
+                   auto dates = std::make_shared<WorkingDates>(self->m_filters.startDate, self->m_filters.endDate);
+                   issueBindDateRows(dialog, startRow, endRow, dates, [self, startRow, endRow, dates] {
+                       issueShowDate(startRow, dates->first);
+                       issueShowDate(endRow, dates->second);
+                       if (self)
+                           self->setDates(dates->first, dates->second);
+                   });
+                   issueShowDate(startRow, dates->first);
+                   issueShowDate(endRow, dates->second);
+               },
+               .immediate = true,
+               .cancelText = QStringLiteral("Temizle"),
+               .cancelRuns = [self] {
+                   if (!self)
+                       return;
+                   self->m_filters.urgentOnly = false;
+                   self->setDates(std::nullopt, std::nullopt);
+               }});
 }

@@ -211,15 +211,8 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
     connect(m_model, &ListModelCore::saveRequested, this, &IssueHistoryScreen::saveState);
     connect(m_model, &ListModelCore::reloadRequested, this, &IssueHistoryScreen::reloadList);
 
-    if (isDesktop()) {
-        const StateReader saved = restoredViewState();
-        if (!saved.isEmpty()) {
-            if (!m_model->restore(saved))
-                Logger::error(QStringLiteral("IssueHistoryScreen: Error restoring state"), QStringLiteral("wrong type"));
-            else
-                Logger::info(QStringLiteral("IssueHistoryScreen: State restored from navigation"));
-        }
-    }
+    if (isDesktop())
+        restoreKeptState(restoredViewState(), QStringLiteral("IssueHistoryScreen"));
     m_views->bindSearch(m_search);
     // Take over the cache read with these filters, whatever its age.
     m_hasCachedData = takeCache();
@@ -420,11 +413,9 @@ void IssueHistoryScreen::buildSmallScreen()
 
     // Only the shown list can be pulled: a load (the cache may answer it)
     // and the pause after it.
-    PullToRefresh::Options pull;
-    pull.start = [this] { QCoro::connect(refreshData(), this, [] {}); };
-    pull.busy = [this] { return m_model->isLoading() || m_model->isRefreshing(); };
-    pull.holdMs = 500;
-    new PullToRefresh(m_views->mobileList(), pull);
+    new PullToRefresh(m_views->mobileList(), {.start = [this] { QCoro::connect(refreshData(), this, [] {}); },
+                                              .busy = [this] { return m_model->isLoading() || m_model->isRefreshing(); },
+                                              .holdMs = 500});
 
     buildMobileBody(this, appBar, buildErrorView(false), false);
 }

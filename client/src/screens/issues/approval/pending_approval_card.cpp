@@ -58,6 +58,35 @@ void PendingApprovalCard::install(CardGridView* grid, RowCardModel<Issue>* model
     });
 }
 
+void PendingApprovalCard::install(CardGridView* grid, RowCardModel<Issue>* model, std::function<void(const Issue&)> approve,
+                                  Compact compact)
+{
+    install(grid, model, approve);
+    grid->setCardPainter([this, model, compact](QPainter* p, const QRect& card, int row, bool hovered) {
+        const Issue* issue = model->rowAt(row);
+        if (!issue)
+            return;
+        if (compact.shown())
+            compact.paint(p, card, *issue, row);
+        else
+            paint(p, card, *issue, dataFor(*issue), hovered);
+    });
+    grid->setClickTaker([this, model, grid, approve, compact](int row, const QPoint& at) {
+        const Issue* issue = model->rowAt(row);
+        if (!issue)
+            return false;
+        if (compact.shown()) {
+            approve(*issue);
+            return true;
+        }
+        const QRect card(QPoint(0, 0), grid->cardRect(row).size());
+        const Data& data = dataFor(*issue);
+        if (!(data.error && !data.loading) && approveRect(card).contains(at))
+            approve(*issue);
+        return true;
+    });
+}
+
 const PendingApprovalCard::Data& PendingApprovalCard::dataFor(const Issue& issue)
 {
     const QString id = issue.id.value_or(QString());

@@ -50,6 +50,14 @@ public:
     // Paints the cards of `model` in `grid`; the approve button of a card runs
     // `approve` with its issue, a tap elsewhere `open`.
     void install(CardGridView* grid, RowCardModel<Issue>* model, std::function<void(const Issue&)> approve);
+    // The small screen's list: while `shown` holds, `paint` draws the compact
+    // item of an issue (its row) and a tap anywhere on it runs `approve`; a
+    // card opens only through its button.
+    struct Compact {
+        std::function<bool()> shown;
+        std::function<void(QPainter*, const QRect&, const Issue&, int row)> paint;
+    };
+    void install(CardGridView* grid, RowCardModel<Issue>* model, std::function<void(const Issue&)> approve, Compact compact);
 
     // The card's state for an issue (starts the loading the first time).
     const Data& dataFor(const Issue& issue);

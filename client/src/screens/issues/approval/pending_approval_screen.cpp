@@ -16,7 +16,7 @@
 #include "providers/route_provider.h"
 #include "screens/issues/issue_list_rules.h"
 #include "screens/issues/issue_list_views.h"
-#include "services/interfaces/i_issue_service.h"
+#include "services/lists/issue_feed_store.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -76,6 +76,21 @@ PendingApprovalScreen::PendingApprovalScreen(PendingApprovalDeps deps, const Scr
     if (isDesktop() && routes())
         m_ownEntry = routes()->currentEntryId();
     m_cards = new PendingApprovalCard(m_deps.card, this);
+    m_store = new IssueFeedStore(m_deps.issues, this);
+    connect(m_store, &IssueFeedStore::arrived, this, [this](const QList<Issue>& issues, bool read) {
+        if (hasLeft())
+            return;
+        if (read)
+            m_model->setLoading(false);
+        applyList(issues);
+    });
+    connect(m_store, &IssueFeedStore::broke, this, [this](const QString& message, bool read) {
+        if (hasLeft())
+            return;
+        m_model->setError(message);
+        if (read)
+            m_model->setLoading(false);
+    });
 
     ListScreenView::Options o = issueListOptions(isDesktop());
     o.searchHint = QStringLiteral("Arıza ara (Başlık, Açıklama, Bina Adı, Teknisyen, Kategori)...");
@@ -121,11 +136,7 @@ PendingApprovalScreen::PendingApprovalScreen(PendingApprovalDeps deps, const Scr
     loadPendingIssues();
 }
 
-PendingApprovalScreen::~PendingApprovalScreen()
-{
-    if (m_subscribed && m_deps.issues)
-        m_deps.issues->issueStream()->cancel(m_subscription);
-}
+PendingApprovalScreen::~PendingApprovalScreen() = default;
 
 void PendingApprovalScreen::onFirstFrame()
 {
@@ -146,47 +157,8 @@ void PendingApprovalScreen::loadPendingIssues()
     m_model->setError(std::nullopt);
     m_model->changed();
     try {
-        if (!m_deps.issues)
-            throw std::runtime_error("Arıza servisi yok");
-        if (m_subscribed)
-            m_deps.issues->issueStream()->cancel(m_subscription);
-        m_subscribed = false;
-        QCoro::connect(fetchAll(), this, [] {});
-        QPointer<PendingApprovalScreen> self(this);
-        m_subscription = m_deps.issues->issueStream()->listen(
-            this,
-            [self](const QList<Issue>& issues) {
-                if (self && !self->hasLeft())
-                    self->applyList(issues);
-            },
-            [self](const QString& error) {
-                if (!self || self->hasLeft())
-                    return;
-                Logger::error(QStringLiteral("PendingApprovalScreen: stream error: ") + error);
-                self->m_model->setError(error);
-            });
-        m_subscribed = true;
+        m_store->start();
     } catch (const std::exception& e) {
-        m_model->setError(Logger::errorText(e));
-        m_model->setLoading(false);
-    }
-}
-
-OwnedTask<void> PendingApprovalScreen::fetchAll()
-{
-    QPointer<PendingApprovalScreen> self(this);
-    IIssueService* service = m_deps.issues;
-    const int seq = ++m_loadSeq;
-    try {
-        const QList<Issue> issues = co_await service->getAllIssues();
-        if (!self || self->hasLeft() || seq != self->m_loadSeq)
-            co_return;
-        m_model->setLoading(false);
-        applyList(issues);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("PendingApprovalScreen: Error loading issues"), e);
-        if (!self || self->hasLeft() || seq != self->m_loadSeq)
-            co_return;
         m_model->setError(Logger::errorText(e));
         m_model->setLoading(false);
     }
@@ -256,12 +228,8 @@ void PendingApprovalScreen::restoreState()
         return;
     std::optional<QVariantMap> saved =
         m_ownEntry ? routes()->stack().stateOfEntry(*m_ownEntry) : routes()->getCurrentNavigationState();
-    if (!saved || saved->isEmpty())
-        return;
-    if (!m_model->restore(*saved))
-        Logger::error(QStringLiteral("PendingApprovalScreen: Error restoring state"),
-                      QStringLiteral("a saved value of the wrong type"));
-    Logger::info(QStringLiteral("PendingApprovalScreen: State restored"));
+    if (saved)
+        restoreKeptState(StateReader(*saved), QStringLiteral("PendingApprovalScreen"));
 }
 
 QVariantMap PendingApprovalScreen::savedState() const
@@ -375,39 +343,14 @@ void PendingApprovalScreen::buildSmallScreen()
     m_list->setMobileEmptyView(buildEmptyView());
 
     CardGridView* cards = m_views->mobileList();
-    m_cards->install(cards, m_views->mobileModel(), [this](const Issue& issue) { handleIssueApproval(issue); });
-    // the compact item replaces the card painter while the list view is chosen
-    cards->setCardPainter([this](QPainter* p, const QRect& card, int row, bool hovered) {
-        const Issue* issue = m_views->mobileModel()->rowAt(row);
-        if (!issue)
-            return;
-        if (!m_model->isListView()) {
-            PendingApprovalCard::paint(p, card, *issue, m_cards->dataFor(*issue), hovered);
-            return;
-        }
-        paintIssueListItem(p, card, *issue, row + 1,
-                           {QStringLiteral("Onay Bekliyor"), QColor::fromRgba(0xFF7B1FA2), QFont::Bold});
-    });
-    // a list item opens on any tap; a card only through its button
-    cards->setClickTaker([this, cards](int row, const QPoint& at) {
-        const Issue* issue = m_views->mobileModel()->rowAt(row);
-        if (!issue)
-            return false;
-        if (m_model->isListView()) {
-            handleIssueApproval(*issue);
-            return true;
-        }
-        const QRect card(QPoint(0, 0), cards->cardRect(row).size());
-        const PendingApprovalCard::Data& data = m_cards->dataFor(*issue);
-        if (!(data.error && !data.loading) && PendingApprovalCard::approveRect(card).contains(at))
-            handleIssueApproval(*issue);
-        return true;
-    });
+    m_cards->install(cards, m_views->mobileModel(), [this](const Issue& issue) { handleIssueApproval(issue); },
+                     {.shown = [this] { return m_model->isListView(); },
+                      .paint = [](QPainter* p, const QRect& card, const Issue& issue, int row) {
+                          paintIssueListItem(p, card, issue, row + 1,
+                                             {QStringLiteral("Onay Bekliyor"), QColor::fromRgba(0xFF7B1FA2), QFont::Bold});
+                      }});
     // the shown list can be pulled; its indicator stays for half a second
-    PullToRefresh::Options pull;
-    pull.start = [this] { loadPendingIssues(); };
-    pull.holdMs = 500;
-    new PullToRefresh(cards, pull);
+    new PullToRefresh(cards, {.start = [this] { loadPendingIssues(); }, .holdMs = 500});
 
     buildMobileBody(this, appBar, buildMobileErrorView(), true, 1200);
 }

@@ -18,6 +18,7 @@
 
 class AppDialog;
 class IIssueService;
+class IssueFeedStore;
 class QDialog;
 
 struct PendingApprovalDeps {
@@ -70,7 +71,6 @@ protected:
     void onLeave() override;
 
 private:
-    OwnedTask<void> fetchAll();
     void applyList(const QList<Issue>& issues);
     void declareList();
     void restoreState();
@@ -83,9 +83,7 @@ private:
     QWidget* buildMobileErrorView();
     PendingApprovalDeps m_deps;
     std::optional<QString> m_ownEntry;
-    quint64 m_subscription = 0;
-    bool m_subscribed = false;
-    int m_loadSeq = 0;
+    IssueFeedStore* m_store = nullptr;
 
     ApprovalRules::PendingFilters m_filters;
     // The rows that pass, kept from the model's last change (callers hold on to them).

@@ -246,6 +246,21 @@ ListCodec<E> enumeration(QList<std::pair<E, QString>> names, E fallback, std::fu
     return codec;
 }
 
+// Saved by its name as enumeration() does and restored by its name or by
+// its label; the items are the values with `label(value)`.
+template <typename E>
+ListCodec<E> labelledEnumeration(const QList<std::pair<E, QString>>& names, E fallback, std::function<QString(E)> label)
+{
+    QList<std::pair<E, QString>> either = names;
+    for (const auto& [value, name] : names)
+        either.append({value, label(value)});
+    ListCodec<E> codec = enumeration(either, fallback);
+    codec.choices.clear();
+    for (const auto& [value, name] : names)
+        codec.choices.append({static_cast<int>(value), label(value), {}});
+    return codec;
+}
+
 } // namespace ListCodecs
 
 namespace ListChoices {

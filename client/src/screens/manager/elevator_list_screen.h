@@ -114,7 +114,6 @@ private:
     QDateTime now() const;
     void declareList();
     QList<ListColumn<Elevator>> listColumns();
-    static ListCodec<std::optional<LabelColor>> labelCodec();
     static QList<ListChoice> labelChoices(const QString& none);
     QList<ListChoice> districtChoices(const QString& none, bool withChosen) const;
     QList<ListChoice> technicianChoices(const QString& none) const;

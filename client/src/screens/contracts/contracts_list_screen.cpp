@@ -45,16 +45,11 @@ const QColor kContractsGrey = QColor::fromRgba(0xFF9E9E9E);
 const QColor kContractsGreen = QColor::fromRgba(0xFF388E3C);
 const QColor kContractsRed = QColor::fromRgba(0xFFD32F2F);
 
-QToolButton* contractsToolButton(const QString& name, const QString& icon, const QColor& color, const QString& tip)
+// A white tool of the brand header, of the panel tools' size.
+QToolButton* contractsToolButton(const QString& name, const QString& icon, const QString& tip)
 {
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    b->setFixedSize(36, 36);
-    b->setIconSize(QSize(22, 22));
-    b->setIcon(AppIcons::icon(icon, color, 22));
+    QToolButton* b = ListScreenView::panelToolButton(name, tip);
+    b->setIcon(AppIcons::icon(icon, Qt::white, 22));
     return b;
 }
 
@@ -411,8 +406,7 @@ void ContractsListScreen::buildDesktop()
 
 void ContractsListScreen::buildSmallScreen()
 {
-    m_addButton = contractsToolButton(QStringLiteral("contractsAdd"), QStringLiteral("add"), Qt::white,
-                                      QStringLiteral("Yeni Sözleşme"));
+    m_addButton = contractsToolButton(QStringLiteral("contractsAdd"), QStringLiteral("add"), QStringLiteral("Yeni Sözleşme"));
     connect(m_addButton, &QToolButton::clicked, this, &ContractsListScreen::createNewContract);
     auto* appBar = new CustomAppBar({.title = QStringLiteral("Sözleşmeler"),
                                      .onRefresh = [this] { startLoad(true); },
@@ -443,7 +437,7 @@ void ContractsListScreen::buildSmallScreen()
     header.row->addWidget(m_mobileSearch, 1);
     auto* filterHost = new QWidget;
     filterHost->setFixedSize(42, 40);
-    m_filterButton = contractsToolButton(QStringLiteral("contractsFilterButton"), QStringLiteral("filter_list"), Qt::white,
+    m_filterButton = contractsToolButton(QStringLiteral("contractsFilterButton"), QStringLiteral("filter_list"),
                                          QStringLiteral("Filtreleme Seçenekleri"));
     m_filterButton->setParent(filterHost);
     m_filterButton->move(0, 2);

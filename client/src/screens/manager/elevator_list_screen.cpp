@@ -321,9 +321,6 @@ void ElevatorListScreen::openElevator(const Elevator& elevator)
 }
 
 
-QToolButton* ElevatorListScreen::districtGroupButton() const { return m_views->groupingButton(QStringLiteral("groupByDistrict")); }
-QToolButton* ElevatorListScreen::buildingGroupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
-
 // ------------------------------------------------------------------- views
 
 QList<ListColumn<Elevator>> ElevatorListScreen::listColumns()

@@ -101,10 +101,6 @@ public:
     QString filterInfo() const;
     ProgressDialog* exportProgress() const;
 
-    // Views (tests).
-    QToolButton* districtGroupButton() const;
-    QToolButton* buildingGroupButton() const;
-
     QVariantMap viewState() const override;
 
 protected:

@@ -384,10 +384,7 @@ OwnedTask<void> CustomerListScreen::exportList(bool excel)
     file.headers = excel ? CLR::excelHeaders() : CLR::pdfHeaders();
     file.widths = excel ? QMap<int, double>() : CLR::pdfColumnWidths();
     file.cells = excel ? CLR::excelRow : CLR::pdfRow;
-    file.emptyText = QStringLiteral("Çıktı alınacak müşteri bulunamadı");
-    file.unit = QStringLiteral("müşteri işlendi");
-    file.preparing = QStringLiteral("Müşteri verileri hazırlanıyor...");
-    file.processing = QStringLiteral("Müşteri verileri işleniyor...");
+    nameExportRows(file, QStringLiteral("Müşteri"));
     file.fileStem = CLR::fileStem(info, FirmTime::dateOf(now()));
     file.title = CLR::pdfTitle(info);
     file.lines = CLR::pdfSummary(file.rows, info, now());

@@ -440,10 +440,7 @@ OwnedTask<void> ElevatorListScreen::exportList(bool excel)
     file.cells = [side = side(), month](const Elevator& e) { return R::exportRow(e, side, month); };
     file.errorRow = R::errorRow;
     file.errorLog = [](const Elevator& e) { return QStringLiteral("Error processing elevator ") + e.name; };
-    file.emptyText = QStringLiteral("Çıktı alınacak asansör bulunamadı");
-    file.unit = QStringLiteral("asansör işlendi");
-    file.preparing = QStringLiteral("Asansör verileri hazırlanıyor...");
-    file.processing = QStringLiteral("Asansör verileri işleniyor...");
+    nameExportRows(file, QStringLiteral("Asansör"));
     file.fileStem = R::fileStem(info, FirmTime::dateOf(now()));
     file.title = listReportTitle(QStringLiteral("Asansörler Listesi"), info);
     file.lines = listReportLines(QStringLiteral("Toplam Asansör Sayısı: %1").arg(file.rows.size()), info, now());

@@ -353,9 +353,9 @@ OwnedTask<void> TechnicianListScreen::exportList(bool excel)
     file.cells = [stats = TechnicianListStore::statistics(), excel](const Technician& t) {
         return excel ? TLR::excelRow(t, stats) : TLR::pdfRow(t, stats);
     };
-    file.emptyText = QStringLiteral("Çıktı alınacak teknisyen bulunamadı");
-    file.unit = QStringLiteral("teknisyen işlendi");
-    file.processing = QStringLiteral("Teknisyen verileri işleniyor...");
+    nameExportRows(file, QStringLiteral("Teknisyen"));
+    // No message before its rows are built.
+    file.preparing.clear();
     file.kindSteps = false;
     file.chunk = 20;
     file.fileStem = excel ? TLR::excelFileStem(info, stamp.date()) : TLR::pdfFileStem(info, stamp.date());

@@ -185,6 +185,8 @@ void ElevatorListScreen::onFirstFrame()
 
 void ElevatorListScreen::declareList()
 {
+    // The items of an enumeration: its values with their labels.
+    const auto label = [](auto value) { return R::label(value); };
     m_model = new ListModel<Elevator>({.pageSize = kPage, .coalesce = true}, this);
     m_model->follow(m_store, [this] { return m_store->elevators(); });
     m_model->setColumns(listColumns());
@@ -215,21 +217,19 @@ void ElevatorListScreen::declareList()
         m_filters.label, ListCodecs::optionalIndex<LabelColor>(3)); // the four colours
     m_sort = m_model->enumeration<ElevatorSort>({.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"),
                                                  .resetsPage = true, .mobileHint = QStringLiteral("Sıralama")},
-                                                m_filters.sortBy, R::sortNames(), ElevatorSort::name,
-                                                [](ElevatorSort v) { return R::label(v); });
+                                                m_filters.sortBy, R::sortNames(), ElevatorSort::name, label);
     m_status = m_model->enumeration<ElevatorStatusFilter>(
         {.key = QStringLiteral("statusFilter"), .name = QStringLiteral("status"), .icon = QStringLiteral("toggle_on"),
          .caption = QStringLiteral("Durum"), .mobileHint = QStringLiteral("Durum")},
-        m_filters.status, R::statusNames(), ElevatorStatusFilter::active, [](ElevatorStatusFilter v) { return R::label(v); });
+        m_filters.status, R::statusNames(), ElevatorStatusFilter::active, label);
     m_warranty = m_model->enumeration<WarrantyFilter>(
         {.key = QStringLiteral("warrantyFilter"), .name = QStringLiteral("warranty"), .icon = QStringLiteral("verified_user"),
          .caption = QStringLiteral("Garanti"), .mobileHint = QStringLiteral("Garanti")},
-        m_filters.warranty, R::warrantyNames(), WarrantyFilter::all, [](WarrantyFilter v) { return R::label(v); });
+        m_filters.warranty, R::warrantyNames(), WarrantyFilter::all, label);
     m_maintenance = m_model->enumeration<PeriodicMaintenanceFilter>(
         {.key = QStringLiteral("maintenanceFilter"), .name = QStringLiteral("maintenance"),
          .icon = QStringLiteral("event_available"), .caption = QStringLiteral("Periyodik Bakım")},
-        m_filters.maintenance, R::maintenanceNames(), PeriodicMaintenanceFilter::all,
-        [](PeriodicMaintenanceFilter v) { return R::label(v); });
+        m_filters.maintenance, R::maintenanceNames(), PeriodicMaintenanceFilter::all, label);
     m_model->listView({.key = QStringLiteral("isListView")});
     m_model->grouping({.key = QStringLiteral("groupByDistrict")},
                       {.key = [](const Elevator& e) { return e.district; },

@@ -21,6 +21,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QDateTime>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -120,6 +121,11 @@ struct ListExport : ListExportFile {
     std::function<QStringList(const Row&)> errorRow;
     std::function<QString(const Row&)> errorLog;
 };
+
+// A list report's PDF title, "<name>" or "<name> (<filters>)", and the lines
+// under its table: `total`, "Rapor Tarihi: ..." and, with filters, "Filtreler: ...".
+QString listReportTitle(const QString& name, const QString& info);
+QStringList listReportLines(const QString& total, const QString& info, const QDateTime& now);
 
 // "Excel" or "PDF": the word of the kind's texts.
 QString listExportKindName(ListExportKind kind);

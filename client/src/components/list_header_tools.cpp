@@ -44,6 +44,19 @@ QLabel* headerFilterBadge(QWidget* button, QPoint at, const QString& name)
     return badge;
 }
 
+BrandHeader brandHeader(const QString& name, const QMargins& margins)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(name);
+    frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border-bottom-left-radius: 20px; "
+                                        "border-bottom-right-radius: 20px; }")
+                             .arg(name, AppColors::css(AppColors::primary)));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(margins);
+    row->setSpacing(8);
+    return {frame, row};
+}
+
 HeaderChips::HeaderChips(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -13,6 +13,7 @@
 
 class QFrame;
 class QHBoxLayout;
+class QMargins;
 class QLabel;
 class QToolButton;
 
@@ -23,6 +24,14 @@ QLabel* headerFilterBadge(QWidget* button, QPoint at = {28, 0}, const QString& n
 // The header's "Filtreleme Seçenekleri" (filterButton) opening `open`, and
 // its badge in `badge`.
 QToolButton* headerFilterButton(std::function<void()> open, QLabel** badge);
+
+// The header itself: a frame of the brand colour named `name`, its bottom
+// corners rounded, and the row within it (`margins` around, spacing 8).
+struct BrandHeader {
+    QFrame* frame = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+BrandHeader brandHeader(const QString& name, const QMargins& margins);
 
 // Chips of a filter each: an icon, the filter's text and a close button that
 // clears it. Each chip is hidden until `show` gives it a text.

@@ -246,6 +246,47 @@ ListCodec<E> enumeration(QList<std::pair<E, QString>> names, E fallback, std::fu
     return codec;
 }
 
+// An optional enumeration saved as its index (none: no value). An integer
+// past `last` (or below 0) leaves the field as it is; a text, a flag or no
+// number stops the restore (as a value of the wrong type).
+template <typename E>
+ListCodec<std::optional<E>> optionalIndex(int last)
+{
+    ListCodec<std::optional<E>> codec;
+    codec.bind = [last](ViewStateBinding& state, const QString& key, std::optional<E>& field) {
+        state.add({key, [&field] { return field ? QVariant(int(*field)) : QVariant(); },
+                   [&field, last](const QVariant& v) {
+                       bool ok = false;
+                       const int index = v.toInt(&ok);
+                       if (!ok || v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::Bool)
+                           return false;
+                       if (index >= 0 && index <= last)
+                           field = static_cast<E>(index);
+                       return true;
+                   }});
+    };
+    codec.toData = [](const std::optional<E>& v) { return v ? QVariant(int(*v)) : QVariant(); };
+    codec.fromData = [](const QVariant& d) {
+        return d.isValid() && !d.isNull() ? std::optional<E>(static_cast<E>(d.toInt())) : std::nullopt;
+    };
+    return codec;
+}
+
+// Saved by its name as enumeration() does and restored by its name or by
+// its label; the items are the values with `label(value)`.
+template <typename E>
+ListCodec<E> labelledEnumeration(const QList<std::pair<E, QString>>& names, E fallback, std::function<QString(E)> label)
+{
+    QList<std::pair<E, QString>> either = names;
+    for (const auto& [value, name] : names)
+        either.append({value, label(value)});
+    ListCodec<E> codec = enumeration(either, fallback);
+    codec.choices.clear();
+    for (const auto& [value, name] : names)
+        codec.choices.append({static_cast<int>(value), label(value), {}});
+    return codec;
+}
+
 } // namespace ListCodecs
 
 namespace ListChoices {

@@ -1,5 +1,7 @@
 #include "components/list_texts.h"
 
+#include "components/list_export.h"
+
 #include <QLocale>
 
 void nameListRows(ListScreenView::Options& o, const QString& noun, const QString& emptyIcon)
@@ -14,4 +16,13 @@ void nameListRows(ListScreenView::Options& o, const QString& noun, const QString
     o.mobileSearchHint = noun + QStringLiteral(" Ara...");
     o.mobileEmpty = noun + QStringLiteral(" bulunamadı");
     o.mobileEmptyFiltered = o.mobileEmpty;
+}
+
+void nameExportRows(ListExportFile& file, const QString& noun)
+{
+    const QString lower = QLocale(QLocale::Turkish).toLower(noun);
+    file.emptyText = QStringLiteral("Çıktı alınacak ") + lower + QStringLiteral(" bulunamadı");
+    file.unit = lower + QStringLiteral(" işlendi");
+    file.preparing = noun + QStringLiteral(" verileri hazırlanıyor...");
+    file.processing = noun + QStringLiteral(" verileri işleniyor...");
 }

@@ -5,6 +5,8 @@
 // "Asansör Bulunamadı" over "Arama kriterlerinize uygun asansör
 // bulunamadı.", and on the small screen "Asansör Ara..." and "Asansör
 // bulunamadı" (filtered or not). A list whose words differ sets them after.
+// Its exports say "Çıktı alınacak asansör bulunamadı", "asansör işlendi",
+// "Asansör verileri hazırlanıyor..." and "Asansör verileri işleniyor...".
 //
 //   ListScreenView::Options o;
 //   nameListRows(o, "Asansör", "elevator");
@@ -13,4 +15,7 @@
 
 #include <QString>
 
+struct ListExportFile;
+
 void nameListRows(ListScreenView::Options& options, const QString& noun, const QString& emptyIcon);
+void nameExportRows(ListExportFile& file, const QString& noun);

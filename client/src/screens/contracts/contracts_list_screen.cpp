@@ -19,15 +19,14 @@
 #include "screens/contracts/contract_card.h"
 #include "screens/contracts/contract_card_list.h"
 #include "services/contract_service.h"
+#include "services/lists/contract_list_store.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
-#include "services/core/refusal_error.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
-#include <stdexcept>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,16 +45,11 @@ const QColor kContractsGrey = QColor::fromRgba(0xFF9E9E9E);
 const QColor kContractsGreen = QColor::fromRgba(0xFF388E3C);
 const QColor kContractsRed = QColor::fromRgba(0xFFD32F2F);
 
-QToolButton* contractsToolButton(const QString& name, const QString& icon, const QColor& color, const QString& tip)
+// A white tool of the brand header, of the panel tools' size.
+QToolButton* contractsToolButton(const QString& name, const QString& icon, const QString& tip)
 {
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    b->setFixedSize(36, 36);
-    b->setIconSize(QSize(22, 22));
-    b->setIcon(AppIcons::icon(icon, color, 22));
+    QToolButton* b = ListScreenView::panelToolButton(name, tip);
+    b->setIcon(AppIcons::icon(icon, Qt::white, 22));
     return b;
 }
 
@@ -88,53 +82,39 @@ void paintContractCard(QPainter* p, const QRect& card, const Contract& c)
 
 QList<ListColumn<Contract>> contractTableColumns()
 {
-    using C = RowTableModel<Contract>::Column;
-    const QList<C> cells{
-        C{TableColumn{QStringLiteral("documentNumber"), QStringLiteral("Belge No"), 1},
-          [](const Contract& c) { return TableCell::plain(c.documentNumber); }},
-        C{TableColumn{QStringLiteral("title"), QStringLiteral("Başlık"), 2},
-          [](const Contract& c) { return TableCell::plain(c.title, QColor(), true); }},
-        C{TableColumn{QStringLiteral("customer"), QStringLiteral("Müşteri"), 2},
-          [](const Contract& c) { return TableCell::plain(c.customerName); }},
-        C{TableColumn{QStringLiteral("building"), QStringLiteral("Bina"), 2},
-          [](const Contract& c) { return TableCell::plain(c.buildingName); }},
-        C{TableColumn{QStringLiteral("status"), QStringLiteral("Durum"), 1},
-          [](const Contract& c) { return TableCell::plain(c.statusDisplay(), ContractsLR::statusColor(c), true); }},
-        C{TableColumn{QStringLiteral("start"), QStringLiteral("Başlangıç"), 1},
-          [](const Contract& c) { return TableCell::plain(ContractsLR::tableDate(c.contractStartDate)); }},
-        C{TableColumn{QStringLiteral("end"), QStringLiteral("Bitiş"), 1},
-          [](const Contract& c) { return TableCell::plain(ContractsLR::tableDate(c.contractEndDate)); }},
-        C{TableColumn{QStringLiteral("fee"), QStringLiteral("Aylık Ücret"), 1},
-          [](const Contract& c) { return TableCell::plain(ContractsLR::fee(c.monthlyMaintenanceFee), QColor(), true); }},
-        C{TableColumn{QStringLiteral("warranty"), QStringLiteral("Garanti"), 1},
-          [](const Contract& c) {
-              return c.hasWarranty ? TableCell::plain(QStringLiteral("Var"), kContractsGreen, true)
-                                   : TableCell::plain(QStringLiteral("Yok"), kContractsRed, true);
-          }},
+    const auto column = [](const QString& key, const QString& header, int weight,
+                           std::function<TableCell(const Contract&)> cell) {
+        return ListColumn<Contract>{.table = TableColumn{key, header, weight}, .cell = std::move(cell)};
     };
-    QList<ListColumn<Contract>> columns;
-    for (const C& c : cells)
-        columns.append({.table = c.spec, .cell = c.cell});
-    return columns;
+    return {
+        column(QStringLiteral("documentNumber"), QStringLiteral("Belge No"), 1,
+               [](const Contract& c) { return TableCell::plain(c.documentNumber); }),
+        column(QStringLiteral("title"), QStringLiteral("Başlık"), 2,
+               [](const Contract& c) { return TableCell::plain(c.title, QColor(), true); }),
+        column(QStringLiteral("customer"), QStringLiteral("Müşteri"), 2,
+               [](const Contract& c) { return TableCell::plain(c.customerName); }),
+        column(QStringLiteral("building"), QStringLiteral("Bina"), 2,
+               [](const Contract& c) { return TableCell::plain(c.buildingName); }),
+        column(QStringLiteral("status"), QStringLiteral("Durum"), 1,
+               [](const Contract& c) { return TableCell::plain(c.statusDisplay(), ContractsLR::statusColor(c), true); }),
+        column(QStringLiteral("start"), QStringLiteral("Başlangıç"), 1,
+               [](const Contract& c) { return TableCell::plain(ContractsLR::tableDate(c.contractStartDate)); }),
+        column(QStringLiteral("end"), QStringLiteral("Bitiş"), 1,
+               [](const Contract& c) { return TableCell::plain(ContractsLR::tableDate(c.contractEndDate)); }),
+        column(QStringLiteral("fee"), QStringLiteral("Aylık Ücret"), 1,
+               [](const Contract& c) { return TableCell::plain(ContractsLR::fee(c.monthlyMaintenanceFee), QColor(), true); }),
+        column(QStringLiteral("warranty"), QStringLiteral("Garanti"), 1, [](const Contract& c) {
+            return c.hasWarranty ? TableCell::plain(QStringLiteral("Var"), kContractsGreen, true)
+                                 : TableCell::plain(QStringLiteral("Yok"), kContractsRed, true);
+        }),
+    };
 }
 
+// Saved by its name, restored by its name or its label.
 template <typename E>
-QList<ListChoice> contractsListChoices(const QList<std::pair<E, QString>>& names)
+ListCodec<E> contractsCodec(const QList<std::pair<E, QString>>& names, E fallback)
 {
-    QList<ListChoice> out;
-    for (const auto& [value, name] : names)
-        out.append({int(value), ContractsLR::label(value), {}});
-    return out;
-}
-
-// The saved names of an enumeration, then its labels: saved by name, restored by either.
-template <typename E>
-QList<std::pair<E, QString>> contractsNamesAndLabels(const QList<std::pair<E, QString>>& names)
-{
-    QList<std::pair<E, QString>> out = names;
-    for (const auto& [value, name] : names)
-        out.append({value, ContractsLR::label(value)});
-    return out;
+    return ListCodecs::labelledEnumeration<E>(names, fallback, [](E value) { return ContractsLR::label(value); });
 }
 
 } // namespace
@@ -142,6 +122,7 @@ QList<std::pair<E, QString>> contractsNamesAndLabels(const QList<std::pair<E, QS
 ContractsListScreen::ContractsListScreen(ContractsListDeps deps, const ScreenContext& context, QWidget* parent)
     : Screen(context, parent)
     , m_deps(std::move(deps))
+    , m_store(new ContractListStore(m_deps.contracts, this))
 {
     setObjectName(QStringLiteral("contractsListScreen"));
     declareList();
@@ -176,28 +157,23 @@ void ContractsListScreen::declareList()
     m_search = m_model->text({.key = QStringLiteral("searchText"), .resetsPage = true, .skipsSame = true}, m_filters.search);
     m_status = m_model->value<ContractsLR::ContractStatusFilter>(
         {.key = QStringLiteral("statusFilter"), .name = QStringLiteral("status"), .icon = QStringLiteral("toggle_on"),
-         .caption = QStringLiteral("Durum"), .resetsPage = true,
-         .choices = [] { return contractsListChoices(ContractsLR::statusNames()); }},
-        m_filters.status,
-        ListCodecs::enumeration(contractsNamesAndLabels(ContractsLR::statusNames()), ContractsLR::ContractStatusFilter::all));
+         .caption = QStringLiteral("Durum"), .resetsPage = true},
+        m_filters.status, contractsCodec(ContractsLR::statusNames(), ContractsLR::ContractStatusFilter::all));
     m_warranty = m_model->value<ContractsLR::WarrantyFilter>(
         {.key = QStringLiteral("warrantyFilter"), .name = QStringLiteral("warranty"), .icon = QStringLiteral("verified"),
-         .caption = QStringLiteral("Garanti"), .resetsPage = true,
-         .choices = [] { return contractsListChoices(ContractsLR::warrantyNames()); }},
-        m_filters.warranty,
-        ListCodecs::enumeration(contractsNamesAndLabels(ContractsLR::warrantyNames()), ContractsLR::WarrantyFilter::all));
+         .caption = QStringLiteral("Garanti"), .resetsPage = true},
+        m_filters.warranty, contractsCodec(ContractsLR::warrantyNames(), ContractsLR::WarrantyFilter::all));
     m_sort = m_model->value<ContractsLR::ContractSort>(
-        {.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .resetsPage = true,
-         .choices = [] { return contractsListChoices(ContractsLR::sortNames()); }},
-        m_filters.sort,
-        ListCodecs::enumeration(contractsNamesAndLabels(ContractsLR::sortNames()), ContractsLR::ContractSort::createdAt));
+        {.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .resetsPage = true},
+        m_filters.sort, contractsCodec(ContractsLR::sortNames(), ContractsLR::ContractSort::createdAt));
     m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .resetsPage = true}, m_filters.ascending);
     m_model->listView({.key = QStringLiteral("isListView"), .saves = true});
     m_model->paging({.key = QStringLiteral("displayedContractCount"), .positiveOnly = true});
     m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list ? m_list->scrollBar() : nullptr; });
     m_model->setFiltered([this](const QList<Contract>& rows) { return ContractsLR::filterAndSort(rows, m_filters); });
-    // Loading until the first answer.
-    m_model->setLoading(true);
+    // The store's message first, so that the redraw of its change shows it.
+    connect(m_store, &ListStore::changed, this, [this] { m_model->setError(m_store->error()); });
+    m_model->follow(m_store, [this] { return m_store->rows(); });
 }
 
 void ContractsListScreen::restoreState()
@@ -234,42 +210,18 @@ void ContractsListScreen::startLoad(bool forceRefresh)
 OwnedTask<void> ContractsListScreen::loadContracts(bool forceRefresh)
 {
     QPointer<ContractsListScreen> self(this);
-    m_model->setLoading(true);
-    try {
-        if (!m_deps.contracts)
-            throw std::runtime_error("ContractService is not registered");
-        if (forceRefresh)
-            m_deps.contracts->clearAllContractsCache();
-        QList<Contract> loaded = co_await m_deps.contracts->getContracts(!forceRefresh);
-        if (!self || hasLeft())
-            co_return;
-        m_model->setRows(std::move(loaded));
-        m_model->setLoading(false);
-        m_model->setError(std::nullopt);
-    } catch (...) {
-        const QString error = Logger::errorText(std::current_exception());
-        Logger::error(QStringLiteral("Error loading contracts"), error);
-        if (!self || hasLeft())
-            co_return;
-        m_model->setLoading(false);
-        m_model->setError(QStringLiteral("Sözleşmeler yüklenirken hata oluştu: ") +
-                          shownAfterSentence(std::current_exception()));
-    }
-    m_model->changed();
+    co_await m_store->load(forceRefresh);
     // A saved position, once the rows it belongs to are shown (the first load only).
-    m_model->state().applyScroll();
+    if (self && !hasLeft())
+        m_model->state().applyScroll();
 }
 
 OwnedTask<void> ContractsListScreen::refreshData()
 {
     QPointer<ContractsListScreen> self(this);
-    m_model->setRefreshing(true);
-    co_await loadContracts(true);
-    if (!self || hasLeft())
-        co_return;
-    m_model->setRefreshing(false);
-    m_model->changed();
-    saveState();
+    co_await m_store->refresh();
+    if (self && !hasLeft())
+        saveState();
 }
 
 void ContractsListScreen::loadCurrentUserRole()
@@ -454,8 +406,7 @@ void ContractsListScreen::buildDesktop()
 
 void ContractsListScreen::buildSmallScreen()
 {
-    m_addButton = contractsToolButton(QStringLiteral("contractsAdd"), QStringLiteral("add"), Qt::white,
-                                      QStringLiteral("Yeni Sözleşme"));
+    m_addButton = contractsToolButton(QStringLiteral("contractsAdd"), QStringLiteral("add"), QStringLiteral("Yeni Sözleşme"));
     connect(m_addButton, &QToolButton::clicked, this, &ContractsListScreen::createNewContract);
     auto* appBar = new CustomAppBar({.title = QStringLiteral("Sözleşmeler"),
                                      .onRefresh = [this] { startLoad(true); },
@@ -472,15 +423,8 @@ void ContractsListScreen::buildSmallScreen()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    auto* header = new QFrame;
-    header->setObjectName(QStringLiteral("contractsSearchHeader"));
-    header->setFixedHeight(75);
-    header->setStyleSheet(QStringLiteral("#contractsSearchHeader { background: %1; border-bottom-left-radius: 20px; "
-                                         "border-bottom-right-radius: 20px; }")
-                              .arg(AppColors::css(AppColors::primary)));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 10, 12, 25);
-    headerRow->setSpacing(8);
+    const BrandHeader header = brandHeader(QStringLiteral("contractsSearchHeader"), {16, 10, 12, 25});
+    header.frame->setFixedHeight(75);
     m_mobileSearch = new CustomSearchBar({.hintText = QStringLiteral("Sözleşme ara..."),
                                           .backgroundColor = QColor(255, 255, 255, 40),
                                           .textColor = Qt::white,
@@ -490,17 +434,17 @@ void ContractsListScreen::buildSmallScreen()
     m_mobileSearch->setObjectName(QStringLiteral("contractsSearch"));
     // Every change of the field's text is a search, a cleared field too.
     connect(m_mobileSearch->field(), &QLineEdit::textChanged, this, [this](const QString& text) { setSearch(text); });
-    headerRow->addWidget(m_mobileSearch, 1);
+    header.row->addWidget(m_mobileSearch, 1);
     auto* filterHost = new QWidget;
     filterHost->setFixedSize(42, 40);
-    m_filterButton = contractsToolButton(QStringLiteral("contractsFilterButton"), QStringLiteral("filter_list"), Qt::white,
+    m_filterButton = contractsToolButton(QStringLiteral("contractsFilterButton"), QStringLiteral("filter_list"),
                                          QStringLiteral("Filtreleme Seçenekleri"));
     m_filterButton->setParent(filterHost);
     m_filterButton->move(0, 2);
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     m_filterBadge = headerFilterBadge(filterHost, {24, 0}, QStringLiteral("contractsFilterBadge"));
-    headerRow->addWidget(filterHost);
-    column->addWidget(header);
+    header.row->addWidget(filterHost);
+    column->addWidget(header.frame);
 
     m_body = new ContractListBody({.emptyTitle = QStringLiteral("Sözleşme bulunamadı"),
                                    .emptyHint = QStringLiteral("Arama kriterlerinize uygun sözleşme bulunamadı."),

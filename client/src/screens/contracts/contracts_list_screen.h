@@ -16,6 +16,7 @@
 #include <optional>
 
 class AppDialog;
+class ContractListStore;
 class ContractListBody;
 class CustomSearchBar;
 class QLabel;
@@ -90,6 +91,7 @@ private:
     void startLoad(bool forceRefresh);
 
     ContractsListDeps m_deps;
+    ContractListStore* m_store = nullptr;
     ContractsListRules::Filters m_filters;
     std::optional<QString> m_role;
     // Several cleared controls report at once: one save for them all.

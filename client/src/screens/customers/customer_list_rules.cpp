@@ -1,5 +1,6 @@
 #include "screens/customers/customer_list_rules.h"
 
+#include "components/list_export.h"
 #include "models/building.h"
 #include "theme/app_colors.h"
 #include "utils/phone_auth_helper.h"
@@ -292,7 +293,7 @@ QStringList pdfRow(const Customer& c)
 
 QString pdfTitle(const QString& info)
 {
-    return QStringLiteral("Müşteri Listesi") + (info.isEmpty() ? QString() : QStringLiteral(" (") + info + QStringLiteral(")"));
+    return listReportTitle(QStringLiteral("Müşteri Listesi"), info);
 }
 
 QStringList pdfSummary(const QList<Customer>& customers, const QString& info, const QDateTime& now)
@@ -303,11 +304,8 @@ QStringList pdfSummary(const QList<Customer>& customers, const QString& info, co
         buildings += static_cast<int>(c.buildings.size());
         elevators += elevatorCount(c);
     }
-    QStringList lines{QStringLiteral("Toplam: %1 Müşteri | %2 Yapı | %3 Asansör").arg(customers.size()).arg(buildings).arg(elevators),
-                      QStringLiteral("Rapor Tarihi: ") + now.toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
-    if (!info.isEmpty())
-        lines.append(QStringLiteral("Filtreler: ") + info);
-    return lines;
+    return listReportLines(
+        QStringLiteral("Toplam: %1 Müşteri | %2 Yapı | %3 Asansör").arg(customers.size()).arg(buildings).arg(elevators), info, now);
 }
 
 } // namespace CustomerListRules

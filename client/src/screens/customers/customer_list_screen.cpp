@@ -174,6 +174,8 @@ void CustomerListScreen::onFirstFrame()
 
 void CustomerListScreen::declareList()
 {
+    // The items of an enumeration: its values with their labels.
+    const auto label = [](auto value) { return CLR::label(value); };
     m_model = new ListModel<Customer>({.pageSize = kPage}, this);
     m_model->follow(m_store, [this] { return m_store->customers(); });
     m_model->setColumns(listColumns());
@@ -186,12 +188,11 @@ void CustomerListScreen::declareList()
          .choices = [this] { return ListChoices::texts(QStringLiteral("Tüm İlçeler"), m_store->districts(), m_filters.district); }},
         m_filters.district);
     m_sort = m_model->enumeration<CustomerSort>({.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .resetsPage = true},
-                                                m_filters.sortBy, CLR::sortNames(), CustomerSort::nameAsc,
-                                                [](CustomerSort v) { return CLR::label(v); });
+                                                m_filters.sortBy, CLR::sortNames(), CustomerSort::nameAsc, label);
     m_status = m_model->enumeration<CustomerStatusFilter>(
         {.key = QStringLiteral("statusFilter"), .name = QStringLiteral("status"), .icon = QStringLiteral("toggle_on"),
          .caption = QStringLiteral("Durum")},
-        m_filters.status, CLR::statusNames(), CustomerStatusFilter::active, [](CustomerStatusFilter v) { return CLR::label(v); });
+        m_filters.status, CLR::statusNames(), CustomerStatusFilter::active, label);
     m_model->listView({.key = QStringLiteral("isListView"), .saves = true});
     m_model->grouping({.key = QStringLiteral("groupByDistrict"), .saves = true},
                       {.key = [](const Customer& c) { return CLR::groupKey(c); },
@@ -384,10 +385,7 @@ OwnedTask<void> CustomerListScreen::exportList(bool excel)
     file.headers = excel ? CLR::excelHeaders() : CLR::pdfHeaders();
     file.widths = excel ? QMap<int, double>() : CLR::pdfColumnWidths();
     file.cells = excel ? CLR::excelRow : CLR::pdfRow;
-    file.emptyText = QStringLiteral("Çıktı alınacak müşteri bulunamadı");
-    file.unit = QStringLiteral("müşteri işlendi");
-    file.preparing = QStringLiteral("Müşteri verileri hazırlanıyor...");
-    file.processing = QStringLiteral("Müşteri verileri işleniyor...");
+    nameExportRows(file, QStringLiteral("Müşteri"));
     file.fileStem = CLR::fileStem(info, FirmTime::dateOf(now()));
     file.title = CLR::pdfTitle(info);
     file.lines = CLR::pdfSummary(file.rows, info, now());

@@ -3,13 +3,13 @@
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
-#include "components/flow_layout.h"
 #include "components/grouped_table.h"
 #include "components/info_dialog.h"
 #include "components/list_export.h"
 #include "components/list_page.h"
 #include "components/list_presenter.h"
 #include "components/list_texts.h"
+#include "components/month_chips.h"
 #include "components/qr_label_export.h"
 #include "documents/qr_label_pdf.h"
 #include "layouts/page_navigator.h"
@@ -22,7 +22,6 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -186,6 +185,8 @@ void ElevatorListScreen::onFirstFrame()
 
 void ElevatorListScreen::declareList()
 {
+    // The items of an enumeration: its values with their labels.
+    const auto label = [](auto value) { return R::label(value); };
     m_model = new ListModel<Elevator>({.pageSize = kPage, .coalesce = true}, this);
     m_model->follow(m_store, [this] { return m_store->elevators(); });
     m_model->setColumns(listColumns());
@@ -213,24 +214,22 @@ void ElevatorListScreen::declareList()
          .choices = [] { return labelChoices(QStringLiteral("Tüm Etiketler")); },
          .mobileChoices = [] { return labelChoices(QStringLiteral("Etiket")); },
          .mobileHint = QStringLiteral("Etiket")},
-        m_filters.label, labelCodec());
+        m_filters.label, ListCodecs::optionalIndex<LabelColor>(3)); // the four colours
     m_sort = m_model->enumeration<ElevatorSort>({.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"),
                                                  .resetsPage = true, .mobileHint = QStringLiteral("Sıralama")},
-                                                m_filters.sortBy, R::sortNames(), ElevatorSort::name,
-                                                [](ElevatorSort v) { return R::label(v); });
+                                                m_filters.sortBy, R::sortNames(), ElevatorSort::name, label);
     m_status = m_model->enumeration<ElevatorStatusFilter>(
         {.key = QStringLiteral("statusFilter"), .name = QStringLiteral("status"), .icon = QStringLiteral("toggle_on"),
          .caption = QStringLiteral("Durum"), .mobileHint = QStringLiteral("Durum")},
-        m_filters.status, R::statusNames(), ElevatorStatusFilter::active, [](ElevatorStatusFilter v) { return R::label(v); });
+        m_filters.status, R::statusNames(), ElevatorStatusFilter::active, label);
     m_warranty = m_model->enumeration<WarrantyFilter>(
         {.key = QStringLiteral("warrantyFilter"), .name = QStringLiteral("warranty"), .icon = QStringLiteral("verified_user"),
          .caption = QStringLiteral("Garanti"), .mobileHint = QStringLiteral("Garanti")},
-        m_filters.warranty, R::warrantyNames(), WarrantyFilter::all, [](WarrantyFilter v) { return R::label(v); });
+        m_filters.warranty, R::warrantyNames(), WarrantyFilter::all, label);
     m_maintenance = m_model->enumeration<PeriodicMaintenanceFilter>(
         {.key = QStringLiteral("maintenanceFilter"), .name = QStringLiteral("maintenance"),
          .icon = QStringLiteral("event_available"), .caption = QStringLiteral("Periyodik Bakım")},
-        m_filters.maintenance, R::maintenanceNames(), PeriodicMaintenanceFilter::all,
-        [](PeriodicMaintenanceFilter v) { return R::label(v); });
+        m_filters.maintenance, R::maintenanceNames(), PeriodicMaintenanceFilter::all, label);
     m_model->listView({.key = QStringLiteral("isListView")});
     m_model->grouping({.key = QStringLiteral("groupByDistrict")},
                       {.key = [](const Elevator& e) { return e.district; },
@@ -254,29 +253,6 @@ void ElevatorListScreen::declareList()
     m_model->setResetPolicy({.save = ListModelCore::ResetPolicy::Save::whenSearchWasSet,
                              .searchKey = QStringLiteral("searchQuery")});
     m_model->setOrder([this](const QList<Elevator>& rows) { return R::filterAndSortOrder(rows, m_filters, side(), now()); });
-}
-
-ListCodec<std::optional<LabelColor>> ElevatorListScreen::labelCodec()
-{
-    ListCodec<std::optional<LabelColor>> codec;
-    // Saved as the colour's index; an integer out of range leaves no label filter.
-    codec.bind = [](ViewStateBinding& state, const QString& key, std::optional<LabelColor>& field) {
-        state.add({key, [&field] { return field ? QVariant(int(*field)) : QVariant(); },
-                   [&field](const QVariant& v) {
-                       bool ok = false;
-                       const int index = v.toInt(&ok);
-                       if (!ok || v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::Bool)
-                           return false;
-                       if (index >= 0 && index <= 3)
-                           field = static_cast<LabelColor>(index);
-                       return true;
-                   }});
-    };
-    codec.toData = [](const std::optional<LabelColor>& v) { return v ? QVariant(int(*v)) : QVariant(); };
-    codec.fromData = [](const QVariant& d) {
-        return d.isValid() && !d.isNull() ? std::optional<LabelColor>(static_cast<LabelColor>(d.toInt())) : std::nullopt;
-    };
-    return codec;
 }
 
 QList<ListChoice> ElevatorListScreen::labelChoices(const QString& none)
@@ -344,9 +320,6 @@ void ElevatorListScreen::openElevator(const Elevator& elevator)
     });
 }
 
-
-QToolButton* ElevatorListScreen::districtGroupButton() const { return m_views->groupingButton(QStringLiteral("groupByDistrict")); }
-QToolButton* ElevatorListScreen::buildingGroupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
 
 // ------------------------------------------------------------------- views
 
@@ -424,8 +397,6 @@ QDialog* ElevatorListScreen::showColumnVisibilityDialog() { return m_views->open
 
 QDialog* ElevatorListScreen::showMaintenanceMonthsDialog(const Elevator& elevator)
 {
-    static const QStringList monthNames{"Ocak", "Şubat", "Mart",  "Nisan", "Mayıs",  "Haziran",
-                                        "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"};
     const bool withList = elevator.maintenanceMonths && !elevator.maintenanceMonths->isEmpty();
     InfoDialog info{.objectName = QStringLiteral("maintenanceMonthsDialog"), .title = QStringLiteral("Bakım Ayları"),
                     .icon = QStringLiteral("calendar_month"), .width = 350,
@@ -435,22 +406,9 @@ QDialog* ElevatorListScreen::showMaintenanceMonthsDialog(const Elevator& elevato
                             .icon = QStringLiteral("all_inclusive"), .text = QStringLiteral("Tüm Aylarda Bakım Yapılır")});
         return openInfoDialog(this, std::move(info));
     }
-    // A wrapping row: a fixed grid cut the longer names at this width.
-    auto* months = new QWidget;
-    auto* flow = new FlowLayout(months, 6, 6);
-    for (int m = 1; m <= 12; ++m) {
-        auto* chip = new QLabel(monthNames[m - 1]);
-        chip->setObjectName(QStringLiteral("month%1").arg(m));
-        const bool on = elevator.maintenanceMonths->contains(m);
-        chip->setProperty("chosen", on);
-        chip->setAlignment(Qt::AlignCenter);
-        chip->setStyleSheet(on ? QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 12px; padding: 4px 8px;")
-                                     .arg(AppColors::css(AppColors::primary))
-                               : QStringLiteral("background: #EEEEEE; color: #757575; border-radius: 12px; padding: 4px 8px;"));
-        flow->addWidget(chip);
-    }
     const QString p = elevator.offSeasonFeePolicy.value_or(QString());
-    info.panels = {{.objectName = QStringLiteral("monthsPanel"), .heading = QStringLiteral("Bakım Yapılacak Aylar"), .body = months},
+    info.panels = {{.objectName = QStringLiteral("monthsPanel"), .heading = QStringLiteral("Bakım Yapılacak Aylar"),
+                    .body = monthChips(*elevator.maintenanceMonths)},
                    {.objectName = QStringLiteral("feePolicyPanel"),
                     .heading = QStringLiteral("Bakım Dışı Aylarda Ücret Politikası"),
                     .icon = p == QLatin1String("none")       ? QStringLiteral("money_off")
@@ -482,16 +440,10 @@ OwnedTask<void> ElevatorListScreen::exportList(bool excel)
     file.cells = [side = side(), month](const Elevator& e) { return R::exportRow(e, side, month); };
     file.errorRow = R::errorRow;
     file.errorLog = [](const Elevator& e) { return QStringLiteral("Error processing elevator ") + e.name; };
-    file.emptyText = QStringLiteral("Çıktı alınacak asansör bulunamadı");
-    file.unit = QStringLiteral("asansör işlendi");
-    file.preparing = QStringLiteral("Asansör verileri hazırlanıyor...");
-    file.processing = QStringLiteral("Asansör verileri işleniyor...");
+    nameExportRows(file, QStringLiteral("Asansör"));
     file.fileStem = R::fileStem(info, FirmTime::dateOf(now()));
-    file.title = QStringLiteral("Asansörler Listesi") + (info.isEmpty() ? QString() : QStringLiteral(" (") + info + QStringLiteral(")"));
-    file.lines = {QStringLiteral("Toplam Asansör Sayısı: %1").arg(file.rows.size()),
-                  QStringLiteral("Rapor Tarihi: ") + now().toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
-    if (!info.isEmpty())
-        file.lines.append(QStringLiteral("Filtreler: ") + info);
+    file.title = listReportTitle(QStringLiteral("Asansörler Listesi"), info);
+    file.lines = listReportLines(QStringLiteral("Toplam Asansör Sayısı: %1").arg(file.rows.size()), info, now());
     file.env = m_deps.exports;
     file.outcomeFailure = [](const QString& error) { return AppException(error).toString(); };
     file.dialog = &m_exportDialog;

@@ -101,10 +101,6 @@ public:
     QString filterInfo() const;
     ProgressDialog* exportProgress() const;
 
-    // Views (tests).
-    QToolButton* districtGroupButton() const;
-    QToolButton* buildingGroupButton() const;
-
     QVariantMap viewState() const override;
 
 protected:
@@ -114,7 +110,6 @@ private:
     QDateTime now() const;
     void declareList();
     QList<ListColumn<Elevator>> listColumns();
-    static ListCodec<std::optional<LabelColor>> labelCodec();
     static QList<ListChoice> labelChoices(const QString& none);
     QList<ListChoice> districtChoices(const QString& none, bool withChosen) const;
     QList<ListChoice> technicianChoices(const QString& none) const;

@@ -1,5 +1,6 @@
 #include "screens/technicians/technician_list_rules.h"
 
+#include "components/list_export.h"
 #include "theme/app_colors.h"
 
 #include <algorithm>
@@ -204,7 +205,7 @@ QString pdfFileStem(const QString& info, const QDate& today)
 
 QString pdfTitle(const QString& info)
 {
-    return info.isEmpty() ? QStringLiteral("Teknisyen Listesi") : QStringLiteral("Teknisyen Listesi (%1)").arg(info);
+    return listReportTitle(QStringLiteral("Teknisyen Listesi"), info);
 }
 
 QStringList pdfHeaders()
@@ -235,11 +236,7 @@ QStringList pdfRow(const Technician& t, const Statistics& s)
 
 QStringList pdfInfoLines(int count, const QString& info, const QDateTime& now)
 {
-    QStringList lines{QStringLiteral("Toplam: %1 Teknisyen").arg(count),
-                      QStringLiteral("Rapor Tarihi: ") + now.toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
-    if (!info.isEmpty())
-        lines.append(QStringLiteral("Filtreler: ") + info);
-    return lines;
+    return listReportLines(QStringLiteral("Toplam: %1 Teknisyen").arg(count), info, now);
 }
 
 } // namespace TechnicianListRules

@@ -181,18 +181,19 @@ void TechnicianListScreen::onFirstFrame()
 
 void TechnicianListScreen::declareList()
 {
+    // The items of an enumeration: its values with their labels.
+    const auto label = [](auto value) { return TLR::label(value); };
     m_model = new ListModel<Technician>({.pageSize = kPage}, this);
     m_model->setColumns(listColumns());
     // Every saved key, in the order the restore reads them.
     m_search = m_model->text({.key = QStringLiteral("searchQuery"), .resetsPage = true, .skipsSame = true}, m_filters.search);
     m_sort = m_model->enumeration<TechnicianSort>(
         {.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .resetsPage = true}, m_filters.sortBy,
-        TLR::sortNames(), TechnicianSort::nameAsc, [](TechnicianSort v) { return TLR::label(v); });
+        TLR::sortNames(), TechnicianSort::nameAsc, label);
     m_status = m_model->enumeration<TechnicianStatusFilter>(
         {.key = QStringLiteral("statusFilter"), .name = QStringLiteral("status"), .icon = QStringLiteral("toggle_on"),
          .caption = QStringLiteral("Durum")},
-        m_filters.status, TLR::statusNames(), TechnicianStatusFilter::active,
-        [](TechnicianStatusFilter v) { return TLR::label(v); });
+        m_filters.status, TLR::statusNames(), TechnicianStatusFilter::active, label);
     m_model->listView({.key = QStringLiteral("isListView"), .saves = true});
     m_model->grouping({.key = QStringLiteral("groupByStatus"), .saves = true},
                       {.key = [](const Technician& t) { return t.isActive ? QStringLiteral("0") : QStringLiteral("1"); },
@@ -353,9 +354,9 @@ OwnedTask<void> TechnicianListScreen::exportList(bool excel)
     file.cells = [stats = TechnicianListStore::statistics(), excel](const Technician& t) {
         return excel ? TLR::excelRow(t, stats) : TLR::pdfRow(t, stats);
     };
-    file.emptyText = QStringLiteral("Çıktı alınacak teknisyen bulunamadı");
-    file.unit = QStringLiteral("teknisyen işlendi");
-    file.processing = QStringLiteral("Teknisyen verileri işleniyor...");
+    nameExportRows(file, QStringLiteral("Teknisyen"));
+    // No message before its rows are built.
+    file.preparing.clear();
     file.kindSteps = false;
     file.chunk = 20;
     file.fileStem = excel ? TLR::excelFileStem(info, stamp.date()) : TLR::pdfFileStem(info, stamp.date());

@@ -58,8 +58,8 @@ TEST_F(PresenceTest, OthersAreSeenUnderTheirOwnIdWhateverTheyClaim)
     EXPECT_TRUE(seen.isOnline);                 // no isOnline: online
     EXPECT_FALSE(seen.lastSeenAt.has_value());  // unreadable time: none
     ASSERT_TRUE(spinUntil([&] { return presence->typing().value(conversation) == colleague.id; }));
-    // the technician himself is online and typing nowhere
-    ASSERT_TRUE(presence->presence().contains(technician.id));
+    // the technician himself is online and typing nowhere (his own track comes back in its own time)
+    ASSERT_TRUE(spinUntil([&] { return presence->presence().contains(technician.id); }));
     EXPECT_FALSE(presence->presence().value(technician.id).typingInConversationId.has_value());
 
     // his own typing never shows to himself; the stream goes out at the backend's answer

@@ -13,11 +13,16 @@
 #include "layouts/page_navigator.h"
 #include "screens/maintenance/building_maintenance_history_screen.h"
 #include "screens/maintenance/maintenance_pages.h"
+#include "services/import/xlsx_sheet_reader.h"
+#include "support/held_replies.h"
 #include "utils/firm_time.h"
+#include "widgets/app_bars.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -26,8 +31,10 @@ using namespace home_test;
 namespace {
 
 struct BuildingHistoryWorld : HomeWorld {
+    using HomeWorld::HomeWorld;
     QString building;
     QStringList pushed;
+    QTemporaryDir dir;
 
     // the demo building with the most completed maintenances
     void pickBuilding()
@@ -44,6 +51,7 @@ struct BuildingHistoryWorld : HomeWorld {
     MaintenanceHistoryDeps deps()
     {
         MaintenanceHistoryDeps d = maintenanceHistoryDeps(b.registry);
+        d.exports.programFolder = dir.path();
         d.detailPage = [this](const QString& id) {
             pushed.append(id);
             return stubPage(QStringLiteral("MaintenanceDetailScreen"));
@@ -273,6 +281,43 @@ TEST(BuildingMaintenanceHistory, TheSmallScreenShowsAFailureAndItsRefreshReloads
     emit page->findChild<CardGridView*>("buildingMaintenanceList")->cardClicked(0);
     ASSERT_EQ(w.pushed.size(), 1);
     EXPECT_EQ(w.pushed.first(), page->filteredMaintenances().first().id);
+}
+
+// "Excel'e Aktar" while the rows' elevator names are still on their way: the
+// file waits for them and names every elevator, none "Bilinmeyen".
+TEST(BuildingMaintenanceHistory, TheExcelExportWaitsForElevatorNamesStillOnTheirWay)
+{
+    BuildingHistoryWorld w(true);
+    w.signIn("manager");
+    w.pickBuilding();
+    test::HeldReplies& held = *w.b.held;
+    held.holdAnswersTo(QStringLiteral("POST /functions/v1/elevator-operations"));
+    PageNavigator navigator;
+    auto* page = new BuildingMaintenanceHistoryScreen(w.building, w.deps(), ScreenContext::page(&w.b.registry));
+    navigator.push(page);
+    navigator.resize(430, 900);
+    navigator.QWidget::show();
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading() && page->maintenances().size() == w.completed(); }));
+    ASSERT_TRUE(waitUntil([&] { return held.heldCount() > 0; }));
+    ASSERT_TRUE(page->elevatorCache().isEmpty());
+
+    page->findChild<CustomAppBar*>()->chooseMenuEntry(QStringLiteral("export_excel"));
+    held.releaseAll();
+    ASSERT_TRUE(waitUntil([&] { return bmhSnack(page) == QStringLiteral("Excel dosyası başarıyla oluşturuldu"); }));
+    QString written;
+    QDirIterator it(w.dir.path(), {"yapi_bakim_gecmisi_*.xlsx"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        written = it.next();
+    ASSERT_FALSE(written.isEmpty());
+    const XlsxSheetReader::Sheet sheet = XlsxSheetReader::readFirstSheet(written);
+    ASSERT_EQ(sheet.rows.size(), w.completed() + 1);
+    // the rows in the list's order, each under its elevator's name
+    const QList<Maintenance>& rows = page->maintenances();
+    for (qsizetype r = 1; r < sheet.rows.size(); ++r) {
+        const QString cell = sheet.rows[r].value(0).toString();
+        EXPECT_NE(cell, QStringLiteral("Bilinmeyen")) << r;
+        EXPECT_EQ(cell, page->elevatorCache().value(rows[r - 1].elevatorId).name) << r;
+    }
 }
 
 // The backend lets a building manager read only his own buildings' maintenances.

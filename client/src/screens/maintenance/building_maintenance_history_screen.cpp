@@ -50,8 +50,6 @@ const QColor kBmhDarkGrey = QColor::fromRgba(0xFF616161);
 const QColor kBmhBlue = QColor::fromRgba(0xFF1976D2);
 const QColor kBmhOrange = QColor::fromRgba(0xFFF57C00);
 
-QString bmhLower(const std::optional<QString>& text) { return text ? text->toLower() : QString(); }
-
 // The card of the desktop grid and of the small-screen card view.
 void bmhPaintCard(QPainter* p, const QRect& card, const Maintenance& m, const QString& elevator)
 {
@@ -103,59 +101,6 @@ void bmhPaintRow(QPainter* p, const QRect& card, const Maintenance& m, const QSt
 }
 
 } // namespace
-
-// ------------------------------------------------------------------- rules
-
-QList<Maintenance> BuildingMaintenanceRules::shown(const QList<Maintenance>& loaded, const Filters& f)
-{
-    QList<Maintenance> out;
-    const QString needle = f.search.toLower();
-    for (const Maintenance& m : loaded)
-        if (needle.isEmpty() || (m.technicianName && bmhLower(m.technicianName).contains(needle)) ||
-            (m.notes && bmhLower(m.notes).contains(needle)))
-            out.append(m);
-    const auto less = [&f](const Maintenance& a, const Maintenance& b) {
-        if (f.sortBy == QLatin1String("date"))
-            return a.date < b.date;
-        if (f.sortBy == QLatin1String("technician"))
-            return a.technicianName.value_or(QString()) < b.technicianName.value_or(QString());
-        if (f.sortBy == QLatin1String("elevator"))
-            return a.elevatorId < b.elevatorId;
-        return false;
-    };
-    std::stable_sort(out.begin(), out.end(), [&](const Maintenance& a, const Maintenance& b) {
-        return f.sortAscending ? less(a, b) : less(b, a);
-    });
-    return out;
-}
-
-int BuildingMaintenanceRules::activeFilterCount(const Filters& f)
-{
-    return (f.technicianId ? 1 : 0) + (f.startDate || f.endDate ? 1 : 0) +
-           (f.maintenanceType && *f.maintenanceType != QLatin1String("all") ? 1 : 0);
-}
-
-QStringList BuildingMaintenanceRules::excelHeaders()
-{
-    return {QStringLiteral("Asansör"), QStringLiteral("Tarih"), QStringLiteral("Teknisyen"), QStringLiteral("Tip"),
-            QStringLiteral("Durum")};
-}
-
-QList<QStringList> BuildingMaintenanceRules::excelRows(const QList<Maintenance>& loaded,
-                                                       const QHash<QString, Elevator>& elevators)
-{
-    QList<QStringList> rows;
-    for (const Maintenance& m : loaded) {
-        const auto e = elevators.constFind(m.elevatorId);
-        rows.append({e != elevators.constEnd() ? e->name : QStringLiteral("Bilinmeyen"),
-                     m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-                     m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName : QStringLiteral("Atanmadı"),
-                     m.isPeriodic ? QStringLiteral("Periyodik") : QStringLiteral("Ek Bakım"), displayName(m.status)});
-    }
-    return rows;
-}
-
-// ------------------------------------------------------------------ screen
 
 BuildingMaintenanceHistoryScreen::BuildingMaintenanceHistoryScreen(QString buildingId, MaintenanceHistoryDeps deps,
                                                                    const ScreenContext& context, QWidget* parent)

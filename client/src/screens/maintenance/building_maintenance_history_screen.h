@@ -32,26 +32,6 @@ class RowTableModel;
 template <typename Row>
 class RowCardModel;
 
-// The search, sort, badge and export cells of one building's history.
-namespace BuildingMaintenanceRules {
-struct Filters {
-    std::optional<QString> technicianId;
-    std::optional<QDateTime> startDate;
-    std::optional<QDateTime> endDate;
-    std::optional<QString> maintenanceType; // none or "all", "periodic", "repair"
-    std::optional<QString> partsReplaced;   // none, "with_parts", "without_parts"
-    QString search;
-    QString sortBy = QStringLiteral("date"); // "date", "technician", "elevator"
-    bool sortAscending = false;
-};
-// Search by technician name or notes (plain lower-casing), then the sort.
-QList<Maintenance> shown(const QList<Maintenance>& loaded, const Filters& filters);
-// The small-screen badge: a technician, a date bound, a type other than "all".
-int activeFilterCount(const Filters& filters);
-QStringList excelHeaders();
-QList<QStringList> excelRows(const QList<Maintenance>& loaded, const QHash<QString, Elevator>& elevators);
-} // namespace BuildingMaintenanceRules
-
 // The completed maintenances of one building: filtered by the backend
 // (technician, dates, type, parts), searched and sorted here, elevator names
 // looked up once per elevator, the desktop table paged by 50 and the view

@@ -23,25 +23,25 @@ bool mhContains(const std::optional<QString>& text, const QString& lowerQuery)
 
 } // namespace
 
-QList<std::pair<QString, QString>> typeChoices()
+QList<ListChoice> typeChoices()
 {
-    return {{QString(), QStringLiteral("Tümü")},
-            {QStringLiteral("periodic"), QStringLiteral("Periyodik Bakım")},
-            {QStringLiteral("repair"), QStringLiteral("Arıza Bakım")}};
+    return {{QVariant(), QStringLiteral("Tümü"), {}},
+            {QStringLiteral("periodic"), QStringLiteral("Periyodik Bakım"), {}},
+            {QStringLiteral("repair"), QStringLiteral("Arıza Bakım"), {}}};
 }
 
-QList<std::pair<QString, QString>> partsChoices()
+QList<ListChoice> partsChoices()
 {
-    return {{QString(), QStringLiteral("Tümü")},
-            {QStringLiteral("with_parts"), QStringLiteral("Parça Değişimi Yapıldı")},
-            {QStringLiteral("without_parts"), QStringLiteral("Parça Değişimi Yapılmadı")}};
+    return {{QVariant(), QStringLiteral("Tümü"), {}},
+            {QStringLiteral("with_parts"), QStringLiteral("Parça Değişimi Yapıldı"), {}},
+            {QStringLiteral("without_parts"), QStringLiteral("Parça Değişimi Yapılmadı"), {}}};
 }
 
-QList<std::pair<QString, QString>> sortChoices()
+QList<ListChoice> sortChoices()
 {
-    return {{QStringLiteral("date"), QStringLiteral("Tarihe Göre")},
-            {QStringLiteral("technician"), QStringLiteral("Teknisyene Göre")},
-            {QStringLiteral("building"), QStringLiteral("Yapı Adına Göre")}};
+    return {{QStringLiteral("date"), QStringLiteral("Tarihe Göre"), {}},
+            {QStringLiteral("technician"), QStringLiteral("Teknisyene Göre"), {}},
+            {QStringLiteral("building"), QStringLiteral("Yapı Adına Göre"), {}}};
 }
 
 bool hasReplacedParts(const Maintenance& m) { return m.replacedParts && !m.replacedParts->isEmpty(); }
@@ -53,6 +53,13 @@ std::optional<QString> buildingName(const Maintenance& m, const Lookups& lookups
     if (const Elevator* e = mhCachedElevator(m, lookups))
         return e->buildingName;
     return std::nullopt;
+}
+
+QString buildingCell(const Maintenance& m, const Lookups& lookups)
+{
+    if (!m.buildingName && !mhCachedElevator(m, lookups))
+        return QStringLiteral("Yükleniyor...");
+    return buildingName(m, lookups).value_or(QString());
 }
 
 QString elevatorName(const Maintenance& m, const Lookups& lookups)
@@ -257,3 +264,59 @@ QString excelFileStem(const QDate& today)
 }
 
 } // namespace MaintenanceHistoryRules
+
+// One building's history: its search reads the texts in plain lower case.
+namespace {
+
+QString bmhLower(const std::optional<QString>& text) { return text ? text->toLower() : QString(); }
+
+} // namespace
+
+QList<Maintenance> BuildingMaintenanceRules::shown(const QList<Maintenance>& loaded, const Filters& f)
+{
+    QList<Maintenance> out;
+    const QString needle = f.search.toLower();
+    for (const Maintenance& m : loaded)
+        if (needle.isEmpty() || (m.technicianName && bmhLower(m.technicianName).contains(needle)) ||
+            (m.notes && bmhLower(m.notes).contains(needle)))
+            out.append(m);
+    const auto less = [&f](const Maintenance& a, const Maintenance& b) {
+        if (f.sortBy == QLatin1String("date"))
+            return a.date < b.date;
+        if (f.sortBy == QLatin1String("technician"))
+            return a.technicianName.value_or(QString()) < b.technicianName.value_or(QString());
+        if (f.sortBy == QLatin1String("elevator"))
+            return a.elevatorId < b.elevatorId;
+        return false;
+    };
+    std::stable_sort(out.begin(), out.end(), [&](const Maintenance& a, const Maintenance& b) {
+        return f.sortAscending ? less(a, b) : less(b, a);
+    });
+    return out;
+}
+
+int BuildingMaintenanceRules::activeFilterCount(const Filters& f)
+{
+    return (f.technicianId ? 1 : 0) + (f.startDate || f.endDate ? 1 : 0) +
+           (f.maintenanceType && *f.maintenanceType != QLatin1String("all") ? 1 : 0);
+}
+
+QStringList BuildingMaintenanceRules::excelHeaders()
+{
+    return {QStringLiteral("Asansör"), QStringLiteral("Tarih"), QStringLiteral("Teknisyen"), QStringLiteral("Tip"),
+            QStringLiteral("Durum")};
+}
+
+QList<QStringList> BuildingMaintenanceRules::excelRows(const QList<Maintenance>& loaded,
+                                                       const QHash<QString, Elevator>& elevators)
+{
+    QList<QStringList> rows;
+    for (const Maintenance& m : loaded) {
+        const auto e = elevators.constFind(m.elevatorId);
+        rows.append({e != elevators.constEnd() ? e->name : QStringLiteral("Bilinmeyen"),
+                     m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                     m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName : QStringLiteral("Atanmadı"),
+                     m.isPeriodic ? QStringLiteral("Periyodik") : QStringLiteral("Ek Bakım"), displayName(m.status)});
+    }
+    return rows;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/list_model.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
 #include "models/user.h"
@@ -39,13 +40,16 @@ struct Lookups {
 };
 
 // The entries of the type, parts and sort boxes: value and label.
-QList<std::pair<QString, QString>> typeChoices();
-QList<std::pair<QString, QString>> partsChoices();
-QList<std::pair<QString, QString>> sortChoices();
+QList<ListChoice> typeChoices();
+QList<ListChoice> partsChoices();
+QList<ListChoice> sortChoices();
 
 bool hasReplacedParts(const Maintenance& m);
 // The maintenance's own building name, else its cached elevator's, else none.
 std::optional<QString> buildingName(const Maintenance& m, const Lookups& lookups);
+// The table's and the desktop card's building: "Yükleniyor..." while the row
+// names none and its elevator is not read yet.
+QString buildingCell(const Maintenance& m, const Lookups& lookups);
 // The maintenance's own elevator name, else its cached elevator's, else "".
 QString elevatorName(const Maintenance& m, const Lookups& lookups);
 // Whether the elevator cache holds the maintenance's elevator.
@@ -83,3 +87,23 @@ QList<QStringList> excelRows(const QList<Maintenance>& maintenances, const Looku
 QString excelFileStem(const QDate& today);
 
 } // namespace MaintenanceHistoryRules
+
+// The search, sort, badge and export cells of one building's history.
+namespace BuildingMaintenanceRules {
+struct Filters {
+    std::optional<QString> technicianId;
+    std::optional<QDateTime> startDate;
+    std::optional<QDateTime> endDate;
+    std::optional<QString> maintenanceType; // none or "all", "periodic", "repair"
+    std::optional<QString> partsReplaced;   // none, "with_parts", "without_parts"
+    QString search;
+    QString sortBy = QStringLiteral("date"); // "date", "technician", "elevator"
+    bool sortAscending = false;
+};
+// Search by technician name or notes (plain lower-casing), then the sort.
+QList<Maintenance> shown(const QList<Maintenance>& loaded, const Filters& filters);
+// The small-screen badge: a technician, a date bound, a type other than "all".
+int activeFilterCount(const Filters& filters);
+QStringList excelHeaders();
+QList<QStringList> excelRows(const QList<Maintenance>& loaded, const QHash<QString, Elevator>& elevators);
+} // namespace BuildingMaintenanceRules

@@ -5,14 +5,11 @@
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
-#include "components/date_picker_dialog.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
-#include "components/icon_widgets.h"
 #include "components/list_header_tools.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
 #include "documents/excel_export.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -23,7 +20,6 @@
 #include "services/maintenance_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
-#include "theme/app_theme.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
@@ -31,36 +27,158 @@
 #include "widgets/app_bars.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <limits>
-#include <vector>
 
 namespace MHR = MaintenanceHistoryRules;
 
 namespace {
 
-const QColor kMhGreen(0x4C, 0xAF, 0x50);
-const QColor kMhOrange(0xFF, 0x98, 0x00);
 const QColor kMhGrey(0x75, 0x75, 0x75);
 const QColor kMhDarkGrey(0x61, 0x61, 0x61);
 
-// The table's columns and the cards, drawn below with the views.
-QList<ListColumn<Maintenance>> mhColumns(const MaintenanceHistoryScreen* screen);
-void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, const MaintenanceHistoryRules::Lookups& l,
-                        const QString& technician);
-void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, const MaintenanceHistoryRules::Lookups& l);
-void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, const MaintenanceHistoryRules::Lookups& l);
+// The table's columns and the cards.
+QList<ListColumn<Maintenance>> mhColumns(const MaintenanceHistoryScreen* screen)
+{
+    const auto look = [screen] { return MHR::Lookups{&screen->technicians(), &screen->elevatorCache()}; };
+    QList<ListColumn<Maintenance>> list;
+    const auto add = [&list](const TableColumn& spec, std::function<TableCell(const Maintenance&)> cell) {
+        list.append({.table = spec, .cell = std::move(cell), .chooserTitle = MHR::columnDialogName(spec.key)});
+    };
+    const auto titled = [](const QString& key, int flex) { return TableColumn{key, MHR::columnTitle(key), flex}; };
+    add(titled(QStringLiteral("building"), 12),
+        [look](const Maintenance& m) { return TableCell::plain(MHR::buildingCell(m, look())); });
+    add(titled(QStringLiteral("elevator"), 12), [look](const Maintenance& m) {
+        const MHR::Lookups l = look();
+        if (!m.elevatorName && !MHR::elevatorCached(m, l))
+            return TableCell::plain(QStringLiteral("-"));
+        return TableCell::plain(MHR::elevatorName(m, l));
+    });
+    add(titled(QStringLiteral("date"), 12),
+        [](const Maintenance& m) { return TableCell::plain(MHR::dateTimeCell(m), QColor(), true); });
+    add(titled(QStringLiteral("status"), 6),
+        [](const Maintenance& m) { return TableCell::plain(MHR::statusLabel(m), MHR::statusColor(m), true); });
+    add(titled(QStringLiteral("technician"), 10),
+        [look](const Maintenance& m) { return TableCell::plain(MHR::technicianCell(m.technicianId, look())); });
+    add(titled(QStringLiteral("duration"), 6), [](const Maintenance& m) { return TableCell::plain(MHR::durationText(m)); });
+    add(titled(QStringLiteral("type"), 8), [](const Maintenance& m) {
+        return m.isPeriodic ? TableCell::plain(QStringLiteral("Periyodik"), QColor(0x19, 0x76, 0xD2), true)
+                            : TableCell::plain(QStringLiteral("Arıza"), QColor(0xF5, 0x7C, 0x00), true);
+    });
+    TableColumn photos{QStringLiteral("photos"), QString(), 0, 60};
+    photos.alignment = Qt::AlignCenter;
+    photos.headerIcon = QStringLiteral("photo_library");
+    photos.headerIconColor = kMhGrey;
+    add(photos, [](const Maintenance& m) {
+        const int n = MHR::photosCount(m);
+        return n == 0 ? TableCell::plain(QStringLiteral("-"))
+                      : TableCell::withIcon(QStringLiteral("photo_camera"), QString::number(n), AppColors::primary);
+    });
+    return list;
+}
+
+void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l,
+                        const QString& technician)
+{
+    p->setFont(AppTypography::bodyMedium().font());
+    const QRect inner = card.adjusted(16, 14, -16, -12);
+    CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 40, 40), QStringLiteral("build"), 9, AppColors::primary,
+                          AppColors::withOpacity(AppColors::primary, 12).alpha(), true);
+    const QString status = MHR::statusLabel(m);
+    QFont f = AppTypography::labelSmall().font();
+    f.setPixelSize(11);
+    f.setWeight(QFont::DemiBold);
+    const int w = QFontMetrics(f).horizontalAdvance(status) + 20;
+    const QRect pill(inner.right() - w, inner.top() + 8, w, 24);
+    CardPaint::roundedFill(p, pill, AppColors::withOpacity(MHR::statusColor(m), 15), 12);
+    CardPaint::text(p, pill, status, MHR::statusColor(m), 11, QFont::DemiBold, 1, Qt::AlignCenter);
+    const QString building = MHR::buildingCell(m, l);
+    const QString elevator = MHR::elevatorName(m, l);
+    CardPaint::rows(
+        p, inner.left(), inner.top() + 50, inner.width(),
+        {{.text = building, .color = AppColors::textPrimary, .pixelSize = 16, .weight = QFont::DemiBold, .height = 24,
+          .advance = 30},
+         {.icon = QStringLiteral("elevator"), .text = elevator.isEmpty() ? QString() : QStringLiteral("Asansör: ") + elevator,
+          .color = kMhGrey, .advance = 24, .optional = true},
+         {.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy")), .color = kMhGrey,
+          .advance = 24},
+         {.icon = QStringLiteral("engineering"), .text = QStringLiteral("Teknisyen: ") + technician, .color = kMhGrey}});
+}
+
+void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
+{
+    p->setFont(AppTypography::bodyMedium().font());
+    const QColor status = MHR::statusColor(m);
+    CardPaint::outlined(p, QRectF(card), 8, AppColors::withOpacity(status, 30));
+    const QRect inner = card.adjusted(12, 8, -12, -8);
+    const QRect square(inner.left(), inner.center().y() - 18, 36, 36);
+    CardPaint::iconSquare(p, square, QStringLiteral("build"), 8, AppColors::primary,
+                          AppColors::withOpacity(AppColors::primary, 15).alpha(), false, 8);
+    const int left = square.right() + 12;
+    const int right = inner.right() - 96;
+    const int y = CardPaint::rows(p, left, inner.top(), right - left,
+                                  {{.text = MHR::buildingName(m, l).value_or(QStringLiteral("Yükleniyor...")),
+                                    .color = AppColors::textPrimary, .pixelSize = 13, .weight = QFont::DemiBold},
+                                   {.text = MHR::elevatorName(m, l), .color = kMhGrey, .height = 17, .optional = true}});
+    p->drawPixmap(QRect(left, y + 3, 12, 12), AppIcons::pixmap(QStringLiteral("person"), kMhGrey, 12));
+    CardPaint::text(p, QRect(left + 16, y, right - left - 16, 17), MHR::technicianName(m.technicianId, l), kMhDarkGrey,
+                    11, QFont::Normal);
+    const QRect side(inner.right() - 90, inner.top(), 90, inner.height());
+    CardPaint::text(p, QRect(side.left(), side.top(), side.width(), 18), m.date.toString(QStringLiteral("dd.MM.yyyy")),
+                    AppColors::textPrimary, 12, QFont::Medium, 1, Qt::AlignRight | Qt::AlignVCenter);
+    CardPaint::text(p, QRect(side.left(), side.top() + 18, side.width(), 16), m.date.toString(QStringLiteral("HH:mm")),
+                    kMhGrey, 12, QFont::Normal, 1, Qt::AlignRight | Qt::AlignVCenter);
+    const QRect badge(side.right() - 24, side.top() + 36, 24, 22);
+    CardPaint::roundedFill(p, badge, AppColors::withOpacity(status, 20), 4);
+    p->drawPixmap(QRect(badge.left() + 4, badge.top() + 3, 16, 16),
+                  AppIcons::pixmap(m.status == MaintenanceStatus::COMPLETED ? QStringLiteral("check_circle")
+                                                                            : QStringLiteral("pause_circle"),
+                                   status, 16));
+}
+
+void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
+{
+    p->setFont(AppTypography::bodyMedium().font());
+    const QColor status = MHR::statusColor(m);
+    CardPaint::outlined(p, QRectF(card), 16, AppColors::withOpacity(status, 30));
+    const QRect inner = card.adjusted(14, 14, -14, -12);
+    const QRect box(inner.left(), inner.top(), 44, 44);
+    CardPaint::iconSquare(p, box, QStringLiteral("build"), 10, AppColors::primary,
+                          AppColors::withOpacity(AppColors::primary, 15).alpha(), false, 10);
+    const QRect badge(inner.right() - 32, inner.top(), 32, 32);
+    CardPaint::iconSquare(p, badge,
+                          m.status == MaintenanceStatus::COMPLETED ? QStringLiteral("check_circle")
+                                                                   : QStringLiteral("pause_circle"),
+                          6, status, AppColors::withOpacity(status, 20).alpha(), false, 8);
+    const int left = box.right() + 12;
+    const int width = badge.left() - 8 - left;
+    QString building = QStringLiteral("Yapı: ") + MHR::buildingName(m, l).value_or(QStringLiteral("Bilinmeyen Yapı"));
+    const QString elevator = MHR::elevatorName(m, l);
+    if (!elevator.isEmpty())
+        building += QStringLiteral(" - ") + elevator;
+    const int y = CardPaint::rows(
+        p, left, inner.top(), width,
+        {{.text = QStringLiteral("Bakım #") + m.id.left(8), .color = AppColors::textPrimary, .pixelSize = 14,
+          .weight = QFont::DemiBold, .height = 22, .advance = 24},
+         {.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+          .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18, .advance = 20},
+         {.icon = QStringLiteral("business"), .text = building, .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18,
+          .advance = 20},
+         {.icon = QStringLiteral("person"), .text = QStringLiteral("Teknisyen: ") + MHR::technicianName(m.technicianId, l),
+          .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18, .advance = 28}});
+    const auto note = [](const QString& label, const std::optional<QString>& text) {
+        return text && !text->isEmpty() ? label + *text : QString();
+    };
+    CardPaint::rows(p, inner.left(), y, inner.width(),
+                    {{.text = note(QStringLiteral("Açıklama: "), m.description), .color = AppColors::textPrimary,
+                      .pixelSize = 13, .height = 18, .advance = 22, .optional = true},
+                     {.text = note(QStringLiteral("Not: "), m.notes), .color = AppColors::textPrimary, .pixelSize = 13,
+                      .height = 18, .optional = true}});
+}
 
 } // namespace
 
@@ -70,8 +188,7 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
       m_store(new MaintenanceHistoryStore({m_deps.maintenances, m_deps.users, m_deps.elevators}, this))
 {
     setObjectName(QStringLiteral("maintenanceHistoryScreen"));
-    if (isDesktop() && routes())
-        m_ownEntry = routes()->currentEntryId();
+    m_ownEntry = OwnEntry(this);
 
     ListScreenView::Options o;
     o.desktop = isDesktop();
@@ -141,7 +258,7 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
     connect(m_model, &ListModelCore::reloadRequested, this, [this] { QCoro::connect(m_store->reload(), this, [] {}); });
 
     // Start: the saved view state, the shared list, then the load.
-    if (const std::optional<QVariantMap> saved = ownState(); saved && !saved->isEmpty()) {
+    if (const std::optional<QVariantMap> saved = m_ownEntry.state(); saved && !saved->isEmpty()) {
         if (!m_model->restore(*saved))
             Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error restoring state"),
                           QStringLiteral("a saved value of the wrong type"));
@@ -152,8 +269,7 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
     m_store->bind({.filters = &m_filters,
                    .gate = &m_model->gate(),
                    .savedTechnician = [this] {
-                       const std::optional<QVariantMap> saved = ownState();
-                       return saved ? saved->value(QStringLiteral("selectedTechnicianId")) : QVariant();
+                       return m_ownEntry.state().value_or(QVariantMap()).value(QStringLiteral("selectedTechnicianId"));
                    },
                    .now = [this] { return now(); }});
     connect(m_store, &ListStore::changed, m_model, [this] {
@@ -218,22 +334,16 @@ void MaintenanceHistoryScreen::declareList()
     choice.fromData = [](const QVariant& v) {
         return v.isValid() && !v.toString().isEmpty() ? std::optional<QString>(v.toString()) : std::nullopt;
     };
-    const auto items = [](const QList<std::pair<QString, QString>>& values) {
-        QList<ListChoice> out;
-        for (const auto& [value, label] : values)
-            out.append({value.isEmpty() ? QVariant() : QVariant(value), label, {}});
-        return out;
-    };
     m_type = m_model->value<std::optional<QString>>(
         {.key = QStringLiteral("maintenanceTypeFilter"), .name = QStringLiteral("type"), .icon = QStringLiteral("build"),
-         .caption = QStringLiteral("Bakım Türü"), .reloads = true, .choices = [items] { return items(MHR::typeChoices()); }},
+         .caption = QStringLiteral("Bakım Türü"), .reloads = true, .choices = MHR::typeChoices},
         m_filters.maintenanceType, choice);
     m_parts = m_model->value<std::optional<QString>>(
         {.key = QStringLiteral("partsReplacedFilter"), .name = QStringLiteral("parts"), .icon = QStringLiteral("settings"),
-         .caption = QStringLiteral("Parça Değişimi"), .reloads = true, .choices = [items] { return items(MHR::partsChoices()); }},
+         .caption = QStringLiteral("Parça Değişimi"), .reloads = true, .choices = MHR::partsChoices},
         m_filters.partsReplaced, choice);
     m_sort = m_model->text({.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .saves = false, .resetsPage = true,
-                            .reloads = true, .choices = [items] { return items(MHR::sortChoices()); }},
+                            .reloads = true, .choices = MHR::sortChoices},
                            m_filters.sortBy);
     m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .saves = false, .resetsPage = true, .reloads = true},
                                 m_filters.sortAscending);
@@ -259,43 +369,19 @@ QVariantMap MaintenanceHistoryScreen::viewState() const
 {
     // After leaving, the screen has written its own entry (onLeave); the frame's
     // save into the newest entry of the route would land in another screen's.
-    if (!isDesktop() || hasLeft())
-        return {};
-    return m_model->save();
-}
-
-std::optional<QVariantMap> MaintenanceHistoryScreen::ownState() const
-{
-    if (!isDesktop() || !routes())
-        return std::nullopt;
-    if (m_ownEntry)
-        return routes()->stack().stateOfEntry(*m_ownEntry);
-    return routes()->getCurrentNavigationState();
+    return isDesktop() && !hasLeft() ? m_model->save() : QVariantMap{};
 }
 
 void MaintenanceHistoryScreen::saveState()
 {
-    if (!isDesktop() || m_model->isRestoring() || !routes() || hasLeft())
-        return;
-    try {
-        if (m_ownEntry)
-            routes()->updateStateForEntry(*m_ownEntry, m_model->save());
-        else
-            routes()->updateCurrentState(m_model->save());
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error saving state"), e);
-    }
+    if (isDesktop() && !m_model->isRestoring() && !hasLeft())
+        m_ownEntry.save(m_model->save(), true, QStringLiteral("MaintenanceHistoryScreen"));
 }
 
 void MaintenanceHistoryScreen::onLeave()
 {
-    if (!isDesktop() || !routes() || !m_ownEntry)
-        return;
-    try {
-        routes()->updateStateForEntry(*m_ownEntry, m_model->save());
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error saving state"), e);
-    }
+    if (m_ownEntry.id())
+        m_ownEntry.save(m_model->save(), false, QStringLiteral("MaintenanceHistoryScreen"));
 }
 
 void MaintenanceHistoryScreen::onFirstFrame() { m_model->state().applyScroll(); }
@@ -338,12 +424,7 @@ void MaintenanceHistoryScreen::clearFilters()
 {
     // The sort and the grouping stay; the first page only when a search goes.
     const bool hadSearch = !m_filters.search.isEmpty();
-    m_filters.technicianId.reset();
-    m_filters.startDate.reset();
-    m_filters.endDate.reset();
-    m_filters.maintenanceType.reset();
-    m_filters.partsReplaced.reset();
-    m_filters.search.clear();
+    m_filters = {.sortBy = m_filters.sortBy, .sortAscending = m_filters.sortAscending};
     if (hadSearch)
         m_model->firstPage();
     filtersCleared();
@@ -399,9 +480,8 @@ OwnedTask<void> MaintenanceHistoryScreen::exportToExcel()
     try {
         // every maintenance the load's technician and dates give
         const QList<Maintenance> all = co_await m_store->everyRow();
-        const QList<QStringList> rows = MHR::excelRows(all, lookups());
-        const ExportOutcome outcome = co_await ExcelExport::exportList(rows, MHR::excelFileStem(FirmTime::dateOf(now())),
-                                                                       MHR::excelHeaders(), m_deps.exports);
+        const ExportOutcome outcome = co_await ExcelExport::exportList(
+            MHR::excelRows(all, lookups()), MHR::excelFileStem(FirmTime::dateOf(now())), MHR::excelHeaders(), m_deps.exports);
         if (outcome.failed())
             throw AppException(outcome.error);
         if (self)
@@ -414,167 +494,6 @@ OwnedTask<void> MaintenanceHistoryScreen::exportToExcel()
 }
 
 // ------------------------------------------------------------------- views
-
-namespace {
-
-QList<ListColumn<Maintenance>> mhColumns(const MaintenanceHistoryScreen* screen)
-{
-    using C = RowTableModel<Maintenance>::Column;
-    const auto look = [screen] {
-        return MHR::Lookups{&screen->technicians(), &screen->elevatorCache()};
-    };
-    QList<C> list;
-    list.append({{QStringLiteral("building"), MHR::columnTitle(QStringLiteral("building")), 12}, [look](const Maintenance& m) {
-                     const MHR::Lookups l = look();
-                     if (!m.buildingName && !MHR::elevatorCached(m, l))
-                         return TableCell::plain(QStringLiteral("Yükleniyor..."));
-                     return TableCell::plain(MHR::buildingName(m, l).value_or(QString()));
-                 }});
-    list.append({{QStringLiteral("elevator"), MHR::columnTitle(QStringLiteral("elevator")), 12}, [look](const Maintenance& m) {
-                     const MHR::Lookups l = look();
-                     if (!m.elevatorName && !MHR::elevatorCached(m, l))
-                         return TableCell::plain(QStringLiteral("-"));
-                     return TableCell::plain(MHR::elevatorName(m, l));
-                 }});
-    list.append({{QStringLiteral("date"), MHR::columnTitle(QStringLiteral("date")), 12},
-                 [](const Maintenance& m) { return TableCell::plain(MHR::dateTimeCell(m), QColor(), true); }});
-    list.append({{QStringLiteral("status"), MHR::columnTitle(QStringLiteral("status")), 6},
-                 [](const Maintenance& m) { return TableCell::plain(MHR::statusLabel(m), MHR::statusColor(m), true); }});
-    list.append({{QStringLiteral("technician"), MHR::columnTitle(QStringLiteral("technician")), 10},
-                 [look](const Maintenance& m) { return TableCell::plain(MHR::technicianCell(m.technicianId, look())); }});
-    list.append({{QStringLiteral("duration"), MHR::columnTitle(QStringLiteral("duration")), 6},
-                 [](const Maintenance& m) { return TableCell::plain(MHR::durationText(m)); }});
-    list.append({{QStringLiteral("type"), MHR::columnTitle(QStringLiteral("type")), 8}, [](const Maintenance& m) {
-                     return m.isPeriodic ? TableCell::plain(QStringLiteral("Periyodik"), QColor(0x19, 0x76, 0xD2), true)
-                                         : TableCell::plain(QStringLiteral("Arıza"), QColor(0xF5, 0x7C, 0x00), true);
-                 }});
-    TableColumn photos{QStringLiteral("photos"), QString(), 0, 60};
-    photos.alignment = Qt::AlignCenter;
-    photos.headerIcon = QStringLiteral("photo_library");
-    photos.headerIconColor = kMhGrey;
-    list.append({photos, [](const Maintenance& m) {
-                     const int n = MHR::photosCount(m);
-                     return n == 0 ? TableCell::plain(QStringLiteral("-"))
-                                   : TableCell::withIcon(QStringLiteral("photo_camera"), QString::number(n), AppColors::primary);
-                 }});
-    QList<ListColumn<Maintenance>> columns;
-    for (const C& c : std::as_const(list))
-        columns.append({.table = c.spec, .cell = c.cell, .chooserTitle = MHR::columnDialogName(c.spec.key)});
-    return columns;
-}
-
-void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l,
-                        const QString& technician)
-{
-    p->setFont(AppTypography::bodyMedium().font());
-    const QRect inner = card.adjusted(16, 14, -16, -12);
-    CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 40, 40), QStringLiteral("build"), 9, AppColors::primary,
-                          AppColors::withOpacity(AppColors::primary, 12).alpha(), true);
-    const QString status = MHR::statusLabel(m);
-    QFont f = AppTypography::labelSmall().font();
-    f.setPixelSize(11);
-    f.setWeight(QFont::DemiBold);
-    const int w = QFontMetrics(f).horizontalAdvance(status) + 20;
-    const QRect pill(inner.right() - w, inner.top() + 8, w, 24);
-    CardPaint::roundedFill(p, pill, AppColors::withOpacity(MHR::statusColor(m), 15), 12);
-    CardPaint::text(p, pill, status, MHR::statusColor(m), 11, QFont::DemiBold, 1, Qt::AlignCenter);
-    QString building;
-    if (m.buildingName)
-        building = *m.buildingName;
-    else if (MHR::elevatorCached(m, l))
-        building = MHR::buildingName(m, l).value_or(QString());
-    else
-        building = QStringLiteral("Yükleniyor...");
-    const QString elevator = MHR::elevatorName(m, l);
-    CardPaint::rows(
-        p, inner.left(), inner.top() + 50, inner.width(),
-        {{.text = building, .color = AppColors::textPrimary, .pixelSize = 16, .weight = QFont::DemiBold, .height = 24,
-          .advance = 30},
-         {.icon = QStringLiteral("elevator"), .text = elevator.isEmpty() ? QString() : QStringLiteral("Asansör: ") + elevator,
-          .color = kMhGrey, .advance = 24, .optional = true},
-         {.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy")), .color = kMhGrey,
-          .advance = 24},
-         {.icon = QStringLiteral("engineering"), .text = QStringLiteral("Teknisyen: ") + technician, .color = kMhGrey}});
-}
-
-void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
-{
-    p->setFont(AppTypography::bodyMedium().font());
-    const QColor status = MHR::statusColor(m);
-    CardPaint::outlined(p, QRectF(card), 8, AppColors::withOpacity(status, 30));
-    const QRect inner = card.adjusted(12, 8, -12, -8);
-    const QRect square(inner.left(), inner.center().y() - 18, 36, 36);
-    CardPaint::iconSquare(p, square, QStringLiteral("build"), 8, AppColors::primary,
-                          AppColors::withOpacity(AppColors::primary, 15).alpha(), false, 8);
-    const int left = square.right() + 12;
-    const int right = inner.right() - 96;
-    const QString elevator = MHR::elevatorName(m, l);
-    int y = inner.top();
-    CardPaint::text(p, QRect(left, y, right - left, 20),
-                    MHR::buildingName(m, l).value_or(QStringLiteral("Yükleniyor...")), AppColors::textPrimary, 13,
-                    QFont::DemiBold);
-    y += 20;
-    if (!elevator.isEmpty()) {
-        CardPaint::text(p, QRect(left, y, right - left, 17), elevator, kMhGrey, 12, QFont::Normal);
-        y += 17;
-    }
-    p->drawPixmap(QRect(left, y + 3, 12, 12), AppIcons::pixmap(QStringLiteral("person"), kMhGrey, 12));
-    CardPaint::text(p, QRect(left + 16, y, right - left - 16, 17), MHR::technicianName(m.technicianId, l), kMhDarkGrey,
-                    11, QFont::Normal);
-    const QRect side(inner.right() - 90, inner.top(), 90, inner.height());
-    CardPaint::text(p, QRect(side.left(), side.top(), side.width(), 18), m.date.toString(QStringLiteral("dd.MM.yyyy")),
-                    AppColors::textPrimary, 12, QFont::Medium, 1, Qt::AlignRight | Qt::AlignVCenter);
-    CardPaint::text(p, QRect(side.left(), side.top() + 18, side.width(), 16), m.date.toString(QStringLiteral("HH:mm")),
-                    kMhGrey, 12, QFont::Normal, 1, Qt::AlignRight | Qt::AlignVCenter);
-    const QRect badge(side.right() - 24, side.top() + 36, 24, 22);
-    CardPaint::roundedFill(p, badge, AppColors::withOpacity(status, 20), 4);
-    p->drawPixmap(QRect(badge.left() + 4, badge.top() + 3, 16, 16),
-                  AppIcons::pixmap(m.status == MaintenanceStatus::COMPLETED ? QStringLiteral("check_circle")
-                                                                            : QStringLiteral("pause_circle"),
-                                   status, 16));
-}
-
-void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
-{
-    p->setFont(AppTypography::bodyMedium().font());
-    const QColor status = MHR::statusColor(m);
-    CardPaint::outlined(p, QRectF(card), 16, AppColors::withOpacity(status, 30));
-    const QRect inner = card.adjusted(14, 14, -14, -12);
-    const QRect box(inner.left(), inner.top(), 44, 44);
-    CardPaint::iconSquare(p, box, QStringLiteral("build"), 10, AppColors::primary,
-                          AppColors::withOpacity(AppColors::primary, 15).alpha(), false, 10);
-    const QRect badge(inner.right() - 32, inner.top(), 32, 32);
-    CardPaint::iconSquare(p, badge,
-                          m.status == MaintenanceStatus::COMPLETED ? QStringLiteral("check_circle")
-                                                                   : QStringLiteral("pause_circle"),
-                          6, status, AppColors::withOpacity(status, 20).alpha(), false, 8);
-    const int left = box.right() + 12;
-    const int width = badge.left() - 8 - left;
-    CardPaint::text(p, QRect(left, inner.top(), width, 22), QStringLiteral("Bakım #") + m.id.left(8),
-                    AppColors::textPrimary, 14, QFont::DemiBold);
-    QString building = QStringLiteral("Yapı: ") + MHR::buildingName(m, l).value_or(QStringLiteral("Bilinmeyen Yapı"));
-    const QString elevator = MHR::elevatorName(m, l);
-    if (!elevator.isEmpty())
-        building += QStringLiteral(" - ") + elevator;
-    const int y = CardPaint::rows(
-        p, left, inner.top() + 24, width,
-        {{.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-          .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18, .advance = 20},
-         {.icon = QStringLiteral("business"), .text = building, .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18,
-          .advance = 20},
-         {.icon = QStringLiteral("person"), .text = QStringLiteral("Teknisyen: ") + MHR::technicianName(m.technicianId, l),
-          .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18, .advance = 28}});
-    const auto note = [](const QString& label, const std::optional<QString>& text) {
-        return text && !text->isEmpty() ? label + *text : QString();
-    };
-    CardPaint::rows(p, inner.left(), y, inner.width(),
-                    {{.text = note(QStringLiteral("Açıklama: "), m.description), .color = AppColors::textPrimary,
-                      .pixelSize = 13, .height = 18, .advance = 22, .optional = true},
-                     {.text = note(QStringLiteral("Not: "), m.notes), .color = AppColors::textPrimary, .pixelSize = 13,
-                      .height = 18, .optional = true}});
-}
-
-} // namespace
 
 void MaintenanceHistoryScreen::buildDesktop()
 {
@@ -627,9 +546,7 @@ void MaintenanceHistoryScreen::buildSmallScreen()
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     // the shown list can be pulled, not the empty state
-    PullToRefresh::Options pull;
-    pull.run = [this] { return refreshData(); };
-    new PullToRefresh(m_views->mobileList(), pull);
+    new PullToRefresh(m_views->mobileList(), {.run = [this] { return refreshData(); }});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, m_list));

@@ -4,6 +4,7 @@
 #include "components/list_screen.h"
 #include "components/list_screen_handles.h"
 #include "documents/document_assets.h"
+#include "layouts/own_entry.h"
 #include "layouts/screen.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
@@ -122,7 +123,6 @@ private:
     QDateTime now() const;
     MaintenanceHistoryRules::Lookups lookups() const;
     void declareList();
-    std::optional<QVariantMap> ownState() const;
     void saveState();
     void filtersCleared();
     void buildDesktop();
@@ -134,7 +134,7 @@ private:
     MaintenanceHistoryDeps m_deps;
     MaintenanceHistoryRules::Filters m_filters;
     MaintenanceHistoryStore* m_store = nullptr;
-    std::optional<QString> m_ownEntry;
+    OwnEntry m_ownEntry;
 
     // The list: its declared values and its views (the loaded maintenances are its rows).
     ListValue<QString>* m_search = nullptr;

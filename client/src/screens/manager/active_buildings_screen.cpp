@@ -6,6 +6,7 @@
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
+#include "components/list_export.h"
 #include "components/list_filter_dialog.h"
 #include "components/list_presenter.h"
 #include "components/progress_dialog.h"
@@ -19,26 +20,17 @@
 #include "services/building_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
-#include "theme/app_typography.h"
 #include "utils/app_exception.h"
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
-#include <QComboBox>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace BLR = BuildingListRules;
@@ -295,12 +287,8 @@ QVariantMap ActiveBuildingsScreen::viewState() const
     return m_desktopLayout ? m_model->save() : QVariantMap{};
 }
 
-void ActiveBuildingsScreen::saveState()
-{
-    if (!m_desktopLayout || !routes() || hasLeft())
-        return;
-    viewStateChanged();
-}
+// Into the current entry, on the desktop only (viewState() is empty elsewhere).
+void ActiveBuildingsScreen::saveState() { viewStateChanged(); }
 
 // ------------------------------------------------------------------ loading
 
@@ -395,7 +383,7 @@ QList<ListColumn<Building>> ActiveBuildingsScreen::listColumns()
     const int month = FirmTime::dateOf(now()).month();
     QList<ListColumn<Building>> list;
     for (const BLR::ColumnSpec& column : BLR::columns(month)) {
-        const QString key = column.key;
+        const QString& key = column.key;
         std::function<TableCell(const Building&)> cell;
         if (key == "name")
             cell = [](const Building& b) { return TableCell::plain(b.name, QColor(), true); };
@@ -551,18 +539,15 @@ OwnedTask<void> ActiveBuildingsScreen::exportList(bool excel)
         ProgressDialog::open(this, {.title = QStringLiteral("Dışa Aktarma"), .unit = QStringLiteral("yapı işlendi")});
     m_exportDialog = progress;
     progress->setTotal(total);
-    progress->setProcessed(0, excel ? QStringLiteral("Excel dosyası hazırlanıyor...")
-                                    : QStringLiteral("PDF dosyası hazırlanıyor..."));
+    const QString kind = listExportKindName(excel ? ListExportKind::excel : ListExportKind::landscapePdf);
+    progress->setProcessed(0, kind + QStringLiteral(" dosyası hazırlanıyor..."));
     bool dialogDone = false; // closed by the export itself before the save dialog
     const auto cancelled = [&progress, &dialogDone] { return !dialogDone && (!progress || progress->isCancelled()); };
     try {
         const QList<QStringList> rows = co_await getExportData(buildings);
-        if (!self)
-            co_return;
-        if (cancelled())
-            co_return; // "İptal" while the last batch was on its way
-        progress->setProcessed(total, excel ? QStringLiteral("Excel dosyası oluşturuluyor...")
-                                            : QStringLiteral("PDF dosyası oluşturuluyor..."));
+        if (!self || cancelled())
+            co_return; // gone, or "İptal" while the last batch was on its way
+        progress->setProcessed(total, kind + QStringLiteral(" dosyası oluşturuluyor..."));
         const QString info = filterInfo();
         const QString stem = BLR::fileStem(info, FirmTime::dateOf(now()));
         ExportOutcome outcome;
@@ -586,9 +571,7 @@ OwnedTask<void> ActiveBuildingsScreen::exportList(bool excel)
         if (outcome.failed())
             throw MessageError(outcome.error);
         if (outcome.written())
-            SnackBar::show(this, excel ? QStringLiteral("Excel dosyası başarıyla kaydedildi")
-                                       : QStringLiteral("PDF dosyası başarıyla kaydedildi"),
-                           SnackKind::success, 4000);
+            SnackBar::show(this, kind + QStringLiteral(" dosyası başarıyla kaydedildi"), SnackKind::success, 4000);
         else
             SnackBar::show(this, excel ? QStringLiteral("Excel kaydetme iptal edildi")
                                        : QStringLiteral("PDF kaydetme işlemi iptal edildi"),
@@ -601,11 +584,9 @@ OwnedTask<void> ActiveBuildingsScreen::exportList(bool excel)
         if (!self)
             co_return;
         if (wasCancelled) {
-            SnackBar::show(this, excel ? QStringLiteral("Excel dışa aktarma iptal edildi")
-                                       : QStringLiteral("PDF dışa aktarma iptal edildi"),
-                           SnackKind::info, 4000);
+            SnackBar::show(this, kind + QStringLiteral(" dışa aktarma iptal edildi"), SnackKind::info, 4000);
         } else {
-            Logger::error(excel ? QStringLiteral("Excel export hatasi") : QStringLiteral("PDF export hatasi"), error);
+            Logger::error(kind + QStringLiteral(" export hatasi"), error);
             SnackBar::show(this, (excel ? QStringLiteral("Hata: ") : QStringLiteral("PDF export hatası: ")) + error,
                            SnackKind::error, 4000);
         }

@@ -3,6 +3,9 @@
 #include "services/interfaces/i_elevator_service.h"
 #include "utils/logger.h"
 
+#include <QCoroSignal>
+
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -30,13 +33,27 @@ OwnedTask<void> MaintenanceElevators::lookUp(QList<Maintenance> rows)
     if (!m_service)
         co_return;
     QStringList missing;
-    for (const Maintenance& m : rows)
-        if (!m.elevatorId.isEmpty() && !m_elevators.contains(m.elevatorId) && !m_asking.contains(m.elevatorId)) {
-            m_asking.insert(m.elevatorId);
-            missing.append(m.elevatorId);
+    QSet<QString> elsewhere; // asked by another lookup: waited for, not asked twice
+    for (const Maintenance& m : rows) {
+        const QString& id = m.elevatorId;
+        if (id.isEmpty() || m_elevators.contains(id))
+            continue;
+        if (m_asking.contains(id)) {
+            elsewhere.insert(id);
+        } else {
+            m_asking.insert(id);
+            missing.append(id);
         }
-    if (missing.isEmpty())
-        co_return;
+    }
+    if (!missing.isEmpty())
+        co_await fetch(missing);
+    // an export awaiting its names must not find one still on its way
+    while (std::any_of(elsewhere.cbegin(), elsewhere.cend(), [this](const QString& id) { return m_asking.contains(id); }))
+        co_await qCoro(this, &MaintenanceElevators::changed);
+}
+
+OwnedTask<void> MaintenanceElevators::fetch(QStringList missing)
+{
     ++m_fetching;
     for (qsizetype start = 0; start < missing.size(); start += kBatch) {
         const QStringList batch = missing.mid(start, kBatch);

@@ -25,6 +25,8 @@ public:
     // An elevator known without a read (a row carrying its own names).
     void seed(const Elevator& elevator) { m_elevators.insert(elevator.id, elevator); }
     // The rows' elevators not held nor asked; `changed` after each batch.
+    // Ends once every elevator of the rows is answered, those another lookup
+    // asked for included.
     OwnedTask<void> lookUp(QList<Maintenance> rows);
     // The names are read again.
     void forget() { m_elevators.clear(); }
@@ -33,6 +35,8 @@ signals:
     void changed();
 
 private:
+    OwnedTask<void> fetch(QStringList missing);
+
     IElevatorService* m_service = nullptr;
     QHash<QString, Elevator> m_elevators;
     QSet<QString> m_asking;

@@ -7,7 +7,6 @@
 #include "theme/app_colors.h"
 #include "providers/route_provider.h"
 #include "theme/app_typography.h"
-#include "utils/logger.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -224,15 +223,11 @@ DetailCard* detailRelatedList(const DetailRelatedList& list, bool desktop)
 }
 
 DetailEntryState::DetailEntryState(Screen* screen, DetailPage* page, Options options)
-    : m_screen(screen), m_page(page), m_options(std::move(options))
+    : m_page(page), m_options(std::move(options)), m_entry(screen)
 {
-    RouteProvider* routes = screen->routes();
-    if (!screen->isDesktop() || !routes)
-        return;
-    m_entry = routes->currentEntryId();
-    if (const std::optional<double> offset =
-            savedDetailScroll(StateReader(routes->getCurrentNavigationState().value_or(QVariantMap())), m_options.saved))
-        page->restoreScroll(*offset);
+    if (const std::optional<QVariantMap> saved = m_entry.state())
+        if (const std::optional<double> offset = savedDetailScroll(StateReader(*saved), m_options.saved))
+            page->restoreScroll(*offset);
 }
 
 QVariantMap DetailEntryState::state() const
@@ -240,14 +235,4 @@ QVariantMap DetailEntryState::state() const
     return detailScrollState(m_options.idKey, m_options.id, m_page->scrollOffset(), m_options.refreshTime);
 }
 
-void DetailEntryState::save() const
-{
-    RouteProvider* routes = m_screen->routes();
-    if (!m_screen->isDesktop() || !routes || !m_entry)
-        return;
-    try {
-        routes->updateStateForEntry(*m_entry, state());
-    } catch (const std::exception& e) {
-        Logger::error(m_options.saved.screen + QStringLiteral(": Error saving state"), e);
-    }
-}
+void DetailEntryState::save() const { m_entry.save(state(), false, m_options.saved.screen); }

@@ -2,6 +2,7 @@
 
 #include "components/detail_card.h"
 #include "components/detail_page.h"
+#include "layouts/own_entry.h"
 #include "layouts/screen_host.h"
 #include "widgets/app_bars.h"
 
@@ -161,8 +162,7 @@ public:
     void save() const;
 
 private:
-    Screen* m_screen;
     DetailPage* m_page;
     Options m_options;
-    std::optional<QString> m_entry;
+    OwnEntry m_entry;
 };

@@ -37,26 +37,26 @@ void clear(QLayout* layout)
     }
 }
 
-QWidget* desktopPage(const DesktopPage& spec, QWidget* stepper)
+QWidget* desktopPage(const DesktopPage& look, QWidget* stepper)
 {
     auto* page = new QWidget;
-    page->setObjectName(spec.name + QStringLiteral("Desktop"));
+    page->setObjectName(look.name + QStringLiteral("Desktop"));
     page->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(page->objectName(), AppColors::background.name()));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    QFrame* header = card(spec.name + QStringLiteral("Header"));
+    QFrame* header = card(look.name + QStringLiteral("Header"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 14, 16, 14);
-    if (spec.back)
-        headerRow->addWidget(spec.back);
+    if (look.back)
+        headerRow->addWidget(look.back);
     headerRow->addWidget(new IconView(QStringLiteral("add_circle_outline"), AppColors::primary, 28));
     auto* titles = new QVBoxLayout;
-    titles->addWidget(AppTypography::titleLarge().withColor(spec.titleColor).label(spec.title));
-    titles->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(spec.subtitle));
+    titles->addWidget(AppTypography::titleLarge().withColor(look.titleColor).label(look.title));
+    titles->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(look.subtitle));
     headerRow->addLayout(titles, 1);
     column->addWidget(header);
-    QFrame* main = card(spec.name + QStringLiteral("Main"));
+    QFrame* main = card(look.name + QStringLiteral("Main"));
     auto* mainColumn = new QVBoxLayout(main);
     mainColumn->setContentsMargins(16, 16, 16, 16);
     mainColumn->addWidget(stepper);

@@ -73,8 +73,7 @@ PendingApprovalScreen::PendingApprovalScreen(PendingApprovalDeps deps, const Scr
     : Screen(context, parent), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("pendingApprovalScreen"));
-    if (isDesktop() && routes())
-        m_ownEntry = routes()->currentEntryId();
+    m_ownEntry = OwnEntry(this);
     m_cards = new PendingApprovalCard(m_deps.card, this);
     m_store = new IssueFeedStore(m_deps.issues, this);
     connect(m_store, &IssueFeedStore::arrived, this, [this](const QList<Issue>& issues, bool read) {
@@ -224,11 +223,7 @@ void PendingApprovalScreen::declareList()
 
 void PendingApprovalScreen::restoreState()
 {
-    if (!isDesktop() || !routes())
-        return;
-    std::optional<QVariantMap> saved =
-        m_ownEntry ? routes()->stack().stateOfEntry(*m_ownEntry) : routes()->getCurrentNavigationState();
-    if (saved)
+    if (const std::optional<QVariantMap> saved = m_ownEntry.state())
         restoreKeptState(StateReader(*saved), QStringLiteral("PendingApprovalScreen"));
 }
 
@@ -244,13 +239,8 @@ void PendingApprovalScreen::saveState()
 {
     // only the desktop keeps the view, and only in the screen's own entry:
     // an approval opened from here is a newer entry of the same route
-    if (!isDesktop() || m_model->isRestoring() || !routes() || !m_ownEntry)
-        return;
-    try {
-        routes()->updateStateForEntry(*m_ownEntry, savedState());
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("PendingApprovalScreen: Error saving state"), e);
-    }
+    if (!m_model->isRestoring())
+        m_ownEntry.save(savedState(), false, QStringLiteral("PendingApprovalScreen"));
 }
 
 // ---------------------------------------------------------------- controls

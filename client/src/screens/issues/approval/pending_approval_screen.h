@@ -2,6 +2,7 @@
 
 #include "components/list_model.h"
 #include "components/list_screen.h"
+#include "layouts/own_entry.h"
 #include "layouts/screen.h"
 #include "models/issue.h"
 #include "screens/issues/approval/approval_rules.h"
@@ -82,7 +83,7 @@ private:
     QWidget* buildDesktopErrorView();
     QWidget* buildMobileErrorView();
     PendingApprovalDeps m_deps;
-    std::optional<QString> m_ownEntry;
+    OwnEntry m_ownEntry;
     IssueFeedStore* m_store = nullptr;
 
     ApprovalRules::PendingFilters m_filters;

@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -301,12 +302,30 @@ TEST(PendingMaintenance, AssignmentFromTheListWritesTheTechnicianAndReloads)
     const QString id = w.b.server.sql("SELECT id::text FROM public.maintenances WHERE status = 'assigned' LIMIT 1").text(0, 0);
     const QString holder =
         w.b.server.sql("SELECT technician_id::text FROM public.maintenances WHERE id = '" + id.toUtf8() + "'").text(0, 0);
-    Maintenance chosen;
-    for (const Maintenance& m : list->maintenances())
-        if (m.id == id)
-            chosen = m;
-    ASSERT_EQ(chosen.id, id);
-    list->assignMaintenance(chosen);
+    // the card's three dots offer "Teknisyen Ata", which opens the assignment
+    list->flushRedraw();
+    CardGridView* cards = list->cards();
+    int row = -1;
+    for (int i = 0; list->cardModel()->rowAt(i); ++i)
+        if (list->cardModel()->rowAt(i)->id == id)
+            row = i;
+    ASSERT_GE(row, 0);
+    cards->scrollTo(cards->model()->index(row, 0));
+    const QRect card = cards->cardRect(row);
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {},
+                      card.topLeft() + PendingMaintenanceScreen::menuRect(QRect(QPoint(0, 0), card.size())).center());
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QMenu* m : list->findChildren<QMenu*>())
+            if (m->isVisible())
+                menu = m;
+        return menu != nullptr;
+    }));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), "Teknisyen Ata");
+    EXPECT_FALSE(menu->actions().first()->icon().isNull());
+    menu->actions().first()->trigger();
+    menu->close();
     auto* screen = qobject_cast<MaintenanceAssignmentScreen*>(w.navigator.top());
     ASSERT_TRUE(screen);
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));

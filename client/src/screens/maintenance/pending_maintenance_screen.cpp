@@ -4,6 +4,7 @@
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
+#include "components/card_menu.h"
 #include "components/card_painting.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
@@ -29,7 +30,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -109,20 +109,13 @@ PendingMaintenanceScreen::PendingMaintenanceScreen(PendingMaintenanceDeps deps, 
         buildDesktop();
     else
         buildSmallScreen();
-    CardGridView* list = cards();
-    list->setClickTaker([this, list](int row, const QPoint& inCard) {
+    takeCardMenuTaps(this, cards(), &PendingMaintenanceScreen::menuRect, [this](int row) -> QList<CardMenuEntry> {
         const Maintenance* m = cardModel()->rowAt(row);
-        if (!m || !menuRect(list->cardRect(row).translated(-list->cardRect(row).topLeft())).contains(inCard))
-            return false;
+        if (!m)
+            return {};
         const Maintenance copy = *m;
-        auto* menu = new QMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        QAction* assign = menu->addAction(AppIcons::icon(QStringLiteral("assignment_ind"), AppColors::primary, 18),
-                                          QStringLiteral("Teknisyen Ata"));
-        assign->setData(QStringLiteral("assign"));
-        connect(assign, &QAction::triggered, this, [this, copy] { assignMaintenance(copy); });
-        menu->popup(list->viewport()->mapToGlobal(list->cardRect(row).topLeft() + inCard));
-        return true;
+        return {{.label = QStringLiteral("Teknisyen Ata"), .icon = QStringLiteral("assignment_ind"),
+                 .iconColor = AppColors::primary, .chosen = [this, copy] { assignMaintenance(copy); }}};
     });
     connect(m_model, &ListModelCore::saveRequested, this, &PendingMaintenanceScreen::saveState);
     connect(m_model, &ListModelCore::reloadRequested, this, [this] { QCoro::connect(loadMaintenances(), this, [] {}); });

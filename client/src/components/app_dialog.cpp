@@ -1,5 +1,6 @@
 #include "components/app_dialog.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_spacing.h"
@@ -211,7 +212,5 @@ TintedBox::TintedBox(const QColor& color, QWidget* parent) : QFrame(parent)
                       .arg(AppColors::css(AppColors::withOpacity(color, 10)),
                            AppColors::css(AppColors::withOpacity(color, 30)))
                       .arg(AppSpacing::borderRadiusS));
-    m_rows = new QVBoxLayout(this);
-    m_rows->setContentsMargins(12, 12, 12, 12);
-    m_rows->setSpacing(8);
+    m_rows = Box::column(this, {12, 12, 12, 12}, 8);
 }

@@ -1,5 +1,7 @@
 #include "components/bottom_sheet.h"
 
+#include "components/box_layouts.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -10,8 +12,7 @@ BottomSheet::BottomSheet(QWidget* anchor) : QDialog(anchor ? anchor->window() : 
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Box::column(this, {0, 0, 0, 0});
     outer->addStretch(1);
     m_sheet = new QWidget(this);
     m_sheet->setObjectName(QStringLiteral("bottomSheet"));
@@ -19,8 +20,7 @@ BottomSheet::BottomSheet(QWidget* anchor) : QDialog(anchor ? anchor->window() : 
     m_sheet->setStyleSheet(QStringLiteral("QWidget#bottomSheet { background:white; border-top-left-radius:20px;"
                                           " border-top-right-radius:20px; }"));
     m_sheet->setMaximumWidth(640);
-    auto* column = new QVBoxLayout(m_sheet);
-    column->setContentsMargins(16, 10, 16, 16);
+    auto* column = Box::column(m_sheet, {16, 10, 16, 16});
     auto* handle = new QWidget(m_sheet);
     handle->setFixedSize(40, 4);
     handle->setAttribute(Qt::WA_StyledBackground);

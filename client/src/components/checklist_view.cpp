@@ -1,6 +1,7 @@
 #include "components/checklist_view.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
@@ -80,9 +81,7 @@ QGridLayout* tileGrid(const QList<ChecklistItem>& items, const TileOptions& opti
         tile->setProperty("opens", opens);
         if (!opens)
             tile->setCursor(Qt::ArrowCursor);
-        auto* line = new QHBoxLayout(tile);
-        line->setContentsMargins(4, options.compact ? 2 : 4, 4, options.compact ? 2 : 4);
-        line->setSpacing(6);
+        auto* line = Box::row(tile, {4, options.compact ? 2 : 4, 4, options.compact ? 2 : 4}, 6);
         line->addWidget(new IconView(look.icon, look.color, 18));
         QLabel* title = options.compact ? AppTypography::bodySmall().withColor(options.titleColor).label(item.title)
                                         : AppTypography::bodyMedium().withColor(options.titleColor).withWeight(500).label(item.title);
@@ -117,9 +116,7 @@ AppDialog* showDetails(QWidget* parent, const ChecklistItem& item, const Details
     auto* dialog = new AppDialog({.title = item.title, .width = 420}, parent);
     dialog->setObjectName(options.name);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 6);
     const auto caption = [&](const QString& text) {
         return AppTypography::bodySmall().withColor(options.captionColor).label(text);
     };
@@ -192,9 +189,7 @@ QFrame* tintedChip(const QString& name, const QString& text, const QColor& color
     chip->setProperty("text", text);
     chip->setStyleSheet(
         QStringLiteral("#%1 { background: %2; border-radius: 10px; }").arg(name, AppColors::css(AppColors::withOpacity(color, 10))));
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(8, 3, 10, 3);
-    row->setSpacing(4);
+    auto* row = Box::row(chip, {8, 3, 10, 3}, 4);
     if (!icon.isEmpty())
         row->addWidget(new IconView(icon, color, 14));
     row->addWidget(AppTypography::bodySmall().withColor(color).withWeight(600).label(text));

@@ -1,5 +1,6 @@
 #include "components/common_header.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -19,9 +20,7 @@ CommonHeader::CommonHeader(Options options, QWidget* parent)
                                  "border-bottom-right-radius: 12px; }")
                       .arg(AppColors::css(AppColors::primary)));
     setMinimumHeight(100);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 18);
-    column->setSpacing(12);
+    auto* column = Box::column(this, {20, 18, 20, 18}, 12);
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     row->addWidget(new IconBox(options.icon, AppColors::white, AppColors::withOpacity(AppColors::white, 20), 52, 28, 26, this));

@@ -1,5 +1,6 @@
 #include "components/connectivity_banner.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -33,8 +34,7 @@ ConnectivityBanner::ConnectivityBanner(QWidget* child, bool connected, Options o
     , m_offlineMessage(options.offlineMessage.value_or(
           QStringLiteral("Verilerin kaybolmaması ve işlemin tamamlanması için derhal bağlantı sağlayın!")))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (m_child)
         layout->addWidget(m_child);
     m_warning = makeCard(true, options);
@@ -88,9 +88,7 @@ QWidget* ConnectivityBanner::makeCard(bool warning, const Options& options)
         shadow->setColor(AppColors::withOpacity(AppColors::black, 25));
         card->setGraphicsEffect(shadow);
     }
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 12, 12, 12);
-    row->setSpacing(12);
+    auto* row = Box::row(card, {16, 12, 12, 12}, 12);
     auto* icon = new IconView(warning ? QStringLiteral("wifi_off") : QStringLiteral("wifi"), AppColors::white, 24, card);
     icon->setObjectName(QStringLiteral("bannerIcon"));
     row->addWidget(icon);

@@ -1,5 +1,6 @@
 #include "components/danger_dialog.h"
 
+#include "components/box_layouts.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -20,9 +21,7 @@ AppDialog* openDangerDialog(QWidget* parent, DangerDialog danger)
                                  parent);
     dialog->setObjectName(danger.objectName);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 12);
     QLabel* question = AppTypography::bodyLarge().withWeight(500).withColor(AppColors::textPrimary).label(danger.question);
     question->setObjectName(danger.questionName);
     question->setWordWrap(true);
@@ -38,8 +37,7 @@ AppDialog* openDangerDialog(QWidget* parent, DangerDialog danger)
         warning->setStyleSheet(QStringLiteral("#%1 { background: rgba(211,47,47,0.08); border: 1px solid "
                                               "rgba(211,47,47,0.5); border-radius: 8px; }")
                                    .arg(danger.warningName));
-        auto* warningRow = new QHBoxLayout(warning);
-        warningRow->setContentsMargins(10, 8, 10, 8);
+        auto* warningRow = Box::row(warning, {10, 8, 10, 8});
         auto* icon = new QLabel;
         icon->setPixmap(AppIcons::pixmap(QStringLiteral("warning"), kDangerRed, 18));
         warningRow->addWidget(icon, 0, Qt::AlignTop);

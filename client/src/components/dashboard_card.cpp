@@ -1,5 +1,6 @@
 #include "components/dashboard_card.h"
 
+#include "components/box_layouts.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 
@@ -15,9 +16,7 @@ DesktopDashboardCard::DesktopDashboardCard(Options options, QWidget* parent)
 {
     setObjectName(QStringLiteral("dashboardCard"));
     setMinimumSize(160, 130);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(6);
+    auto* column = Box::column(this, {16, 14, 16, 14}, 6);
     column->addStretch(1);
     if (options.iconOnly) {
         column->addWidget(new IconBox(options.icon, AppColors::primary, AppColors::withOpacity(AppColors::primary, 10),

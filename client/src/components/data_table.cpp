@@ -1,5 +1,6 @@
 #include "components/data_table.h"
 
+#include "components/box_layouts.h"
 #include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
@@ -527,9 +528,7 @@ ColumnChooserDialog::ColumnChooserDialog(const QString& title, const QList<Table
     , m_onChanged(std::move(onChanged))
 {
     setWindowTitle(title);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(20, 20, 20, 16);
-    page->setSpacing(16);
+    auto* page = Box::column(this, {20, 20, 20, 16}, 16);
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     auto* icon = new QLabel(this);

@@ -1,5 +1,6 @@
 #include "components/detail_card.h"
 
+#include "components/box_layouts.h"
 #include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -185,9 +186,7 @@ void DetailCard::addRows(const QList<InfoRowSpec>& rows)
 InfoRow::InfoRow(const QString& icon, const QString& label, const QString& value, Options options, QWidget* parent)
     : QWidget(parent)
 {
-    m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(0, options.margin, 0, options.margin);
-    m_layout->setSpacing(options.spacing);
+    m_layout = Box::row(this, {0, options.margin, 0, options.margin}, options.spacing);
     if (options.boldLabel)
         m_label = AppTypography::bodyMedium().withColor(AppColors::textPrimary).withWeight(QFont::Bold).label(label);
     else {
@@ -300,9 +299,7 @@ PlainCard::PlainCard(Style style, QWidget* parent)
         effect->setColor(QColor(0, 0, 0, 28));
         setGraphicsEffect(effect);
     }
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(style.margins);
-    m_column->setSpacing(style.spacing);
+    m_column = Box::column(this, style.margins, style.spacing);
 }
 
 QLabel* PlainCard::addHeader(const QString& icon, const QString& title, const QColor& color)

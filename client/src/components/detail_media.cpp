@@ -1,5 +1,6 @@
 #include "components/detail_media.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "layouts/page_navigator.h"
 #include "widgets/media_viewer.h"
@@ -21,8 +22,7 @@ QWidget* legacyPhotoGrid(const QStringList& addresses, const LegacyPhotoGrid& lo
         tile->setObjectName(QStringLiteral("legacyPhotoTile"));
         tile->setProperty("url", url);
         tile->setMinimumHeight(look.tileHeight);
-        auto* inner = new QVBoxLayout(tile);
-        inner->setContentsMargins(0, 0, 0, 0);
+        auto* inner = Box::column(tile, {0, 0, 0, 0});
         inner->addWidget(new NetworkImage(QUrl(url), {.fit = NetworkImage::Fit::cover,
                                                       .errorText = QString(),
                                                       .logPrefix = QStringLiteral("Error displaying network image: "),

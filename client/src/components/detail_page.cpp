@@ -1,5 +1,6 @@
 #include "components/detail_page.h"
 
+#include "components/box_layouts.h"
 #include "components/detail_card.h"
 #include "components/loading_indicators.h"
 #include "layouts/page_scaffold.h"
@@ -20,9 +21,7 @@ DetailPage::DetailPage(Options options, QWidget* screen) : QWidget(screen), m_op
     m_body = new QWidget;
     m_body->setObjectName(m_options.name + QStringLiteral("Body"));
     m_body->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(m_body->objectName(), AppColors::css(AppColors::background)));
-    auto* bodyColumn = new QVBoxLayout(m_body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(0);
+    auto* bodyColumn = Box::column(m_body, {0, 0, 0, 0}, 0);
     auto* stackHost = new QWidget;
     m_stack = new QStackedLayout(stackHost);
     m_loading = new QWidget;
@@ -50,11 +49,9 @@ DetailPage::DetailPage(Options options, QWidget* screen) : QWidget(screen), m_op
     connect(bar, &QScrollBar::rangeChanged, this, [this] { applyScroll(); });
     connect(bar, &QScrollBar::actionTriggered, this, [this] { m_pendingScroll.reset(); });
 
-    auto* fill = new QVBoxLayout(screen);
-    fill->setContentsMargins(0, 0, 0, 0);
+    auto* fill = Box::column(screen, {0, 0, 0, 0});
     fill->addWidget(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (m_options.desktop) {
         layout->addWidget(m_body);
         return;

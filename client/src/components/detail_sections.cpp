@@ -1,5 +1,6 @@
 #include "components/detail_sections.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "layouts/page_navigator.h"
@@ -78,8 +79,7 @@ QWidget* detailTappableRow(InfoRow* row, const QColor& iconColor, const QString&
     auto* frame = new ClickableFrame;
     frame->setObjectName(objectName);
     frame->setCursor(Qt::PointingHandCursor);
-    auto* line = new QHBoxLayout(frame);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto* line = Box::row(frame, {0, 0, 0, 0});
     line->addWidget(row, 1);
     if (iconColor.isValid())
         row->addTrailingWidget(new IconView(QStringLiteral("navigation"), iconColor, 20));
@@ -130,9 +130,7 @@ QWidget* detailChip(const QString& icon, const QString& text, const QColor& colo
     QColor fill = color;
     fill.setAlphaF(0.12);
     chip->setStyleSheet(QStringLiteral("#statusChip { background: %1; border-radius: 10px; }").arg(fill.name(QColor::HexArgb)));
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(8, 2, 8, 2);
-    row->setSpacing(4);
+    auto* row = Box::row(chip, {8, 2, 8, 2}, 4);
     if (!icon.isEmpty())
         row->addWidget(new IconView(icon, color, pointSize + 2));
     QLabel* label = AppTypography::bodySmall().withSize(pointSize).withColor(color).withWeight(600).label(text);
@@ -155,8 +153,7 @@ QWidget* detailRelatedRow(const DetailRelatedRow& r, const DetailRelatedLook& lo
     }
     frame->setObjectName(look.name);
     frame->setStyleSheet(look.rowStyle);
-    auto* line = new QHBoxLayout(frame);
-    line->setContentsMargins(look.margins);
+    auto* line = Box::row(frame, look.margins);
     line->addWidget(new IconView(r.icon, r.iconColor, 22), 0, look.iconOnTop ? Qt::AlignTop : Qt::Alignment());
     auto* text = new QVBoxLayout;
     if (look.textSpacing >= 0)

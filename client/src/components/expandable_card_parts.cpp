@@ -1,5 +1,6 @@
 #include "components/expandable_card_parts.h"
 
+#include "components/box_layouts.h"
 #include "components/snack_bar.h"
 #include "platform/core/file_facilities.h"
 #include "theme/app_colors.h"
@@ -27,9 +28,7 @@ QString rgba(const QColor& c, double alpha)
 QWidget* detailRow(const QString& icon, const QString& caption, QLabel*& value, const QString& text)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 2, 0, 2);
-    line->setSpacing(10);
+    auto* line = Box::row(row, {0, 2, 0, 2}, 10);
     auto* glyph = new QLabel;
     glyph->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 18));
     line->addWidget(glyph, 0, Qt::AlignTop);

@@ -1,5 +1,6 @@
 #include "components/filter_widgets.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -20,9 +21,7 @@ CustomSearchBar::CustomSearchBar(Options options, QWidget* parent)
     setObjectName(QStringLiteral("customSearchBar"));
     setFixedHeight(m_options.height);
     const QColor text = m_options.textColor.value_or(AppColors::textSecondary);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 8, 0);
-    row->setSpacing(8);
+    auto* row = Box::row(this, {12, 0, 8, 0}, 8);
     row->addWidget(new IconView(QStringLiteral("search"), AppColors::withOpacity(text, 70), 20, this));
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("searchField"));
@@ -150,8 +149,7 @@ CommonFilterDropdown::CommonFilterDropdown(Options options, QWidget* parent)
     setStyleSheet(QStringLiteral("#filterDropdown { background: %1; border: 1px solid %2; border-radius: 12px; }")
                       .arg(AppColors::css(AppColors::withOpacity(AppColors::white, 10)),
                            AppColors::css(AppColors::withOpacity(AppColors::white, 20))));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 0, 4, 0);
+    auto* row = Box::row(this, {4, 0, 4, 0});
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("filterCombo"));
     m_combo->setStyleSheet(QStringLiteral(
@@ -220,9 +218,7 @@ CommonFilterHeader::CommonFilterHeader(const QString& searchHint, int height,
                       .arg(AppColors::css(AppColors::primary)));
     setFixedHeight(height);
     AppTheme::applyShadow(this, 2);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(12);
+    auto* column = Box::column(this, {16, 12, 16, 12}, 12);
     m_search = new CustomSearchBar({.onChanged = std::move(onSearchChanged),
                                     .hintText = searchHint,
                                     .backgroundColor = AppColors::withOpacity(AppColors::white, 10),
@@ -235,8 +231,7 @@ CommonFilterHeader::CommonFilterHeader(const QString& searchHint, int height,
     auto* strip = new QWidget;
     strip->setObjectName(QStringLiteral("filterStrip"));
     strip->setStyleSheet(QStringLiteral("#filterStrip { background: transparent; }"));
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = Box::row(strip, {0, 0, 0, 0});
     row->setSpacing(12); // between neighbours only
     for (QWidget* filter : filters)
         row->addWidget(filter);

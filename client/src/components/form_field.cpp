@@ -1,5 +1,6 @@
 #include "components/form_field.h"
 
+#include "components/box_layouts.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"
@@ -15,9 +16,7 @@
 
 FormTextField::FormTextField(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 4);
 
     if (!m_options.label.isEmpty()) {
         m_label = AppTypography::bodySmall().withWeight(500).withColor(AppColors::textSecondary).label(m_options.label, this);

@@ -1,5 +1,6 @@
 #include "components/form_fields.h"
 
+#include "components/box_layouts.h"
 #include "components/date_picker_dialog.h"
 #include "components/toggle_switch.h"
 #include "theme/app_colors.h"
@@ -222,9 +223,7 @@ ChoiceChips::ChoiceChips(QString key, QString caption, QList<FilterChoice> choic
     : FormInput(std::move(key), std::move(caption), parent), m_choices(std::move(choices)), m_group(new QButtonGroup(this))
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto* line = Box::row(row, {0, 0, 0, 0}, 8);
     m_group->setExclusive(true);
     for (int i = 0; i < m_choices.size(); ++i) {
         QPushButton* chip = chipButton(m_choices[i].label);
@@ -269,9 +268,7 @@ SwitchInput::SwitchInput(QString key, QString caption, QString text, QWidget* pa
     : FormInput(std::move(key), std::move(caption), parent), m_switch(new ToggleSwitch)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto* line = Box::row(row, {0, 0, 0, 0}, 10);
     line->addWidget(m_switch);
     line->addWidget(AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(text), 1);
     connect(m_switch, &QAbstractButton::clicked, this, [this] { emit edited(); });

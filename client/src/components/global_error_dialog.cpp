@@ -1,5 +1,6 @@
 #include "components/global_error_dialog.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -97,9 +98,7 @@ RealtimeErrorOverlay::RealtimeErrorOverlay(QWidget* host, const QString& message
     m_opacity->setOpacity(0);
     setGraphicsEffect(m_opacity);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 12, 12);
-    column->setSpacing(8);
+    auto* column = Box::column(this, {16, 12, 12, 12}, 8);
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
     top->addWidget(new IconView(QStringLiteral("wifi_off"), AppColors::white, 22, this));

@@ -1,5 +1,6 @@
 #include "components/grouped_table.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -37,17 +38,13 @@ void GroupedTableView::addGroup(const Header& header, DataTableModel* model)
     card->setObjectName(QStringLiteral("groupCard"));
     card->setStyleSheet(QStringLiteral("#groupCard { background: white; border: 1px solid %1; border-radius: 10px; }")
                             .arg(AppColors::css(AppColors::border)));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 4);
-    column->setSpacing(0);
+    auto* column = Box::column(card, {0, 0, 0, 4}, 0);
     auto* band = new QFrame;
     band->setObjectName(QStringLiteral("groupHeader"));
     band->setStyleSheet(QStringLiteral("#groupHeader { background: %1; border-top-left-radius: 10px; "
                                        "border-top-right-radius: 10px; }")
                             .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 6))));
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(10);
+    auto* row = Box::row(band, {14, 10, 14, 10}, 10);
     if (!header.icon.isEmpty())
         row->addWidget(new IconView(header.icon, AppColors::primary, 20));
     auto* titles = new QVBoxLayout;

@@ -1,5 +1,6 @@
 #include "components/icon_widgets.h"
 
+#include "components/box_layouts.h"
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"
 
@@ -54,8 +55,7 @@ IconBox::IconBox(const QString& icon, const QColor& iconColor, const QColor& fil
     setObjectName(QStringLiteral("iconBox"));
     setFixedSize(boxSize, boxSize);
     setStyleSheet(QStringLiteral("#iconBox { background: %1; border-radius: %2px; }").arg(AppColors::css(fill)).arg(radius));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::row(this, {0, 0, 0, 0});
     m_icon = new IconView(icon, iconColor, iconSize, this);
     layout->addWidget(m_icon, 0, Qt::AlignCenter);
 }

@@ -1,5 +1,6 @@
 #include "components/info_dialog.h"
 
+#include "components/box_layouts.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -15,9 +16,7 @@ AppDialog* openInfoDialog(QWidget* parent, InfoDialog info)
                                  parent);
     dialog->setObjectName(info.objectName);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 12);
     column->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(info.lead));
     for (const InfoDialog::Panel& p : info.panels) {
         auto* panel = new QFrame;

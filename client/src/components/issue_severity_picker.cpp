@@ -1,5 +1,6 @@
 #include "components/issue_severity_picker.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/snack_bar.h"
 #include "theme/app_colors.h"
@@ -50,18 +51,14 @@ void showIssueCreationFailure(QWidget* context, const QString& errorText)
 IssueSeverityPicker::IssueSeverityPicker(QList<IssueSeverityChoice> choices, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("issueSeverityPicker"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 8);
     for (const IssueSeverityChoice& choice : choices) {
         Row row;
         row.choice = choice;
         auto* frame = new ClickableFrame;
         frame->setObjectName(QStringLiteral("severity_") + enumName(choice.severity));
         frame->setAttribute(Qt::WA_StyledBackground);
-        auto* line = new QHBoxLayout(frame);
-        line->setContentsMargins(10, 8, 12, 8);
-        line->setSpacing(8);
+        auto* line = Box::row(frame, {10, 8, 12, 8}, 8);
         row.radio = new QRadioButton;
         row.radio->setAutoExclusive(false);
         row.radio->setFocusPolicy(Qt::NoFocus);
@@ -136,9 +133,7 @@ IssueUrgencyBox::IssueUrgencyBox(QWidget* parent) : QFrame(parent)
     setObjectName(QStringLiteral("issueUrgencyBox"));
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
-    auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(10, 8, 12, 8);
-    line->setSpacing(8);
+    auto* line = Box::row(this, {10, 8, 12, 8}, 8);
     m_box = new QCheckBox;
     m_box->setObjectName(QStringLiteral("urgentBox"));
     line->addWidget(m_box);

@@ -1,6 +1,7 @@
 #include "components/list_filter_dialog.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
@@ -35,9 +36,7 @@ AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog form)
     auto* dialog = new AppDialog({.title = form.title, .width = form.width}, parent);
     dialog->setObjectName(form.objectName);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
     // Working values by section: only "Uygula" hands them on (not immediate).
     auto working = std::make_shared<QList<QVariant>>();
     QPointer<ListModelCore> model(form.model);

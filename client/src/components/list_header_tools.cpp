@@ -1,5 +1,6 @@
 #include "components/list_header_tools.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -51,18 +52,14 @@ BrandHeader brandHeader(const QString& name, const QMargins& margins)
     frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border-bottom-left-radius: 20px; "
                                         "border-bottom-right-radius: 20px; }")
                              .arg(name, AppColors::css(AppColors::primary)));
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(margins);
-    row->setSpacing(8);
+    auto* row = Box::row(frame, margins, 8);
     return {frame, row};
 }
 
 HeaderChips::HeaderChips(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(8);
+    m_row = Box::row(this, {0, 0, 0, 0}, 8);
     m_row->addStretch(1);
 }
 
@@ -71,9 +68,7 @@ QFrame* HeaderChips::add(const QString& name, const QString& icon, std::function
     auto* c = new QFrame;
     c->setObjectName(name);
     c->setStyleSheet(QStringLiteral("#%1 { background: rgba(255,255,255,26); border-radius: 12px; }").arg(name));
-    auto* row = new QHBoxLayout(c);
-    row->setContentsMargins(10, 4, 6, 4);
-    row->setSpacing(6);
+    auto* row = Box::row(c, {10, 4, 6, 4}, 6);
     row->addWidget(new IconView(icon, AppColors::withOpacity(AppColors::white, 90), 14));
     QLabel* text = AppTypography::bodySmall().withColor(AppColors::withOpacity(AppColors::white, 90)).label(QString());
     // a long text is cut rather than pushing the close button away

@@ -1,5 +1,6 @@
 #include "components/list_page.h"
 
+#include "components/box_layouts.h"
 #include "layouts/page_scaffold.h"
 #include "widgets/app_bars.h"
 
@@ -19,8 +20,7 @@ void ListPageMenu::run(const QString& key) const
 AppBarWithActions* addListPage(QWidget* host, const QString& title, QWidget* body, ListPageMenu menu)
 {
     AppBarWithActions* appBar = listPageBar(title, std::move(menu));
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(host, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, body));
     return appBar;
 }

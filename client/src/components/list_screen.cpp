@@ -1,5 +1,6 @@
 #include "components/list_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
@@ -73,9 +74,7 @@ QToolButton* switchHalf(const QString& icon, const QString& tip, const char* nam
 QWidget* labelledControl(const ListFilterControl& filter)
 {
     auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto* column = Box::column(box, {0, 0, 0, 0}, 6);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(6);
     if (!filter.icon.isEmpty())
@@ -115,16 +114,12 @@ ListScreenView::~ListScreenView() = default;
 
 void ListScreenView::buildDesktop()
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(16);
+    auto* column = Box::column(this, {24, 20, 24, 20}, 16);
     m_desktopColumn = column;
 
     QFrame* card = whiteCard("listFiltersCard");
     m_filterCard = card;
-    auto* cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(20, 16, 20, 18);
-    cardColumn->setSpacing(14);
+    auto* cardColumn = Box::column(card, {20, 16, 20, 18}, 14);
     auto* title = new QHBoxLayout;
     title->setSpacing(10);
     title->addWidget(new IconView(QStringLiteral("filter_list"), AppColors::primary, 22));
@@ -135,9 +130,7 @@ void ListScreenView::buildDesktop()
         viewSwitch->setObjectName(QStringLiteral("viewSwitch"));
         viewSwitch->setStyleSheet(QStringLiteral("#viewSwitch { border: 1px solid %1; border-radius: 8px; }")
                                       .arg(AppColors::css(AppColors::border)));
-        auto* halves = new QHBoxLayout(viewSwitch);
-        halves->setContentsMargins(0, 0, 0, 0);
-        halves->setSpacing(0);
+        auto* halves = Box::row(viewSwitch, {0, 0, 0, 0}, 0);
         m_gridButton = switchHalf(QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"), "gridViewButton");
         m_listButton = switchHalf(QStringLiteral("view_list"), QStringLiteral("Liste Görünümü"), "listViewButton");
         connect(m_gridButton, &QToolButton::clicked, this, [this] { emit modeRequested(Mode::grid); });
@@ -215,14 +208,10 @@ void ListScreenView::buildDesktop()
 
     QFrame* panel = whiteCard("listResultsPanel");
     m_resultsPanel = panel;
-    auto* panelColumn = new QVBoxLayout(panel);
-    panelColumn->setContentsMargins(16, 14, 16, 12);
-    panelColumn->setSpacing(10);
+    auto* panelColumn = Box::column(panel, {16, 14, 16, 12}, 10);
     m_panelHeading = new QWidget;
     m_panelHeading->setObjectName(QStringLiteral("listPanelHeading"));
-    auto* heading = new QHBoxLayout(m_panelHeading);
-    heading->setContentsMargins(0, 0, 0, 0);
-    heading->setSpacing(10);
+    auto* heading = Box::row(m_panelHeading, {0, 0, 0, 0}, 10);
     const QColor accent = m_options.accent.isValid() ? m_options.accent : AppColors::primary;
     if (!m_options.icon.isEmpty())
         heading->addWidget(new IconView(m_options.icon, accent, 22));
@@ -253,9 +242,7 @@ void ListScreenView::buildDesktop()
     m_panelStack = new QStackedLayout(body);
     auto* tableContent = new QWidget;
     tableContent->setObjectName(QStringLiteral("listTableContent"));
-    m_tableColumn = new QVBoxLayout(tableContent);
-    m_tableColumn->setContentsMargins(0, 0, 0, 0);
-    m_tableColumn->setSpacing(0);
+    m_tableColumn = Box::column(tableContent, {0, 0, 0, 0}, 0);
     m_loadingRow = loadingLine(m_loadingRing, m_loadingText, "listLoadingRow");
     m_tableColumn->addWidget(m_loadingRow);
     m_tableColumn->addStretch(1);
@@ -362,9 +349,7 @@ void ListScreenView::setGrouped(GroupedTableView* grouped)
     m_grouped = grouped;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("listGroupedContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 0);
     column->addWidget(grouped);
     m_groupedLoadingRow = loadingLine(m_groupedLoadingRing, m_groupedLoadingText, "listGroupedLoadingRow");
     m_groupedLoadingRow->hide();
@@ -427,9 +412,7 @@ void ListScreenView::buildMobile()
     setObjectName(QStringLiteral("listPageBody"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#listPageBody { background: %1; }").arg(AppColors::css(AppColors::background)));
-    m_mobileColumn = new QVBoxLayout(this);
-    m_mobileColumn->setContentsMargins(0, 0, 0, 0);
-    m_mobileColumn->setSpacing(0);
+    m_mobileColumn = Box::column(this, {0, 0, 0, 0}, 0);
 
     auto* strip = new QFrame;
     strip->setObjectName(QStringLiteral("listFilterHeader"));
@@ -437,9 +420,7 @@ void ListScreenView::buildMobile()
                                         "border-bottom-right-radius: 12px; }")
                              .arg(AppColors::css(AppColors::primary)));
     m_mobileHeader = strip;
-    auto* stripColumn = new QVBoxLayout(strip);
-    stripColumn->setContentsMargins(16, 8, 16, 14);
-    stripColumn->setSpacing(10);
+    auto* stripColumn = Box::column(strip, {16, 8, 16, 14}, 10);
     m_mobileSearchRow = new QHBoxLayout;
     m_mobileSearchRow->setSpacing(10);
     CustomSearchBar::Options search;
@@ -465,9 +446,7 @@ void ListScreenView::buildMobile()
         // icon, title and the filtered hint, centred as one block
         m_mobileEmptyBox = new QWidget;
         m_mobileEmptyBox->setObjectName(QStringLiteral("listEmptyView"));
-        auto* column = new QVBoxLayout(m_mobileEmptyBox);
-        column->setContentsMargins(24, 24, 24, 24);
-        column->setSpacing(12);
+        auto* column = Box::column(m_mobileEmptyBox, {24, 24, 24, 24}, 12);
         column->addStretch(1);
         QColor faded = AppColors::textSecondary;
         faded.setAlphaF(0.5);
@@ -542,9 +521,7 @@ void ListScreenView::setMobileFilters(const QList<QWidget*>& dropdowns)
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("listFilterRow"));
     row->setAttribute(Qt::WA_TranslucentBackground);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
+    auto* line = Box::row(row, {0, 0, 0, 0}, 12);
     for (QWidget* dropdown : dropdowns)
         line->addWidget(dropdown);
     line->addStretch(1);

@@ -1,5 +1,6 @@
 #include "components/loading_dropdown.h"
 
+#include "components/box_layouts.h"
 #include "components/form_fields.h"
 #include "components/loading_indicators.h"
 #include "theme/app_colors.h"
@@ -11,8 +12,7 @@ LoadingDropdown::LoadingDropdown(const QString& key, const QString& caption, con
     , m_spinner(new CircularProgress(28, AppColors::primary))
     , m_box(new EnumDropdown(key, caption, {}, noneLabel))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(this, {0, 0, 0, 0});
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     column->addWidget(m_box);
     connect(m_box, &FormInput::edited, this, [this] {

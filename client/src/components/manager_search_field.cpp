@@ -1,5 +1,6 @@
 #include "components/manager_search_field.h"
 
+#include "components/box_layouts.h"
 #include "components/form_fields.h"
 #include "components/icon_widgets.h"
 #include "services/core/backend_client.h"
@@ -37,9 +38,7 @@ QString managerSearchText(const QJsonObject& row, const char* key)
 ManagerSearchField::ManagerSearchField(BackendClient* client, QWidget* parent) : QWidget(parent), m_client(client)
 {
     setObjectName(QStringLiteral("managerSearchField"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 4);
     m_field = new TextInput(QStringLiteral("managerSearch"), QStringLiteral("Bina Yöneticisi veya Yapı Ara"),
                             {.hint = QStringLiteral("Yönetici adı, email veya yapı adı yazın...")});
     QLineEdit* line = m_field->lineEdit();
@@ -69,11 +68,8 @@ ManagerSearchField::ManagerSearchField(BackendClient* client, QWidget* parent) :
     m_list->setAttribute(Qt::WA_StyledBackground);
     m_list->setStyleSheet(QStringLiteral("#managerList { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
     auto* content = new QWidget;
-    m_listColumn = new QVBoxLayout(content);
-    m_listColumn->setContentsMargins(4, 4, 4, 4);
-    m_listColumn->setSpacing(2);
-    auto* listLayout = new QVBoxLayout(m_list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listColumn = Box::column(content, {4, 4, 4, 4}, 2);
+    auto* listLayout = Box::column(m_list, {0, 0, 0, 0});
     listLayout->addWidget(verticalScrollArea(content, m_list));
     m_list->setMaximumHeight(300);
     m_list->hide();
@@ -284,9 +280,7 @@ void ManagerSearchField::redrawList()
     for (const User& manager : m_filtered) {
         auto* entry = new ClickableFrame;
         entry->setObjectName(QStringLiteral("managerEntry"));
-        auto* lines = new QVBoxLayout(entry);
-        lines->setContentsMargins(10, 6, 10, 6);
-        lines->setSpacing(1);
+        auto* lines = Box::column(entry, {10, 6, 10, 6}, 1);
         QLabel* name = AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(manager.name);
         lines->addWidget(name);
         lines->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(manager.email));

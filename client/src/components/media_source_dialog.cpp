@@ -1,5 +1,6 @@
 #include "components/media_source_dialog.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -12,9 +13,7 @@ MediaSourceDialog::MediaSourceDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Medya Kaynağını Seçin"));
     setObjectName(QStringLiteral("mediaSourceDialog"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 12);
-    column->setSpacing(4);
+    auto* column = Box::column(this, {20, 20, 20, 12}, 4);
     column->addWidget(AppTypography::titleMedium().label(QStringLiteral("Medya Kaynağını Seçin"), this));
     const struct {
         const char* icon;
@@ -29,9 +28,7 @@ MediaSourceDialog::MediaSourceDialog(QWidget* parent) : QDialog(parent)
     for (const auto& row : rows) {
         auto* frame = new ClickableFrame(this);
         frame->setObjectName(QStringLiteral("source_") + enumName(row.source));
-        auto* line = new QHBoxLayout(frame);
-        line->setContentsMargins(8, 10, 8, 10);
-        line->setSpacing(16);
+        auto* line = Box::row(frame, {8, 10, 8, 10}, 16);
         line->addWidget(new IconView(QString::fromLatin1(row.icon), AppColors::primary, 24, frame));
         line->addWidget(AppTypography::bodyLarge().label(QString::fromUtf8(row.label), frame), 1);
         const MediaSource source = row.source;

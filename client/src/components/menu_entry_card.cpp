@@ -1,5 +1,6 @@
 #include "components/menu_entry_card.h"
 
+#include "components/box_layouts.h"
 #include "layouts/page_scaffold.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -16,9 +17,7 @@ ClickableFrame* menuEntryCard(const MenuEntryCardOptions& options, QWidget* pare
     auto* card = new ClickableFrame(parent);
     card->setProperty("card", true);
     AppTheme::applyShadow(card, 1);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(12);
+    auto* row = Box::row(card, {12, 10, 12, 10}, 12);
     row->addWidget(new IconBox(options.icon, AppColors::primary, AppColors::withOpacity(AppColors::primary, 10),
                                options.iconBox, options.iconSize, 10));
     auto* texts = new QVBoxLayout;
@@ -42,9 +41,7 @@ QList<QWidget*> menuEntryPage(QWidget* screen, const MenuEntryPageOptions& optio
     auto* content = new QWidget;
     content->setObjectName(options.name);
     content->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(options.name, AppColors::background.name()));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 32);
-    column->setSpacing(12);
+    auto* column = Box::column(content, {16, 16, 16, 32}, 12);
     QList<QWidget*> cards;
     for (int i = 0; i < options.entries.size(); ++i) {
         ClickableFrame* card = menuEntryCard(options.entries[i]);
@@ -57,8 +54,7 @@ QList<QWidget*> menuEntryPage(QWidget* screen, const MenuEntryPageOptions& optio
     }
     column->addStretch(1);
 
-    auto* layout = new QVBoxLayout(screen);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(screen, {0, 0, 0, 0});
     QScrollArea* scroll = verticalScrollArea(content, screen);
     if (options.desktop)
         layout->addWidget(scroll);

@@ -1,6 +1,7 @@
 #include "components/mobile_required_dialog.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 
@@ -18,9 +19,7 @@ AppDialog* openMobileRequiredDialog(QWidget* parent, const QString& text, const 
                                  parent);
     dialog->setObjectName(QStringLiteral("mobileRequiredDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 14);
     QLabel* body = AppTypography::bodyMedium().label(text);
     body->setObjectName(QStringLiteral("mobileRequiredText"));
     body->setWordWrap(true);
@@ -29,9 +28,7 @@ AppDialog* openMobileRequiredDialog(QWidget* parent, const QString& text, const 
     box->setObjectName(QStringLiteral("mobileRequiredNote"));
     box->setStyleSheet(QStringLiteral("#mobileRequiredNote { background: #FFF3E0; border: 1px solid #FFB74D; "
                                       "border-radius: 8px; }"));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
+    auto* row = Box::row(box, {12, 10, 12, 10}, 10);
     auto* icon = new QLabel;
     icon->setPixmap(AppIcons::pixmap(noteIcon, orange, 20));
     row->addWidget(icon, 0, Qt::AlignTop);

@@ -1,5 +1,6 @@
 #include "components/multi_select_dropdown.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -74,15 +75,12 @@ MultiSelectDropdown::MultiSelectDropdown(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 8);
     m_header = new QFrame(this);
     m_header->setObjectName(QStringLiteral("multiSelectHeader"));
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->installEventFilter(this);
-    auto* row = new QHBoxLayout(m_header);
-    row->setContentsMargins(14, 12, 12, 12);
+    auto* row = Box::row(m_header, {14, 12, 12, 12});
     m_headerText = new QLabel(m_header);
     m_headerText->setObjectName(QStringLiteral("multiSelectHeaderText"));
     row->addWidget(m_headerText, 1);
@@ -180,15 +178,12 @@ void MultiSelectDropdown::open()
     m_list->setStyleSheet(QStringLiteral("#multiSelectList { background: white; border: 1px solid %1; border-radius: 8px; }")
                               .arg(AppColors::css(AppColors::background)));
     AppTheme::applyShadow(m_list, 4);
-    auto* column = new QVBoxLayout(m_list);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
+    auto* column = Box::column(m_list, {1, 1, 1, 1}, 0);
     const QString barSheet = QStringLiteral("background: %1;").arg(AppColors::css(AppColors::withOpacity(AppColors::background, 50)));
 
     auto* top = new QFrame(m_list);
     top->setStyleSheet(barSheet);
-    auto* topRow = new QHBoxLayout(top);
-    topRow->setContentsMargins(12, 4, 4, 4);
+    auto* topRow = Box::row(top, {12, 4, 4, 4});
     m_count = AppTypography::bodySmall().withWeight(600).withColor(AppColors::textSecondary).label(QString(), top);
     topRow->addWidget(m_count, 1);
     auto* all = new QPushButton(QStringLiteral("Tümünü Seç"), top);
@@ -203,9 +198,7 @@ void MultiSelectDropdown::open()
     column->addWidget(top);
 
     auto* rows = new QWidget;
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(8, 4, 8, 4);
-    rowsLayout->setSpacing(0);
+    auto* rowsLayout = Box::column(rows, {8, 4, 8, 4}, 0);
     m_boxes.clear();
     for (int i = 0; i < m_options.items.size(); ++i) {
         const QVariant& entry = m_options.items[i];
@@ -220,8 +213,7 @@ void MultiSelectDropdown::open()
 
     auto* bottom = new QFrame(m_list);
     bottom->setStyleSheet(barSheet);
-    auto* bottomRow = new QHBoxLayout(bottom);
-    bottomRow->setContentsMargins(12, 4, 4, 4);
+    auto* bottomRow = Box::row(bottom, {12, 4, 4, 4});
     bottomRow->addStretch(1);
     auto* closeButton = new QPushButton(QStringLiteral("Kapat"), bottom);
     closeButton->setProperty("variant", QStringLiteral("text"));

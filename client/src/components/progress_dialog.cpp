@@ -1,5 +1,6 @@
 #include "components/progress_dialog.h"
 
+#include "components/box_layouts.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -26,9 +27,7 @@ ProgressDialog::ProgressDialog(Options options, QWidget* parent)
 {
     setProperty("progressDialog", true);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
     for (int i = 0; i < m_options.stages.size(); ++i) {
         QLabel* row = AppTypography::bodyMedium().label(m_options.stages[i].title);
         row->setObjectName(QStringLiteral("progressStage"));

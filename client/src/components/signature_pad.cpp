@@ -1,5 +1,6 @@
 #include "components/signature_pad.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
@@ -176,16 +177,13 @@ SignatureScreen::SignatureScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("SignatureScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("SignatureScreen { background: white; }"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 0);
 
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("signatureBar"));
     bar->setFixedHeight(56);
     bar->setStyleSheet(QStringLiteral("QFrame#signatureBar { background: %1; }").arg(AppColors::primary.name()));
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 8, 0);
+    auto* barRow = Box::row(bar, {8, 0, 8, 0});
     m_back = new IconButton(QStringLiteral("arrow_back"), Qt::white, QStringLiteral("Geri"));
     m_back->setOnPrimary(true);
     m_back->setObjectName(QStringLiteral("signatureBack"));
@@ -260,8 +258,7 @@ QCoro::Task<std::optional<QString>> captureSignature(QWidget* parent, QString ti
             window->resize(parent->window()->size().boundedTo(QSize(900, 700)).expandedTo(QSize(420, 520)));
         else
             window->resize(480, 640);
-        auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto* layout = Box::column(window, {0, 0, 0, 0});
         auto* screen = new SignatureScreen;
         layout->addWidget(screen);
         QObject::connect(screen, &SignatureScreen::finished, window.data(), [&result, w = window.data()](const QVariant& r) {
@@ -280,9 +277,7 @@ SignatureCard::SignatureCard(const QString& title, QWidget* parent) : QFrame(par
 {
     setObjectName(QStringLiteral("signatureCard"));
     setStyleSheet(QStringLiteral("QFrame#signatureCard { border: 1px solid #E0E0E0; border-radius: 8px; background: #FAFAFA; }"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    auto* column = Box::column(this, {12, 12, 12, 12}, 8);
     auto* head = new QHBoxLayout;
     head->addWidget(AppTypography::titleMedium().label(title), 1);
     m_badge = AppTypography::bodySmall().withWeight(600).label(QString());
@@ -350,9 +345,7 @@ void SignatureCard::setSignature(const std::optional<QString>& signature)
 
 SignatureSection::SignatureSection(QWidget* parent) : QWidget(parent)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 12);
     auto* note = new QFrame;
     note->setObjectName(QStringLiteral("signatureNote"));
     note->setStyleSheet(QStringLiteral("QFrame#signatureNote { background: rgba(151,0,31,25); border-radius: 8px; }"));

@@ -1,5 +1,6 @@
 #include "components/simple_views.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "theme/app_colors.h"
@@ -14,8 +15,7 @@ LoaderOverlay::LoaderOverlay(QWidget* child, bool isLoading, QWidget* parent)
     : QWidget(parent)
     , m_child(child)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (child)
         layout->addWidget(child);
     m_cover = new QWidget(this);
@@ -70,9 +70,7 @@ InfoCard::InfoCard(const QString& title, const QList<QWidget*>& children, QWidge
     setObjectName(QStringLiteral("infoCard"));
     setStyleSheet(QStringLiteral("#infoCard { background: white; border-radius: 8px; }"));
     AppTheme::applyShadow(this, 2);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 16);
-    column->setSpacing(10);
+    auto* column = Box::column(this, {16, 14, 16, 16}, 10);
     QLabel* heading = AppTypography::titleMedium().withWeight(700).withColor(AppColors::textPrimary).label(title, this);
     heading->setObjectName(QStringLiteral("infoCardTitle"));
     column->addWidget(heading);
@@ -87,8 +85,7 @@ InfoCard::InfoCard(const QString& title, const QList<QWidget*>& children, QWidge
 SafeBottomBar::SafeBottomBar(QWidget* child, QWidget* parent)
     : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
+    auto* layout = Box::column(this, {0, 0, 0, 8});
     if (child)
         layout->addWidget(child);
 }

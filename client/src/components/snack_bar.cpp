@@ -1,5 +1,6 @@
 #include "components/snack_bar.h"
 
+#include "components/box_layouts.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
@@ -40,9 +41,7 @@ SnackBar::SnackBar(QWidget* host, const QString& message, SnackKind kind, std::o
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#snackBar { background: %1; border-radius: 8px; }")
                       .arg(AppColors::css(colorOf(kind))));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 12, 8, 12);
-    layout->setSpacing(8);
+    auto* layout = Box::row(this, {16, 12, 8, 12}, 8);
     m_text = AppTypography::bodyMedium().withColor(AppColors::white).label(message, this);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -1,5 +1,6 @@
 #include "components/state_page.h"
 
+#include "components/box_layouts.h"
 #include "theme/app_icons.h"
 
 #include <QFrame>
@@ -25,8 +26,7 @@ StatePageParts statePage(const StatePage& look)
             parts.card->setStyleSheet(
                 QStringLiteral("#%1 { background: white; border-radius: 16px; }").arg(look.cardName));
         }
-        column = new QVBoxLayout(parts.card);
-        column->setContentsMargins(look.cardMargins);
+        column = Box::column(parts.card, look.cardMargins);
     }
     if (look.spacing >= 0)
         column->setSpacing(look.spacing);

@@ -1,5 +1,6 @@
 #include "components/stepper.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
@@ -92,9 +93,7 @@ void StepperHeader::addStep(const QString& title, const QString& icon)
     label->setAlignment(Qt::AlignCenter);
     if (m_style.circle > 0) {
         auto* cell = new QWidget;
-        auto* column = new QVBoxLayout(cell);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
+        auto* column = Box::column(cell, {0, 0, 0, 0}, 4);
         auto* circle = new IconBox(icon, AppColors::white, AppColors::primary, m_style.circle, m_style.iconSize,
                                    m_style.circle / 2);
         circle->setObjectName(QStringLiteral("stepMarkerIcon"));
@@ -146,24 +145,19 @@ StepperView::StepperView(QWidget* parent)
     , m_header(titleMarkers())
 {
     setObjectName(QStringLiteral("stepper"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 0);
     m_header.bar()->setObjectName(QStringLiteral("stepperProgress"));
     column->addWidget(m_header.bar());
     m_header.row()->setObjectName(QStringLiteral("stepperMarkers"));
     column->addWidget(m_header.row());
 
     auto* body = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    auto* bodyColumn = Box::column(body, {0, 0, 0, 0});
     m_pages = new QStackedWidget;
     bodyColumn->addWidget(m_pages);
     m_nav = new QWidget;
     m_nav->setObjectName(QStringLiteral("stepperNavigation"));
-    auto* nav = new QHBoxLayout(m_nav);
-    nav->setContentsMargins(16, 12, 16, 16);
-    nav->setSpacing(12);
+    auto* nav = Box::row(m_nav, {16, 12, 16, 16}, 12);
     m_back = new QPushButton(QStringLiteral("Geri"));
     m_back->setObjectName(QStringLiteral("stepperBack"));
     m_back->setProperty("variant", QStringLiteral("outlined"));

@@ -1,5 +1,6 @@
 #include "components/technician_chooser.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "services/edge_function_service.h"
@@ -102,8 +103,7 @@ QCoro::Task<std::optional<TechnicianRoster>> readTechnicianRoster(EdgeFunctionSe
 
 TechnicianChooser::TechnicianChooser(Looks looks, QWidget* parent) : QWidget(parent), m_looks(std::move(looks))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Box::column(this, {0, 0, 0, 0});
     m_pages = new QStackedWidget;
     outer->addWidget(m_pages);
 
@@ -118,8 +118,7 @@ TechnicianChooser::TechnicianChooser(Looks looks, QWidget* parent) : QWidget(par
     m_pages->addWidget(loading);
 
     auto* choosing = new QWidget;
-    auto* choosingColumn = new QVBoxLayout(choosing);
-    choosingColumn->setContentsMargins(0, 0, 0, 0);
+    auto* choosingColumn = Box::column(choosing, {0, 0, 0, 0});
     if (m_looks.spacing >= 0)
         choosingColumn->setSpacing(m_looks.spacing);
     choosingColumn->addWidget(m_looks.caption(QStringLiteral("Teknisyen Seçin")));

@@ -1,5 +1,6 @@
 #include "components/wizard_frame.h"
 
+#include "components/box_layouts.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
 #include "components/loading_dropdown.h"
@@ -42,12 +43,9 @@ QWidget* desktopPage(const DesktopPage& look, QWidget* stepper)
     auto* page = new QWidget;
     page->setObjectName(look.name + QStringLiteral("Desktop"));
     page->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(page->objectName(), AppColors::background.name()));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    auto* column = Box::column(page, {24, 24, 24, 24}, 16);
     QFrame* header = card(look.name + QStringLiteral("Header"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 14, 16, 14);
+    auto* headerRow = Box::row(header, {16, 14, 16, 14});
     if (look.back)
         headerRow->addWidget(look.back);
     headerRow->addWidget(new IconView(QStringLiteral("add_circle_outline"), AppColors::primary, 28));
@@ -57,8 +55,7 @@ QWidget* desktopPage(const DesktopPage& look, QWidget* stepper)
     headerRow->addLayout(titles, 1);
     column->addWidget(header);
     QFrame* main = card(look.name + QStringLiteral("Main"));
-    auto* mainColumn = new QVBoxLayout(main);
-    mainColumn->setContentsMargins(16, 16, 16, 16);
+    auto* mainColumn = Box::column(main, {16, 16, 16, 16});
     mainColumn->addWidget(stepper);
     column->addWidget(main, 1);
     return page;
@@ -69,8 +66,7 @@ QWidget* mobileBody(const QString& name, QWidget* stepper, const QList<QWidget*>
     auto* body = new QWidget;
     body->setObjectName(name + QStringLiteral("Body"));
     body->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(body->objectName(), AppColors::background.name()));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(12, 8, 12, 8);
+    auto* column = Box::column(body, {12, 8, 12, 8});
     for (QWidget* widget : above)
         column->addWidget(widget);
     column->addWidget(stepper, 1);

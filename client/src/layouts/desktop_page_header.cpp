@@ -1,5 +1,6 @@
 #include "layouts/desktop_page_header.h"
 
+#include "components/box_layouts.h"
 #include "components/global_error_dialog.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
@@ -24,9 +25,7 @@ DesktopPageHeader::DesktopPageHeader(QWidget* parent)
     shadow->setColor(AppColors::withOpacity(AppColors::black, 20));
     setGraphicsEffect(shadow);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 16, 0);
-    row->setSpacing(12);
+    auto* row = Box::row(this, {16, 0, 16, 0}, 12);
     m_back = new IconButton(QStringLiteral("arrow_back"), AppColors::white, QStringLiteral("Geri"), 24, this);
     m_back->setObjectName(QStringLiteral("headerBack"));
     m_back->setOnPrimary(true);

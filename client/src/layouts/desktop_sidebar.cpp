@@ -1,5 +1,6 @@
 #include "layouts/desktop_sidebar.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "providers/route_provider.h"
 #include "theme/app_colors.h"
@@ -38,9 +39,7 @@ DesktopSidebar::DesktopSidebar(const QString& currentPath, const std::optional<Q
     setStyleSheet(QStringLiteral("#desktopSidebar { background: white; border-right: 1px solid %1; }")
                       .arg(AppColors::css(AppColors::border)));
     setFixedWidth(fixedWidth);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     layout->addWidget(buildBrand());
     layout->addWidget(buildNavigation(), 1);
     layout->addWidget(buildUser(userName, userEmail));
@@ -54,9 +53,7 @@ QWidget* DesktopSidebar::buildBrand()
     brand->setAttribute(Qt::WA_StyledBackground);
     brand->setStyleSheet(QStringLiteral("#sidebarBrand { background: %1; }").arg(AppColors::css(AppColors::primary)));
     brand->setFixedHeight(76); // level with the page header
-    auto* row = new QHBoxLayout(brand);
-    row->setContentsMargins(20, 0, 20, 0);
-    row->setSpacing(12);
+    auto* row = Box::row(brand, {20, 0, 20, 0}, 12);
     row->addWidget(new IconBox(QStringLiteral("elevator"), AppColors::white, AppColors::withOpacity(AppColors::white, 20),
                                44, 26, 12, brand));
     auto* texts = new QVBoxLayout;
@@ -78,9 +75,7 @@ QWidget* DesktopSidebar::buildNavigation()
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("sidebarItems"));
     content->setStyleSheet(QStringLiteral("#sidebarItems { background: white; }"));
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(4);
+    auto* layout = Box::column(content, {12, 12, 12, 12}, 4);
 
     const auto choose = [this](ManagerRoute route) {
         return [this, route] {
@@ -139,9 +134,7 @@ void DesktopSidebar::addItem(QVBoxLayout* layout, const QString& label, const QS
     Row row{label, icon, path};
     row.frame = new ClickableFrame;
     row.frame->setObjectName(label);
-    auto* line = new QHBoxLayout(row.frame);
-    line->setContentsMargins(12, 9, 12, 9);
-    line->setSpacing(12);
+    auto* line = Box::row(row.frame, {12, 9, 12, 9}, 12);
     row.iconView = new IconView(icon, AppColors::black, 22, row.frame);
     row.text = new QLabel(label, row.frame);
     line->addWidget(row.iconView);
@@ -161,26 +154,21 @@ void DesktopSidebar::addGroup(QVBoxLayout* layout, const QString& label, const Q
     auto* chevronButton = new ClickableFrame(row.frame);
     chevronButton->setObjectName(label + QStringLiteral("_chevron"));
     chevronButton->setStyleSheet(QStringLiteral("ClickableFrame { background: transparent; border: none; }"));
-    auto* chevronLayout = new QHBoxLayout(chevronButton);
-    chevronLayout->setContentsMargins(4, 0, 0, 0);
+    auto* chevronLayout = Box::row(chevronButton, {4, 0, 0, 0});
     row.chevron = new IconView(QStringLiteral("expand_more"), AppColors::black, 20, chevronButton);
     chevronLayout->addWidget(row.chevron);
     static_cast<QHBoxLayout*>(row.frame->layout())->addWidget(chevronButton);
     connect(chevronButton, &ClickableFrame::clicked, this, [this, label] { toggleGroup(label); });
 
     row.children = new QWidget;
-    auto* list = new QVBoxLayout(row.children);
-    list->setContentsMargins(28, 0, 0, 4);
-    list->setSpacing(0);
+    auto* list = Box::column(row.children, {28, 0, 0, 4}, 0);
     for (const Child& child : children) {
         auto* frame = new ClickableFrame(row.children);
         frame->setObjectName(child.label);
         frame->setStyleSheet(QStringLiteral("ClickableFrame { background: transparent; border-radius: 8px; }"
                                             "ClickableFrame:hover { background: %1; }")
                                  .arg(AppColors::css(AppColors::withOpacity(AppColors::black, 4))));
-        auto* line = new QHBoxLayout(frame);
-        line->setContentsMargins(12, 8, 12, 8);
-        line->setSpacing(10);
+        auto* line = Box::row(frame, {12, 8, 12, 8}, 10);
         auto* dot = new QFrame(frame);
         dot->setFixedSize(6, 6);
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(AppColors::css(AppColors::primary)));
@@ -211,9 +199,7 @@ QWidget* DesktopSidebar::buildUser(const std::optional<QString>& userName, const
     section->setObjectName(QStringLiteral("sidebarUser"));
     section->setStyleSheet(QStringLiteral("#sidebarUser { background: white; border-top: 1px solid %1; }")
                                .arg(AppColors::css(AppColors::border)));
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(16, 14, 16, 12);
-    layout->setSpacing(10);
+    auto* layout = Box::column(section, {16, 14, 16, 12}, 10);
 
     auto* person = new QHBoxLayout;
     person->setSpacing(12);
@@ -237,9 +223,7 @@ QWidget* DesktopSidebar::buildUser(const std::optional<QString>& userName, const
     settings->setObjectName(QStringLiteral("Ayarlar"));
     settings->setStyleSheet(QStringLiteral("ClickableFrame { background: %1; border-radius: 8px; }")
                                 .arg(AppColors::css(AppColors::background)));
-    auto* settingsLayout = new QHBoxLayout(settings);
-    settingsLayout->setContentsMargins(12, 8, 12, 8);
-    settingsLayout->setSpacing(8);
+    auto* settingsLayout = Box::row(settings, {12, 8, 12, 8}, 8);
     settingsLayout->addWidget(new IconView(QStringLiteral("settings"), AppColors::textSecondary, 18, settings));
     settingsLayout->addWidget(AppTypography::labelLarge().withColor(AppColors::textPrimary).label(QStringLiteral("Ayarlar"), settings), 1);
     connect(settings, &ClickableFrame::clicked, this, [this] {

@@ -1,5 +1,6 @@
 #include "layouts/master_desktop_layout.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "layouts/desktop_header.h"
@@ -46,8 +47,7 @@ PendingScreen::PendingScreen(const QString& screen, const QString& title, const 
     , m_error(error)
 {
     setObjectName(QStringLiteral("pendingScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 28, 32, 28);
+    auto* layout = Box::column(this, {32, 28, 32, 28});
     QLabel* heading = AppTypography::headlineSmall().withColor(AppColors::textPrimary).label(title, this);
     heading->setObjectName(QStringLiteral("pendingScreenTitle"));
     layout->addWidget(heading);
@@ -71,9 +71,7 @@ MasterDesktopLayout::MasterDesktopLayout(RouteProvider* routes, QWidget* dashboa
     if (!m_options.builders)
         m_options.builders = &ScreenBuilders::desktop();
 
-    auto* frame = new QHBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->setSpacing(0);
+    auto* frame = Box::row(this, {0, 0, 0, 0}, 0);
     m_sidebar = new DesktopSidebar(
         ManagerRoutes::path(routes->currentRoute()), m_options.userName, m_options.userEmail, m_options.logout,
         [this](ManagerRoute route) {

@@ -1,5 +1,6 @@
 #include "layouts/page_scaffold.h"
 
+#include "components/box_layouts.h"
 #include "theme/app_colors.h"
 
 #include <QEvent>
@@ -14,9 +15,7 @@ PageScaffold::PageScaffold(QWidget* appBar, QWidget* body, QWidget* drawer, QWid
     setObjectName(QStringLiteral("pageScaffold"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#pageScaffold { background: %1; }").arg(AppColors::css(AppColors::background)));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     if (appBar)
         layout->addWidget(appBar);
     if (body)

@@ -1,5 +1,6 @@
 #include "screens/admin/session_debug_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/icon_widgets.h"
@@ -69,9 +70,7 @@ SessionDebugScreen::SessionDebugScreen(AuthProvider& auth, SessionManagerService
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("sessionDebugContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    auto* column = Box::column(content, {16, 16, 16, 16}, 16);
     column->addWidget(buildCard(QStringLiteral("Authentication Status"), &m_authRows));
     column->addWidget(buildCard(QStringLiteral("Session Status"), &m_statusRows));
     column->addWidget(buildCard(QStringLiteral("Saved Session Info"), nullptr, &m_savedLabel));
@@ -91,9 +90,7 @@ SessionDebugScreen::SessionDebugScreen(AuthProvider& auth, SessionManagerService
     instructions->setObjectName(QStringLiteral("testInstructions"));
     instructions->setStyleSheet(QStringLiteral("#testInstructions { background: #E3F2FD; border-radius: %1px; }")
                                     .arg(AppSpacing::borderRadiusM));
-    auto* lines = new QVBoxLayout(instructions);
-    lines->setContentsMargins(16, 16, 16, 16);
-    lines->setSpacing(6);
+    auto* lines = Box::column(instructions, {16, 16, 16, 16}, 6);
     lines->addWidget(AppTypography::titleMedium().withWeight(700).withColor(QColor(0xFF0D47A1))
                          .label(QStringLiteral("Test Instructions")));
     for (const QString& line : {QStringLiteral("1. Login with \"Remember Me\" checked"),
@@ -108,8 +105,7 @@ SessionDebugScreen::SessionDebugScreen(AuthProvider& auth, SessionManagerService
     auto* scroll = verticalScrollArea(content, nullptr);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, #sessionDebugContent { background: %1; }")
                               .arg(AppColors::css(AppColors::background)));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(new StandardAppBar(QStringLiteral("Session Debug")), scroll));
 
     m_refreshTimer = new QTimer(this);
@@ -128,9 +124,7 @@ QWidget* SessionDebugScreen::buildCard(const QString& title, QGridLayout** rows,
     card->setStyleSheet(QStringLiteral("#debugCard { background: white; border-radius: %1px; }")
                             .arg(AppSpacing::borderRadiusM));
     AppTheme::applyShadow(card);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    auto* column = Box::column(card, {16, 16, 16, 16}, 10);
     column->addWidget(AppTypography::titleMedium().withWeight(700).withColor(AppColors::textPrimary).label(title));
     if (rows) {
         *rows = new QGridLayout;

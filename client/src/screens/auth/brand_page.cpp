@@ -1,5 +1,6 @@
 #include "screens/auth/brand_page.h"
 
+#include "components/box_layouts.h"
 #include "components/brand_logo.h"
 #include "components/entrance.h"
 #include "components/icon_widgets.h"
@@ -20,9 +21,7 @@ AuthBrandPage::AuthBrandPage(Options options, QWidget* cardContent, QWidget* par
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#authBrandPage { background: %1; }").arg(AppColors::css(AppColors::primary)));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 0);
     m_bar = new QHBoxLayout;
     m_bar->setContentsMargins(8, 8, 8, 0);
     auto* barHolder = new QWidget;
@@ -37,9 +36,7 @@ AuthBrandPage::AuthBrandPage(Options options, QWidget* cardContent, QWidget* par
     m_arrangement->setSpacing(0);
 
     auto* logoColumn = new QWidget;
-    auto* logoLayout = new QVBoxLayout(logoColumn);
-    logoLayout->setContentsMargins(0, 0, 0, 0);
-    logoLayout->setSpacing(0);
+    auto* logoLayout = Box::column(logoColumn, {0, 0, 0, 0}, 0);
     m_logo = new BrandLogo(320);
     logoLayout->addWidget(m_logo, 0, Qt::AlignHCenter);
     if (!m_options.tagline.isEmpty()) {
@@ -51,15 +48,13 @@ AuthBrandPage::AuthBrandPage(Options options, QWidget* cardContent, QWidget* par
 
     // the card fades in sliding upwards
     auto* holder = new QWidget;
-    auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 15, 0, 15);
+    auto* holderLayout = Box::column(holder, {0, 15, 0, 15});
     m_card = new QFrame;
     m_card->setObjectName(QStringLiteral("authCard"));
     m_card->setStyleSheet(
         QStringLiteral("#authCard { background: white; border-radius: %1px; }").arg(AppSpacing::borderRadiusL));
     AppTheme::applyShadow(m_card, 8);
-    auto* cardLayout = new QVBoxLayout(m_card);
-    cardLayout->setContentsMargins(0, 0, 0, 0);
+    auto* cardLayout = Box::column(m_card, {0, 0, 0, 0});
     cardLayout->addWidget(cardContent);
     holderLayout->addWidget(m_card);
     m_card->installEventFilter(this);

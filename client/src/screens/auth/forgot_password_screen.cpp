@@ -1,6 +1,7 @@
 #include "screens/auth/forgot_password_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/entrance.h"
 #include "components/form_field.h"
@@ -45,17 +46,14 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthProvider& auth, QWidget* parent)
     connect(back, &QToolButton::clicked, this, &ForgotPasswordScreen::closeScreen);
     page->bar()->addWidget(back);
     page->bar()->addStretch(1);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(this, {0, 0, 0, 0});
     column->addWidget(page);
 }
 
 QWidget* ForgotPasswordScreen::buildFormContainer()
 {
     auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(16);
+    auto* column = Box::column(form, {28, 28, 28, 28}, 16);
     QLabel* title = AppTypography::headlineSmall().withWeight(700).withColor(AppColors::primary)
                         .label(QStringLiteral("Şifremi Unuttum"));
     title->setAlignment(Qt::AlignCenter);
@@ -145,9 +143,7 @@ void ForgotPasswordScreen::showSuccessDialog()
                                   .width = 440},
                                  this);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 12);
     auto* box = new TintedBox(AppColors::success);
     QLabel* sent = AppTypography::bodyMedium().withWeight(500).withColor(AppColors::textPrimary)
                        .label(QStringLiteral("Bu numara etkin bir hesaba kayıtlıysa yeni şifreniz SMS ile gönderildi."));

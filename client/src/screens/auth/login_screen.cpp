@@ -1,6 +1,7 @@
 #include "screens/auth/login_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/entrance.h"
 #include "components/form_field.h"
@@ -91,8 +92,7 @@ LoginScreen::LoginScreen(AuthProvider& auth, LoginScreenServices services, QWidg
 {
     // the card is as tall as what it shows: the form or the saved account
     auto* cards = new QWidget;
-    auto* cardColumn = new QVBoxLayout(cards);
-    cardColumn->setContentsMargins(0, 0, 0, 0);
+    auto* cardColumn = Box::column(cards, {0, 0, 0, 0});
     m_form = buildSignInForm();
     m_savedPanel = buildSavedSessionContent();
     cardColumn->addWidget(m_form);
@@ -107,8 +107,7 @@ LoginScreen::LoginScreen(AuthProvider& auth, LoginScreenServices services, QWidg
     connect(contact, &QToolButton::clicked, this, &LoginScreen::showContact);
     m_page->bar()->addWidget(contact);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(this, {0, 0, 0, 0});
     column->addWidget(m_page);
 
     m_version = AppTypography::bodySmall().withSize(11).withWeight(300)
@@ -136,9 +135,7 @@ LoginScreen::LoginScreen(AuthProvider& auth, LoginScreenServices services, QWidg
 QWidget* LoginScreen::buildSignInForm()
 {
     auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(16);
+    auto* column = Box::column(form, {28, 28, 28, 28}, 16);
     QLabel* title = AppTypography::headlineSmall().withWeight(700).withColor(AppColors::primary)
                         .label(QStringLiteral("Hoş Geldiniz"));
     title->setAlignment(Qt::AlignCenter);
@@ -178,9 +175,7 @@ QWidget* LoginScreen::buildSignInForm()
 QWidget* LoginScreen::buildSavedSessionContent()
 {
     auto* panel = new QWidget;
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(16);
+    auto* column = Box::column(panel, {28, 28, 28, 28}, 16);
     m_savedHeading = AppTypography::headlineSmall().withWeight(700).withColor(AppColors::primary).label(QString());
     m_savedHeading->setAlignment(Qt::AlignCenter);
     m_savedHeading->setWordWrap(true);
@@ -314,9 +309,7 @@ void LoginScreen::askForOwnPassword(User user)
                                  this);
     m_newPassword = dialog;
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 12);
     QLabel* why = AppTypography::bodyMedium().withColor(AppColors::textSecondary)
                       .label(QStringLiteral("Size gönderilen geçici şifre ile giriş yaptınız. Devam etmek için kendi "
                                             "şifrenizi belirleyin."));
@@ -420,9 +413,7 @@ void LoginScreen::showDesktopAccessDeniedDialog(UserRole role)
                                   .width = 460},
                                  this);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 12);
     auto* box = new TintedBox(orange);
     QLabel* notice = AppTypography::bodyMedium().withWeight(500).withColor(AppColors::textPrimary)
                          .label(QStringLiteral("Bu masaüstü uygulaması sadece yöneticiler için tasarlanmıştır."));

@@ -1,5 +1,6 @@
 #include "screens/auth/onboarding_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/brand_logo.h"
 #include "components/entrance.h"
 #include "components/icon_widgets.h"
@@ -35,9 +36,7 @@ OnboardingScreen::OnboardingScreen(Preferences& preferences, QWidget* parent)
     setObjectName(QStringLiteral("onboardingScreen"));
     setStyleSheet(QStringLiteral("#onboardingScreen { background: %1; }").arg(AppColors::css(AppColors::primary)));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 0);
 
     // the empty bar in the brand colour
     auto* bar = new QWidget;
@@ -63,8 +62,7 @@ OnboardingScreen::OnboardingScreen(Preferences& preferences, QWidget* parent)
     m_bottomBar->setStyleSheet(QStringLiteral("#onboardingBottomBar { background: %1; border-top: 1px solid %2; }")
                                    .arg(AppColors::css(AppColors::primary),
                                         AppColors::css(AppColors::withOpacity(AppColors::white, 20))));
-    auto* row = new QHBoxLayout(m_bottomBar);
-    row->setContentsMargins(16, 12, 16, 12);
+    auto* row = Box::row(m_bottomBar, {16, 12, 16, 12});
     m_skip = new QPushButton(QStringLiteral("ATLA"));
     m_skip->setStyleSheet(onboardingTextButtonCss(80, 500));
     m_skip->setCursor(Qt::PointingHandCursor);
@@ -108,17 +106,13 @@ QWidget* OnboardingScreen::buildFeaturePage(const QString& title, const QString&
 QWidget* OnboardingScreen::buildPage(QWidget* picture, const QString& title, int titleSize, const QString& text)
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(0);
+    auto* column = Box::column(page, {16, 16, 16, 16}, 0);
     column->addStretch(1);
     column->addWidget(picture, 0, Qt::AlignHCenter);
     column->addSpacing(40);
 
     auto* block = new QWidget;
-    auto* texts = new QVBoxLayout(block);
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(16);
+    auto* texts = Box::column(block, {0, 0, 0, 0}, 16);
     QLabel* heading = AppTypography::headlineMedium().withSize(titleSize).withWeight(700).withColor(AppColors::white)
                           .label(title);
     heading->setAlignment(Qt::AlignCenter);

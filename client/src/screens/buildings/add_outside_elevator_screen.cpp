@@ -1,5 +1,6 @@
 #include "screens/buildings/add_outside_elevator_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/date_picker_dialog.h"
@@ -71,9 +72,7 @@ QWidget* addSection(const QString& title, const QString& icon, QVBoxLayout*& bod
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#addSection { background: white; border-radius: 12px; "
                                        "border: 1px solid rgba(151,0,31,0.12); }"));
-    body = new QVBoxLayout(card);
-    body->setContentsMargins(14, 12, 14, 12);
-    body->setSpacing(8);
+    body = Box::column(card, {14, 12, 14, 12}, 8);
     auto* head = new QHBoxLayout;
     auto* glyph = new QLabel;
     glyph->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 20));
@@ -383,9 +382,7 @@ QStringList AddOutsideElevatorScreen::shownTexts() const
 QWidget* AddOutsideElevatorScreen::buildForm()
 {
     auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto* column = Box::column(form, {16, 16, 16, 16}, 12);
     QVBoxLayout* body = nullptr;
     if (isDesktop()) {
         QWidget* info = addSection(QStringLiteral("Bina Bilgileri"), QStringLiteral("business"), body);
@@ -452,9 +449,7 @@ QWidget* AddOutsideElevatorScreen::buildForm()
 
     const auto makeField = [this](const AddFieldForm& entry, QVBoxLayout* into) {
         auto* box = new QWidget;
-        auto* v = new QVBoxLayout(box);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(2);
+        auto* v = Box::column(box, {0, 0, 0, 0}, 2);
         v->addWidget(AppTypography::labelMedium().withColor(AppColors::textSecondary).label(QString::fromUtf8(entry.label)));
         auto* row = new QHBoxLayout;
         auto* edit = new QLineEdit;
@@ -494,8 +489,7 @@ QWidget* AddOutsideElevatorScreen::buildForm()
     });
     body->addWidget(m_newBlockBox);
     m_existingBlock = new QWidget;
-    auto* existing = new QVBoxLayout(m_existingBlock);
-    existing->setContentsMargins(0, 0, 0, 0);
+    auto* existing = Box::column(m_existingBlock, {0, 0, 0, 0});
     existing->addWidget(AppTypography::labelMedium().withColor(AppColors::textSecondary).label(QStringLiteral("Blok")));
     m_blockChoice = new QComboBox;
     m_blockChoice->setObjectName(QStringLiteral("blockChoice"));
@@ -508,8 +502,7 @@ QWidget* AddOutsideElevatorScreen::buildForm()
     existing->addWidget(blockMessage);
     body->addWidget(m_existingBlock);
     m_newBlockFields = new QWidget;
-    auto* fresh = new QVBoxLayout(m_newBlockFields);
-    fresh->setContentsMargins(0, 0, 0, 0);
+    auto* fresh = Box::column(m_newBlockFields, {0, 0, 0, 0});
     makeField(fieldNamed("blockName"), fresh);
     makeField(fieldNamed("floors"), fresh);
     body->addWidget(m_newBlockFields);
@@ -632,11 +625,9 @@ void AddOutsideElevatorScreen::build()
     page->setObjectName(QStringLiteral("addElevatorPage"));
     page->setAttribute(Qt::WA_StyledBackground);
     page->setStyleSheet(QStringLiteral("#addElevatorPage { background: %1; }").arg(AppColors::css(AppColors::background)));
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
+    auto* pageColumn = Box::column(page, {0, 0, 0, 0});
     pageColumn->addWidget(bodyHost);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (isDesktop())
         layout->addWidget(page);
     else

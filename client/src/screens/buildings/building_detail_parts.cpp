@@ -1,5 +1,6 @@
 #include "screens/buildings/building_detail_parts.h"
 
+#include "components/box_layouts.h"
 #include "components/detail_card.h"
 #include "components/flow_layout.h"
 #include "components/icon_widgets.h"
@@ -77,12 +78,10 @@ QWidget* greyPage(QWidget* body)
     page->setObjectName(QStringLiteral("buildingDetailPage"));
     page->setAttribute(Qt::WA_StyledBackground);
     page->setStyleSheet(QStringLiteral("#buildingDetailPage { background: %1; }").arg(AppColors::css(AppColors::background)));
-    auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = Box::row(page, {0, 0, 0, 0});
     auto* centred = new QWidget;
     centred->setMaximumWidth(1200);
-    auto* column = new QVBoxLayout(centred);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(centred, {0, 0, 0, 0});
     column->addWidget(body);
     row->addWidget(centred, 1);
     return page;
@@ -137,8 +136,7 @@ QLabel* greyItalic(const QString& text)
 QWidget* emptyLine(const QString& icon, const QString& text)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 6, 0, 6);
+    auto* line = Box::row(row, {0, 6, 0, 6});
     auto* glyph = new QLabel;
     glyph->setPixmap(AppIcons::pixmap(icon, kPartsGrey, 20));
     line->addWidget(glyph);
@@ -149,8 +147,7 @@ QWidget* emptyLine(const QString& icon, const QString& text)
 QWidget* emptyBlock(const QString& title, const QString& text)
 {
     auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 12, 0, 12);
+    auto* column = Box::column(box, {0, 12, 0, 12});
     auto* glyph = new QLabel;
     glyph->setPixmap(AppIcons::pixmap(QStringLiteral("elevator"), kPartsGrey, 48));
     column->addWidget(glyph, 0, Qt::AlignHCenter);
@@ -194,9 +191,7 @@ QWidget* historyRow(const QString& icon, const QColor& colour, const QString& ti
     auto* row = new QFrame;
     row->setObjectName(QStringLiteral("historyRow"));
     row->setCursor(Qt::PointingHandCursor);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 4, 0, 4);
-    line->setSpacing(10);
+    auto* line = Box::row(row, {0, 4, 0, 4}, 10);
     auto* glyph = new QLabel;
     glyph->setPixmap(AppIcons::pixmap(icon, colour, 22));
     line->addWidget(glyph);

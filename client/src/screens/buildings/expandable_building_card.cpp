@@ -1,5 +1,6 @@
 #include "screens/buildings/expandable_building_card.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/snack_bar.h"
@@ -36,9 +37,7 @@ QString buildingCardRgba(const QColor& c, double alpha)
 QWidget* buildingCardDetailRow(const QString& icon, const QString& caption, const QString& text)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 2, 0, 2);
-    line->setSpacing(10);
+    auto* line = Box::row(row, {0, 2, 0, 2}, 10);
     auto* glyph = new QLabel;
     glyph->setPixmap(AppIcons::pixmap(icon, kBuildingCardGrey, 18));
     line->addWidget(glyph, 0, Qt::AlignTop);
@@ -98,17 +97,13 @@ void ExpandableBuildingCard::build(const Texts& texts, const std::optional<Build
                                    bool excluded)
 {
     const bool confirmed = coordinatesConfirmed();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    auto* column = Box::column(this, {14, 12, 14, 12}, 8);
 
     m_header = new QWidget;
     m_header->setObjectName(QStringLiteral("buildingCardHeader"));
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->installEventFilter(this);
-    auto* row = new QHBoxLayout(m_header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = Box::row(m_header, {0, 0, 0, 0}, 12);
     auto* tile = new QLabel;
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
@@ -167,9 +162,7 @@ void ExpandableBuildingCard::build(const Texts& texts, const std::optional<Build
 
     m_details = new QWidget;
     m_details->setObjectName(QStringLiteral("buildingCardDetails"));
-    auto* details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 8, 0, 0);
-    details->setSpacing(6);
+    auto* details = Box::column(m_details, {0, 8, 0, 0}, 6);
     m_rows.append({QStringLiteral("Adres"),
                    texts.address + (confirmed ? QStringLiteral(" (Konum Doğrulandı)")
                                               : QStringLiteral(" (Konum Doğrulama Bekliyor)"))});

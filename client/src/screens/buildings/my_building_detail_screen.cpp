@@ -1,5 +1,6 @@
 #include "screens/buildings/my_building_detail_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/detail_sections.h"
@@ -293,9 +294,7 @@ void MyBuildingDetailScreen::build()
     loading->addStretch(1);
     m_content = new QWidget;
     m_content->setObjectName(m_names + QStringLiteral("Content"));
-    m_contentColumn = new QVBoxLayout(m_content);
-    m_contentColumn->setContentsMargins(16, 16, 16, 16);
-    m_contentColumn->setSpacing(12);
+    m_contentColumn = Box::column(m_content, {16, 16, 16, 16}, 12);
     m_scroll = BDP::scrollPage(m_content, this);
     QWidget* appBar = nullptr;
     if (forTechnician()) {
@@ -310,8 +309,7 @@ void MyBuildingDetailScreen::build()
         m_stack->addWidget(m_loadingView);
         m_stack->addWidget(m_scroll);
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, BDP::greyPage(bodyHost)));
 }
 
@@ -586,9 +584,7 @@ QWidget* MyBuildingDetailScreen::elevatorCard(const Elevator& e)
     box->setStyleSheet(QStringLiteral("#detailElevatorCard { background: #FAFAFA; border: 1px solid #EEEEEE; "
                                       "border-radius: 10px; }"));
     box->setCursor(Qt::PointingHandCursor);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
+    auto* column = Box::column(box, {12, 10, 12, 10}, 6);
     auto* first = new QHBoxLayout;
     auto* icon = new QLabel;
     icon->setPixmap(AppIcons::pixmap(QStringLiteral("elevator"), label, 28));
@@ -686,9 +682,7 @@ QWidget* MyBuildingDetailScreen::ownerElevatorSection()
 {
     auto* section = new QWidget;
     section->setObjectName(QStringLiteral("customerDetailElevators"));
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(section, {0, 0, 0, 0}, 12);
     if (!m_elevators) {
         column->addWidget(new ElevatorLoadingIndicator(32), 0, Qt::AlignHCenter);
         return section;
@@ -702,9 +696,7 @@ QWidget* MyBuildingDetailScreen::ownerElevatorSection()
         card->setObjectName(QStringLiteral("customerBlockCard"));
         card->setAttribute(Qt::WA_StyledBackground);
         card->setStyleSheet(QStringLiteral("#customerBlockCard { background: white; border-radius: 12px; }"));
-        auto* rows = new QVBoxLayout(card);
-        rows->setContentsMargins(0, 0, 0, 8);
-        rows->setSpacing(0);
+        auto* rows = Box::column(card, {0, 0, 0, 8}, 0);
         rows->addWidget(BDP::groupTitle(BVR::groupTitle(group)));
         if (group.elevators.isEmpty()) {
             QLabel* none = BDP::greyItalic(QStringLiteral("Bu blokta asansör bulunmuyor"));
@@ -730,9 +722,7 @@ QWidget* MyBuildingDetailScreen::ownerElevatorRow(const Elevator& e)
     auto* row = new QFrame;
     row->setObjectName(QStringLiteral("customerElevatorRow"));
     row->setCursor(Qt::PointingHandCursor);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 8, 12, 8);
-    line->setSpacing(12);
+    auto* line = Box::row(row, {12, 8, 12, 8}, 12);
     auto* tile = new QLabel;
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);

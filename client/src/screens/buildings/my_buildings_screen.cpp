@@ -1,5 +1,6 @@
 #include "screens/buildings/my_buildings_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
@@ -292,9 +293,7 @@ void MyBuildingsScreen::build()
                                  QStringLiteral("business"));
     m_emptyView->setObjectName(m_names + QStringLiteral("Empty"));
     auto* listContent = new QWidget;
-    m_listColumn = new QVBoxLayout(listContent);
-    m_listColumn->setContentsMargins(16, 16, 16, 16);
-    m_listColumn->setSpacing(10);
+    m_listColumn = Box::column(listContent, {16, 16, 16, 16}, 10);
     m_listView = verticalScrollArea(listContent, this);
     m_listView->setObjectName(m_names + QStringLiteral("List"));
     for (QWidget* w : {m_loadingView, m_emptyView, m_listView})
@@ -304,22 +303,18 @@ void MyBuildingsScreen::build()
     page->setObjectName(m_names + QStringLiteral("Page"));
     page->setAttribute(Qt::WA_StyledBackground);
     page->setStyleSheet(QStringLiteral("#%1Page { background: %2; }").arg(m_names, AppColors::css(AppColors::background)));
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->setSpacing(0);
+    auto* pageColumn = Box::column(page, {0, 0, 0, 0}, 0);
     pageColumn->addWidget(header);
     if (forTechnician())
         pageColumn->addWidget(buildSummaryErrorLine());
     auto* centred = new QWidget;
     centred->setMaximumWidth(1200);
-    auto* centredColumn = new QVBoxLayout(centred);
-    centredColumn->setContentsMargins(0, 0, 0, 0);
+    auto* centredColumn = Box::column(centred, {0, 0, 0, 0});
     centredColumn->addWidget(bodyHost, 1);
     auto* centring = new QHBoxLayout;
     centring->addWidget(centred, 1);
     pageColumn->addLayout(centring, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, page));
 }
 
@@ -329,8 +324,7 @@ QWidget* MyBuildingsScreen::buildSummaryErrorLine()
     m_summaryError->setObjectName(QStringLiteral("technicianBuildingsSummaryError"));
     m_summaryError->setAttribute(Qt::WA_StyledBackground);
     m_summaryError->setStyleSheet(QStringLiteral("#technicianBuildingsSummaryError { background: #FDECEA; }"));
-    auto* row = new QHBoxLayout(m_summaryError);
-    row->setContentsMargins(16, 8, 16, 8);
+    auto* row = Box::row(m_summaryError, {16, 8, 16, 8});
     auto* icon = new QLabel;
     icon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), QColor(0xD3, 0x2F, 0x2F), 20));
     row->addWidget(icon);
@@ -420,9 +414,7 @@ QWidget* MyBuildingsScreen::managerCard(const Building& b)
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#customerBuildingCard { background: white; border-radius: 12px; "
                                        "border: 1px solid #EEEEEE; }"));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    auto* row = Box::row(card, {14, 12, 14, 12}, 12);
     auto* tile = new QLabel;
     tile->setFixedSize(48, 48);
     tile->setAlignment(Qt::AlignCenter);

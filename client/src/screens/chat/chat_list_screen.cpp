@@ -1,5 +1,6 @@
 #include "screens/chat/chat_list_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
@@ -290,8 +291,7 @@ ChatListScreen::ChatListScreen(const ScreenContext& context, QWidget* parent) : 
     m_hold->setSingleShot(true);
     m_hold->setInterval(500);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(this, {0, 0, 0, 0});
     column->addWidget(isDesktop() ? buildDesktop() : buildMobile());
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& t) {
@@ -397,15 +397,12 @@ QWidget* ChatListScreen::buildEmpty(QWidget* parent, bool desktop)
 QWidget* ChatListScreen::buildMobile()
 {
     auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(page, {0, 0, 0, 0}, 0);
     auto* bar = new QFrame(page);
     bar->setObjectName(QStringLiteral("chatListBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("QFrame#chatListBar { background:%1; }").arg(AppColors::primary.name()));
-    auto* barColumn = new QVBoxLayout(bar);
-    barColumn->setContentsMargins(8, 0, 8, 0);
+    auto* barColumn = Box::column(bar, {8, 0, 8, 0});
     auto* top = new QHBoxLayout;
     auto* back = new IconButton(QStringLiteral("arrow_back"), Qt::white, QStringLiteral("Geri"), 24, bar);
     back->setOnPrimary(true);
@@ -434,8 +431,7 @@ QWidget* ChatListScreen::buildMobile()
     band->setAttribute(Qt::WA_StyledBackground);
     band->setStyleSheet(QStringLiteral("QFrame#searchBand { background:%1; border-bottom-left-radius:24px;"
                                        " border-bottom-right-radius:24px; }").arg(AppColors::primary.name()));
-    auto* bandRow = new QVBoxLayout(band);
-    bandRow->setContentsMargins(16, 4, 16, 16);
+    auto* bandRow = Box::column(band, {16, 4, 16, 16});
     m_search = makeSearchField(QStringLiteral("Konuşma ara..."), band);
     bandRow->addWidget(m_search);
     column->addWidget(band);
@@ -488,9 +484,7 @@ QWidget* ChatListScreen::buildDesktop()
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("chatDesktop"));
     content->setStyleSheet(QStringLiteral("QWidget#chatDesktop { background:#F5F5F5; }"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    auto* column = Box::column(content, {24, 24, 24, 24}, 16);
     auto card = [content] {
         auto* f = new QFrame(content);
         f->setObjectName(QStringLiteral("card"));
@@ -498,8 +492,7 @@ QWidget* ChatListScreen::buildDesktop()
         return f;
     };
     auto* filters = card();
-    auto* fc = new QVBoxLayout(filters);
-    fc->setContentsMargins(20, 16, 20, 16);
+    auto* fc = Box::column(filters, {20, 16, 20, 16});
     auto* head = new QHBoxLayout;
     auto* fi = new QLabel(filters);
     fi->setPixmap(AppIcons::pixmap(QStringLiteral("filter_list"), AppColors::primary, 22));
@@ -522,8 +515,7 @@ QWidget* ChatListScreen::buildDesktop()
     column->addWidget(filters);
 
     auto* list = card();
-    auto* lc = new QVBoxLayout(list);
-    lc->setContentsMargins(20, 16, 20, 16);
+    auto* lc = Box::column(list, {20, 16, 20, 16});
     auto* lh = new QHBoxLayout;
     auto* ci = new QLabel(list);
     ci->setPixmap(AppIcons::pixmap(QStringLiteral("chat"), AppColors::primary, 22));
@@ -539,9 +531,7 @@ QWidget* ChatListScreen::buildDesktop()
     header->setObjectName(QStringLiteral("tableHeader"));
     header->setStyleSheet(QStringLiteral("QWidget#tableHeader { background:#FAFAFA; border-bottom:1px solid #E0E0E0; }"));
     header->setAttribute(Qt::WA_StyledBackground);
-    auto* hr = new QHBoxLayout(header);
-    hr->setContentsMargins(16, 8, 16, 8);
-    hr->setSpacing(0);
+    auto* hr = Box::row(header, {16, 8, 16, 8}, 0);
     auto col = [&](const QString& t, int stretch, int width) {
         auto* l = text(t, 12, 600, AppColors::textSecondary, header);
         if (width)

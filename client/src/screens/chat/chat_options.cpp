@@ -1,5 +1,6 @@
 #include "screens/chat/chat_options.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -26,8 +27,7 @@ ClickableFrame* optionTile(const QString& icon, const QString& label, bool destr
     auto* tile = new ClickableFrame(parent);
     tile->setObjectName(QStringLiteral("option_") + label);
     tile->setMinimumHeight(52);
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(8, 0, 8, 0);
+    auto* row = Box::row(tile, {8, 0, 8, 0});
     auto* i = new QLabel(tile);
     i->setPixmap(AppIcons::pixmap(icon, color, 22));
     row->addWidget(i);
@@ -59,8 +59,7 @@ ConversationOptionsSheet::ConversationOptionsSheet(ChatConversation conversation
     auto* spinBox = new QWidget(m_stack);
     (new QVBoxLayout(spinBox))->addWidget(new CircularProgress(24, AppColors::primary, spinBox), 0, Qt::AlignCenter);
     m_optionsBox = new QWidget(m_stack);
-    m_options = new QVBoxLayout(m_optionsBox);
-    m_options->setContentsMargins(0, 8, 0, 0);
+    m_options = Box::column(m_optionsBox, {0, 8, 0, 0});
     m_stack->addWidget(spinBox);
     m_stack->addWidget(m_optionsBox);
     body()->addWidget(m_stack);
@@ -207,13 +206,11 @@ GroupInfoDialog::GroupInfoDialog(ChatConversation conversation, QString title, C
     setWindowTitle(QStringLiteral("Grup Bilgisi"));
     setMaximumSize(400, 500);
     resize(400, 500);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(this, {0, 0, 0, 0});
     auto* head = new QFrame(this);
     head->setObjectName(QStringLiteral("groupInfoHead"));
     head->setStyleSheet(QStringLiteral("QFrame#groupInfoHead { background:%1; }").arg(AppColors::primary.name()));
-    auto* hr = new QHBoxLayout(head);
-    hr->setContentsMargins(16, 14, 8, 14);
+    auto* hr = Box::row(head, {16, 14, 8, 14});
     auto* icon = new QLabel(head);
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
@@ -274,8 +271,7 @@ void GroupInfoDialog::showContent()
     m_description->setText(description);
     m_description->setVisible(!description.isEmpty());
     auto* content = new QWidget(m_stack);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 12);
+    auto* column = Box::column(content, {16, 12, 16, 12});
     auto* head = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Üyeler"), content);
     title->setStyleSheet(QStringLiteral("font-size:15px; font-weight:600; color:#333333;"));

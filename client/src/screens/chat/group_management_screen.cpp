@@ -1,5 +1,6 @@
 #include "screens/chat/group_management_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
@@ -35,9 +36,7 @@ GroupManagementScreen::GroupManagementScreen(const ScreenContext& context, QWidg
       m_allowed(RoleUtils::hasRole(QStringLiteral("manager")) || RoleUtils::hasRole(QStringLiteral("technician")))
 {
     setObjectName(QStringLiteral("GroupManagementScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 0);
     column->addWidget(new CustomAppBar({.title = QStringLiteral("Yeni Grup Oluştur")}, this));
     m_area = new QStackedWidget(this);
     auto* spinBox = new QWidget(m_area);
@@ -45,8 +44,7 @@ GroupManagementScreen::GroupManagementScreen(const ScreenContext& context, QWidg
     auto* form = new QWidget(m_area);
     form->setObjectName(QStringLiteral("groupForm"));
     form->setStyleSheet(QStringLiteral("QWidget#groupForm { background:#F5F5F5; }"));
-    auto* fc = new QVBoxLayout(form);
-    fc->setContentsMargins(16, 16, 16, 16);
+    auto* fc = Box::column(form, {16, 16, 16, 16});
     auto* panel = new QFrame(form);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setStyleSheet(QStringLiteral("QFrame#panel { background:white; border-radius:12px; }"));
@@ -64,8 +62,7 @@ GroupManagementScreen::GroupManagementScreen(const ScreenContext& context, QWidg
     m_heading->setStyleSheet(QStringLiteral("font-weight:600; color:#333333;"));
     fc->addWidget(m_heading);
     m_chips = new QWidget(form);
-    m_chipRow = new QHBoxLayout(m_chips);
-    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipRow = Box::row(m_chips, {0, 0, 0, 0});
     fc->addWidget(m_chips);
     m_search = new QLineEdit(form);
     m_search->setPlaceholderText(QStringLiteral("Üye ara..."));

@@ -1,6 +1,7 @@
 #include "screens/chat/modern_chat_screen.h"
 
 #include "components/bottom_sheet.h"
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
@@ -129,9 +130,7 @@ ModernChatScreen::ModernChatScreen(ChatScreenArgs args, const ScreenContext& con
     m_typingIndicatorTimer->setSingleShot(true);
     m_typingIndicatorTimer->setInterval(5000);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 0);
     if (!isDesktop())
         column->addWidget(buildHeader());
     column->addWidget(buildContent(), 1);
@@ -200,8 +199,7 @@ QWidget* ModernChatScreen::buildHeader()
     bar->setFixedHeight(64);
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("QFrame#chatAppBar { background:%1; }").arg(AppColors::primary.name()));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 0, 8, 0);
+    auto* row = Box::row(bar, {8, 0, 8, 0});
     auto* back = new IconButton(QStringLiteral("arrow_back"), AppColors::white, QStringLiteral("Geri"), 24, bar);
     back->setOnPrimary(true);
     connect(back, &IconButton::clicked, this, [this] {
@@ -264,9 +262,7 @@ void ModernChatScreen::resizeEvent(QResizeEvent* event)
 QWidget* ModernChatScreen::buildContent()
 {
     auto* backdrop = new ChatBackdrop(this);
-    auto* column = new QVBoxLayout(backdrop);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(backdrop, {0, 0, 0, 0}, 0);
     m_area = new QStackedWidget(backdrop);
     auto* loading = new QWidget(m_area);
     auto* l = new QVBoxLayout(loading);
@@ -279,9 +275,7 @@ QWidget* ModernChatScreen::buildContent()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_listContent = new QWidget;
-    m_listLayout = new QVBoxLayout(m_listContent);
-    m_listLayout->setContentsMargins(0, 8, 0, 8);
-    m_listLayout->setSpacing(2);
+    m_listLayout = Box::column(m_listContent, {0, 8, 0, 8}, 2);
     m_listLayout->addStretch(1);
     m_scroll->setWidget(m_listContent);
     // The newest end stays in view while rows arrive or the typing row shows.
@@ -295,22 +289,18 @@ QWidget* ModernChatScreen::buildContent()
     column->addWidget(m_area, 1);
 
     m_inputArea = new QWidget(backdrop);
-    auto* inputColumn = new QVBoxLayout(m_inputArea);
-    inputColumn->setContentsMargins(12, 8, 12, 12);
+    auto* inputColumn = Box::column(m_inputArea, {12, 8, 12, 12});
     column->addWidget(m_inputArea);
 
     // The input row.
     m_inputRow = new QWidget(m_inputArea);
-    auto* row = new QHBoxLayout(m_inputRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* row = Box::row(m_inputRow, {0, 0, 0, 0}, 8);
     auto* box = new QFrame(m_inputRow);
     box->setObjectName(QStringLiteral("inputBox"));
     box->setStyleSheet(QStringLiteral("QFrame#inputBox { background:white; border-radius:24px; }"));
     box->setMinimumHeight(48);
     box->setMaximumHeight(100);
-    auto* boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(16, 4, 6, 4);
+    auto* boxRow = Box::row(box, {16, 4, 6, 4});
     auto* input = new MessageInput(box);
     input->setPlaceholderText(QStringLiteral("Mesaj yazın..."));
     input->setFrameShape(QFrame::NoFrame);
@@ -332,8 +322,7 @@ QWidget* ModernChatScreen::buildContent()
     row->addWidget(box, 1);
     auto* slot = new QWidget(m_inputRow);
     slot->setMinimumHeight(48);
-    auto* slotRow = new QHBoxLayout(slot);
-    slotRow->setContentsMargins(0, 0, 0, 0);
+    auto* slotRow = Box::row(slot, {0, 0, 0, 0});
     m_send = roundSend(slot);
     connect(m_send, &IconButton::clicked, this, &ModernChatScreen::sendMessage);
     m_sendBusy = busyCircle(slot);
@@ -367,14 +356,12 @@ void ModernChatScreen::rebuildInputArea()
     if (pending && !m_preview) {
         m_preview = new QWidget(m_inputArea);
         m_preview->setObjectName(QStringLiteral("audioPreviewRow"));
-        auto* row = new QHBoxLayout(m_preview);
-        row->setContentsMargins(0, 0, 0, 0);
+        auto* row = Box::row(m_preview, {0, 0, 0, 0});
         auto* box = new QFrame(m_preview);
         box->setObjectName(QStringLiteral("previewBox"));
         box->setStyleSheet(QStringLiteral("QFrame#previewBox { background:white; border-radius:24px; }"));
         box->setFixedHeight(48);
-        auto* boxRow = new QHBoxLayout(box);
-        boxRow->setContentsMargins(6, 0, 12, 0);
+        auto* boxRow = Box::row(box, {6, 0, 12, 0});
         auto* remove = new IconButton(QStringLiteral("delete"), AppColors::error, QStringLiteral("Sil"), 22, box);
         remove->setObjectName(QStringLiteral("deletePending"));
         connect(remove, &IconButton::clicked, this, &ModernChatScreen::cancelPendingAudio);
@@ -1076,8 +1063,7 @@ QDialog* ModernChatScreen::showImageFullScreen(const QString& url)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setStyleSheet(QStringLiteral("QDialog#fullScreenImage { background: rgba(0,0,0,222); }"));
     dialog->setGeometry(QRect(window()->mapToGlobal(QPoint(0, 0)), window()->size()));
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(dialog, {0, 0, 0, 0});
     auto* spinner = new CircularProgress(30, AppColors::white, dialog);
     column->addWidget(spinner, 0, Qt::AlignCenter);
     auto* close = new IconButton(QStringLiteral("close"), AppColors::white, QStringLiteral("Kapat"), 32, dialog);

@@ -1,5 +1,6 @@
 #include "screens/chat/new_conversation_dialog.h"
 
+#include "components/box_layouts.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
@@ -34,8 +35,7 @@ NewConversationDialog::NewConversationDialog(const ScreenContext& context, QWidg
         resize(std::max(360, int(w->width() * 0.9)), std::max(420, int(w->height() * 0.7)));
     setMaximumWidth(640);
     auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(body, {0, 0, 0, 0});
     m_search = new QLineEdit(body);
     m_search->setPlaceholderText(QStringLiteral("Kullanıcı ara..."));
     m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 20), QLineEdit::LeadingPosition);

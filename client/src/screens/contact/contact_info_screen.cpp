@@ -1,6 +1,7 @@
 #include "screens/contact/contact_info_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
 #include "components/icon_widgets.h"
@@ -81,8 +82,7 @@ ContactInfoScreen::ContactInfoScreen(ContactService& contacts, const ScreenConte
                               .arg(AppColors::css(AppColors::background)));
     m_stack->addWidget(scroll);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (isDesktop()) {
         layout->addWidget(body);
     } else {
@@ -97,9 +97,7 @@ ContactInfoScreen::ContactInfoScreen(ContactService& contacts, const ScreenConte
 QWidget* ContactInfoScreen::buildForm()
 {
     auto* panel = contactEditorPanel(QStringLiteral("contactEditorPanel"));
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    auto* column = Box::column(panel, {24, 24, 24, 24}, 16);
 
     // the load failure with its retry; saving waits for a record
     m_loadError = new TintedBox(AppColors::error);
@@ -197,9 +195,7 @@ QWidget* ContactInfoScreen::buildAccountList()
     box->setStyleSheet(QStringLiteral("#bankAccountBox { border: 1px solid %1; border-radius: %2px; background: white; }")
                            .arg(AppColors::css(AppColors::border))
                            .arg(AppSpacing::borderRadiusS));
-    m_accountRows = new QVBoxLayout(box);
-    m_accountRows->setContentsMargins(0, 0, 0, 0);
-    m_accountRows->setSpacing(0);
+    m_accountRows = Box::column(box, {0, 0, 0, 0}, 0);
     return box;
 }
 
@@ -210,9 +206,7 @@ QWidget* ContactInfoScreen::buildAccountRow(int index, const BankAccount& accoun
     if (index > 0)
         row->setStyleSheet(QStringLiteral("#bankAccountRow { border-top: 1px solid %1; }")
                                .arg(AppColors::css(AppColors::border)));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 10, 8, 10);
-    line->setSpacing(12);
+    auto* line = Box::row(row, {12, 10, 8, 10}, 12);
     line->addWidget(new IconView(QStringLiteral("account_balance"), AppColors::primary, 22));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -375,9 +369,7 @@ void ContactInfoScreen::showBankAccountDialog(std::optional<BankAccount> account
                                   .width = 440},
                                  this);
     auto* content = new QWidget;
-    auto* fields = new QVBoxLayout(content);
-    fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(12);
+    auto* fields = Box::column(content, {0, 0, 0, 0}, 12);
     auto* name = new FormTextField({.label = QStringLiteral("Banka Adı"), .hint = QStringLiteral("Örn: Ziraat Bankası")});
     auto* iban = new FormTextField({.label = QStringLiteral("IBAN"),
                                     .hint = QStringLiteral("TR00 0000 0000 0000 0000 0000 00"),

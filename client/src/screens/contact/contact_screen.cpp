@@ -1,5 +1,6 @@
 #include "screens/contact/contact_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
@@ -47,16 +48,13 @@ ContactScreen::ContactScreen(ContactService& contacts, QWidget* parent)
 
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("contactContent"));
-    m_sections = new QVBoxLayout(m_content);
-    m_sections->setContentsMargins(16, 16, 16, 24);
-    m_sections->setSpacing(24);
+    m_sections = Box::column(m_content, {16, 16, 16, 24}, 24);
     auto* scroll = verticalScrollArea(m_content, body);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, #contactContent { background: %1; }")
                               .arg(AppColors::css(AppColors::background)));
     m_stack->addWidget(scroll);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, body));
 }
 
@@ -118,9 +116,7 @@ void ContactScreen::showInfo(const ContactInfo& info)
 QWidget* ContactScreen::buildSection(const QString& title, const QList<Row>& rows)
 {
     auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = Box::column(section, {0, 0, 0, 0}, 8);
     column->addWidget(AppTypography::titleMedium().withWeight(700).withColor(AppColors::primary).label(title));
 
     auto* card = new QFrame;
@@ -128,9 +124,7 @@ QWidget* ContactScreen::buildSection(const QString& title, const QList<Row>& row
     card->setStyleSheet(QStringLiteral("#contactCard { background: white; border-radius: %1px; }")
                             .arg(AppSpacing::borderRadiusM));
     AppTheme::applyShadow(card);
-    auto* cardRows = new QVBoxLayout(card);
-    cardRows->setContentsMargins(0, 4, 0, 4);
-    cardRows->setSpacing(0);
+    auto* cardRows = Box::column(card, {0, 4, 0, 4}, 0);
     for (int i = 0; i < rows.size(); ++i) {
         if (i > 0) {
             auto* divider = new QFrame;
@@ -157,9 +151,7 @@ QWidget* ContactScreen::buildContactTile(const Row& row)
     }
     tile->setObjectName(QStringLiteral("contactTile"));
     tile->setProperty("tileTitle", row.title);
-    auto* line = new QHBoxLayout(tile);
-    line->setContentsMargins(16, 12, 16, 12);
-    line->setSpacing(16);
+    auto* line = Box::row(tile, {16, 12, 16, 12}, 16);
     line->addWidget(new IconBox(row.icon, AppColors::primary, AppColors::withOpacity(AppColors::primary, 10), 40, 22,
                                 AppSpacing::borderRadiusS),
                     0, Qt::AlignTop);

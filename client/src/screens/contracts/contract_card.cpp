@@ -1,5 +1,6 @@
 #include "screens/contracts/contract_card.h"
 
+#include "components/box_layouts.h"
 #include "components/expandable_card_parts.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
@@ -54,9 +55,7 @@ QWidget* ExpandableContractCard::detailLine(const QString& icon, const QString& 
                                             QLabel** valueOut)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto* line = Box::row(row, {0, 0, 0, 0}, 10);
     auto* glyph = new QLabel;
     glyph->setPixmap(AppIcons::pixmap(icon, kContractCardGrey, 18));
     line->addWidget(glyph, 0, Qt::AlignTop);
@@ -75,17 +74,13 @@ QWidget* ExpandableContractCard::detailLine(const QString& icon, const QString& 
 
 void ExpandableContractCard::build()
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(0);
+    auto* column = Box::column(this, {14, 12, 14, 12}, 0);
 
     m_header = new QWidget;
     m_header->setObjectName(QStringLiteral("contractCardHeader"));
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->installEventFilter(this);
-    auto* row = new QHBoxLayout(m_header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = Box::row(m_header, {0, 0, 0, 0}, 12);
     m_tile = new QLabel;
     m_tile->setObjectName(QStringLiteral("contractCardIcon"));
     m_tile->setFixedSize(44, 44);
@@ -126,9 +121,7 @@ void ExpandableContractCard::build()
 
     m_warrantyRow = new QWidget;
     m_warrantyRow->setObjectName(QStringLiteral("contractCardWarrantyRow"));
-    auto* warrantyLine = new QHBoxLayout(m_warrantyRow);
-    warrantyLine->setContentsMargins(0, 0, 0, 0);
-    warrantyLine->setSpacing(4);
+    auto* warrantyLine = Box::row(m_warrantyRow, {0, 0, 0, 0}, 4);
     auto* verified = new QLabel;
     verified->setPixmap(AppIcons::pixmap(QStringLiteral("verified"), kContractCardGreen, 14));
     warrantyLine->addWidget(verified);
@@ -144,9 +137,7 @@ void ExpandableContractCard::build()
 
     m_details = new QWidget;
     m_details->setObjectName(QStringLiteral("contractCardDetails"));
-    auto* details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 14, 0, 0);
-    details->setSpacing(10);
+    auto* details = Box::column(m_details, {0, 14, 0, 0}, 10);
     details->addWidget(detailLine(QStringLiteral("person"), QStringLiteral("Müşteri"), m_contract.customerName));
     details->addWidget(detailLine(QStringLiteral("business"), QStringLiteral("Bina"), m_contract.buildingName));
     details->addWidget(detailLine(QStringLiteral("numbers"), QStringLiteral("Belge No"), m_contract.documentNumber));

@@ -1,5 +1,6 @@
 #include "screens/contracts/contract_card_list.h"
 
+#include "components/box_layouts.h"
 #include "screens/contracts/contract_card.h"
 #include "screens/contracts/contracts_list_rules.h"
 
@@ -36,9 +37,7 @@ ContractCardList::ContractCardList(Opener onView, CardMaker makeCard, QWidget* p
     m_content->setObjectName(QStringLiteral("contractCardListContent"));
     m_content->setPalette(ground);
     m_content->setAutoFillBackground(true);
-    m_column = new QVBoxLayout(m_content);
-    m_column->setContentsMargins(16, 8, 16, 88);
-    m_column->setSpacing(8);
+    m_column = Box::column(m_content, {16, 8, 16, 88}, 8);
     m_column->addStretch(1);
     setWidget(m_content);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -138,9 +137,7 @@ ContractListBody::ContractListBody(Options options, QWidget* parent) : QWidget(p
 
     m_error = new QWidget;
     m_error->setObjectName(QStringLiteral("contractsError"));
-    auto* errorColumn = new QVBoxLayout(m_error);
-    errorColumn->setContentsMargins(24, 24, 24, 24);
-    errorColumn->setSpacing(12);
+    auto* errorColumn = Box::column(m_error, {24, 24, 24, 24}, 12);
     errorColumn->addStretch(1);
     errorColumn->addWidget(new IconView(QStringLiteral("error_outline"), red, 56), 0, Qt::AlignHCenter);
     m_errorText = AppTypography::bodyMedium().withColor(red).label(QString());
@@ -161,9 +158,7 @@ ContractListBody::ContractListBody(Options options, QWidget* parent) : QWidget(p
 
     m_empty = new QWidget;
     m_empty->setObjectName(QStringLiteral("contractsEmpty"));
-    auto* emptyColumn = new QVBoxLayout(m_empty);
-    emptyColumn->setContentsMargins(24, 100, 24, 24);
-    emptyColumn->setSpacing(8);
+    auto* emptyColumn = Box::column(m_empty, {24, 100, 24, 24}, 8);
     emptyColumn->addWidget(new IconView(QStringLiteral("description"), QColor::fromRgba(0xFF9E9E9E), 64), 0,
                            Qt::AlignHCenter);
     QLabel* title = AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(options.emptyTitle);

@@ -1,5 +1,6 @@
 #include "screens/contracts/contract_changes_timeline.h"
 
+#include "components/box_layouts.h"
 #include "components/elided_line_label.h"
 
 #include "components/app_dialog.h"
@@ -40,9 +41,7 @@ QWidget* timelineDetailRow(const QString& label, const QString& value)
 {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("changeDetailRow"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 3, 0, 3);
-    line->setSpacing(12);
+    auto* line = Box::row(row, {0, 3, 0, 3}, 12);
     QLabel* name = AppTypography::bodyMedium().withColor(kTimelineGrey).label(label);
     name->setObjectName(QStringLiteral("changeDetailLabel"));
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -105,9 +104,7 @@ void ContractChangesTimeline::showChanges(const QList<ContractChange>& changes)
         const ContractChange change = changes[i];
         auto* item = new QWidget;
         item->setObjectName(QStringLiteral("contractChangeItem"));
-        auto* row = new QHBoxLayout(item);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
+        auto* row = Box::row(item, {0, 0, 0, 0}, 12);
         // The rail: a line from the entry above, the node, a line to the entry below.
         auto* rail = new QVBoxLayout;
         rail->setContentsMargins(0, 0, 0, 0);
@@ -135,9 +132,7 @@ void ContractChangesTimeline::showChanges(const QList<ContractChange>& changes)
         card->setCursor(Qt::PointingHandCursor);
         card->setStyleSheet(QStringLiteral("#contractChangeCard { background: white; border: 1px solid %1; border-radius: 8px; }")
                                 .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 20))));
-        auto* texts = new QVBoxLayout(card);
-        texts->setContentsMargins(12, 10, 12, 10);
-        texts->setSpacing(3);
+        auto* texts = Box::column(card, {12, 10, 12, 10}, 3);
         QString message;
         try {
             message = change.getFormattedMessage();
@@ -200,9 +195,7 @@ void ContractChangesTimeline::buildDetailsList(const QJsonObject& details, QVBox
             auto* box = new QFrame;
             box->setObjectName(QStringLiteral("changeDetailBlock"));
             box->setStyleSheet(QStringLiteral("#changeDetailBlock { background: #F5F5F5; border-radius: 6px; }"));
-            auto* inner = new QVBoxLayout(box);
-            inner->setContentsMargins(10, 6, 10, 6);
-            inner->setSpacing(0);
+            auto* inner = Box::column(box, {10, 6, 10, 6}, 0);
             buildDetailsList(it.value().toObject(), inner);
             column->addWidget(box);
             continue;
@@ -222,9 +215,7 @@ AppDialog* ContractChangesTimeline::showChangeDetails(const ContractChange& chan
     dialog->setObjectName(QStringLiteral("contractChangeDetailsDialog"));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("contractChangeDetails"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 16, 0);
-    column->setSpacing(2);
+    auto* column = Box::column(content, {0, 0, 16, 0}, 2);
     column->addWidget(timelineDetailRow(QStringLiteral("Değişiklik Türü"),
                                         ContractTimelineFormat::changeTypeDisplayName(change.changeType())));
     column->addWidget(timelineDetailRow(QStringLiteral("Tarih"), change.getFormattedDate()));

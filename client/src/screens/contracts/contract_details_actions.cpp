@@ -3,6 +3,7 @@
 // the way to the customer, building and elevator details.
 #include "screens/contracts/contract_details_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/detail_sections.h"
 
 #include "services/core/backend_errors.h"
@@ -247,8 +248,7 @@ void ContractDetailsScreen::showMobileRequiredDialog()
                                  this);
     dialog->setObjectName(QStringLiteral("mobileRequiredDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(content, {0, 0, 0, 0});
     column->addWidget(contractGateText(
         QStringLiteral("Sözleşme yenileme işlemleri güvenlik nedeniyle sadece mobil cihazlarda yapılabilir.")));
     column->addWidget(contractGateText(
@@ -286,9 +286,7 @@ void ContractDetailsScreen::showMissingDataDialog(int step, const QJsonValue& li
     auto* dialog = new AppDialog({.title = t.title, .icon = t.icon, .iconColor = t.accent, .width = 460}, this);
     dialog->setObjectName(QStringLiteral("missingDataDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
     column->addWidget(contractGateText(t.text));
     const QJsonArray entries = list.toArray();
     if (!entries.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "screens/contracts/contract_details_dates_dialog.h"
 
+#include "components/box_layouts.h"
 #include "components/date_picker_dialog.h"
 #include "components/form_fields.h"
 #include "components/icon_widgets.h"
@@ -38,9 +39,7 @@ ContractDateField::ContractDateField(QString objectName, QDate fallback, QWidget
     setObjectName(objectName);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(46);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(10);
+    auto* row = Box::row(this, {12, 0, 12, 0}, 10);
     m_icon = new IconView(QStringLiteral("calendar_today"), AppColors::primary, 20);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_icon);
@@ -110,9 +109,7 @@ UpdateContractDatesDialog::UpdateContractDatesDialog(Contract contract, UpdateFn
 {
     setObjectName(QStringLiteral("updateContractDatesDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 6, 0);
-    column->setSpacing(8);
+    auto* column = Box::column(content, {0, 0, 6, 0}, 8);
 
     const QDate start = m_contract.contractStartDate.isValid() ? m_contract.contractStartDate.toTimeZone(FirmTime::zone()).date() : QDate();
     const QDate end = m_contract.contractEndDate.isValid() ? m_contract.contractEndDate.toTimeZone(FirmTime::zone()).date() : QDate();
@@ -120,9 +117,7 @@ UpdateContractDatesDialog::UpdateContractDatesDialog(Contract contract, UpdateFn
     auto* currentBox = new QFrame;
     currentBox->setObjectName(QStringLiteral("datesDialogCurrent"));
     currentBox->setStyleSheet(QStringLiteral("#datesDialogCurrent { background: #F5F5F5; border-radius: 8px; }"));
-    auto* current = new QVBoxLayout(currentBox);
-    current->setContentsMargins(12, 10, 12, 10);
-    current->setSpacing(4);
+    auto* current = Box::column(currentBox, {12, 10, 12, 10}, 4);
     current->addWidget(AppTypography::labelMedium().withColor(AppColors::textSecondary).label(QStringLiteral("Mevcut Tarihler")));
     auto* currentRow = new QHBoxLayout;
     currentRow->setSpacing(6);
@@ -151,9 +146,7 @@ UpdateContractDatesDialog::UpdateContractDatesDialog(Contract contract, UpdateFn
 
     m_duration = new QFrame;
     m_duration->setObjectName(QStringLiteral("datesDialogDuration"));
-    auto* durationRow = new QHBoxLayout(m_duration);
-    durationRow->setContentsMargins(10, 8, 10, 8);
-    durationRow->setSpacing(8);
+    auto* durationRow = Box::row(m_duration, {10, 8, 10, 8}, 8);
     m_durationIcon = new IconView(QStringLiteral("check_circle"), kDatesDialogGreen, 16);
     durationRow->addWidget(m_durationIcon);
     m_durationText = AppTypography::bodySmall().label(QString());
@@ -172,9 +165,7 @@ UpdateContractDatesDialog::UpdateContractDatesDialog(Contract contract, UpdateFn
     m_errorBox->setStyleSheet(QStringLiteral("#datesDialogErrorBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                   .arg(AppColors::css(AppColors::withOpacity(kDatesDialogRed, 8)),
                                        AppColors::css(kDatesDialogRed)));
-    auto* errorRow = new QHBoxLayout(m_errorBox);
-    errorRow->setContentsMargins(10, 8, 10, 8);
-    errorRow->setSpacing(8);
+    auto* errorRow = Box::row(m_errorBox, {10, 8, 10, 8}, 8);
     errorRow->addWidget(new IconView(QStringLiteral("error_outline"), kDatesDialogRed, 18), 0, Qt::AlignTop);
     m_error = AppTypography::bodySmall().withColor(kDatesDialogRed).label(QString());
     m_error->setObjectName(QStringLiteral("datesDialogError"));

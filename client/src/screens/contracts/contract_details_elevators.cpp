@@ -2,6 +2,7 @@
 // items a row on the desktop, one below the other on small screens.
 #include "screens/contracts/contract_details_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/detail_card.h"
 #include "components/flow_layout.h"
 #include "components/loading_indicators.h"
@@ -97,8 +98,7 @@ QWidget* ContractDetailsScreen::buildElevatorCard(bool desktop)
                 rows->addSpacing(12);
             auto* header = new QWidget;
             header->setObjectName(QStringLiteral("elevatorGroupHeader"));
-            auto* line = new QHBoxLayout(header);
-            line->setContentsMargins(0, 0, 0, 0);
+            auto* line = Box::row(header, {0, 0, 0, 0});
             auto* icon = new QLabel;
             icon->setPixmap(AppIcons::pixmap(QStringLiteral("business"), AppColors::primary, 18));
             line->addWidget(icon);
@@ -143,9 +143,7 @@ QWidget* ContractDetailsScreen::buildElevatorItem(const Elevator& e, bool deskto
     item->setProperty("elevatorId", e.id);
     item->setStyleSheet(QStringLiteral("QFrame#contractElevatorItem { background: #FAFAFA; border: 1px solid #EEEEEE; "
                                        "border-radius: 10px; }"));
-    auto* column = new QVBoxLayout(item);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(8);
+    auto* column = Box::column(item, {12, 10, 12, 10}, 8);
 
     const QString title = (DisplayUtils::getDisplayValue(e.brand) + QLatin1Char(' ') + DisplayUtils::getDisplayValue(e.model)).trimmed();
     auto* top = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "screens/contracts/contract_details_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/app_dialog.h"
@@ -322,8 +323,7 @@ void ContractDetailsScreen::showStatusUpdateDialog()
     auto* dialog = new AppDialog({.title = QStringLiteral("Durumu Güncelle"), .width = 360}, this);
     dialog->setObjectName(QStringLiteral("statusUpdateDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(content, {0, 0, 0, 0});
     struct Choice {
         QString status;
         QString label;
@@ -435,9 +435,7 @@ QWidget* ContractDetailsScreen::buildHeader()
     const QColor color = Rules::statusColor(m_contract);
     auto* chip = new QFrame;
     chip->setObjectName(QStringLiteral("contractStatusChip"));
-    auto* chipRow = new QHBoxLayout(chip);
-    chipRow->setContentsMargins(10, 4, 12, 4);
-    chipRow->setSpacing(6);
+    auto* chipRow = Box::row(chip, {10, 4, 12, 4}, 6);
     auto* chipIcon = new QLabel;
     chipIcon->setObjectName(QStringLiteral("contractStatusIcon"));
     chipIcon->setProperty("iconName", Rules::statusIcon(m_contract));
@@ -569,9 +567,7 @@ QWidget* ContractDetailsScreen::buildSpecialTermsCard()
     for (const QString& term : *terms) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("specialTermRow"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 2, 0, 2);
-        line->setSpacing(8);
+        auto* line = Box::row(row, {0, 2, 0, 2}, 8);
         auto* dot = new QLabel;
         dot->setFixedSize(6, 6);
         dot->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 3px; }").arg(AppColors::primary.name()));
@@ -596,9 +592,7 @@ QWidget* ContractDetailsScreen::buildContractActionCard()
     card->setStyleSheet(QStringLiteral("QFrame#contractActionCard { background: white; border: 1px solid %1; "
                                        "border-radius: 12px; } QFrame#contractActionCard:hover { background: #FBF2F4; }")
                             .arg(AppColors::withOpacity(AppColors::primary, 30).name(QColor::HexArgb)));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    auto* row = Box::row(card, {14, 12, 14, 12}, 12);
     auto* icon = new QLabel;
     icon->setPixmap(AppIcons::pixmap(renew ? QStringLiteral("refresh") : QStringLiteral("description"), AppColors::primary, 26));
     row->addWidget(icon);
@@ -634,9 +628,7 @@ QWidget* ContractDetailsScreen::buildDownloadCard()
     card->setObjectName(QStringLiteral("downloadCard"));
     card->setStyleSheet(QStringLiteral("QFrame#downloadCard { background: white; border: 1px solid #E0E0E0; "
                                        "border-radius: 12px; } QFrame#downloadCard:hover { background: #FAFAFA; }"));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    auto* row = Box::row(card, {14, 12, 14, 12}, 12);
     auto* icon = new QLabel;
     icon->setPixmap(AppIcons::pixmap(QStringLiteral("download"), AppColors::primary, 26));
     row->addWidget(icon);

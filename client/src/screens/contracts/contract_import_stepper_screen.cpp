@@ -1,6 +1,7 @@
 #include "screens/contracts/contract_import_stepper_screen.h"
 
 #include "app/connectivity_binding.h"
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/connectivity_banner.h"
 #include "components/icon_widgets.h"
@@ -343,14 +344,10 @@ void ContractImportStepperScreen::buildDesktop()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("importDesktopPage"));
     page->setStyleSheet(QStringLiteral("#importDesktopPage { background: %1; }").arg(stepperCss(AppColors::background)));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    auto* column = Box::column(page, {24, 24, 24, 24}, 16);
 
     auto* header = stepperCard(QStringLiteral("importHeaderCard"), page);
-    auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(20, 18, 20, 18);
-    headerColumn->setSpacing(12);
+    auto* headerColumn = Box::column(header, {20, 18, 20, 18}, 12);
     auto* titleRow = new QHBoxLayout;
     m_headerIcon = new QLabel(header);
     m_headerIcon->setFixedSize(48, 48);
@@ -374,13 +371,11 @@ void ContractImportStepperScreen::buildDesktop()
 
     auto* stepCard = stepperCard(QStringLiteral("importStepCard"), page);
     m_stepHost = stepCard;
-    m_stepLayout = new QVBoxLayout(stepCard);
-    m_stepLayout->setContentsMargins(20, 20, 20, 20);
+    m_stepLayout = Box::column(stepCard, {20, 20, 20, 20});
     column->addWidget(stepCard);
 
     auto* buttonCard = stepperCard(QStringLiteral("importButtonCard"), page);
-    auto* buttonColumn = new QVBoxLayout(buttonCard);
-    buttonColumn->setContentsMargins(0, 0, 0, 0);
+    auto* buttonColumn = Box::column(buttonCard, {0, 0, 0, 0});
     buttonColumn->addWidget(buildButtonRow());
     column->addWidget(buttonCard);
     column->addStretch(1);
@@ -391,8 +386,7 @@ void ContractImportStepperScreen::buildDesktop()
     m_scroll->setFrameShape(QFrame::NoFrame);
     // the photo step waits for the network on the desktop too: the banner says why
     m_banner = wrapInBanner(m_scroll);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(m_banner);
 }
 
@@ -408,15 +402,11 @@ ConnectivityBanner* ContractImportStepperScreen::wrapInBanner(QWidget* body)
 void ContractImportStepperScreen::buildSmallScreen()
 {
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(body, {0, 0, 0, 0}, 0);
     auto* band = new QFrame(body);
     band->setObjectName(QStringLiteral("importHeaderBand"));
     band->setStyleSheet(QStringLiteral("#importHeaderBand { background: %1; }").arg(stepperCss(kImportGreen)));
-    auto* bandColumn = new QVBoxLayout(band);
-    bandColumn->setContentsMargins(0, 0, 0, 4);
-    bandColumn->setSpacing(0);
+    auto* bandColumn = Box::column(band, {0, 0, 0, 4}, 0);
     buildHeader();
     bandColumn->addWidget(m_header->bar());
     auto* markerScroll = new QScrollArea(band);
@@ -433,11 +423,9 @@ void ContractImportStepperScreen::buildSmallScreen()
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("importStepArea"));
     area->setStyleSheet(QStringLiteral("#importStepArea { background: %1; }").arg(stepperCss(AppColors::background)));
-    auto* areaColumn = new QVBoxLayout(area);
-    areaColumn->setContentsMargins(0, 0, 0, 0);
+    auto* areaColumn = Box::column(area, {0, 0, 0, 0});
     m_stepHost = new QWidget(area);
-    m_stepLayout = new QVBoxLayout(m_stepHost);
-    m_stepLayout->setContentsMargins(16, 16, 16, 0);
+    m_stepLayout = Box::column(m_stepHost, {16, 16, 16, 0});
     areaColumn->addWidget(m_stepHost);
     areaColumn->addWidget(buildButtonRow());
     areaColumn->addStretch(1);
@@ -457,8 +445,7 @@ void ContractImportStepperScreen::buildSmallScreen()
     bar.backgroundColor = kImportGreen;
     bar.actions = {close};
     m_appBar = new AppBarWithActions(bar);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(m_appBar, m_banner));
 }
 

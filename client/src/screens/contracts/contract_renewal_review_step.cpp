@@ -1,4 +1,5 @@
 #include "screens/contracts/contract_renewal_review_step.h"
+#include "components/box_layouts.h"
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
 
 #include "components/detail_card.h"
@@ -92,13 +93,9 @@ ContractRenewalReviewStep::ContractRenewalReviewStep(Inputs inputs, BuildingServ
 {
     setObjectName(QStringLiteral("contractRenewalReviewStep"));
     m_approved = m_in.approved;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    auto* column = Box::column(this, {16, 16, 16, 16}, 16);
     auto* cards = new QWidget;
-    m_cards = new QVBoxLayout(cards);
-    m_cards->setContentsMargins(0, 0, 0, 0);
-    m_cards->setSpacing(16);
+    m_cards = Box::column(cards, {0, 0, 0, 0}, 16);
     column->addWidget(cards);
 
     // the special terms, the signatures and the approval outlive a rebuild

@@ -1,5 +1,6 @@
 #include "screens/contracts/contract_renewal_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/date_picker_dialog.h"
 #include "components/detail_card.h"
@@ -127,22 +128,19 @@ ContractRenewalScreen::ContractRenewalScreen(Contract contract, ContractRenewalD
     m_scroll->setFrameShape(QFrame::NoFrame);
     auto* holder = new QWidget;
     holder->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::background)));
-    auto* centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 0);
+    auto* centre = Box::row(holder, {0, 0, 0, 0});
     m_steps = new QStackedWidget;
     m_steps->setMaximumWidth(1200);
     centre->addWidget(m_steps);
     m_steps->addWidget(buildInfoStep());
     m_reviewPage = new QWidget;
-    m_reviewColumn = new QVBoxLayout(m_reviewPage);
-    m_reviewColumn->setContentsMargins(0, 0, 0, 16);
+    m_reviewColumn = Box::column(m_reviewPage, {0, 0, 0, 16});
     m_steps->addWidget(m_reviewPage);
     m_scroll->setWidget(holder);
     setInfoPull(true);
 
     auto* scaffold = new PageScaffold(bar, m_scroll);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(scaffold);
 
     QCoro::connect(loadActiveElevators(), this, [] {});
@@ -158,9 +156,7 @@ QWidget* ContractRenewalScreen::buildInfoStep()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("renewalInfoStep"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    auto* column = Box::column(page, {16, 16, 16, 16}, 16);
     const Contract& c = m_contract;
 
     auto* original = new DetailCard(QStringLiteral("Orijinal Sözleşme"), QStringLiteral("description"));
@@ -198,8 +194,7 @@ QWidget* ContractRenewalScreen::buildInfoStep()
     m_title->setMinimumHeight(40);
     renewed->rows()->addWidget(m_title);
     auto* dates = new QWidget;
-    auto* dateRow = new QHBoxLayout(dates);
-    dateRow->setContentsMargins(0, 0, 0, 0);
+    auto* dateRow = Box::row(dates, {0, 0, 0, 0});
     m_startButton = new QPushButton;
     m_startButton->setObjectName(QStringLiteral("renewalStart"));
     m_endButton = new QPushButton;
@@ -332,8 +327,7 @@ void ContractRenewalScreen::redrawElevators()
         renewalInfoRow(rows, QStringLiteral("Dişli"), e.hasGear ? QStringLiteral("Var") : QStringLiteral("Yok"));
         renewalInfoRow(rows, QStringLiteral("Mot"), e.hasMotor ? QStringLiteral("Var") : QStringLiteral("Yok"));
         auto* feeRow = new QWidget;
-        auto* feeLine = new QHBoxLayout(feeRow);
-        feeLine->setContentsMargins(0, 8, 0, 8);
+        auto* feeLine = Box::row(feeRow, {0, 8, 0, 8});
         feeLine->addWidget(AppTypography::bodyMedium().withWeight(600).label(QStringLiteral("Yeni Aylık Bakım Ücreti:")));
         feeLine->addStretch();
         QLineEdit* field = m_feeFields.value(e.id);
@@ -584,8 +578,7 @@ void ContractRenewalScreen::showReview()
     m_reviewColumn->addWidget(m_review);
 
     auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 0, 16, 0);
+    auto* row = Box::row(bar, {16, 0, 16, 0});
     auto* back = new QPushButton(QStringLiteral("←  Geri"));
     back->setObjectName(QStringLiteral("renewalBack"));
     back->setMinimumHeight(48);

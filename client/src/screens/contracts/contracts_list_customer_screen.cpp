@@ -1,6 +1,7 @@
 #include "screens/contracts/contracts_list_customer_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/filter_widgets.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -42,18 +43,13 @@ CustomerContractsScreen::CustomerContractsScreen(ContractsListDeps deps, QString
     panel->setObjectName(QStringLiteral("customerContractsPanel"));
     panel->setMaximumWidth(1200);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* pageRow = new QHBoxLayout(page);
-    pageRow->setContentsMargins(0, 0, 0, 0);
+    auto* pageRow = Box::row(page, {0, 0, 0, 0});
     pageRow->addWidget(panel, 1, Qt::AlignHCenter);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = Box::column(panel, {0, 0, 0, 0}, 8);
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("customerContractsHeader"));
     header->setStyleSheet(QStringLiteral("#customerContractsHeader { background: %1; }").arg(AppColors::css(AppColors::primary)));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 8, 12, 14);
-    row->setSpacing(8);
+    auto* row = Box::row(header, {16, 8, 12, 14}, 8);
     m_search = new CustomSearchBar({.hintText = QStringLiteral("Sözleşme ara..."), .elevation = 0, .height = 44});
     m_search->setObjectName(QStringLiteral("customerContractsSearch"));
     // Every change, the clear button's too, filters again.
@@ -87,8 +83,7 @@ CustomerContractsScreen::CustomerContractsScreen(ContractsListDeps deps, QString
          .elevatorIndicator = true});
     column->addWidget(m_body, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, page));
     redraw();
 }
@@ -141,9 +136,7 @@ AppDialog* CustomerContractsScreen::showFilterDialog()
     auto* dialog = new AppDialog({.title = QStringLiteral("Sözleşme Durumu Filtrele"), .width = 340}, this);
     dialog->setObjectName(QStringLiteral("customerContractsFilterDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 2);
     const QList<std::pair<QString, QString>> choices{{QStringLiteral("Tümü"), QStringLiteral("all")},
                                                      {QStringLiteral("Aktif"), QStringLiteral("active")},
                                                      {QStringLiteral("Süresi Dolmuş"), QStringLiteral("expired")},

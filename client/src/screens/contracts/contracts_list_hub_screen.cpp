@@ -1,6 +1,7 @@
 #include "screens/contracts/contracts_list_hub_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/menu_entry_card.h"
 #include "components/snack_bar.h"
@@ -66,17 +67,13 @@ ContractsScreen::ContractsScreen(ContractsListDeps deps, QString technicianId, c
     content->setObjectName(QStringLiteral("contractsHubContent"));
     content->setMaximumWidth(1200);
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(12);
+    auto* column = Box::column(content, {16, 16, 16, 24}, 12);
 
     m_guide = new QFrame;
     m_guide->setObjectName(QStringLiteral("contractsGuideCard"));
     m_guide->setProperty("card", true);
     AppTheme::applyShadow(m_guide, 1);
-    auto* guide = new QVBoxLayout(m_guide);
-    guide->setContentsMargins(16, 12, 8, 14);
-    guide->setSpacing(6);
+    auto* guide = Box::column(m_guide, {16, 12, 8, 14}, 6);
     auto* guideTitle = new QHBoxLayout;
     guideTitle->setSpacing(8);
     guideTitle->addWidget(new IconView(QStringLiteral("info"), AppColors::primary, 22));
@@ -94,9 +91,7 @@ ContractsScreen::ContractsScreen(ContractsListDeps deps, QString technicianId, c
     tip->setObjectName(QStringLiteral("contractsGuideTip"));
     tip->setStyleSheet(QStringLiteral("#contractsGuideTip { background: %1; border-radius: 8px; }")
                            .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 6))));
-    auto* tipRow = new QHBoxLayout(tip);
-    tipRow->setContentsMargins(10, 8, 10, 8);
-    tipRow->setSpacing(8);
+    auto* tipRow = Box::row(tip, {10, 8, 10, 8}, 8);
     tipRow->addWidget(new IconView(QStringLiteral("lightbulb"), AppColors::warning, 18));
     QLabel* tipText = AppTypography::bodySmall().withColor(AppColors::textPrimary).label(
         QStringLiteral("Detaylı bilgi için başlıklardaki ℹ️ simgesine tıklayın"));
@@ -127,16 +122,13 @@ ContractsScreen::ContractsScreen(ContractsListDeps deps, QString technicianId, c
     // scrolls with the panel and paints itself whole.
     auto* centred = new ContractsPageGround(96);
     centred->setObjectName(QStringLiteral("contractsHubGround"));
-    auto* centredRow = new QHBoxLayout(centred);
-    centredRow->setContentsMargins(0, 0, 0, 0);
+    auto* centredRow = Box::row(centred, {0, 0, 0, 0});
     centredRow->addWidget(content, 1, Qt::AlignHCenter);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("contractsHubPage"));
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
+    auto* pageColumn = Box::column(page, {0, 0, 0, 0});
     pageColumn->addWidget(verticalScrollArea(centred, page));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, page));
 }
 

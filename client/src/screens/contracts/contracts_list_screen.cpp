@@ -1,5 +1,6 @@
 #include "screens/contracts/contracts_list_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/list_header_tools.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
@@ -370,8 +371,7 @@ void ContractsListScreen::buildDesktop()
     nameListRows(o, QStringLiteral("Sözleşme"), QStringLiteral("description"));
     o.actions = {{QStringLiteral("Yeni Sözleşme"), QStringLiteral("add"), [this] { createNewContract(); }, true}};
     m_list = new ListScreenView(std::move(o));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(m_list);
     if (!m_list->actionButtons().isEmpty()) {
         m_newContract = m_list->actionButtons().first();
@@ -414,14 +414,10 @@ void ContractsListScreen::buildSmallScreen()
 
     auto* page = new ContractsPageGround(200);
     page->setObjectName(QStringLiteral("contractsListPage"));
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->setSpacing(0);
+    auto* pageColumn = Box::column(page, {0, 0, 0, 0}, 0);
     auto* centred = new QWidget;
     centred->setMaximumWidth(1200);
-    auto* column = new QVBoxLayout(centred);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = Box::column(centred, {0, 0, 0, 0}, 8);
 
     const BrandHeader header = brandHeader(QStringLiteral("contractsSearchHeader"), {16, 10, 12, 25});
     header.frame->setFixedHeight(75);
@@ -462,8 +458,7 @@ void ContractsListScreen::buildSmallScreen()
     centring->addWidget(centred, 1);
     pageColumn->addLayout(centring, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, page));
 
     m_fab = ::floatingAddButton(this, QStringLiteral("contractsFab"), QStringLiteral("Yeni Sözleşme"));

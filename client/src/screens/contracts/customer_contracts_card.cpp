@@ -1,5 +1,6 @@
 #include "screens/contracts/customer_contracts_card.h"
 
+#include "components/box_layouts.h"
 #include "components/elided_line_label.h"
 
 #include "theme/app_colors.h"
@@ -25,9 +26,7 @@ CustomerContractCard::CustomerContractCard(Contract contract, const QDateTime& n
     setProperty("card", true);
     setCursor(Qt::PointingHandCursor);
     AppTheme::applyShadow(this, 1);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(6);
+    auto* column = Box::column(this, {16, 14, 16, 14}, 6);
     auto* title = new ElidedLineLabel(m_contract.title, 20);
     title->setObjectName(QStringLiteral("customerContractTitle"));
     title->setFont(AppTypography::titleSmall().withWeight(700).font());

@@ -1,5 +1,6 @@
 #include "screens/contracts/customer_selection_for_contract_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/custom_button.h"
@@ -122,21 +123,17 @@ CustomerSelectionForContractScreen::CustomerSelectionForContractScreen(QString t
     }
 
     auto* body = new QWidget;
-    auto* outer = new QHBoxLayout(body);
-    outer->setContentsMargins(16, 16, 16, 16);
+    auto* outer = Box::row(body, {16, 16, 16, 16});
     auto* centre = new QWidget;
     centre->setMaximumWidth(1200);
     outer->addWidget(centre);
-    auto* column = new QVBoxLayout(centre);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(centre, {0, 0, 0, 0}, 16);
 
     auto* searchCard = new QFrame;
     searchCard->setObjectName(QStringLiteral("customerSearchCard"));
     searchCard->setStyleSheet(QStringLiteral("QFrame#customerSearchCard { background: white; border-radius: 12px;"
                                              " border: 1px solid #EEEEEE; }"));
-    auto* searchColumn = new QVBoxLayout(searchCard);
-    searchColumn->setContentsMargins(16, 16, 16, 16);
+    auto* searchColumn = Box::column(searchCard, {16, 16, 16, 16});
     searchColumn->addWidget(AppTypography::titleMedium().withColor(AppColors::primary).label(QStringLiteral("Müşteri Ara")));
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("customerSearch"));
@@ -177,9 +174,7 @@ CustomerSelectionForContractScreen::CustomerSelectionForContractScreen(QString t
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget;
-    m_cards = new QVBoxLayout(list);
-    m_cards->setContentsMargins(0, 0, 0, 0);
-    m_cards->setSpacing(12);
+    m_cards = Box::column(list, {0, 0, 0, 0}, 12);
     m_cards->addStretch();
     m_scroll->setWidget(list);
     // cards are built as the list nears its end
@@ -190,8 +185,7 @@ CustomerSelectionForContractScreen::CustomerSelectionForContractScreen(QString t
     m_content->addWidget(m_scroll);
     column->addWidget(m_content, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(new CustomAppBar({.title = QStringLiteral("Mevcut Müşteri Seç")}), body));
     redraw();
 }
@@ -321,9 +315,7 @@ QWidget* CustomerSelectionForContractScreen::buildCustomerCard(const Customer& c
             self->selectCustomer(customer);
     });
     card->setProperty("customerId", customer.id);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
+    auto* column = Box::column(card, {16, 14, 16, 14}, 10);
     auto* head = new QHBoxLayout;
     head->addWidget(new IconBox(customer.isCompany ? QStringLiteral("business") : QStringLiteral("person"),
                                 AppColors::primary, QColor::fromRgba(0x1A97001F), 40, 22, 10));
@@ -341,9 +333,7 @@ QWidget* CustomerSelectionForContractScreen::buildCustomerCard(const Customer& c
     auto* details = new QFrame;
     details->setObjectName(QStringLiteral("customerDetails"));
     details->setStyleSheet(QStringLiteral("QFrame#customerDetails { background: #F7F7F7; border-radius: 8px; }"));
-    auto* rows = new QVBoxLayout(details);
-    rows->setContentsMargins(12, 8, 12, 8);
-    rows->setSpacing(4);
+    auto* rows = Box::column(details, {12, 8, 12, 8}, 4);
     selectionDetailRow(rows, QStringLiteral("Telefon:"), customer.phone);
     selectionDetailRow(rows, QStringLiteral("E-posta:"), customer.email);
     selectionDetailRow(rows, QStringLiteral("Şirket:"), customer.companyName);
@@ -357,9 +347,7 @@ QWidget* CustomerSelectionForContractScreen::buildCustomerCard(const Customer& c
         auto* box = new QFrame;
         box->setObjectName(QStringLiteral("customerBuildings"));
         box->setStyleSheet(QStringLiteral("QFrame#customerBuildings { background: rgba(151,0,31,10); border-radius: 8px; }"));
-        auto* lines = new QVBoxLayout(box);
-        lines->setContentsMargins(12, 8, 12, 8);
-        lines->setSpacing(4);
+        auto* lines = Box::column(box, {12, 8, 12, 8}, 4);
         int total = 0;
         for (const Building& b : customer.buildings)
             total += b.elevatorIds.size();

@@ -1,5 +1,6 @@
 #include "screens/contracts/customer_selection_import_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/card_grid.h"
@@ -319,8 +320,7 @@ QWidget* CustomerSelectionImportScreen::stateViews()
     }
 
     auto* listPage = new QWidget(m_states);
-    auto* listColumn = new QVBoxLayout(listPage);
-    listColumn->setContentsMargins(0, 0, 0, 0);
+    auto* listColumn = Box::column(listPage, {0, 0, 0, 0});
     m_heading = selectionLabel(QString(), 15, 600, AppColors::textPrimary, listPage);
     m_heading->setVisible(isDesktop());
     listColumn->addWidget(m_heading);
@@ -367,14 +367,10 @@ void CustomerSelectionImportScreen::buildDesktop()
 {
     auto* content = new QWidget;
     content->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::background.name()));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    auto* column = Box::column(content, {24, 24, 24, 24}, 16);
 
     auto* header = selectionCard(content, QStringLiteral("importSelectionHeader"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(20, 20, 20, 20);
-    headerRow->setSpacing(16);
+    auto* headerRow = Box::row(header, {20, 20, 20, 20}, 16);
     headerRow->addWidget(new IconBox(QStringLiteral("camera_alt"), AppColors::primary,
                                      AppColors::withOpacity(AppColors::primary, 10), 56, 30, 12, header));
     auto* texts = new QVBoxLayout;
@@ -391,8 +387,7 @@ void CustomerSelectionImportScreen::buildDesktop()
     column->addWidget(create);
 
     auto* search = selectionCard(content, QStringLiteral("importSelectionSearch"));
-    auto* searchColumn = new QVBoxLayout(search);
-    searchColumn->setContentsMargins(20, 16, 20, 16);
+    auto* searchColumn = Box::column(search, {20, 16, 20, 16});
     auto* searchHead = new QHBoxLayout;
     searchHead->addWidget(new IconView(QStringLiteral("search"), AppColors::primary, 22, search));
     searchHead->addWidget(selectionLabel(QStringLiteral("Mevcut Müşteri Ara"), 16, 600, AppColors::textPrimary, search), 1);
@@ -403,8 +398,7 @@ void CustomerSelectionImportScreen::buildDesktop()
     column->addWidget(search);
 
     column->addWidget(stateViews(), 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(content);
 }
 
@@ -413,9 +407,7 @@ void CustomerSelectionImportScreen::buildSmallScreen()
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("importSelectionBody"));
     body->setStyleSheet(QStringLiteral("#importSelectionBody { background: %1; }").arg(AppColors::background.name()));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(body, {0, 0, 0, 0}, 0);
 
     // the brand band behind the top card
     auto* band = new QFrame(body);
@@ -423,13 +415,10 @@ void CustomerSelectionImportScreen::buildSmallScreen()
     band->setStyleSheet(QStringLiteral("#importSelectionBand { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                        "stop:0 %1, stop:0.7 %1, stop:0.7001 %2, stop:1 %2); }")
                             .arg(AppColors::primary.name(), AppColors::background.name()));
-    auto* bandColumn = new QVBoxLayout(band);
-    bandColumn->setContentsMargins(16, 16, 16, 0);
+    auto* bandColumn = Box::column(band, {16, 16, 16, 0});
     auto* card = selectionCard(band, QStringLiteral("importSelectionCard"));
     card->setMaximumWidth(1200);
-    auto* cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(16, 16, 16, 16);
-    cardColumn->setSpacing(10);
+    auto* cardColumn = Box::column(card, {16, 16, 16, 16}, 10);
     cardColumn->addWidget(new IconView(QStringLiteral("camera_alt"), AppColors::primary, 40, card), 0, Qt::AlignHCenter);
     auto* title = selectionLabel(QStringLiteral("Sisteme Sözleşme Aktar"), 18, 700, AppColors::textPrimary, card);
     title->setAlignment(Qt::AlignCenter);
@@ -453,8 +442,7 @@ void CustomerSelectionImportScreen::buildSmallScreen()
 
     CustomAppBar::Options bar;
     bar.title = QStringLiteral("Sisteme Sözleşme Aktar - Müşteri Seç");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(new CustomAppBar(bar), body));
 }
 

@@ -1,6 +1,7 @@
 #include "screens/contracts/existing_customer_contract_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/custom_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -149,8 +150,7 @@ OwnedTask<void> ExistingCustomerContractScreen::validateCustomerData(QString cus
                                      this);
         dialog->setObjectName(QStringLiteral("customerInvalidDialog"));
         auto* body = new QWidget;
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
+        auto* column = Box::column(body, {0, 0, 0, 0});
         QLabel* text = AppTypography::bodyMedium().label(error);
         text->setWordWrap(true);
         column->addWidget(text);

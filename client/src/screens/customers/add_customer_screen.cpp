@@ -1,5 +1,6 @@
 #include "screens/customers/add_customer_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
 #include "components/snack_bar.h"
@@ -49,8 +50,7 @@ QFrame* addCustomerCard(const QString& name)
 QWidget* addCustomerHeading(const QString& icon, const QString& title, const QColor& color = AppColors::primary)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto* line = Box::row(row, {0, 0, 0, 0});
     auto* mark = new QLabel;
     mark->setPixmap(AppIcons::pixmap(icon, color, 22));
     line->addWidget(mark);
@@ -61,9 +61,7 @@ QWidget* addCustomerHeading(const QString& icon, const QString& title, const QCo
 QWidget* addCustomerBullet(const QString& text)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 2, 0, 2);
-    line->setSpacing(8);
+    auto* line = Box::row(row, {0, 2, 0, 2}, 8);
     auto* dot = new QLabel(QStringLiteral("●"));
     dot->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 9px; }").arg(AppColors::primary.name()));
     line->addWidget(dot, 0, Qt::AlignTop);
@@ -93,9 +91,7 @@ QFrame* quickAddCard(const QString& name, const QString& icon, const QString& ti
     auto* card = new QFrame;
     card->setObjectName(name);
     card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; }").arg(name));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
+    auto* column = Box::column(card, {16, 14, 16, 14}, 10);
     auto* head = new QHBoxLayout;
     auto* mark = new QLabel;
     mark->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 22));
@@ -126,8 +122,7 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
     m_sms->setObjectName(QStringLiteral("smsNotification"));
     m_sms->setChecked(true);
     if (technician) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto* layout = Box::column(this, {0, 0, 0, 0});
         layout->addWidget(buildQuickPage());
         connect(m_fields, &NewCustomerFields::changed, this, &AddCustomerScreen::redraw);
         redraw();
@@ -144,16 +139,12 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("addCustomerPage"));
     page->setStyleSheet(QStringLiteral("#addCustomerPage { background: #F5F5F5; }"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    auto* column = Box::column(page, {16, 16, 16, 16}, 16);
     column->addWidget(buildWarningCard());
 
     if (isDesktop()) {
         auto* form = addCustomerCard(QStringLiteral("customerFormCard"));
-        auto* f = new QVBoxLayout(form);
-        f->setContentsMargins(20, 20, 20, 20);
-        f->setSpacing(14);
+        auto* f = Box::column(form, {20, 20, 20, 20}, 14);
         f->addWidget(addCustomerHeading(QStringLiteral("person_add"), QStringLiteral("Yeni Müşteri Bilgileri")));
         f->addWidget(buildTypeBox());
         auto* first = new QHBoxLayout;
@@ -189,8 +180,7 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
     } else {
         column->addWidget(buildSelectionCard());
         auto* type = addCustomerCard(QStringLiteral("customerTypeCard"));
-        auto* t = new QVBoxLayout(type);
-        t->setContentsMargins(16, 12, 16, 12);
+        auto* t = Box::column(type, {16, 12, 16, 12});
         t->addWidget(buildTypeBox());
         column->addWidget(type);
         for (QWidget* w : std::initializer_list<QWidget*>{m_fields->name(), m_fields->company(), m_fields->identity(),
@@ -202,8 +192,7 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(page);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (isDesktop())
         layout->addWidget(scroll);
     else
@@ -223,9 +212,7 @@ QWidget* AddCustomerScreen::buildQuickPage()
     page->setStyleSheet(QStringLiteral("#quickAddPage { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                        "stop:0 %1, stop:0.18 %1, stop:0.1801 #F5F5F5, stop:1 #F5F5F5); }")
                             .arg(AppColors::primary.name()));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    auto* column = Box::column(page, {16, 16, 16, 16}, 14);
 
     QFrame* type = quickAddCard(QStringLiteral("customerTypeCard"), QStringLiteral("person"), QStringLiteral("Müşteri Tipi"));
     m_companySwitch = new QCheckBox(QStringLiteral("Kurumsal Müşteri"));
@@ -279,8 +266,7 @@ QWidget* AddCustomerScreen::buildQuickPage()
     column->addStretch(1);
 
     auto* holder = new QWidget;
-    auto* centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 0);
+    auto* centre = Box::row(holder, {0, 0, 0, 0});
     page->setMaximumWidth(1200);
     centre->addWidget(page);
     auto* scroll = new QScrollArea;
@@ -335,17 +321,14 @@ void AddCustomerScreen::redrawQuick()
 QWidget* AddCustomerScreen::buildWarningCard()
 {
     auto* card = addCustomerCard(QStringLiteral("replacementWarning"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(10);
+    auto* column = Box::column(card, {20, 16, 20, 16}, 10);
     column->addWidget(addCustomerHeading(QStringLiteral("warning"), QStringLiteral("ÖNEMLİ UYARI")));
     column->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary)
                           .label(QStringLiteral("Müşteri Ekleme ve Değiştirme İşlemi Hakkında")));
     auto* panels = new QBoxLayout(isDesktop() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     panels->setSpacing(12);
     auto* what = new QWidget;
-    auto* w = new QVBoxLayout(what);
-    w->setContentsMargins(0, 0, 0, 0);
+    auto* w = Box::column(what, {0, 0, 0, 0});
     w->addWidget(addCustomerHeading(QStringLiteral("info"), QStringLiteral("Ne Olacak?")));
     for (const char* line :
          {"Yerine geçilecek müşteri seçilmezse, yeni müşteri sisteme aktarım olmadan eklenecektir.",
@@ -358,8 +341,7 @@ QWidget* AddCustomerScreen::buildWarningCard()
     auto* other = new QFrame;
     other->setObjectName(QStringLiteral("alternativePanel"));
     other->setStyleSheet(QStringLiteral("#alternativePanel { background: #E3F2FD; border-radius: 8px; }"));
-    auto* o = new QVBoxLayout(other);
-    o->setContentsMargins(12, 12, 12, 12);
+    auto* o = Box::column(other, {12, 12, 12, 12});
     o->addWidget(addCustomerHeading(QStringLiteral("lightbulb"), QStringLiteral("Alternatif Çözüm"), QColor(0x19, 0x76, 0xD2)));
     auto* text = new QLabel(QStringLiteral(
         "Eğer yalnızca tek bir yapının yöneticisini değiştirmek istiyorsanız, bu işlemi kullanmayın. Bunun yerine ilgili "
@@ -377,8 +359,7 @@ QWidget* AddCustomerScreen::buildWarningCard()
 QWidget* AddCustomerScreen::buildTypeBox()
 {
     auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(box, {0, 0, 0, 0});
     column->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(QStringLiteral("Müşteri Tipi")));
     auto* row = new QHBoxLayout;
     m_individual = new QRadioButton(QStringLiteral("Bireysel"));
@@ -400,9 +381,7 @@ QWidget* AddCustomerScreen::buildTypeBox()
 QWidget* AddCustomerScreen::buildSelectionCard()
 {
     m_selectionCard = addCustomerCard(QStringLiteral("oldCustomerCard"));
-    auto* column = new QVBoxLayout(m_selectionCard);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    auto* column = Box::column(m_selectionCard, {16, 16, 16, 16}, 10);
     column->addWidget(isDesktop() ? addCustomerHeading(QStringLiteral("swap_horiz"), QStringLiteral("Müşteri Değiştirme"))
                                   : addCustomerHeading(QStringLiteral("swap_horiz"), QStringLiteral("Yerine Geçilecek Müşteri")));
     m_chosenBox = new QFrame;
@@ -442,8 +421,7 @@ QWidget* AddCustomerScreen::buildSelectionCard()
     }
     m_selector = new QFrame;
     m_selector->setObjectName(QStringLiteral("customerSelector"));
-    auto* s = new QVBoxLayout(m_selector);
-    s->setContentsMargins(0, 0, 0, 0);
+    auto* s = Box::column(m_selector, {0, 0, 0, 0});
     m_selectorSearch = new QLineEdit;
     m_selectorSearch->setObjectName(QStringLiteral("selectorSearch"));
     m_selectorSearch->setPlaceholderText(QStringLiteral("Müşteri ara (isim, telefon, müşteri kodu)"));

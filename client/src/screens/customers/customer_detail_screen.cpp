@@ -1,6 +1,7 @@
 #include "screens/customers/customer_detail_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/mobile_required_dialog.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
@@ -41,8 +42,7 @@ QWidget* customerDetailBuildingTile(const DetailRelatedRow& b)
     tile->setFlat(true);
     tile->setStyleSheet(QStringLiteral("QPushButton#buildingTile { text-align: left; background: white; border: none; "
                                        "border-bottom: 1px solid #EEEEEE; border-radius: 0; padding: 8px; } QPushButton#buildingTile:hover { background: #FBF2F4; }"));
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(8, 8, 8, 8);
+    auto* row = Box::row(tile, {8, 8, 8, 8});
     auto* icon = new QLabel;
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,7 @@
 #include "screens/customers/customer_list_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
@@ -322,8 +323,7 @@ QList<ListColumn<Customer>> CustomerListScreen::listColumns()
 
 void CustomerListScreen::buildDesktop()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(m_list);
     m_list->setFilters({m_views->control(m_district), m_views->control(m_status), m_views->sortControl(m_sort, m_ascending)});
     m_views->groupingTool(QStringLiteral("groupByDistrict"),

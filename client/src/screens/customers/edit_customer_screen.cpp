@@ -1,5 +1,6 @@
 #include "screens/customers/edit_customer_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
 #include "components/snack_bar.h"
@@ -33,9 +34,7 @@ QFrame* editCustomerCard(const QString& name, const QString& icon, const QString
     auto* card = new QFrame;
     card->setObjectName(name);
     card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }").arg(name));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(12);
+    auto* column = Box::column(card, {20, 16, 20, 16}, 12);
     auto* head = new QHBoxLayout;
     auto* mark = new QLabel;
     mark->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 22));
@@ -49,8 +48,7 @@ QFrame* editCustomerCard(const QString& name, const QString& icon, const QString
 QWidget* editCustomerSwitchRow(const QString& title, QLabel* subtitle, ToggleSwitch* toggle)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 4, 0, 4);
+    auto* line = Box::row(row, {0, 4, 0, 4});
     auto* texts = new QVBoxLayout;
     texts->addWidget(AppTypography::bodyLarge().withColor(AppColors::textPrimary).label(title));
     texts->addWidget(subtitle);
@@ -97,9 +95,7 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("editCustomerPage"));
     page->setStyleSheet(QStringLiteral("#editCustomerPage { background: #F5F5F5; }"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
+    auto* column = Box::column(page, {20, 20, 20, 20}, 16);
 
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("editCustomerHeader"));
@@ -183,8 +179,7 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidget(page);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (isDesktop())
         layout->addWidget(m_scroll);
     else

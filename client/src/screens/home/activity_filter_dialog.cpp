@@ -1,5 +1,6 @@
 #include "screens/home/activity_filter_dialog.h"
 
+#include "components/box_layouts.h"
 #include "components/date_picker_dialog.h"
 #include "components/icon_widgets.h"
 #include "screens/home/activity_labels.h"
@@ -55,9 +56,7 @@ ActivityFilterDialog::ActivityFilterDialog(ActivityFilter filter, std::function<
 {
     setObjectName(QStringLiteral("activityFilterDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
 
     column->addWidget(filterDialogHeading(QStringLiteral("İşlem Tipi")));
     m_type = filterDialogBox(QStringLiteral("typeBox"), QStringLiteral("Tüm işlem tipleri"),
@@ -114,9 +113,7 @@ QWidget* ActivityFilterDialog::dateBox(const QString& objectName, QLabel** text,
     box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: %3px; background: white; }")
                            .arg(objectName, AppColors::css(AppColors::border))
                            .arg(AppSpacing::borderRadiusS));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(8);
+    auto* row = Box::row(box, {12, 10, 12, 10}, 8);
     row->addWidget(new IconView(QStringLiteral("calendar_today"), AppColors::primary, 18));
     *text = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(QString());
     row->addWidget(*text, 1);

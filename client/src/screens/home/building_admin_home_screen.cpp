@@ -1,5 +1,6 @@
 #include "screens/home/building_admin_home_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/common_header.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -79,8 +80,7 @@ BuildingAdminHomeScreen::BuildingAdminHomeScreen(BuildingAdminHomeDeps deps, QWi
     m_scrollArea = scroll;
     m_bodyStack->addWidget(scroll);
     auto* drawerHolder = new QWidget;
-    auto* drawerLayout = new QVBoxLayout(drawerHolder);
-    drawerLayout->setContentsMargins(0, 0, 0, 0);
+    Box::column(drawerHolder, {0, 0, 0, 0});
     m_scaffold = new PageScaffold(bar, body, drawerHolder);
     m_pages->addWidget(m_scaffold);
 
@@ -192,9 +192,7 @@ void BuildingAdminHomeScreen::redraw()
     m_bodyStack->setCurrentWidget(m_isLoading && m_recentNotifications.isEmpty() ? m_progress : m_scrollArea);
     HomeCards::clearContent(m_content);
     const std::optional<User>& user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(16);
+    auto* column = Box::column(m_content, {16, 16, 16, 24}, 16);
     const bool named = user && !user->name.trimmed().isEmpty();
     m_header = new CommonHeader({.userName = named ? std::optional<QString>(user->name) : std::nullopt,
                                  .email = user ? std::optional<QString>(user->email) : std::nullopt,

@@ -1,5 +1,6 @@
 #include "screens/home/home_cards.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "layouts/page_navigator.h"
 #include "theme/app_colors.h"
@@ -34,9 +35,7 @@ Section section(const QString& title, const QString& buttonText, std::function<v
     auto* card = new QFrame;
     card->setProperty("card", true);
     AppTheme::applyShadow(card, 1);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(6);
+    auto* column = Box::column(card, {16, 12, 16, 12}, 6);
     auto* head = new QHBoxLayout;
     head->addWidget(AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(title), 1);
     if (!buttonText.isEmpty()) {
@@ -63,9 +62,7 @@ ClickableFrame* actionTile(const QString& icon, const QString& title, const QStr
     tile->setProperty("card", true);
     tile->setCursor(Qt::PointingHandCursor);
     AppTheme::applyShadow(tile, 1);
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(12, 14, 12, 14);
-    column->setSpacing(6);
+    auto* column = Box::column(tile, {12, 14, 12, 14}, 6);
     column->addWidget(new IconBox(icon, AppColors::primary, homeCardTint(AppColors::primary, 0.10), 48, 26, 24), 0,
                       Qt::AlignHCenter);
     QLabel* titleLabel = AppTypography::titleSmall()
@@ -90,9 +87,7 @@ ClickableFrame* activityRow(const ManagerActivityItem& item, std::function<void(
     auto* row = new ClickableFrame;
     row->setObjectName(QStringLiteral("homeActivityRow"));
     row->setCursor(Qt::PointingHandCursor);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 8, 0, 8);
-    line->setSpacing(12);
+    auto* line = Box::row(row, {0, 8, 0, 8}, 12);
     const QColor color = QColor::fromRgba(item.getColor());
     line->addWidget(new IconBox(item.getIcon(), color, homeCardTint(color, 0.20), 40, 22, 20));
     auto* texts = new QVBoxLayout;
@@ -155,8 +150,7 @@ QScrollArea* centredColumn(QWidget* page, QWidget* content)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The column follows the page's width, whatever its texts would like.
     page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* centred = new QHBoxLayout(page);
-    centred->setContentsMargins(0, 0, 0, 0);
+    auto* centred = Box::row(page, {0, 0, 0, 0});
     content->setMaximumWidth(1200);
     centred->addWidget(content);
     scroll->setWidget(page);

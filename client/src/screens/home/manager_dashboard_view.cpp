@@ -1,5 +1,6 @@
 #include "screens/home/manager_dashboard_view.h"
 
+#include "components/box_layouts.h"
 #include "components/dashboard_card.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -82,9 +83,7 @@ QFrame* dashboardPanel(const QString& name)
 QWidget* dashboardPanelHeader(const QString& icon, const QString& title, QWidget* trailing = nullptr)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto* line = Box::row(row, {0, 0, 0, 0}, 10);
     line->addWidget(new IconView(icon, AppColors::primary, 22));
     line->addWidget(AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(title));
     line->addStretch(1);
@@ -117,19 +116,14 @@ ManagerDashboardView::ManagerDashboardView(RouteProvider* routes, ClockFn clock,
     : QWidget(parent), m_routes(routes), m_clock(clock ? std::move(clock) : systemClock())
 {
     setObjectName(QStringLiteral("managerDashboard"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Box::column(this, {0, 0, 0, 0});
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("dashboardContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(20);
+    auto* column = Box::column(content, {24, 20, 24, 24}, 20);
 
     auto* cards = new QWidget;
-    m_cardRow = new QHBoxLayout(cards);
-    m_cardRow->setContentsMargins(0, 0, 0, 0);
-    m_cardRow->setSpacing(10);
+    m_cardRow = Box::row(cards, {0, 0, 0, 0}, 10);
     column->addWidget(cards);
 
     auto* lower = new QHBoxLayout;
@@ -149,9 +143,7 @@ ManagerDashboardView::ManagerDashboardView(RouteProvider* routes, ClockFn clock,
     m_badge->setObjectName(QStringLiteral("updatingBadge"));
     m_badge->setStyleSheet(QStringLiteral("#updatingBadge { background: white; border-radius: 14px; border: 1px solid %1; }")
                                .arg(AppColors::css(AppColors::border)));
-    auto* badgeRow = new QHBoxLayout(m_badge);
-    badgeRow->setContentsMargins(10, 5, 12, 5);
-    badgeRow->setSpacing(8);
+    auto* badgeRow = Box::row(m_badge, {10, 5, 12, 5}, 8);
     badgeRow->addWidget(new CircularProgress(14, AppColors::primary));
     badgeRow->addWidget(AppTypography::labelMedium().withColor(AppColors::textPrimary).label(QStringLiteral("Veriler güncelleniyor...")));
     m_badge->hide();
@@ -164,9 +156,7 @@ ManagerDashboardView::ManagerDashboardView(RouteProvider* routes, ClockFn clock,
 QWidget* ManagerDashboardView::buildActivitiesCard()
 {
     QFrame* card = dashboardPanel(QStringLiteral("recentActivitiesCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(12);
+    auto* column = Box::column(card, {20, 16, 20, 16}, 12);
 
     auto* all = new QPushButton(QStringLiteral("Tümünü Gör"));
     all->setObjectName(QStringLiteral("showAllActivities"));
@@ -203,9 +193,7 @@ QWidget* ManagerDashboardView::buildActivitiesCard()
 QWidget* ManagerDashboardView::buildSummaryCard()
 {
     QFrame* card = dashboardPanel(QStringLiteral("monthlySummaryCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(18, 16, 18, 16);
-    column->setSpacing(10);
+    auto* column = Box::column(card, {18, 16, 18, 16}, 10);
     column->addWidget(dashboardPanelHeader(QStringLiteral("analytics"), QStringLiteral("Aylık Özet")));
     m_monthLabel = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
     m_monthLabel->setObjectName(QStringLiteral("summaryMonth"));
@@ -216,9 +204,7 @@ QWidget* ManagerDashboardView::buildSummaryCard()
 
     for (const SummaryLineSpec& spec : summaryLineSpecs()) {
         auto* line = new QWidget;
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
+        auto* row = Box::row(line, {0, 0, 0, 0}, 8);
         row->addWidget(new IconBox(QString::fromLatin1(spec.icon), AppColors::primary,
                                    AppColors::withOpacity(AppColors::primary, 10), 26, 15, 13));
         QLabel* title = AppTypography::bodySmall().withColor(AppColors::textPrimary).label(QString::fromUtf8(spec.title));

@@ -1,5 +1,6 @@
 #include "screens/home/manager_home_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/desktop_sidebar.h"
 #include "layouts/master_desktop_layout.h"
@@ -79,8 +80,7 @@ ManagerHomeScreen::ManagerHomeScreen(ManagerHomeDeps deps, QWidget* parent)
     // made inside the home, so the style sheet reaches the frame's tree once
     m_frame = new MasterDesktopLayout(m_deps.routes, m_dashboard, std::move(frame), this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(m_frame);
 
     if (m_deps.refresher)

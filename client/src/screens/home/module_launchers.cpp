@@ -1,5 +1,6 @@
 #include "screens/home/module_launchers.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/menu_entry_card.h"
 #include "layouts/page_navigator.h"
@@ -48,13 +49,10 @@ HoverableModuleCard::HoverableModuleCard(std::function<void()> onTap, const QStr
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(210);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 20, 16, 16);
-    column->setSpacing(10);
+    auto* column = Box::column(this, {16, 20, 16, 16}, 10);
     m_iconCircle = new QWidget;
     m_iconCircle->setFixedSize(64, 64);
-    auto* circleLayout = new QVBoxLayout(m_iconCircle);
-    circleLayout->setContentsMargins(0, 0, 0, 0);
+    auto* circleLayout = Box::column(m_iconCircle, {0, 0, 0, 0});
     auto* glyph = new IconView(icon, AppColors::primary, 32);
     glyph->setAlignment(Qt::AlignCenter);
     circleLayout->addWidget(glyph);
@@ -194,8 +192,7 @@ AllModulesScreen::AllModulesScreen(const ScreenContext& context, QWidget* parent
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("allModulesContent"));
     content->setStyleSheet(QStringLiteral("#allModulesContent { background: %1; }").arg(AppColors::background.name()));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
+    auto* column = Box::column(content, {24, 24, 24, 24});
     m_grid = new QGridLayout;
     m_grid->setSpacing(12);
     column->addLayout(m_grid);
@@ -203,8 +200,7 @@ AllModulesScreen::AllModulesScreen(const ScreenContext& context, QWidget* parent
     for (const Module& module : getModules())
         m_cards.append(new HoverableModuleCard([this, module] { handleModuleTap(module); }, module.icon, module.title,
                                                module.subtitle, content));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Box::column(this, {0, 0, 0, 0});
     outer->addWidget(verticalScrollArea(content, this));
     placeCards();
 }
@@ -268,9 +264,7 @@ TechnicianModulesScreen::TechnicianModulesScreen(Deps deps, QWidget* parent)
     content->setObjectName(QStringLiteral("technicianModulesContent"));
     content->setStyleSheet(
         QStringLiteral("#technicianModulesContent { background: %1; }").arg(AppColors::background.name()));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 32);
-    column->setSpacing(8);
+    auto* column = Box::column(content, {16, 16, 16, 32}, 8);
     for (int i = 0; i < entries().size(); ++i) {
         const Entry& entry = entries()[i];
         ClickableFrame* card = menuEntryCard({.icon = entry.icon, .title = entry.title, .description = entry.description});
@@ -279,9 +273,7 @@ TechnicianModulesScreen::TechnicianModulesScreen(Deps deps, QWidget* parent)
         m_entryCards.append(card);
     }
     column->addStretch(1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     layout->addWidget(bar);
     layout->addWidget(verticalScrollArea(content, this), 1);
 }

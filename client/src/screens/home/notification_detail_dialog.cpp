@@ -1,5 +1,6 @@
 #include "screens/home/notification_detail_dialog.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "layouts/master_desktop_layout.h"
 #include "layouts/screen.h"
@@ -23,9 +24,7 @@ NotificationDetailDialog::NotificationDetailDialog(const QString& notificationId
     if (parent && parent->window())
         resize(std::min(1000, parent->window()->width() - 80), std::min(800, parent->window()->height() - 80));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 0);
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("notificationDetailBar"));
     bar->setStyleSheet(QStringLiteral("#notificationDetailBar { background: %1; border-top-left-radius: %2px; "
@@ -33,8 +32,7 @@ NotificationDetailDialog::NotificationDetailDialog(const QString& notificationId
                            .arg(AppColors::css(AppColors::primary))
                            .arg(AppSpacing::borderRadiusL));
     bar->setFixedHeight(56);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 0, 16, 0);
+    auto* row = Box::row(bar, {8, 0, 16, 0});
     auto* close = new IconButton(QStringLiteral("close"), AppColors::white, QStringLiteral("Kapat"));
     close->setObjectName(QStringLiteral("closeDetail"));
     close->setOnPrimary(true);

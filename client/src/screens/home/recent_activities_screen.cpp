@@ -1,5 +1,6 @@
 #include "screens/home/recent_activities_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/filter_widgets.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
@@ -419,8 +420,7 @@ QLabel* RecentActivitiesScreen::countBadge() const { return m_list->countBadge()
 void RecentActivitiesScreen::buildDesktop()
 {
     setStyleSheet(QStringLiteral("#recentActivitiesScreen { background: %1; }").arg(AppColors::css(AppColors::background)));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(m_list);
 
     m_categoryBox = new QComboBox;
@@ -450,9 +450,7 @@ void RecentActivitiesScreen::buildDesktop()
     m_directionButton->setFixedSize(40, 40);
     connect(m_directionButton, &QToolButton::clicked, this, &RecentActivitiesScreen::toggleSortDirection);
     auto* sortRow = new QWidget;
-    auto* sortLine = new QHBoxLayout(sortRow);
-    sortLine->setContentsMargins(0, 0, 0, 0);
-    sortLine->setSpacing(8);
+    auto* sortLine = Box::row(sortRow, {0, 0, 0, 0}, 8);
     sortLine->addWidget(m_sortBox, 1);
     sortLine->addWidget(m_directionButton);
     m_list->setFilters({{QStringLiteral("category"), QStringLiteral("İşlem Kategorisi"), m_categoryBox},
@@ -499,8 +497,7 @@ void RecentActivitiesScreen::buildSmallScreen()
     m_list->setMobileList(m_cardList);
     new PullToRefresh(m_cardList, {[this] { QCoro::connect(onRefresh(), this, [] {}); }, [this] { return isLoading(); }, QColor()});
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, m_list));
 }
 

@@ -1,5 +1,6 @@
 #include "screens/home/technician_home_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/common_header.h"
@@ -62,9 +63,7 @@ QColor techTint(const QColor& color, double alpha)
 QWidget* techStatItem(const QString& icon, const QString& value, const QString& label, int valueLines = 1)
 {
     auto* item = new QWidget;
-    auto* column = new QVBoxLayout(item);
-    column->setContentsMargins(4, 4, 4, 4);
-    column->setSpacing(4);
+    auto* column = Box::column(item, {4, 4, 4, 4}, 4);
     column->addWidget(new IconBox(icon, AppColors::primary, techTint(AppColors::primary, 0.10), 44, 24, 22), 0,
                       Qt::AlignHCenter);
     QLabel* valueLabel = AppTypography::headlineSmall().withWeight(700).withColor(AppColors::textPrimary).label(value);
@@ -100,8 +99,7 @@ TechnicianHomeScreen::TechnicianHomeScreen(TechnicianHomeDeps deps, QWidget* par
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("technicianHomeBody"));
     body->setStyleSheet(QStringLiteral("#technicianHomeBody { background: %1; }").arg(AppColors::background.name()));
-    auto* bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto* bodyLayout = Box::column(body, {0, 0, 0, 0});
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("technicianHomePage"));
     page->setStyleSheet(QStringLiteral("#technicianHomePage { background: %1; }").arg(AppColors::background.name()));
@@ -119,11 +117,9 @@ TechnicianHomeScreen::TechnicianHomeScreen(TechnicianHomeDeps deps, QWidget* par
 
     auto* drawerHolder = new QWidget;
     drawerHolder->setObjectName(QStringLiteral("drawerHolder"));
-    auto* drawerLayout = new QVBoxLayout(drawerHolder);
-    drawerLayout->setContentsMargins(0, 0, 0, 0);
+    Box::column(drawerHolder, {0, 0, 0, 0});
     m_scaffold = new PageScaffold(bar, body, drawerHolder);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(m_scaffold);
 
     if (m_deps.sources.auth)
@@ -175,17 +171,13 @@ void TechnicianHomeScreen::redraw()
     HomeCards::clearContent(m_content);
     m_lastWide = isWide();
     const bool wide = m_lastWide;
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(16);
+    auto* column = Box::column(m_content, {16, 16, 16, 24}, 16);
     column->addWidget(buildHeader());
     column->addWidget(buildStatisticsCard(wide));
     column->addWidget(buildQuickActions());
     if (wide) {
         auto* side = new QWidget;
-        auto* row = new QHBoxLayout(side);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(16);
+        auto* row = Box::row(side, {0, 0, 0, 0}, 16);
         row->addWidget(buildNotesCard(true), 1);
         row->addWidget(buildActivitiesCard(true), 1);
         column->addWidget(side);
@@ -292,8 +284,7 @@ QWidget* TechnicianHomeScreen::buildStatisticsCard(bool wide)
 {
     QFrame* card = techCard();
     card->setObjectName(QStringLiteral("statisticsCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 12, 16, 12);
+    auto* column = Box::column(card, {16, 12, 16, 12});
     QLabel* title = AppTypography::titleMedium()
                         .withWeight(600)
                         .withColor(AppColors::textPrimary)
@@ -321,8 +312,7 @@ QWidget* TechnicianHomeScreen::buildStatisticsCard(bool wide)
         auto* last = new ClickableFrame;
         last->setObjectName(QStringLiteral("lastOperationItem"));
         last->setCursor(Qt::PointingHandCursor);
-        auto* lastLayout = new QVBoxLayout(last);
-        lastLayout->setContentsMargins(0, 0, 0, 0);
+        auto* lastLayout = Box::column(last, {0, 0, 0, 0});
         lastLayout->addWidget(techStatItem(icon, QStringLiteral("Son İşlem"), m_data->lastOperationCaption, 2));
         connect(last, &ClickableFrame::clicked, this, [this] { QCoro::connect(navigateToLastOperation(), this, [] {}); });
         row->addWidget(last, 1);
@@ -334,9 +324,7 @@ QWidget* TechnicianHomeScreen::buildStatisticsCard(bool wide)
 QWidget* TechnicianHomeScreen::buildQuickActions()
 {
     auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = Box::row(box, {0, 0, 0, 0}, 12);
     QPointer<TechnicianHomeScreen> self(this);
     row->addWidget(HomeCards::actionTile(QStringLiteral("qr_code_scanner"), QStringLiteral("QR Kod Tarayıcı"),
                                          QStringLiteral("Asansör tara"),
@@ -363,16 +351,13 @@ QWidget* TechnicianHomeScreen::buildNotesCard(bool wide)
     const int limit = wide ? 5 : 3;
     const TechnicianHomeData& d = *m_data;
     auto* list = new QWidget;
-    auto* entries = new QVBoxLayout(list);
-    entries->setContentsMargins(0, 0, 0, 0);
-    entries->setSpacing(0);
+    auto* entries = Box::column(list, {0, 0, 0, 0}, 0);
     const QDateTime now = m_deps.sources.clock ? m_deps.sources.clock() : FirmTime::now();
     const auto noteRow = [&](const TechnicianNote& note, bool today) {
         auto* row = new ClickableFrame;
         row->setObjectName(today ? QStringLiteral("todayNote") : QStringLiteral("pendingNote"));
         row->setCursor(Qt::PointingHandCursor);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 8, 0, 8);
+        auto* line = Box::row(row, {0, 8, 0, 8});
         const bool late = today && note.dueDate && *note.dueDate < now;
         const QColor tone = late ? AppColors::error : AppColors::primary;
         line->addWidget(new IconView(QStringLiteral("note_alt"), tone, 22));
@@ -451,9 +436,7 @@ QWidget* TechnicianHomeScreen::buildActivitiesCard(bool wide)
     });
     section.card->setObjectName(QStringLiteral("activitiesCard"));
     auto* list = new QWidget;
-    auto* entries = new QVBoxLayout(list);
-    entries->setContentsMargins(0, 0, 0, 0);
-    entries->setSpacing(0);
+    auto* entries = Box::column(list, {0, 0, 0, 0}, 0);
     if (m_data->recentActivities.isEmpty())
         entries->addWidget(HomeCards::emptyText(QStringLiteral("Henüz bildirim bulunmamaktadır.")));
     for (const ManagerActivityItem& item : m_data->recentActivities.mid(0, wide ? 5 : 3)) {

@@ -1,5 +1,6 @@
 #include "screens/import/excel_bulk_import_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "screens/import/import_sections.h"
@@ -147,9 +148,7 @@ QWidget* ExcelBulkImportScreen::buildPreviewSection()
 QWidget* ExcelBulkImportScreen::buildSummaryPreview()
 {
     auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(holder, {0, 0, 0, 0}, 12);
     if (QWidget* customers = buildCustomerSummarySection())
         column->addWidget(customers);
     column->addWidget(buildValidationSummary());
@@ -217,8 +216,7 @@ QWidget* ExcelBulkImportScreen::buildTabularPreview()
 {
     const EnhancedImportPreview& p = *m_preview;
     auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(holder, {0, 0, 0, 0});
     auto* head = new QHBoxLayout;
     QLabel* count = AppTypography::titleSmall().withColor(AppColors::textPrimary)
                         .label(QStringLiteral("Toplam %1 kayıt").arg(p.previewData.size()));

@@ -1,5 +1,6 @@
 #include "screens/import/excel_multi_import_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/flow_layout.h"
 #include "components/icon_widgets.h"
@@ -25,9 +26,7 @@ QWidget* multiScreenDetail(const QString& icon, const QString& label, const QStr
 {
     auto* box = new QWidget;
     box->setFixedWidth(150);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto* row = Box::row(box, {0, 0, 0, 0}, 4);
     row->addWidget(new IconView(icon, AppColors::textSecondary, 14));
     QLabel* text = AppTypography::bodySmall().withColor(AppColors::textPrimary).label(label + QStringLiteral(": ") + value);
     text->setWordWrap(true);
@@ -76,9 +75,7 @@ QWidget* ExcelMultiImportScreen::buildPreviewSection()
 {
     const MultiImportPreview& p = *m_preview;
     auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(holder, {0, 0, 0, 0}, 16);
     QVBoxLayout* body = nullptr;
     QFrame* card = ImportSections::card(QStringLiteral("preview"), QStringLiteral("Çoklu Asansör Preview"), &body);
     auto* counters = new QHBoxLayout;

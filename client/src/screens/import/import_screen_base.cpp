@@ -1,5 +1,6 @@
 #include "screens/import/import_screen_base.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "layouts/page_scaffold.h"
 #include "platform/core/file_facilities.h"
@@ -21,17 +22,14 @@ ImportScreenBase::ImportScreenBase(const ScreenContext& context, Options options
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("importContent"));
     content->setStyleSheet(QStringLiteral("#importContent { background: %1; }").arg(AppColors::background.name()));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 32);
-    column->setSpacing(16);
+    auto* column = Box::column(content, {16, 16, 16, 32}, 16);
     column->addWidget(AppTypography::headlineSmall().withColor(AppColors::textPrimary).label(m_options.title));
     QLabel* line = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(m_options.subtitle);
     line->setWordWrap(true);
     column->addWidget(line);
     for (Slot slot : m_options.order) {
         auto* holder = new QWidget;
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
+        Box::column(holder, {0, 0, 0, 0});
         holder->hide();
         m_slots[slot] = holder;
         column->addWidget(holder);
@@ -39,8 +37,7 @@ ImportScreenBase::ImportScreenBase(const ScreenContext& context, Options options
     column->addStretch(1);
     m_scroll = verticalScrollArea(content, this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (isDesktop()) {
         layout->addWidget(m_scroll);
     } else {

@@ -1,6 +1,7 @@
 #include "screens/import/import_sections.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
@@ -49,9 +50,7 @@ QFrame* card(const QString& icon, const QString& title, QVBoxLayout** body)
     frame->setObjectName(QStringLiteral("importCard"));
     frame->setStyleSheet(QStringLiteral("#importCard { background: white; border: 1px solid %1; border-radius: 12px; }")
                              .arg(AppColors::border.name()));
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto* column = Box::column(frame, {16, 16, 16, 16}, 12);
     if (!title.isEmpty())
         column->addLayout(importHeader(icon, title, AppColors::primary));
     *body = column;
@@ -64,9 +63,7 @@ QFrame* tintedBox(const QColor& color, QVBoxLayout** body, int alpha)
     frame->setObjectName(QStringLiteral("importTinted"));
     frame->setStyleSheet(QStringLiteral("#importTinted { background: %1; border: 1px solid %2; border-radius: 8px; }")
                              .arg(importRgba(color, alpha), importRgba(color, 110)));
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(6);
+    auto* column = Box::column(frame, {12, 12, 12, 12}, 6);
     *body = column;
     return frame;
 }
@@ -276,9 +273,7 @@ QFrame* customerEntry(const CustomerEntry& entry)
         auto* tag = new QFrame;
         tag->setObjectName(QStringLiteral("importBadge"));
         tag->setStyleSheet(QStringLiteral("#importBadge { background: %1; border-radius: 10px; }").arg(badge.name()));
-        auto* inner = new QHBoxLayout(tag);
-        inner->setContentsMargins(8, 2, 8, 2);
-        inner->setSpacing(4);
+        auto* inner = Box::row(tag, {8, 2, 8, 2}, 4);
         inner->addWidget(new IconView(entry.registered ? QStringLiteral("verified") : QStringLiteral("business"),
                                       AppColors::white, 14));
         inner->addWidget(AppTypography::labelSmall().withColor(AppColors::white)

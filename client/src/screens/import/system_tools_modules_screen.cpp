@@ -1,5 +1,6 @@
 #include "screens/import/system_tools_modules_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/menu_entry_card.h"
 #include "layouts/page_navigator.h"
@@ -68,12 +69,9 @@ SystemToolsModulesScreen::SystemToolsModulesScreen(const ScreenContext& context,
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("systemToolsContent"));
     content->setStyleSheet(QStringLiteral("#systemToolsContent { background: %1; }").arg(AppColors::background.name()));
-    m_list = new QVBoxLayout(content);
-    m_list->setContentsMargins(16, 16, 16, 32);
-    m_list->setSpacing(12);
+    m_list = Box::column(content, {16, 16, 16, 32}, 12);
     QScrollArea* scroll = verticalScrollArea(content, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (isDesktop())
         layout->addWidget(scroll);
     else
@@ -112,12 +110,10 @@ void SystemToolsModulesScreen::rebuild()
         card->setStyleSheet(QStringLiteral("#systemToolsGroup { background: white; border: 1px solid %1; "
                                            "border-radius: 12px; }")
                                 .arg(AppColors::border.name()));
-        auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(8, 8, 8, 8);
+        auto* column = Box::column(card, {8, 8, 8, 8});
         auto* header = new ClickableFrame;
         header->setProperty("groupTitle", group.title);
-        auto* line = new QHBoxLayout(header);
-        line->setContentsMargins(8, 8, 8, 8);
+        auto* line = Box::row(header, {8, 8, 8, 8});
         line->addWidget(new IconBox(group.icon, AppColors::primary, QColor(151, 0, 31, 26), 40, 22, 10));
         line->addWidget(AppTypography::titleMedium().withColor(AppColors::textPrimary).label(group.title), 1);
         line->addWidget(new IconView(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),

@@ -1,5 +1,6 @@
 #include "screens/issue_resolution/resolve_issue_screen.h"
 
+#include "components/box_layouts.h"
 #include "enums/maintenance_status.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
@@ -81,8 +82,7 @@ QWidget* resolveInfoRow(const QString& label, const QString& value)
     row->setObjectName(QStringLiteral("resolveInfoRow"));
     row->setProperty("label", label);
     row->setProperty("value", value);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 2, 0, 2);
+    auto* line = Box::row(row, {0, 2, 0, 2});
     QLabel* l = AppTypography::bodyMedium().withColor(kResolveGrey).label(label);
     l->setFixedWidth(120);
     line->addWidget(l, 0, Qt::AlignTop);
@@ -686,8 +686,7 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("resolveChecklistRow"));
         row->setProperty("title", title);
-        auto* column = new QVBoxLayout(row);
-        column->setContentsMargins(0, 4, 0, 4);
+        auto* column = Box::column(row, {0, 4, 0, 4});
         auto* head = new QHBoxLayout;
         QLabel* label = AppTypography::bodyMedium()
                             .withWeight(600)

@@ -1,5 +1,6 @@
 #include "screens/issues/assigned_issues_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -262,9 +263,7 @@ void AssignedIssuesScreen::build()
     header->setStyleSheet(QStringLiteral("#assignedHeader { background: %1; border-bottom-left-radius: 12px; "
                                          "border-bottom-right-radius: 12px; }")
                               .arg(AppColors::css(AppColors::primary)));
-    auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(16, 8, 16, 14);
-    headerColumn->setSpacing(10);
+    auto* headerColumn = Box::column(header, {16, 8, 16, 14}, 10);
     CustomSearchBar::Options search;
     search.hintText = QStringLiteral("Arıza Ara...");
     search.onChanged = [this](const QString& text) { setSearch(text); };
@@ -335,9 +334,7 @@ void AssignedIssuesScreen::build()
     error->addStretch(1);
 
     auto* listContent = new QWidget;
-    m_listColumn = new QVBoxLayout(listContent);
-    m_listColumn->setContentsMargins(16, 16, 16, 16);
-    m_listColumn->setSpacing(10);
+    m_listColumn = Box::column(listContent, {16, 16, 16, 16}, 10);
     m_listView = verticalScrollArea(listContent, this);
     m_listView->setObjectName(QStringLiteral("assignedList"));
     // Only the list pulls; the indicator goes on turning behind the loading view.
@@ -355,22 +352,17 @@ void AssignedIssuesScreen::build()
     page->setObjectName(QStringLiteral("assignedPage"));
     page->setAttribute(Qt::WA_StyledBackground);
     page->setStyleSheet(QStringLiteral("#assignedPage { background: %1; }").arg(AppColors::css(AppColors::background)));
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->setSpacing(0);
+    auto* pageColumn = Box::column(page, {0, 0, 0, 0}, 0);
     auto* centred = new QWidget;
     centred->setMaximumWidth(1200);
-    auto* centredColumn = new QVBoxLayout(centred);
-    centredColumn->setContentsMargins(0, 0, 0, 0);
-    centredColumn->setSpacing(0);
+    auto* centredColumn = Box::column(centred, {0, 0, 0, 0}, 0);
     centredColumn->addWidget(header);
     centredColumn->addWidget(bodyHost, 1);
     auto* centring = new QHBoxLayout;
     centring->addWidget(centred, 1);
     pageColumn->addLayout(centring, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, page));
 }
 
@@ -430,8 +422,7 @@ void AssignedIssuesScreen::redraw()
     m_summary->setObjectName(QStringLiteral("assignedSummary"));
     m_summary->setAttribute(Qt::WA_StyledBackground);
     m_summary->setStyleSheet(QStringLiteral("#assignedSummary { background: white; border-radius: 12px; }"));
-    auto* summaryColumn = new QVBoxLayout(m_summary);
-    summaryColumn->setContentsMargins(16, 12, 16, 12);
+    auto* summaryColumn = Box::column(m_summary, {16, 12, 16, 12});
     summaryColumn->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
         QStringLiteral("Arıza Özeti")));
     auto* counts = new QHBoxLayout;

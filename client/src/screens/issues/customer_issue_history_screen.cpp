@@ -1,5 +1,6 @@
 #include "screens/issues/customer_issue_history_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/card_grid.h"
@@ -118,16 +119,13 @@ CustomerIssueHistoryScreen::CustomerIssueHistoryScreen(QString customerId, Custo
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("customerHistoryBody"));
     body->setStyleSheet(QStringLiteral("#customerHistoryBody { background: %1; }").arg(AppColors::css(AppColors::background)));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(body, {0, 0, 0, 0}, 0);
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("customerHistoryHeader"));
     header->setStyleSheet(QStringLiteral("#customerHistoryHeader { background: %1; border-bottom-left-radius: 20px; "
                                          "border-bottom-right-radius: 20px; }")
                               .arg(AppColors::css(AppColors::primary)));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 8, 16, 16);
+    auto* headerRow = Box::row(header, {16, 8, 16, 16});
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("customerHistorySearch"));
     m_search->setPlaceholderText(QStringLiteral("Arıza Ara..."));
@@ -199,8 +197,7 @@ CustomerIssueHistoryScreen::CustomerIssueHistoryScreen(QString customerId, Custo
     centre->addStretch(1);
     column->addLayout(centre, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, body));
     QCoro::connect(request(), this, [] {});
 }

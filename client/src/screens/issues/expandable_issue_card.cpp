@@ -1,5 +1,6 @@
 #include "screens/issues/expandable_issue_card.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/expandable_card_parts.h"
@@ -148,17 +149,13 @@ bool ExpandableIssueCard::mayStartWork() const
 
 void ExpandableIssueCard::build()
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    auto* column = Box::column(this, {14, 12, 14, 12}, 8);
 
     m_header = new QWidget;
     m_header->setObjectName(QStringLiteral("issueCardHeader"));
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->installEventFilter(this);
-    auto* row = new QHBoxLayout(m_header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = Box::row(m_header, {0, 0, 0, 0}, 12);
     m_icon = new QLabel;
     m_icon->setFixedSize(44, 44);
     m_icon->setAlignment(Qt::AlignCenter);
@@ -187,17 +184,13 @@ void ExpandableIssueCard::build()
 
     m_details = new QWidget;
     m_details->setObjectName(QStringLiteral("issueCardDetails"));
-    auto* details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 8, 0, 0);
-    details->setSpacing(6);
+    auto* details = Box::column(m_details, {0, 8, 0, 0}, 6);
     details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("business"), QStringLiteral("Bina ve Asansör"), m_buildingRow, QString()));
     details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), m_addressRow, QString()));
     details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("map"), QStringLiteral("İlçe"), m_districtRow, QString()));
     details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), m_serialRow, QString()));
     m_managerRows = new QWidget;
-    auto* managers = new QVBoxLayout(m_managerRows);
-    managers->setContentsMargins(0, 0, 0, 0);
-    managers->setSpacing(6);
+    auto* managers = Box::column(m_managerRows, {0, 0, 0, 0}, 6);
     managers->addWidget(ExpandableCardParts::detailRow(QStringLiteral("person"), QStringLiteral("Yapı Yöneticisi"), m_managerName, QString()));
     managers->addWidget(ExpandableCardParts::detailRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_managerPhone, QString()));
     m_managerRows->hide();
@@ -206,8 +199,7 @@ void ExpandableIssueCard::build()
         auto* box = new QFrame;
         box->setObjectName(QStringLiteral("issueCardDescription"));
         box->setStyleSheet(QStringLiteral("#issueCardDescription { background: #F5F5F5; border-radius: 8px; }"));
-        auto* boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(10, 8, 10, 8);
+        auto* boxColumn = Box::column(box, {10, 8, 10, 8});
         auto* head = new QHBoxLayout;
         auto* glyph = new QLabel;
         glyph->setPixmap(AppIcons::pixmap(QStringLiteral("description"), AppColors::textSecondary, 16));

@@ -1,5 +1,6 @@
 #include "screens/issues/issue_cost_dialog.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -63,13 +64,10 @@ IssueCostDialog::IssueCostDialog(const Issue& issue, QWidget* parent)
 {
     setObjectName(QStringLiteral("issueCostDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 4, 0);
-    column->setSpacing(10);
+    auto* column = Box::column(content, {0, 0, 4, 0}, 10);
 
     QFrame* old = costTintBox(QStringLiteral("costOldTotal"));
-    auto* oldLine = new QHBoxLayout(old);
-    oldLine->setContentsMargins(12, 8, 12, 8);
+    auto* oldLine = Box::row(old, {12, 8, 12, 8});
     QLabel* oldText = AppTypography::bodyMedium().withColor(AppColors::primary).withWeight(600).label(
         QStringLiteral("Eski toplam: ") + IDR::money(issue.totalCost()));
     oldText->setObjectName(QStringLiteral("costOldTotalText"));
@@ -99,9 +97,7 @@ IssueCostDialog::IssueCostDialog(const Issue& issue, QWidget* parent)
 
     column->addWidget(costHeading(QStringLiteral("Parçalar")));
     m_rowsHost = new QWidget;
-    m_rows = new QVBoxLayout(m_rowsHost);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(6);
+    m_rows = Box::column(m_rowsHost, {0, 0, 0, 0}, 6);
     column->addWidget(m_rowsHost);
 
     column->addWidget(costDivider());
@@ -139,9 +135,7 @@ IssueCostDialog::IssueCostDialog(const Issue& issue, QWidget* parent)
     column->addWidget(m_note);
 
     QFrame* totals = costTintBox(QStringLiteral("costTotals"));
-    auto* totalsColumn = new QVBoxLayout(totals);
-    totalsColumn->setContentsMargins(12, 8, 12, 8);
-    totalsColumn->setSpacing(4);
+    auto* totalsColumn = Box::column(totals, {12, 8, 12, 8}, 4);
     const auto totalLine = [totalsColumn](const QString& label, bool strong) {
         auto* line = new QHBoxLayout;
         line->addWidget(AppTypography::bodyMedium().withColor(AppColors::textPrimary).withWeight(strong ? 700 : 400).label(label));
@@ -189,9 +183,7 @@ void IssueCostDialog::rebuildRows()
     for (int i = 0; i < m_parts.size(); ++i) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("costPartRow"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
+        auto* line = Box::row(row, {0, 0, 0, 0}, 6);
         const IDR::EditablePart& part = m_parts.at(i);
         QLineEdit* name = costField(QStringLiteral("Parça"), part.name, false);
         QLineEdit* quantity = costField(QStringLiteral("Adet"), IDR::decimalText(part.quantity), true);

@@ -1,5 +1,6 @@
 #include "screens/issues/issue_create_screen.h"
 
+#include "components/box_layouts.h"
 #include "layouts/screen_host.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
@@ -120,8 +121,7 @@ CreateIssueScreen::CreateIssueScreen(CreateIssueDeps deps, const ScreenContext& 
 
     m_stack = new QStackedWidget;
     m_stack->addWidget(waiting);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (isDesktop()) {
         QWidget* page = WizardFrame::desktopPage({.name = QStringLiteral("createIssue"),
                                                   .title = QStringLiteral("Yeni Arıza Kaydı"),
@@ -221,9 +221,7 @@ QWidget* CreateIssueScreen::buildStep3()
     column->addWidget(m_technicianCard);
 
     QFrame* severityCard = WizardFrame::card(QStringLiteral("createIssueSeverityCard"));
-    auto* severityColumn = new QVBoxLayout(severityCard);
-    severityColumn->setContentsMargins(14, 12, 14, 12);
-    severityColumn->setSpacing(8);
+    auto* severityColumn = Box::column(severityCard, {14, 12, 14, 12}, 8);
     QLabel* heading = AppTypography::titleSmall().withColor(AppColors::textPrimary).label(QStringLiteral("Arıza Şiddeti"));
     QFont bold = heading->font();
     bold.setBold(true);

@@ -1,5 +1,6 @@
 #include "screens/issues/issue_detail_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/app_dialog.h"
@@ -606,8 +607,7 @@ QWidget* IssueDetailScreen::buildRepairBar()
     bar->setObjectName(QStringLiteral("issueRepairBar"));
     bar->setStyleSheet(QStringLiteral("#issueRepairBar { background: white; border-top: 1px solid %1; }")
                            .arg(AppColors::css(AppColors::border)));
-    auto* line = new QHBoxLayout(bar);
-    line->setContentsMargins(16, 10, 16, 12);
+    auto* line = Box::row(bar, {16, 10, 16, 12});
     auto* start = new QPushButton(AppIcons::icon(QStringLiteral("play_arrow"), AppColors::white, 22),
                                   QStringLiteral("Arıza Gidermeyi Başlat"));
     start->setObjectName(QStringLiteral("startRepairButton"));
@@ -726,9 +726,7 @@ DetailCard* IssueDetailScreen::costCard()
         if (m_updatingCosts) {
             edit->setIcon(QIcon());
             auto* busy = new QWidget;
-            auto* busyLine = new QHBoxLayout(busy);
-            busyLine->setContentsMargins(0, 0, 0, 0);
-            busyLine->setSpacing(4);
+            auto* busyLine = Box::row(busy, {0, 0, 0, 0}, 4);
             busyLine->addWidget(new CircularProgress(14, kIdLightGrey));
             busyLine->addWidget(edit);
             c->addHeaderWidget(busy);
@@ -766,9 +764,7 @@ DetailCard* IssueDetailScreen::costCard()
         box->setStyleSheet(QStringLiteral("#costApprovalBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                .arg(AppColors::css(AppColors::withOpacity(kIdApproved, 10)),
                                     AppColors::css(AppColors::withOpacity(kIdApproved, 40))));
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(desktop ? 14 : 10, desktop ? 12 : 8, desktop ? 14 : 10, desktop ? 12 : 8);
-        column->setSpacing(4);
+        auto* column = Box::column(box, {desktop ? 14 : 10, desktop ? 12 : 8, desktop ? 14 : 10, desktop ? 12 : 8}, 4);
         auto* head = new QHBoxLayout;
         head->addWidget(new IconView(QStringLiteral("verified"), kIdApproved, desktop ? 24 : 18));
         head->addWidget(AppTypography::bodyMedium().withColor(kIdApproved).withWeight(600).label(

@@ -1,6 +1,7 @@
 #include "screens/issues/issue_list_views.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/card_painting.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
@@ -59,8 +60,7 @@ QPushButton* issueDateRow(const QString& caption)
     row->setMinimumHeight(56);
     row->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; background: white; }")
                            .arg(AppColors::css(AppColors::border)));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 6, 12, 6);
+    auto* line = Box::row(row, {12, 6, 12, 6});
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel* title = AppTypography::labelMedium().withColor(AppColors::textSecondary).label(caption);
@@ -124,8 +124,7 @@ AppDialog* openIssueDateRangeDialog(QWidget* parent, const WorkingDates& initial
     auto* dialog = new AppDialog({.title = look.title, .width = 360}, parent);
     dialog->setObjectName(QStringLiteral("dateRangeDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(content, {0, 0, 0, 0});
     if (look.spaced)
         column->setSpacing(10);
     const std::pair<QPushButton*, QPushButton*> rows = addIssueDateRows(column);
@@ -229,9 +228,7 @@ AppDialog* openIssueFilterDialog(QWidget* parent, IssueFilterDialog dialogLook)
     auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, parent);
     dialog->setObjectName(dialogLook.objectName);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
     auto* urgent = new QCheckBox(QStringLiteral("Sadece Acil Arızalar"));
     urgent->setObjectName(QStringLiteral("urgentOnly"));
     urgent->setChecked(working->urgentOnly);
@@ -300,9 +297,7 @@ IssueMobileTools issueMobileTools()
     t.dateChip = new QFrame;
     t.dateChip->setObjectName(QStringLiteral("dateChip"));
     t.dateChip->setStyleSheet(QStringLiteral("#dateChip { background: rgba(255,255,255,0.2); border-radius: 14px; }"));
-    auto* chipRow = new QHBoxLayout(t.dateChip);
-    chipRow->setContentsMargins(10, 2, 4, 2);
-    chipRow->setSpacing(6);
+    auto* chipRow = Box::row(t.dateChip, {10, 2, 4, 2}, 6);
     auto* chipIcon = new QLabel;
     chipIcon->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), Qt::white, 16));
     chipRow->addWidget(chipIcon);
@@ -490,8 +485,7 @@ void IssueListParts::declareViews(bool saves, ColumnRestore restore)
 void IssueListParts::buildDesktopBody(QWidget* screen, const std::function<QWidget*()>& buildError,
                                       std::function<void()> openDates)
 {
-    auto* layout = new QVBoxLayout(screen);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(screen, {0, 0, 0, 0});
     auto* host = new QWidget;
     m_bodyStack = new QStackedLayout(host);
     layout->addWidget(host);
@@ -540,13 +534,11 @@ void IssueListParts::buildMobileBody(QWidget* screen, QWidget* appBar, QWidget* 
     QWidget* body = host;
     if (maxWidth > 0) {
         body = new QWidget;
-        auto* row = new QHBoxLayout(body);
-        row->setContentsMargins(0, 0, 0, 0);
+        auto* row = Box::row(body, {0, 0, 0, 0});
         host->setMaximumWidth(maxWidth);
         row->addWidget(host);
     }
-    auto* layout = new QVBoxLayout(screen);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(screen, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, body));
 }
 

@@ -1,5 +1,6 @@
 #include "screens/issues/issue_modules_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/menu_entry_card.h"
 #include "layouts/page_navigator.h"
@@ -39,13 +40,10 @@ IssueModulesScreen::IssueModulesScreen(const ScreenContext& context, PageFactory
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("issueModulesContent"));
     content->setStyleSheet(QStringLiteral("#issueModulesContent { background: %1; }").arg(AppColors::background.name()));
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(16, 16, 16, 32);
-    m_column->setSpacing(12);
+    m_column = Box::column(content, {16, 16, 16, 32}, 12);
     redrawList();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     QScrollArea* scroll = verticalScrollArea(content, this);
     if (isDesktop()) {
         layout->addWidget(scroll);

@@ -1,5 +1,6 @@
 #include "screens/issues/issue_report_screen.h"
 
+#include "components/box_layouts.h"
 #include "layouts/screen_host.h"
 #include "components/busy_button.h"
 #include "components/filter_widgets.h"
@@ -83,9 +84,7 @@ ReportIssueScreen::ReportIssueScreen(QString elevatorId, QString elevatorName, Q
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("reportIssueContent"));
     content->setStyleSheet(QStringLiteral("#reportIssueContent { background: %1; }").arg(AppColors::background.name()));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(14);
+    auto* column = Box::column(content, {16, 16, 16, 24}, 14);
     column->addWidget(buildElevatorCard());
     column->addWidget(buildDetailsCard());
     column->addWidget(buildSeverityCard());
@@ -97,8 +96,7 @@ ReportIssueScreen::ReportIssueScreen(QString elevatorId, QString elevatorName, Q
     column->addWidget(m_submit);
     column->addStretch(1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     auto* bar = new CustomAppBar({.title = QStringLiteral("Arıza Bildirimi Oluştur")});
     layout->addWidget(new PageScaffold(bar, verticalScrollArea(content, this)));
     redraw();
@@ -156,9 +154,7 @@ QWidget* ReportIssueScreen::buildSeverityCard()
     connect(m_urgent, &IssueUrgencyBox::toggled, this, [this] { redraw(); });
     column->addWidget(m_urgent);
     m_severityArea = new QWidget;
-    auto* area = new QVBoxLayout(m_severityArea);
-    area->setContentsMargins(0, 4, 0, 0);
-    area->setSpacing(8);
+    auto* area = Box::column(m_severityArea, {0, 4, 0, 0}, 8);
     area->addWidget(AppTypography::bodyMedium()
                         .withColor(AppColors::textSecondary)
                         .label(QStringLiteral("Arızanın ciddiyetini belirtin")));

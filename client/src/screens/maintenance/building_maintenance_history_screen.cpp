@@ -1,4 +1,5 @@
 #include "screens/maintenance/building_maintenance_history_screen.h"
+#include "components/box_layouts.h"
 #include "screens/maintenance/maintenance_date_tiles.h"
 #include "screens/maintenance/maintenance_history_rules.h"
 
@@ -398,8 +399,7 @@ OwnedTask<void> BuildingMaintenanceHistoryScreen::exportToExcel()
 
 void BuildingMaintenanceHistoryScreen::buildDesktop()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(m_list);
 
     m_dateButton = new FilterBoxButton;
@@ -446,8 +446,7 @@ void BuildingMaintenanceHistoryScreen::buildSmallScreen()
     // the shown list can be pulled, not the empty state
     new PullToRefresh(m_views->mobileList(),
                       {[this] { loadMaintenances(); }, [this] { return m_model->gate().isLoading(); }, QColor()});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, m_list));
 }
 
@@ -505,9 +504,7 @@ AppDialog* BuildingMaintenanceHistoryScreen::showFilterDialog()
     auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
     dialog->setObjectName(QStringLiteral("buildingMaintenanceFilterDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
     const auto heading = [column](const QString& text) {
         column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(text));
     };

@@ -1,6 +1,7 @@
 #include "screens/maintenance/customer_maintenance_history_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/icon_widgets.h"
 #include "components/list_screen.h"
@@ -112,9 +113,7 @@ CustomerMaintenanceHistoryScreen::CustomerMaintenanceHistoryScreen(QString custo
     auto* chip = new QFrame;
     chip->setObjectName(QStringLiteral("rangeChip"));
     chip->setStyleSheet(QStringLiteral("#rangeChip { background: rgba(255,255,255,26); border-radius: 12px; }"));
-    auto* chipLine = new QHBoxLayout(chip);
-    chipLine->setContentsMargins(10, 4, 6, 4);
-    chipLine->setSpacing(6);
+    auto* chipLine = Box::row(chip, {10, 4, 6, 4}, 6);
     chipLine->addWidget(new IconView(QStringLiteral("calendar_today"), AppColors::white, 14));
     m_chipText = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
     chipLine->addWidget(m_chipText, 1);
@@ -124,8 +123,7 @@ CustomerMaintenanceHistoryScreen::CustomerMaintenanceHistoryScreen(QString custo
     chipLine->addWidget(close);
     auto* chipRow = new QWidget;
     chipRow->setAttribute(Qt::WA_TranslucentBackground);
-    auto* rowLine = new QHBoxLayout(chipRow);
-    rowLine->setContentsMargins(0, 0, 0, 0);
+    auto* rowLine = Box::row(chipRow, {0, 0, 0, 0});
     rowLine->addWidget(chip);
     rowLine->addStretch(1);
     m_chip = chip;
@@ -195,8 +193,7 @@ CustomerMaintenanceHistoryScreen::CustomerMaintenanceHistoryScreen(QString custo
     pull.run = [this] { return refreshData(); };
     new PullToRefresh(m_cards, pull);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(new StandardAppBar(QStringLiteral("Bakım Geçmişi")), m_list));
     redraw();
 }
@@ -256,9 +253,7 @@ AppDialog* CustomerMaintenanceHistoryScreen::selectDateRange()
     auto* dialog = new AppDialog({.title = QStringLiteral("Tarih aralığı seç"), .width = 360}, this);
     dialog->setObjectName(QStringLiteral("customerRangeDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPushButton* apply = dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work] {

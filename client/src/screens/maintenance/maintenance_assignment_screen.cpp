@@ -1,5 +1,6 @@
 #include "screens/maintenance/maintenance_assignment_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/icon_widgets.h"
@@ -62,9 +63,7 @@ QFrame* assignCard(const QString& icon, const QString& title, QVBoxLayout*& body
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("assignCard"));
     card->setStyleSheet(QStringLiteral("#assignCard { background: white; border-radius: 12px; }"));
-    body = new QVBoxLayout(card);
-    body->setContentsMargins(16, 16, 16, 16);
-    body->setSpacing(10);
+    body = Box::column(card, {16, 16, 16, 16}, 10);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     auto* tile = new IconView(icon, kAssignMaroon, 20);
@@ -119,15 +118,12 @@ MaintenanceAssignmentScreen::MaintenanceAssignmentScreen(QString maintenanceId, 
     static_cast<QLabel*>(m_notFound)->setAlignment(Qt::AlignCenter);
     m_notFound->setObjectName(QStringLiteral("assignNotFound"));
     m_content = new QWidget;
-    m_contentColumn = new QVBoxLayout(m_content);
-    m_contentColumn->setContentsMargins(16, 16, 16, 16);
-    m_contentColumn->setSpacing(16);
+    m_contentColumn = Box::column(m_content, {16, 16, 16, 16}, 16);
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_notFound);
     m_stack->addWidget(m_content);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     // one layout everywhere: the page's own bar, also over the desktop frame
     layout->addWidget(new PageScaffold(new StandardAppBar(QStringLiteral("Bakım Ata")), body));
     rebuild();
@@ -306,9 +302,7 @@ QWidget* MaintenanceAssignmentScreen::buildTechnicians()
     QFrame* card = assignCard(QStringLiteral("people"), QStringLiteral("Teknisyen Seçin"), body);
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("technicianList"));
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = Box::column(list, {0, 0, 0, 0}, 8);
     for (const User& u : m_technicians) {
         const bool selected = m_selected && m_selected->id == u.id;
         const bool held = isAlreadyAssigned(u);
@@ -325,9 +319,7 @@ QWidget* MaintenanceAssignmentScreen::buildTechnicians()
                                         : QStringLiteral("1px solid #E0E0E0");
         const QString fill = selected ? QStringLiteral("rgba(151,0,31,13)") : held ? QStringLiteral("#F5F5F5") : QStringLiteral("white");
         tile->setStyleSheet(QStringLiteral("#technicianTile { border: %1; background: %2; border-radius: 12px; }").arg(border, fill));
-        auto* line = new QHBoxLayout(tile);
-        line->setContentsMargins(12, 10, 12, 10);
-        line->setSpacing(12);
+        auto* line = Box::row(tile, {12, 10, 12, 10}, 12);
         const QColor avatarColor = selected ? kAssignMaroon : held ? kAssignGrey : kAssignLine;
         auto* avatar = new QLabel(u.name.isEmpty() ? QStringLiteral("?") : u.name.left(1).toUpper());
         avatar->setFixedSize(40, 40);

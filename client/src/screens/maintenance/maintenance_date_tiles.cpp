@@ -1,6 +1,7 @@
 #include "screens/maintenance/maintenance_date_tiles.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/date_picker_dialog.h"
 #include "components/filter_widgets.h"
 #include "theme/app_colors.h"
@@ -104,9 +105,7 @@ AppDialog* openMaintenanceDateRangeDialog(QWidget* parent, MaintenanceDates date
     auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, parent);
     dialog->setObjectName(QStringLiteral("dateRangeDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPushButton* clear = withClear ? dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [] {}) : nullptr;
@@ -130,9 +129,7 @@ AppDialog* openMaintenanceFilterDialog(QWidget* parent, const QString& name, QLi
     auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 360}, parent);
     dialog->setObjectName(name);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
     for (qsizetype i = 0; i < choices.size(); ++i) {
         const MaintenanceFilterChoice& c = choices[i];
         column->addWidget(AppTypography::titleSmall().withWeight(700).label(c.title));

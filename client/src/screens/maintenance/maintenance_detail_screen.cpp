@@ -1,5 +1,6 @@
 #include "screens/maintenance/maintenance_detail_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/app_dialog.h"
@@ -309,9 +310,7 @@ QWidget* MaintenanceDetailScreen::completionDataBox() const
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("completionDataBox"));
     box->setStyleSheet(QStringLiteral("#completionDataBox { background: #F5F5F5; border-radius: 8px; }"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
+    auto* column = Box::column(box, {12, 10, 12, 10}, 6);
     const auto line = [column](const QString& icon, const QColor& color, const QString& text) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
@@ -338,9 +337,7 @@ OwnedTask<void> MaintenanceDetailScreen::completeMaintenanceManually()
     auto* dialog = new AppDialog({.title = QStringLiteral("Bakımı Manuel Tamamla"), .width = 400}, this);
     dialog->setObjectName(QStringLiteral("manualCompletionDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
     column->addWidget(AppTypography::bodyMedium().withWeight(700).withColor(AppColors::textPrimary).label(
         QStringLiteral("Bu bakım manuel olarak tamamlanacak:")));
     column->addWidget(completionDataBox());
@@ -525,9 +522,7 @@ DetailCard* MaintenanceDetailScreen::partsCard()
         row->setObjectName(QStringLiteral("partRow"));
         row->setProperty("name", part.name);
         row->setProperty("quantity", part.quantity);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 4, 0, 4);
-        line->setSpacing(8);
+        auto* line = Box::row(row, {0, 4, 0, 4}, 8);
         line->addWidget(new IconView(QStringLiteral("handyman"), AppColors::primary, 18));
         line->addWidget(AppTypography::bodyMedium().withColor(AppColors::textPrimary).withWeight(500).label(part.name), 1);
         if (!part.quantity.isEmpty())
@@ -555,9 +550,7 @@ DetailCard* MaintenanceDetailScreen::issuesCard()
         auto* box = new ClickableFrame;
         box->setObjectName(QStringLiteral("issueCard"));
         box->setStyleSheet(QStringLiteral("#issueCard { background: #FAFAFA; border-radius: 10px; }"));
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(12, 12, 12, 12);
-        column->setSpacing(8);
+        auto* column = Box::column(box, {12, 12, 12, 12}, 8);
         auto* head = new QHBoxLayout;
         head->addWidget(new IconBox(MDR::issueStatusDesktopIcon(issue.status), status.color,
                                     AppColors::withOpacity(status.color, 10), 32, 20, 8));
@@ -574,8 +567,7 @@ DetailCard* MaintenanceDetailScreen::issuesCard()
         link->setObjectName(QStringLiteral("issueLink"));
         link->setStyleSheet(QStringLiteral("#issueLink { background: white; border: 1px solid %1; border-radius: 8px; }")
                                 .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 30))));
-        auto* linkRow = new QHBoxLayout(link);
-        linkRow->setContentsMargins(8, 8, 8, 8);
+        auto* linkRow = Box::row(link, {8, 8, 8, 8});
         linkRow->addStretch(1);
         linkRow->addWidget(AppTypography::bodyMedium().withColor(AppColors::primary).withWeight(600).label(
             QStringLiteral("Arıza Detaylarını Görüntüle")));
@@ -608,9 +600,7 @@ DetailCard* MaintenanceDetailScreen::issuesCard()
         auto* row = new ClickableFrame;
         row->setObjectName(QStringLiteral("issueRow"));
         row->setProperty("issueId", issue.id.value_or(QString()));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 6, 0, 6);
-        line->setSpacing(10);
+        auto* line = Box::row(row, {0, 6, 0, 6}, 10);
         line->addWidget(new IconBox(QStringLiteral("report_problem"), AppColors::primary,
                                     AppColors::withOpacity(AppColors::primary, 10), 32, 18, 8));
         auto* texts = new QVBoxLayout;

@@ -1,4 +1,5 @@
 #include "screens/maintenance/maintenance_history_screen.h"
+#include "components/box_layouts.h"
 #include "screens/maintenance/maintenance_date_tiles.h"
 
 #include "components/app_dialog.h"
@@ -497,9 +498,7 @@ OwnedTask<void> MaintenanceHistoryScreen::exportToExcel()
 
 void MaintenanceHistoryScreen::buildDesktop()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     m_loadingLine = AppTypography::bodyMedium().withColor(kMhGrey).label(QStringLiteral("Veriler yükleniyor..."));
     m_loadingLine->setObjectName(QStringLiteral("historyLoadingLine"));
     m_loadingLine->setContentsMargins(24, 12, 24, 0);
@@ -547,8 +546,7 @@ void MaintenanceHistoryScreen::buildSmallScreen()
 
     // the shown list can be pulled, not the empty state
     new PullToRefresh(m_views->mobileList(), {.run = [this] { return refreshData(); }});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, m_list));
 }
 

@@ -1,5 +1,6 @@
 #include "screens/maintenance/pending_maintenance_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/app_dialog.h"
@@ -458,8 +459,7 @@ void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const M
 
 void PendingMaintenanceScreen::buildDesktop()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(m_list);
 
     const ListFilterControl district = m_views->control(m_district);
@@ -474,9 +474,7 @@ void PendingMaintenanceScreen::buildDesktop()
     m_dateClear->setIcon(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18));
     connect(m_dateClear, &QToolButton::clicked, this, [this] { applyDates(std::nullopt, std::nullopt); });
     auto* dateRow = new QWidget;
-    auto* dateLine = new QHBoxLayout(dateRow);
-    dateLine->setContentsMargins(0, 0, 0, 0);
-    dateLine->setSpacing(4);
+    auto* dateLine = Box::row(dateRow, {0, 0, 0, 0}, 4);
     dateLine->addWidget(m_dateBox, 1);
     dateLine->addWidget(m_dateClear);
     m_list->setFilters({district, status, {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), dateRow}});
@@ -513,8 +511,7 @@ void PendingMaintenanceScreen::buildSmallScreen()
     PullToRefresh::Options pull;
     pull.run = [this] { return refreshData(); };
     new PullToRefresh(m_views->mobileList(), pull);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, m_list));
 }
 

@@ -1,5 +1,6 @@
 #include "screens/maintenance/single_maintenance_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/manager_search_field.h"
 
 #include "layouts/screen_host.h"
@@ -63,8 +64,7 @@ QLabel* wizardBold(const QString& text, const QColor& color = AppColors::textPri
 QWidget* wizardInfoRow(const QString& icon, const QString& label, const QString& value)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 2, 0, 2);
+    auto* line = Box::row(row, {0, 2, 0, 2});
     line->addWidget(new IconView(icon, AppColors::textSecondary, 18));
     line->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(label + QStringLiteral(":")));
     QLabel* v = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(value);
@@ -132,8 +132,7 @@ SingleMaintenanceScreen::SingleMaintenanceScreen(QString maintenanceId, SingleMa
         redrawLoading();
     });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (isDesktop()) {
         auto* back = new IconButton(QStringLiteral("arrow_back"), AppColors::textPrimary, QStringLiteral("Geri"));
         connect(back, &QToolButton::clicked, this, [this] {
@@ -178,12 +177,9 @@ QWidget* SingleMaintenanceScreen::buildStep1()
     m_buildingChoice->hide();
 
     m_elevatorCards = new QWidget;
-    auto* cardsColumn = new QVBoxLayout(m_elevatorCards);
-    cardsColumn->setContentsMargins(0, 0, 0, 0);
-    cardsColumn->setSpacing(10);
+    auto* cardsColumn = Box::column(m_elevatorCards, {0, 0, 0, 0}, 10);
     QFrame* choose = WizardFrame::card(QStringLiteral("elevatorChoiceCard"));
-    auto* chooseColumn = new QVBoxLayout(choose);
-    chooseColumn->setContentsMargins(14, 12, 14, 12);
+    auto* chooseColumn = Box::column(choose, {14, 12, 14, 12});
     auto* chooseHead = new QHBoxLayout;
     chooseHead->addWidget(new IconView(QStringLiteral("elevator"), AppColors::primary, 22));
     chooseHead->addWidget(wizardBold(QStringLiteral("Asansör Seçimi")), 1);
@@ -199,8 +195,7 @@ QWidget* SingleMaintenanceScreen::buildStep1()
     chooseColumn->addWidget(m_elevatorSearch);
     cardsColumn->addWidget(choose);
     QFrame* list = WizardFrame::card(QStringLiteral("elevatorListCard"));
-    auto* listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(14, 12, 14, 12);
+    auto* listColumn = Box::column(list, {14, 12, 14, 12});
     auto* badgeRow = new QHBoxLayout;
     m_badge = new QLabel;
     m_badge->setObjectName(QStringLiteral("elevatorBadge"));
@@ -464,8 +459,7 @@ void SingleMaintenanceScreen::redrawElevators()
                                .arg(chosen ? QStringLiteral("2px solid ") + AppColors::primary.name()
                                     : locked ? QStringLiteral("1px solid #FFCDD2")
                                              : QStringLiteral("1px solid #EEEEEE")));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(10, 8, 10, 8);
+        auto* line = Box::row(row, {10, 8, 10, 8});
         const QColor ink = locked ? AppColors::error : chosen ? AppColors::primary : AppColors::textSecondary;
         auto* icon = new IconBox(QStringLiteral("elevator"), ink, AppColors::withOpacity(ink, 12), 40, 22, 8);
         line->addWidget(icon);
@@ -578,16 +572,14 @@ QWidget* SingleMaintenanceScreen::buildStep2()
     QVBoxLayout* column = nullptr;
     QWidget* step = WizardFrame::step(&column);
     m_buildingInfo = WizardFrame::card(QStringLiteral("buildingInfoCard"));
-    auto* info = new QVBoxLayout(m_buildingInfo);
-    info->setContentsMargins(14, 12, 14, 12);
+    auto* info = Box::column(m_buildingInfo, {14, 12, 14, 12});
     info->addWidget(wizardBold(QStringLiteral("Yapı Bilgileri"), AppColors::primary));
     m_buildingInfoRows = new QVBoxLayout;
     info->addLayout(m_buildingInfoRows);
     column->addWidget(m_buildingInfo);
 
     QFrame* chosen = WizardFrame::card(QStringLiteral("chosenElevatorsCard"));
-    auto* chosenColumn = new QVBoxLayout(chosen);
-    chosenColumn->setContentsMargins(14, 12, 14, 12);
+    auto* chosenColumn = Box::column(chosen, {14, 12, 14, 12});
     chosenColumn->addWidget(wizardBold(QStringLiteral("Seçilen Asansörler"), AppColors::primary));
     m_selectedCount = wizardBold(QString());
     m_selectedCount->setObjectName(QStringLiteral("selectedCount"));
@@ -655,8 +647,7 @@ QWidget* SingleMaintenanceScreen::buildStep3()
     QVBoxLayout* column = nullptr;
     QWidget* step = WizardFrame::step(&column);
     QFrame* summary = WizardFrame::card(QStringLiteral("maintenanceSummaryCard"));
-    auto* summaryColumn = new QVBoxLayout(summary);
-    summaryColumn->setContentsMargins(14, 12, 14, 12);
+    auto* summaryColumn = Box::column(summary, {14, 12, 14, 12});
     auto* head = new QHBoxLayout;
     head->addWidget(new IconView(QStringLiteral("check_circle"), AppColors::success, 22));
     head->addWidget(wizardBold(QStringLiteral("Bakım Özeti"), AppColors::primary), 1);
@@ -666,8 +657,7 @@ QWidget* SingleMaintenanceScreen::buildStep3()
     column->addWidget(summary);
 
     m_technicianCard = WizardFrame::card(QStringLiteral("buildingTechnicianCard"));
-    auto* techColumn = new QVBoxLayout(m_technicianCard);
-    techColumn->setContentsMargins(14, 12, 14, 12);
+    auto* techColumn = Box::column(m_technicianCard, {14, 12, 14, 12});
     auto* techHead = new QHBoxLayout;
     techHead->addWidget(new IconView(QStringLiteral("engineering"), AppColors::primary, 22));
     techHead->addWidget(wizardBold(QStringLiteral("Yapı Sorumlu Teknisyeni"), AppColors::primary), 1);

@@ -1,5 +1,6 @@
 #include "screens/maintenance_run/expandable_maintenance_card.h"
 
+#include "components/box_layouts.h"
 #include "layouts/screen_host.h"
 #include "components/expandable_card_parts.h"
 #include "components/snack_bar.h"
@@ -175,17 +176,13 @@ void ExpandableMaintenanceCard::build()
 {
     using namespace ExpandableCardParts;
     const Maintenance& m = m_entry.maintenance;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    auto* column = Box::column(this, {14, 12, 14, 12}, 8);
 
     m_header = new QWidget;
     m_header->setObjectName(QStringLiteral("maintenanceCardHeader"));
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->installEventFilter(this);
-    auto* row = new QHBoxLayout(m_header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = Box::row(m_header, {0, 0, 0, 0}, 12);
     auto* iconBox = new QWidget;
     iconBox->setFixedSize(50, 50);
     m_icon = new QLabel(iconBox);
@@ -235,9 +232,7 @@ void ExpandableMaintenanceCard::build()
 
     m_details = new QWidget;
     m_details->setObjectName(QStringLiteral("maintenanceCardDetails"));
-    auto* details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 8, 0, 0);
-    details->setSpacing(6);
+    auto* details = Box::column(m_details, {0, 8, 0, 0}, 6);
     const QString both =
         (m_entry.buildingName.isEmpty() ? QStringLiteral("Bina bilgisi yok") : m_entry.buildingName) +
         QStringLiteral(" - ") +
@@ -249,9 +244,7 @@ void ExpandableMaintenanceCard::build()
     details->addWidget(
         detailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), ignored, m_entry.serialNumber));
     m_managerRows = new QWidget;
-    auto* managers = new QVBoxLayout(m_managerRows);
-    managers->setContentsMargins(0, 0, 0, 0);
-    managers->setSpacing(6);
+    auto* managers = Box::column(m_managerRows, {0, 0, 0, 0}, 6);
     managers->addWidget(detailRow(QStringLiteral("person"), QStringLiteral("Yapı Yöneticisi"), m_managerName, QString()));
     managers->addWidget(detailRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_managerPhone, QString()));
     m_managerRows->hide();
@@ -267,8 +260,7 @@ void ExpandableMaintenanceCard::build()
         auto* box = new QFrame;
         box->setObjectName(QStringLiteral("maintenanceCardNotes"));
         box->setStyleSheet(QStringLiteral("#maintenanceCardNotes { background: #F5F5F5; border-radius: 8px; }"));
-        auto* boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(10, 8, 10, 8);
+        auto* boxColumn = Box::column(box, {10, 8, 10, 8});
         boxColumn->addWidget(
             AppTypography::labelMedium().withWeight(600).withColor(AppColors::textSecondary).label(QStringLiteral("Notlar")));
         QLabel* text = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(*m.notes);

@@ -1,5 +1,6 @@
 #include "screens/maintenance_run/maintenance_completion_confirmation_screen.h"
 
+#include "components/box_layouts.h"
 #include "screens/maintenance_run/maintenance_completions.h"
 
 #include "components/app_dialog.h"
@@ -89,12 +90,9 @@ MaintenanceCompletionConfirmationScreen::MaintenanceCompletionConfirmationScreen
             m_options.insert(item.title, QString::fromLatin1(noteOnly));
         }
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Box::column(this, {0, 0, 0, 0});
     auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->setSpacing(0);
+    auto* pageLayout = Box::column(page, {0, 0, 0, 0}, 0);
     auto* bodyHost = new QWidget;
     m_stack = new QStackedLayout(bodyHost);
     auto* loading = new QWidget;
@@ -105,17 +103,14 @@ MaintenanceCompletionConfirmationScreen::MaintenanceCompletionConfirmationScreen
     m_stack->addWidget(loading);
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("doneColumn"));
-    m_cards = new QVBoxLayout(m_content);
-    m_cards->setContentsMargins(12, 12, 12, 12);
-    m_cards->setSpacing(12);
+    m_cards = Box::column(m_content, {12, 12, 12, 12}, 12);
     QScrollArea* scroll = verticalScrollArea(m_content, nullptr);
     m_stack->addWidget(scroll);
     m_stack->setCurrentWidget(scroll);
     pageLayout->addWidget(bodyHost, 1);
 
     auto* buttons = new QWidget;
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(12, 8, 12, 8);
+    auto* row = Box::row(buttons, {12, 8, 12, 8});
     m_cancel = new QPushButton(QStringLiteral("İptal"));
     m_cancel->setObjectName(QStringLiteral("doneCancel"));
     m_cancel->setMinimumHeight(44);
@@ -236,8 +231,7 @@ QWidget* MaintenanceCompletionConfirmationScreen::noIssuesCard()
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("doneNoIssues"));
     card->setStyleSheet(QStringLiteral("#doneNoIssues { background: white; border-radius: 12px; }"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
+    auto* column = Box::column(card, {16, 16, 16, 16});
     column->addWidget(new IconView(QStringLiteral("check_circle"), kDoneGreen, 48), 0, Qt::AlignHCenter);
     column->addWidget(AppTypography::titleMedium().label(QStringLiteral("Tüm kontroller uygun durumda")), 0,
                       Qt::AlignHCenter);

@@ -1,5 +1,6 @@
 #include "screens/maintenance_run/maintenance_issue_report_screen.h"
 
+#include "components/box_layouts.h"
 #include "utils/app_exception.h"
 #include "layouts/screen_host.h"
 #include "components/app_dialog.h"
@@ -110,17 +111,13 @@ MaintenanceIssueReportScreen::MaintenanceIssueReportScreen(QString maintenanceId
     content->setObjectName(QStringLiteral("maintenanceIssueReportContent"));
     content->setStyleSheet(
         QStringLiteral("#maintenanceIssueReportContent { background: %1; }").arg(AppColors::background.name()));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(14);
+    auto* column = Box::column(content, {16, 16, 16, 24}, 14);
     column->addWidget(buildElevatorCard());
 
     m_title = new TextInput(QStringLiteral("title"), QStringLiteral("Arıza Başlığı"));
     m_description = new TextInput(QStringLiteral("description"), QStringLiteral("Arıza Açıklaması"), {.lines = 4});
     QFrame* details = reportCard(QStringLiteral("issueDetailsCard"));
-    auto* detailsColumn = new QVBoxLayout(details);
-    detailsColumn->setContentsMargins(16, 14, 16, 14);
-    detailsColumn->setSpacing(10);
+    auto* detailsColumn = Box::column(details, {16, 14, 16, 14}, 10);
     detailsColumn->addWidget(reportHeading(QStringLiteral("Arıza Bilgileri")));
     detailsColumn->addWidget(m_title);
     detailsColumn->addWidget(m_description);
@@ -149,8 +146,7 @@ MaintenanceIssueReportScreen::MaintenanceIssueReportScreen(QString maintenanceId
     m_stack->addWidget(verticalScrollArea(content, this));
     m_stack->addWidget(busy);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(bar, m_stack));
     redrawSeverity();
     redrawPhotos();
@@ -159,9 +155,7 @@ MaintenanceIssueReportScreen::MaintenanceIssueReportScreen(QString maintenanceId
 QWidget* MaintenanceIssueReportScreen::buildElevatorCard()
 {
     QFrame* card = reportCard(QStringLiteral("reportElevatorCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(6);
+    auto* column = Box::column(card, {16, 14, 16, 14}, 6);
     auto* top = new QHBoxLayout;
     top->addWidget(new IconView(QStringLiteral("elevator"), AppColors::primary, 28));
     QLabel* name = reportHeading(m_elevatorName);
@@ -173,8 +167,7 @@ QWidget* MaintenanceIssueReportScreen::buildElevatorCard()
     strip->setObjectName(QStringLiteral("reportInfoStrip"));
     strip->setAttribute(Qt::WA_StyledBackground);
     strip->setStyleSheet(QStringLiteral("#reportInfoStrip { background: #E3F2FD; border-radius: 8px; }"));
-    auto* stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(10, 8, 10, 8);
+    auto* stripRow = Box::row(strip, {10, 8, 10, 8});
     stripRow->addWidget(new IconView(QStringLiteral("info"), AppColors::info, 18));
     QLabel* note = AppTypography::bodySmall().withColor(AppColors::info).label(QStringLiteral("Bu arıza, bakım sırasında tespit edildi"));
     note->setWordWrap(true);
@@ -186,9 +179,7 @@ QWidget* MaintenanceIssueReportScreen::buildElevatorCard()
 QWidget* MaintenanceIssueReportScreen::buildSeverityCard()
 {
     QFrame* card = reportCard(QStringLiteral("reportSeverityCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
+    auto* column = Box::column(card, {16, 14, 16, 14}, 10);
     column->addWidget(reportHeading(QStringLiteral("Arıza Önceliği")));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
@@ -247,9 +238,7 @@ void MaintenanceIssueReportScreen::redrawSeverity()
 QWidget* MaintenanceIssueReportScreen::buildPhotosCard()
 {
     QFrame* card = reportCard(QStringLiteral("reportPhotosCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
+    auto* column = Box::column(card, {16, 14, 16, 14}, 10);
     auto* head = new QHBoxLayout;
     m_photosHeading = reportHeading(QString());
     head->addWidget(m_photosHeading, 1);
@@ -269,8 +258,7 @@ QWidget* MaintenanceIssueReportScreen::buildPhotosCard()
     m_photosEmpty->setObjectName(QStringLiteral("reportPhotosEmpty"));
     m_photosEmpty->setAttribute(Qt::WA_StyledBackground);
     m_photosEmpty->setStyleSheet(QStringLiteral("#reportPhotosEmpty { background: #F5F5F5; border-radius: 8px; }"));
-    auto* empty = new QVBoxLayout(m_photosEmpty);
-    empty->setContentsMargins(12, 18, 12, 18);
+    auto* empty = Box::column(m_photosEmpty, {12, 18, 12, 18});
     empty->addWidget(new IconView(QStringLiteral("photo_library"), QColor(0x9E, 0x9E, 0x9E), 40), 0, Qt::AlignHCenter);
     empty->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QStringLiteral("Arızayla ilgili fotoğraf ekleyin")),
                      0, Qt::AlignHCenter);
@@ -284,9 +272,7 @@ QWidget* MaintenanceIssueReportScreen::buildPhotosCard()
 
     m_photoStrip = new QWidget;
     m_photoStrip->setMinimumHeight(120);
-    m_photoRow = new QHBoxLayout(m_photoStrip);
-    m_photoRow->setContentsMargins(0, 0, 0, 0);
-    m_photoRow->setSpacing(8);
+    m_photoRow = Box::row(m_photoStrip, {0, 0, 0, 0}, 8);
     auto* stripScroll = new QScrollArea;
     stripScroll->setObjectName(QStringLiteral("reportPhotoStrip"));
     stripScroll->setFrameShape(QFrame::NoFrame);

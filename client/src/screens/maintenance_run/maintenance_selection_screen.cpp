@@ -1,5 +1,6 @@
 #include "screens/maintenance_run/maintenance_selection_screen.h"
 
+#include "components/box_layouts.h"
 #include "layouts/screen_host.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
@@ -77,9 +78,7 @@ QWidget* selectionSummaryItem(const QColor& color, const QString& icon, const QS
 {
     auto* item = new QWidget;
     item->setToolTip(label + QStringLiteral(": ") + value);
-    auto* column = new QVBoxLayout(item);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto* column = Box::column(item, {0, 0, 0, 0}, 4);
     column->addWidget(new IconView(icon, color, 28), 0, Qt::AlignHCenter);
     QLabel* number = AppTypography::titleMedium().withColor(color).label(value);
     QFont font = number->font();
@@ -197,9 +196,7 @@ MaintenanceSelectionScreen::MaintenanceSelectionScreen(MaintenanceSelectionDeps 
 
     m_listContent = new QWidget;
     m_listContent->setObjectName(QStringLiteral("maintenanceSelectionList"));
-    m_listColumn = new QVBoxLayout(m_listContent);
-    m_listColumn->setContentsMargins(12, 12, 12, 24);
-    m_listColumn->setSpacing(10);
+    m_listColumn = Box::column(m_listContent, {12, 12, 12, 24}, 10);
     m_scroll = verticalScrollArea(m_listContent, this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScroll(); });
     // Only the list pulls: the loading and empty views stand beside it in the stack.
@@ -213,20 +210,16 @@ MaintenanceSelectionScreen::MaintenanceSelectionScreen(MaintenanceSelectionDeps 
     page->setAttribute(Qt::WA_StyledBackground);
     page->setStyleSheet(
         QStringLiteral("#maintenanceSelectionPage { background: %1; }").arg(AppColors::background.name()));
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->setSpacing(0);
+    auto* pageColumn = Box::column(page, {0, 0, 0, 0}, 0);
     pageColumn->addWidget(header);
     auto* centred = new QWidget;
     centred->setMaximumWidth(1200);
-    auto* centredColumn = new QVBoxLayout(centred);
-    centredColumn->setContentsMargins(0, 0, 0, 0);
+    auto* centredColumn = Box::column(centred, {0, 0, 0, 0});
     centredColumn->addWidget(m_body, 1);
     auto* centring = new QHBoxLayout;
     centring->addWidget(centred, 1);
     pageColumn->addLayout(centring, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(bar, page));
 
     redraw();
@@ -612,9 +605,7 @@ QWidget* MaintenanceSelectionScreen::buildSummaryCard()
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#monthlySummaryCard { background: white; border-radius: 12px; "
                                        "border: 1px solid #EEEEEE; }"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(12);
+    auto* column = Box::column(card, {16, 14, 16, 14}, 12);
     const QString month = QLocale(QLocale::Turkish, QLocale::Turkey).toString(FirmTime::dateOf(now()), QStringLiteral("MMMM yyyy"));
     m_summaryTitle = AppTypography::titleSmall().withColor(AppColors::textPrimary).label(month + QStringLiteral(" Periyodik Bakım Özeti"));
     QFont font = m_summaryTitle->font();

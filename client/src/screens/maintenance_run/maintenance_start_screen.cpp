@@ -1,5 +1,6 @@
 #include "screens/maintenance_run/maintenance_start_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
@@ -62,8 +63,7 @@ QWidget* runLabelValue(const QString& label, const QString& value)
     row->setObjectName(QStringLiteral("runInfoRow"));
     row->setProperty("label", label);
     row->setProperty("value", value);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 2, 0, 2);
+    auto* line = Box::row(row, {0, 2, 0, 2});
     line->addWidget(AppTypography::bodyMedium().withColor(kRunGrey).label(label));
     QLabel* v = AppTypography::bodyMedium().withWeight(600).label(value);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -77,8 +77,7 @@ QWidget* runChip(const QString& icon, const QString& text, QLabel** label = null
     auto* chip = new QFrame;
     chip->setObjectName(QStringLiteral("runChip"));
     chip->setStyleSheet(QStringLiteral("#runChip { background: #FDECEE; border-radius: 8px; }"));
-    auto* line = new QHBoxLayout(chip);
-    line->setContentsMargins(10, 6, 10, 6);
+    auto* line = Box::row(chip, {10, 6, 10, 6});
     line->addWidget(new IconView(icon, AppColors::primary, 18));
     QLabel* l = AppTypography::bodyMedium().withColor(AppColors::primary).withWeight(600).label(text);
     line->addWidget(l, 1);
@@ -855,8 +854,7 @@ QWidget* MaintenanceStartScreen::checklistCard()
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("runChecklistRow"));
         row->setProperty("title", title);
-        auto* column = new QVBoxLayout(row);
-        column->setContentsMargins(0, 4, 0, 4);
+        auto* column = Box::column(row, {0, 4, 0, 4});
         QLabel* label = AppTypography::bodyMedium().withWeight(700).label(QString::number(i + 1) + "-" + title);
         label->setWordWrap(true);
         column->addWidget(label);

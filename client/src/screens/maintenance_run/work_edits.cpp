@@ -1,6 +1,7 @@
 #include "screens/maintenance_run/work_edits.h"
 
 #include "app/connectivity_binding.h"
+#include "components/box_layouts.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
 #include "components/question_dialog.h"
@@ -77,8 +78,7 @@ QWidget* notice(const Notice& notice)
     frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
                              .arg(notice.name, notice.background, notice.border)
                              .arg(notice.radius));
-    auto* line = new QHBoxLayout(frame);
-    line->setContentsMargins(notice.marginX, notice.marginY, notice.marginX, notice.marginY);
+    auto* line = Box::row(frame, {notice.marginX, notice.marginY, notice.marginX, notice.marginY});
     line->addWidget(new IconView(QStringLiteral("info"), notice.iconColor, notice.iconSize), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->addWidget(AppTypography::bodyMedium().withColor(notice.titleColor).withWeight(700).label(notice.title));
@@ -93,9 +93,7 @@ QVBoxLayout* cardColumn(const QString& names)
 {
     auto* column = new QWidget;
     column->setObjectName(names + QStringLiteral("Column"));
-    auto* cards = new QVBoxLayout(column);
-    cards->setContentsMargins(12, 12, 12, 16);
-    cards->setSpacing(12);
+    auto* cards = Box::column(column, {12, 12, 12, 16}, 12);
     return cards;
 }
 

@@ -1,6 +1,7 @@
 #include "screens/manager/active_buildings_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
@@ -421,8 +422,7 @@ QList<ListColumn<Building>> ActiveBuildingsScreen::listColumns()
 
 void ActiveBuildingsScreen::buildDesktop()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(m_list);
     m_list->setFilters({m_views->control(m_district), m_views->control(m_technician), m_views->control(m_status),
                         m_views->control(m_maintenance),
@@ -447,8 +447,7 @@ void ActiveBuildingsScreen::buildSmallScreen()
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
     m_viewButton = m_views->addMobileViewSwitch([this](bool listView) { setListView(listView); });
     m_filterButton = m_views->addMobileFilterButton([this] { showFilterDialog(); }, [this] { return activeFilterCount(); });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, m_list));
 }
 

@@ -1,5 +1,6 @@
 #include "screens/manager/building_detail_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/app_dialog.h"
@@ -527,8 +528,7 @@ OwnedTask<void> BuildingDetailScreen::showDeactivateDialog()
                                  this);
     dialog->setObjectName(QStringLiteral("deactivateDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(content, {0, 0, 0, 0});
     QLabel* text = AppTypography::bodyMedium().label(
         QStringLiteral("Bu bina ve içindeki tüm asansörleri deaktif hale getirmek istediğinize emin misiniz?"));
     text->setWordWrap(true);
@@ -648,9 +648,7 @@ OwnedTask<void> BuildingDetailScreen::showPeriodicMaintenanceCalendar()
     const int textSize = desktop ? 13 : 14;
     auto* table = new QWidget;
     table->setObjectName(QStringLiteral("periodicCalendarTable"));
-    auto* tableColumn = new QVBoxLayout(table);
-    tableColumn->setContentsMargins(0, 0, 0, 0);
-    tableColumn->setSpacing(0);
+    auto* tableColumn = Box::column(table, {0, 0, 0, 0}, 0);
     if (desktop)
         table->setFixedWidth(500);
     if (months.isEmpty()) {
@@ -666,8 +664,7 @@ OwnedTask<void> BuildingDetailScreen::showPeriodicMaintenanceCalendar()
         head->setStyleSheet(QStringLiteral("#calendarHead { background: %1; border-top-left-radius: 8px; "
                                            "border-top-right-radius: 8px; }")
                                 .arg(tint.name(QColor::HexArgb)));
-        auto* headRow = new QHBoxLayout(head);
-        headRow->setContentsMargins(12, 8, 12, 8);
+        auto* headRow = Box::row(head, {12, 8, 12, 8});
         const auto headText = [textSize](const QString& text) {
             return AppTypography::bodyMedium().withSize(textSize).withWeight(600).withColor(AppColors::primary).label(text);
         };
@@ -680,19 +677,15 @@ OwnedTask<void> BuildingDetailScreen::showPeriodicMaintenanceCalendar()
         headRow->addWidget(countHead, 1);
         tableColumn->addWidget(head);
         auto* rows = new QWidget;
-        auto* rowsColumn = new QVBoxLayout(rows);
-        rowsColumn->setContentsMargins(0, 0, 0, 0);
-        rowsColumn->setSpacing(0);
+        auto* rowsColumn = Box::column(rows, {0, 0, 0, 0}, 0);
         for (const PeriodicCalendarMonth& m : months) {
             auto* line = new QFrame;
             line->setObjectName(QStringLiteral("calendarRow"));
             line->setStyleSheet(QStringLiteral("#calendarRow { border-bottom: 1px solid #E0E0E0; }"));
-            auto* row = new QHBoxLayout(line);
-            row->setContentsMargins(12, 6, 12, 6);
+            auto* row = Box::row(line, {12, 6, 12, 6});
             row->addWidget(AppTypography::bodyMedium().withSize(textSize).label(m.label), 2);
             auto* chipHost = new QWidget;
-            auto* chipRow = new QHBoxLayout(chipHost);
-            chipRow->setContentsMargins(0, 0, 0, 0);
+            auto* chipRow = Box::row(chipHost, {0, 0, 0, 0});
             chipRow->addWidget(detailChip(QString(), m.status, m.color, desktop ? 11 : 12), 0, Qt::AlignCenter);
             row->addWidget(chipHost, 1);
             QLabel* count = AppTypography::bodyMedium()
@@ -914,8 +907,7 @@ QWidget* BuildingDetailScreen::technicianSection()
     auto* tile = new QFrame;
     tile->setObjectName(QStringLiteral("technicianTile"));
     tile->setStyleSheet(QStringLiteral("#technicianTile { background: #FAFAFA; border-radius: 8px; }"));
-    auto* line = new QHBoxLayout(tile);
-    line->setContentsMargins(12, 10, 8, 10);
+    auto* line = Box::row(tile, {12, 10, 8, 10});
     QColor tint = AppColors::primary;
     tint.setAlphaF(0.1);
     line->addWidget(new IconBox(QStringLiteral("engineering"), AppColors::primary, tint, 40, 22, 20));
@@ -1073,9 +1065,7 @@ QWidget* BuildingDetailScreen::desktopElevatorCard(const Elevator& e)
     border.setAlphaF(0.2);
     tile->setStyleSheet(QStringLiteral("#elevatorTile { background: white; border: 1px solid %1; border-radius: 10px; }")
                             .arg(border.name(QColor::HexArgb)));
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
+    auto* column = Box::column(tile, {12, 10, 12, 10}, 6);
     auto* top = new QHBoxLayout;
     auto* iconHost = new QWidget;
     iconHost->setFixedSize(34, 30);
@@ -1126,8 +1116,7 @@ QWidget* BuildingDetailScreen::mobileElevatorCard(const Elevator& e)
     auto* card = new ClickableFrame;
     card->setObjectName(QStringLiteral("elevatorCard"));
     card->setStyleSheet(QStringLiteral("#elevatorCard { background: white; border: 1px solid #EEEEEE; border-radius: 10px; }"));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(10, 10, 6, 10);
+    auto* row = Box::row(card, {10, 10, 6, 10});
     auto* iconHost = new QWidget;
     iconHost->setFixedSize(40, 36);
     auto* icon = new IconView(QStringLiteral("elevator"), AppColors::primary, 30, iconHost);

@@ -1,5 +1,6 @@
 #include "screens/manager/edit_building_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
@@ -57,9 +58,7 @@ QFrame* editCard(const QString& icon, const QString& title, QVBoxLayout*& column
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("editCard"));
     frame->setStyleSheet(QStringLiteral("#editCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
-    column = new QVBoxLayout(frame);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(10);
+    column = Box::column(frame, {20, 20, 20, 20}, 10);
     auto* head = new QHBoxLayout;
     auto* iconLabel = new QLabel;
     iconLabel->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 24));
@@ -119,8 +118,7 @@ EditBuildingScreen::EditBuildingScreen(Building building, BuildingService* build
     savingColumn->addWidget(new LoadingIndicator(36), 0, Qt::AlignCenter);
     m_stack->addWidget(saving);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (isDesktop()) {
         layout->addWidget(body);
     } else {

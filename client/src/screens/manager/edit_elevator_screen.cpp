@@ -1,5 +1,6 @@
 #include "screens/manager/edit_elevator_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/date_picker_dialog.h"
 #include "components/form_fields.h"
@@ -96,9 +97,7 @@ QWidget* ed_formCard(const QString& title, const QString& icon, QVBoxLayout*& ro
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("editCard"));
     card->setStyleSheet(QStringLiteral("#editCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
-    auto* l = new QVBoxLayout(card);
-    l->setContentsMargins(16, 16, 16, 16);
-    l->setSpacing(10);
+    auto* l = Box::column(card, {16, 16, 16, 16}, 10);
     auto* header = new QHBoxLayout;
     header->addWidget(new IconBox(icon, AppColors::primary, AppColors::withOpacity(AppColors::primary, 10), 36, 20, 8));
     header->addWidget(AppTypography::titleMedium().withColor(AppColors::primary).withWeight(QFont::DemiBold).label(title), 1);
@@ -168,8 +167,7 @@ EditElevatorScreen::EditElevatorScreen(Elevator elevator, const ScreenContext& c
     bl->addWidget(new CircularProgress(40, AppColors::primary), 0, Qt::AlignCenter);
     m_stack->addWidget(busy);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (isDesktop())
         layout->addWidget(m_stack);
     else
@@ -332,8 +330,7 @@ QWidget* EditElevatorScreen::buildWarrantyCard()
     rows->addLayout(status);
     m_endRow = new ClickableFrame;
     m_endRow->setObjectName(QStringLiteral("warrantyEndRow"));
-    auto* er = new QHBoxLayout(m_endRow);
-    er->setContentsMargins(0, 4, 0, 4);
+    auto* er = Box::row(m_endRow, {0, 4, 0, 4});
     auto* et = new QVBoxLayout;
     et->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QStringLiteral("Garanti Bitiş Tarihi")));
     m_endText = AppTypography::bodyMedium().label(QString());

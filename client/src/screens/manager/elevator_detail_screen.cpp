@@ -1,5 +1,6 @@
 #include "screens/manager/elevator_detail_screen.h"
 
+#include "components/box_layouts.h"
 #include "layouts/screen_host.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
@@ -454,8 +455,7 @@ QWidget* ElevatorDetailScreen::buildHistoryCard()
     }
     DetailRelatedGroup issues{.caption = [this] {
                                   auto* heading = new QWidget;
-                                  auto* line = new QHBoxLayout(heading);
-                                  line->setContentsMargins(0, 0, 0, 0);
+                                  auto* line = Box::row(heading, {0, 0, 0, 0});
                                   line->addWidget(new IconView(QStringLiteral("warning"), kDsRed, 18));
                                   line->addWidget(AppTypography::titleSmall().withColor(kDsRed).withWeight(QFont::DemiBold).label(
                                                       QStringLiteral("Arızalar (%1)").arg(m_issueHistory->size())),
@@ -525,8 +525,7 @@ QWidget* ElevatorDetailScreen::buildMobileQRSection()
     section->setObjectName(QStringLiteral("mobileQrSection"));
     section->setStyleSheet(QStringLiteral("#mobileQrSection { background: white; border: 1px solid %1; border-radius: 12px; }")
                                .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 40))));
-    auto* l = new QVBoxLayout(section);
-    l->setContentsMargins(16, 16, 16, 16);
+    auto* l = Box::column(section, {16, 16, 16, 16});
     if (m_qrData)
         l->addWidget(ds_qrImage(*m_qrData, 200), 0, Qt::AlignCenter);
     else if (m_qrDone) {

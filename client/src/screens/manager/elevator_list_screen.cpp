@@ -1,5 +1,6 @@
 #include "screens/manager/elevator_list_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
@@ -367,8 +368,7 @@ QList<ListColumn<Elevator>> ElevatorListScreen::listColumns()
 
 void ElevatorListScreen::buildDesktop()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(m_list);
     m_list->setFilters({m_views->control(m_district), m_views->control(m_technician), m_views->control(m_label),
                         m_views->control(m_status), m_views->control(m_warranty), m_views->control(m_maintenance),

@@ -1,5 +1,6 @@
 #include "screens/manager/reassign_building_manager_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/custom_button.h"
 #include "components/detail_card.h"
@@ -124,8 +125,7 @@ ReassignBuildingManagerScreen::ReassignBuildingManagerScreen(Building building, 
     if (m_deps.customers && m_deps.functions && m_deps.cache)
         m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (m_by == ReassignBy::technician) {
         layout->addWidget(buildFieldPage());
         redraw();
@@ -194,9 +194,7 @@ QWidget* ReassignBuildingManagerScreen::buildList()
 QWidget* ReassignBuildingManagerScreen::buildDesktopForm()
 {
     auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(20);
+    auto* column = Box::column(form, {24, 24, 24, 24}, 20);
 
     QVBoxLayout* rows = nullptr;
     QFrame* info = reassignCard(QStringLiteral("Bina Bilgileri"), QStringLiteral("business"), rows);
@@ -206,8 +204,7 @@ QWidget* ReassignBuildingManagerScreen::buildDesktopForm()
         auto* frame = new QFrame;
         frame->setObjectName(QStringLiteral("reassignInfoItem"));
         frame->setStyleSheet(QStringLiteral("#reassignInfoItem { background: #FAFAFA; border-radius: 8px; }"));
-        auto* line = new QHBoxLayout(frame);
-        line->setContentsMargins(12, 10, 12, 10);
+        auto* line = Box::row(frame, {12, 10, 12, 10});
         line->addWidget(new IconView(icon, AppColors::primary, 22));
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
@@ -274,9 +271,7 @@ QWidget* ReassignBuildingManagerScreen::buildMobileBody()
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("reassignBody"));
     body->setStyleSheet(QStringLiteral("#reassignBody { background: #F5F5F5; }"));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    auto* column = Box::column(body, {16, 16, 16, 16}, 10);
     QLabel* building = AppTypography::titleSmall().withColor(AppColors::textPrimary).label(QStringLiteral("Bina: ") + m_building.name);
     building->setWordWrap(true);
     column->addWidget(building);
@@ -316,9 +311,7 @@ QWidget* ReassignBuildingManagerScreen::buildFieldPage()
     page->setObjectName(QStringLiteral("technicianReassignPage"));
     page->setAttribute(Qt::WA_StyledBackground);
     page->setStyleSheet(QStringLiteral("#technicianReassignPage { background: %1; }").arg(AppColors::css(AppColors::background)));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    auto* column = Box::column(page, {16, 16, 16, 16}, 10);
     column->addWidget(AppTypography::titleMedium().withWeight(700).withColor(AppColors::textPrimary).label(
         QStringLiteral("Bina: ") + m_building.name));
     column->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
@@ -336,9 +329,7 @@ QWidget* ReassignBuildingManagerScreen::buildFieldPage()
     loading->addWidget(new CircularProgress(36, AppColors::primary), 0, Qt::AlignHCenter);
     loading->addStretch(1);
     auto* listContent = new QWidget;
-    m_cardColumn = new QVBoxLayout(listContent);
-    m_cardColumn->setContentsMargins(0, 0, 0, 0);
-    m_cardColumn->setSpacing(8);
+    m_cardColumn = Box::column(listContent, {0, 0, 0, 0}, 8);
     m_listPane = verticalScrollArea(listContent, this);
     m_emptyPane = new QWidget;
     auto* empty = new QVBoxLayout(m_emptyPane);
@@ -488,8 +479,7 @@ void ReassignBuildingManagerScreen::fillCards()
         card->setStyleSheet(QStringLiteral("#reassignCustomerCard { background: white; border-radius: 10px; border: %1; }")
                                 .arg(chosen ? QStringLiteral("2px solid %1").arg(AppColors::primary.name())
                                             : QStringLiteral("1px solid #E0E0E0")));
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(10, 8, 10, 8);
+        auto* row = Box::row(card, {10, 8, 10, 8});
         auto* radio = new QRadioButton;
         radio->setChecked(chosen);
         row->addWidget(radio, 0, Qt::AlignTop);

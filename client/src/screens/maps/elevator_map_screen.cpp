@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "components/bottom_sheet.h"
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
@@ -90,8 +91,7 @@ ElevatorMapScreen::ElevatorMapScreen(Deps deps, const ScreenContext& context, st
     : Screen(context, parent), m_deps(std::move(deps)), m_buildingId(std::move(buildingId))
 {
     setObjectName(isDesktop() ? QStringLiteral("elevatorMapScreen") : QStringLiteral("elevatorMapScreenMobile"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Box::column(this, {0, 0, 0, 0});
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("elevatorMapBody"));
     holder->setStyleSheet(QStringLiteral("#elevatorMapBody { background: %1; }").arg(AppColors::background.name()));

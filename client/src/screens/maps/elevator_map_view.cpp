@@ -3,6 +3,7 @@
 #include "screens/maps/elevator_map_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/tile_map_view.h"
@@ -143,9 +144,7 @@ QWidget* ElevatorMapScreen::buildEmptyView()
     QFrame* card = isDesktop() ? mapViewCard(16) : new QFrame;
     card->setMaximumWidth(460);
     outer->addWidget(card, 0, Qt::AlignCenter);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(14);
+    auto* column = Box::column(card, {32, 32, 32, 32}, 14);
     auto* circle = new QLabel;
     circle->setFixedSize(96, 96);
     circle->setAlignment(Qt::AlignCenter);
@@ -180,9 +179,7 @@ QWidget* ElevatorMapScreen::buildFilterDropdown(const QString& icon, const QStri
                                                 QWidget** spinner)
 {
     auto* w = new QWidget;
-    auto* column = new QVBoxLayout(w);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto* column = Box::column(w, {0, 0, 0, 0}, 4);
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(new IconView(icon, AppColors::textSecondary, 16));
@@ -207,18 +204,14 @@ QWidget* ElevatorMapScreen::buildFilterPanel()
 {
     m_filterCard = mapViewCard();
     m_filterCard->setFixedWidth(isDesktop() ? 320 : 280);
-    auto* column = new QVBoxLayout(m_filterCard);
-    column->setContentsMargins(14, 10, 14, 12);
-    column->setSpacing(12);
+    auto* column = Box::column(m_filterCard, {14, 10, 14, 12}, 12);
 
     auto* header = new QPushButton;
     header->setObjectName(QStringLiteral("mapFilterHeader"));
     header->setCursor(Qt::PointingHandCursor);
     header->setFlat(true);
     header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
-    auto* headRow = new QHBoxLayout(header);
-    headRow->setContentsMargins(0, 0, 0, 0);
-    headRow->setSpacing(10);
+    auto* headRow = Box::row(header, {0, 0, 0, 0}, 10);
     headRow->addWidget(mapViewTinted(QStringLiteral("filter_list"), AppColors::primary));
     headRow->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
         QStringLiteral("Filtreler")));
@@ -238,9 +231,7 @@ QWidget* ElevatorMapScreen::buildFilterPanel()
     column->addWidget(header);
 
     m_filterBody = new QWidget;
-    auto* body = new QVBoxLayout(m_filterBody);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(12);
+    auto* body = Box::column(m_filterBody, {0, 0, 0, 0}, 12);
     body->addWidget(mapViewDivider());
     if (isDesktop()) {
         m_statusBox = new QComboBox;
@@ -327,9 +318,7 @@ QWidget* ElevatorMapScreen::buildMapView()
     m_searchBox->setParent(m_mapHolder);
     m_searchBox->setObjectName(QStringLiteral("mapViewCard"));
     m_searchBox->setFixedWidth(isDesktop() ? 400 : 300);
-    auto* search = new QVBoxLayout(m_searchBox);
-    search->setContentsMargins(12, 6, 12, 8);
-    search->setSpacing(6);
+    auto* search = Box::column(m_searchBox, {12, 6, 12, 8}, 6);
     auto* fieldRow = new QHBoxLayout;
     fieldRow->addWidget(new IconView(QStringLiteral("search"), AppColors::primary, 20));
     m_searchField = new QLineEdit;
@@ -366,9 +355,7 @@ QWidget* ElevatorMapScreen::buildMapView()
     buttons->setParent(m_mapHolder);
     m_rightColumn = buttons;
     buttons->setFixedWidth(48);
-    auto* stack = new QVBoxLayout(buttons);
-    stack->setContentsMargins(2, 2, 2, 2);
-    stack->setSpacing(0);
+    auto* stack = Box::column(buttons, {2, 2, 2, 2}, 0);
     m_searchButton = MapViewParts::iconButton(QStringLiteral("search"), QStringLiteral("mapSearchButton"));
     connect(m_searchButton, &QPushButton::clicked, this, &ElevatorMapScreen::toggleSearch);
     stack->addWidget(m_searchButton);
@@ -378,13 +365,9 @@ QWidget* ElevatorMapScreen::buildMapView()
     stack->addWidget(refreshButton);
 
     m_counterRow = new QWidget(m_mapHolder);
-    auto* counters = new QHBoxLayout(m_counterRow);
-    counters->setContentsMargins(0, 0, 0, 0);
-    counters->setSpacing(12);
+    auto* counters = Box::row(m_counterRow, {0, 0, 0, 0}, 12);
     QFrame* buildingBox = mapViewCard();
-    auto* b = new QHBoxLayout(buildingBox);
-    b->setContentsMargins(12, 8, 16, 8);
-    b->setSpacing(10);
+    auto* b = Box::row(buildingBox, {12, 8, 16, 8}, 10);
     b->addWidget(mapViewTinted(QStringLiteral("location_on"), AppColors::primary));
     m_buildingCount = AppTypography::titleLarge().withWeight(700).withColor(AppColors::primary).label(QStringLiteral("0"));
     m_buildingCount->setObjectName(QStringLiteral("mapBuildingCount"));
@@ -396,9 +379,7 @@ QWidget* ElevatorMapScreen::buildMapView()
     QFrame* techBox = mapViewCard();
     m_technicianCounterBox = techBox;
     techBox->setObjectName(QStringLiteral("mapViewCard"));
-    auto* t = new QHBoxLayout(techBox);
-    t->setContentsMargins(12, 8, 16, 8);
-    t->setSpacing(10);
+    auto* t = Box::row(techBox, {12, 8, 16, 8}, 10);
     t->addWidget(mapViewTinted(QStringLiteral("person_pin"), kMapViewBlue));
     m_technicianCount = AppTypography::titleLarge().withWeight(700).withColor(kMapViewBlue).label(QStringLiteral("0"));
     m_technicianCount->setObjectName(QStringLiteral("mapTechnicianCount"));
@@ -542,9 +523,7 @@ void ElevatorMapScreen::refreshSearchBox()
     m_results->setVisible(hasText);
     if (hasText) {
         auto* rows = new QWidget;
-        auto* column = new QVBoxLayout(rows);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        auto* column = Box::column(rows, {0, 0, 0, 0}, 0);
         column->addWidget(mapViewDivider());
         if (m_searchResults.isEmpty()) {
             auto* none = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
@@ -560,9 +539,7 @@ void ElevatorMapScreen::refreshSearchBox()
             row->setCursor(Qt::PointingHandCursor);
             row->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
                                               "QPushButton:hover { background: #F5F5F5; }"));
-            auto* lines = new QVBoxLayout(row);
-            lines->setContentsMargins(4, 6, 4, 6);
-            lines->setSpacing(1);
+            auto* lines = Box::column(row, {4, 6, 4, 6}, 1);
             lines->addWidget(AppTypography::bodyMedium().withWeight(700).withColor(AppColors::textPrimary).label(m.name));
             if (!m.address.isEmpty()) {
                 auto* a = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());

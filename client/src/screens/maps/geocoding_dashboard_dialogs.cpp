@@ -4,6 +4,7 @@
 #include "screens/maps/geocoding_dashboard_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -55,9 +56,7 @@ QFrame* geoTintedBox(const QString& name, const QColor& color)
 QWidget* geoDetailRow(const QString& label, const QString& value)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 4, 0, 4);
-    line->setSpacing(0);
+    auto* line = Box::row(row, {0, 4, 0, 4}, 0);
     line->addWidget(AppTypography::bodyMedium().withWeight(600).withColor(AppColors::textPrimary).label(label + QStringLiteral(":")));
     line->addStretch(1);
     QLabel* text = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(value);
@@ -104,9 +103,7 @@ AppDialog* GeocodingDashboardScreen::showBuildingDetailDialog(const Building& bu
                                  this);
     dialog->setObjectName(QStringLiteral("geocodingDetailDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 6);
     column->addWidget(geoDetailRow(QStringLiteral("Adres"), building.address));
     column->addWidget(geoDetailRow(QStringLiteral("İlçe"), building.district));
     column->addWidget(geoDetailRow(QStringLiteral("İl"), building.province));
@@ -115,9 +112,7 @@ AppDialog* GeocodingDashboardScreen::showBuildingDetailDialog(const Building& bu
         auto* box = new QFrame;
         box->setObjectName(QStringLiteral("geocodingStatusBox"));
         box->setAttribute(Qt::WA_StyledBackground);
-        auto* boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(12, 10, 12, 10);
-        boxColumn->setSpacing(6);
+        auto* boxColumn = Box::column(box, {12, 10, 12, 10}, 6);
         auto* line = new QHBoxLayout;
         line->setSpacing(10);
         auto* icon = new IconView(QStringLiteral("info"), AppColors::primary, 22);
@@ -155,9 +150,7 @@ AppDialog* GeocodingDashboardScreen::showBuildingDetailDialog(const Building& bu
         column->addWidget(box);
     } else {
         QFrame* box = geoTintedBox(QStringLiteral("geocodingMissingBox"), kGeoDialogOrange);
-        auto* line = new QHBoxLayout(box);
-        line->setContentsMargins(12, 10, 12, 10);
-        line->setSpacing(10);
+        auto* line = Box::row(box, {12, 10, 12, 10}, 10);
         line->addWidget(new IconView(QStringLiteral("location_off"), kGeoDialogOrange, 22));
         QLabel* text = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(
             QStringLiteral("Bu yapı için henüz konum bilgisi bulunmuyor"));
@@ -245,9 +238,7 @@ AppDialog* GeocodingDashboardScreen::showEditCoordinatesDialog(const Building& b
     auto* dialog = new AppDialog({.title = QStringLiteral("Koordinat Düzenle - ") + building.name, .width = 420}, this);
     dialog->setObjectName(QStringLiteral("geocodingEditDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 8);
     const auto field = [column](const QString& label, const QString& hint, const QString& name,
                                 const std::optional<double>& value) {
         column->addWidget(AppTypography::bodySmall().withWeight(600).withColor(AppColors::textSecondary).label(label));
@@ -314,16 +305,13 @@ AppDialog* GeocodingDashboardScreen::showQrDistanceSettingsDialog()
                                  this);
     dialog->setObjectName(QStringLiteral("qrDistanceDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 12);
     QLabel* intro = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(
         QStringLiteral("Teknisyenlerin QR kod okutabilmesi ve bakım tamamlayabilmesi için maksimum mesafe"));
     intro->setWordWrap(true);
     column->addWidget(intro);
     QFrame* box = geoTintedBox(QStringLiteral("qrDistanceBox"), AppColors::primary);
-    auto* boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(14, 12, 14, 12);
+    auto* boxColumn = Box::column(box, {14, 12, 14, 12});
     auto* valueLine = new QHBoxLayout;
     valueLine->addStretch(1);
     valueLine->addWidget(new IconView(QStringLiteral("location_on"), AppColors::primary, 28));
@@ -348,8 +336,7 @@ AppDialog* GeocodingDashboardScreen::showQrDistanceSettingsDialog()
     boxColumn->addLayout(ends);
     column->addWidget(box);
     QFrame* info = geoTintedBox(QStringLiteral("qrDistanceInfo"), kGeoDialogBlue);
-    auto* infoLine = new QHBoxLayout(info);
-    infoLine->setContentsMargins(12, 10, 12, 10);
+    auto* infoLine = Box::row(info, {12, 10, 12, 10});
     infoLine->addWidget(new IconView(QStringLiteral("info"), kGeoDialogBlue, 20));
     QLabel* infoText = AppTypography::bodySmall().withColor(kGeoDialogBlue).label(
         QStringLiteral("Teknisyen bu mesafeden uzakta ise QR kod işlemleri yapamaz."));
@@ -403,13 +390,9 @@ OwnedTask<void> GeocodingDashboardScreen::resetAllGeocodingData()
                                  this);
     dialog->setObjectName(QStringLiteral("geocodingResetDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 12);
     QFrame* box = geoTintedBox(QStringLiteral("geocodingResetBox"), kGeoDialogRed);
-    auto* boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(14, 12, 14, 12);
-    boxColumn->setSpacing(4);
+    auto* boxColumn = Box::column(box, {14, 12, 14, 12}, 4);
     boxColumn->addWidget(AppTypography::titleSmall().withWeight(700).withColor(kGeoDialogRed).label(
         QStringLiteral("⚠️ BU İŞLEM GERİ ALINAMAZ")));
     boxColumn->addWidget(AppTypography::bodySmall().withColor(AppColors::textPrimary).label(

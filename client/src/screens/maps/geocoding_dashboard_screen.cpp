@@ -1,5 +1,6 @@
 #include "screens/maps/geocoding_dashboard_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
@@ -126,9 +127,7 @@ QWidget* geoStatCard(const QString& label, const QString& icon, QLabel** value)
     card->setStyleSheet(QStringLiteral("#geoStatCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
                             .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 4)),
                                  AppColors::css(AppColors::withOpacity(AppColors::primary, 12))));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(8, 12, 8, 12);
-    column->setSpacing(4);
+    auto* column = Box::column(card, {8, 12, 8, 12}, 4);
     if (!value) {
         for (const QSize size : {QSize(28, 28), QSize(48, 20), QSize(72, 12)}) {
             auto* block = new QFrame;
@@ -260,8 +259,7 @@ GeocodingDashboardScreen::GeocodingDashboardScreen(Deps deps, const ScreenContex
     spinnerColumn->addStretch(1);
     m_pages->addWidget(spinnerPage);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (isDesktop()) {
         buildDesktop(body);
         layout->addWidget(body);
@@ -371,9 +369,7 @@ QWidget* GeocodingDashboardScreen::buildStatisticsCard()
 {
     QFrame* card = geoWhiteCard(QStringLiteral("geocodingStatistics"));
     m_statsCard = card;
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 16, 20, 18);
-    column->setSpacing(14);
+    auto* column = Box::column(card, {20, 16, 20, 18}, 14);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new IconView(QStringLiteral("analytics"), AppColors::primary, 22));

@@ -1,5 +1,6 @@
 #include "screens/notes/create_note_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -78,9 +79,7 @@ CreateNoteScreen::CreateNoteScreen(QString technicianId, std::optional<Technicia
     auto* outer = new QHBoxLayout(form);
     auto* column = new QWidget;
     column->setMaximumWidth(1200);
-    auto* rows = new QVBoxLayout(column);
-    rows->setContentsMargins(16, 16, 16, 24);
-    rows->setSpacing(12);
+    auto* rows = Box::column(column, {16, 16, 16, 24}, 12);
     outer->addWidget(column, 1);
 
     QVBoxLayout* basic = nullptr;
@@ -158,9 +157,7 @@ CreateNoteScreen::CreateNoteScreen(QString technicianId, std::optional<Technicia
     rows->addStretch(1);
     m_stack->addWidget(verticalScrollArea(form, this));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     layout->addWidget(bar);
     layout->addWidget(m_stack, 1);
 

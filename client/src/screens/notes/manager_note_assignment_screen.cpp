@@ -1,5 +1,6 @@
 #include "screens/notes/manager_note_assignment_screen.h"
 
+#include "components/box_layouts.h"
 #include "utils/app_exception.h"
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
@@ -58,14 +59,10 @@ ManagerNoteAssignmentScreen::ManagerNoteAssignmentScreen(Deps deps, const Screen
     m_stack->addWidget(NoteKit::loadingView());
 
     auto* formPage = new QWidget;
-    auto* formColumn = new QVBoxLayout(formPage);
-    formColumn->setContentsMargins(0, 0, 0, 0);
-    formColumn->setSpacing(0);
+    auto* formColumn = Box::column(formPage, {0, 0, 0, 0}, 0);
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("assignForm"));
-    auto* rows = new QVBoxLayout(form);
-    rows->setContentsMargins(16, 16, 16, 16);
-    rows->setSpacing(12);
+    auto* rows = Box::column(form, {16, 16, 16, 16}, 12);
     if (isDesktop()) {
         auto* heading = new QLabel(QStringLiteral("Not Ata"));
         heading->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700; color: %1;").arg(AppColors::primary.name()));
@@ -182,8 +179,7 @@ ManagerNoteAssignmentScreen::ManagerNoteAssignmentScreen(Deps deps, const Screen
     actions->setObjectName(QStringLiteral("assignActions"));
     actions->setStyleSheet(QStringLiteral("#assignActions { background: white; border-top: 1px solid %1; }").arg(
         AppColors::border.name()));
-    auto* actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(16, 10, 16, 10);
+    auto* actionRow = Box::row(actions, {16, 10, 16, 10});
     m_cancel = new QPushButton(QStringLiteral("İptal"));
     m_cancel->setObjectName(QStringLiteral("assignCancel"));
     m_cancel->setProperty("variant", QStringLiteral("outlined"));
@@ -196,9 +192,7 @@ ManagerNoteAssignmentScreen::ManagerNoteAssignmentScreen(Deps deps, const Screen
     formColumn->addWidget(actions);
     m_stack->addWidget(formPage);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     if (!isDesktop())
         layout->addWidget(new CustomAppBar({.title = QStringLiteral("Not Ata")}));
     layout->addWidget(m_stack, 1);

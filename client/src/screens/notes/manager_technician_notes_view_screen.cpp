@@ -1,6 +1,7 @@
 #include "screens/notes/manager_technician_notes_view_screen.h"
 
 #include "components/agenda_calendar.h"
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "screens/notes/note_kit.h"
@@ -53,8 +54,7 @@ ManagerTechnicianNotesViewScreen::ManagerTechnicianNotesViewScreen(EdgeFunctionS
     m_tabs->setObjectName(QStringLiteral("notesViewTabs"));
     // notes of one technician
     auto* notesTab = new QWidget;
-    auto* notesColumn = new QVBoxLayout(notesTab);
-    notesColumn->setContentsMargins(12, 12, 12, 12);
+    auto* notesColumn = Box::column(notesTab, {12, 12, 12, 12});
     auto* pickRow = new QHBoxLayout;
     pickRow->addWidget(new IconView(QStringLiteral("person"), AppColors::textSecondary, 20));
     m_technicianBox = new QComboBox;
@@ -64,20 +64,16 @@ ManagerTechnicianNotesViewScreen::ManagerTechnicianNotesViewScreen(EdgeFunctionS
     notesColumn->addLayout(pickRow);
     m_notesList = new QWidget;
     m_notesList->setObjectName(QStringLiteral("notesViewList"));
-    m_notesRows = new QVBoxLayout(m_notesList);
-    m_notesRows->setContentsMargins(0, 0, 0, 0);
-    m_notesRows->setSpacing(8);
+    m_notesRows = Box::column(m_notesList, {0, 0, 0, 0}, 8);
     auto* notesHolder = new QWidget;
-    auto* holderColumn = new QVBoxLayout(notesHolder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
+    auto* holderColumn = Box::column(notesHolder, {0, 0, 0, 0});
     holderColumn->addWidget(m_notesList);
     holderColumn->addStretch(1);
     notesColumn->addWidget(verticalScrollArea(notesHolder, this), 1);
     m_tabs->addTab(notesTab, AppIcons::icon(QStringLiteral("note"), AppColors::primary, 18), QStringLiteral("Teknisyen Notları"));
     // every technician's agenda
     auto* agendaTab = new QWidget;
-    auto* agendaColumn = new QVBoxLayout(agendaTab);
-    agendaColumn->setContentsMargins(12, 12, 12, 12);
+    auto* agendaColumn = Box::column(agendaTab, {12, 12, 12, 12});
     m_calendar = new AgendaCalendar;
     m_calendar->setLocale(QLocale());
     // month, two weeks or a week; the screen keeps what the calendar reports
@@ -93,12 +89,9 @@ ManagerTechnicianNotesViewScreen::ManagerTechnicianNotesViewScreen(EdgeFunctionS
     agendaColumn->addWidget(m_search);
     m_dayList = new QWidget;
     m_dayList->setObjectName(QStringLiteral("notesViewDayList"));
-    m_dayRows = new QVBoxLayout(m_dayList);
-    m_dayRows->setContentsMargins(0, 0, 0, 0);
-    m_dayRows->setSpacing(8);
+    m_dayRows = Box::column(m_dayList, {0, 0, 0, 0}, 8);
     auto* dayHolder = new QWidget;
-    auto* dayColumn = new QVBoxLayout(dayHolder);
-    dayColumn->setContentsMargins(0, 0, 0, 0);
+    auto* dayColumn = Box::column(dayHolder, {0, 0, 0, 0});
     dayColumn->addWidget(m_dayList);
     dayColumn->addStretch(1);
     agendaColumn->addWidget(verticalScrollArea(dayHolder, this), 1);
@@ -106,9 +99,7 @@ ManagerTechnicianNotesViewScreen::ManagerTechnicianNotesViewScreen(EdgeFunctionS
                    QStringLiteral("Ajanda Görünümü"));
     m_stack->addWidget(m_tabs);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     if (!isDesktop())
         layout->addWidget(new CustomAppBar({.title = QStringLiteral("Teknisyen Notları")}));
     layout->addWidget(m_stack, 1);
@@ -311,8 +302,7 @@ QWidget* ManagerTechnicianNotesViewScreen::noteCard(const TechnicianNote& note)
     card->setProperty("noteId", note.id);
     card->setStyleSheet(QStringLiteral("#notesViewCard { background: white; border-radius: 12px; border: 1px solid %1; }")
                             .arg(AppColors::border.name()));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 10, 12, 10);
+    auto* column = Box::column(card, {12, 10, 12, 10});
     auto* top = new QHBoxLayout;
     top->addWidget(new IconBox(NoteKit::categoryIcon(note.category), tone, tint, 36, 20, 8), 0, Qt::AlignTop);
     auto* heading = new QVBoxLayout;

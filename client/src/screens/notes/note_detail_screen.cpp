@@ -1,5 +1,6 @@
 #include "screens/notes/note_detail_screen.h"
 
+#include "components/box_layouts.h"
 #include "enums/elevator_type.h"
 
 #include "components/icon_widgets.h"
@@ -36,8 +37,7 @@ QWidget* detailInfoRow(const QString& label, const QString& value, const QColor&
     row->setObjectName(QStringLiteral("noteInfoRow"));
     row->setProperty("label", label);
     row->setProperty("value", value);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 3, 0, 3);
+    auto* layout = Box::row(row, {0, 3, 0, 3});
     auto* l = new QLabel(label);
     l->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(AppColors::textSecondary.name()));
     layout->addWidget(l);
@@ -118,9 +118,7 @@ NoteDetailScreen::NoteDetailScreen(TechnicianNote note, QString technicianId, Ed
     m_content = buildContent();
     m_stack->addWidget(verticalScrollArea(m_content, this));
     m_stack->setCurrentIndex(1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     layout->addWidget(bar);
     layout->addWidget(m_stack, 1);
 }
@@ -245,9 +243,7 @@ QWidget* NoteDetailScreen::buildContent()
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("noteDetailContent"));
     content->setStyleSheet(QStringLiteral("#noteDetailContent { background: %1; }").arg(AppColors::background.name()));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(12);
+    auto* column = Box::column(content, {16, 16, 16, 24}, 12);
     column->addWidget(headerCard());
     if (m_note.addToAgenda)
         column->addWidget(agendaCard());
@@ -471,8 +467,7 @@ void NoteDetailScreen::showPhoto(const QString& url)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setMaximumSize(500, 500);
     dialog->resize(500, 500);
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(dialog, {0, 0, 0, 0});
     auto* bar = new QFrame;
     bar->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::primary.name()));
     auto* barRow = new QHBoxLayout(bar);

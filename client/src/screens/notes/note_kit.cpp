@@ -1,6 +1,7 @@
 #include "screens/notes/note_kit.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/date_picker_dialog.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -177,8 +178,7 @@ QWidget* messageView(const QString& icon, const QColor& iconColor, const QString
 {
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("noteMessageView"));
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(24, 24, 24, 24);
+    auto* column = Box::column(view, {24, 24, 24, 24});
     column->addStretch(1);
     auto* mark = new IconView(icon, iconColor, 56);
     mark->setAlignment(Qt::AlignCenter);
@@ -209,9 +209,7 @@ QWidget* section(const QString& title, const QString& subtitle, QVBoxLayout** ro
     card->setObjectName(QStringLiteral("noteSection"));
     card->setStyleSheet(QStringLiteral("#noteSection { background: white; border: 1px solid %1; border-radius: 12px; }")
                             .arg(AppColors::border.name()));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 16);
-    column->setSpacing(10);
+    auto* column = Box::column(card, {16, 14, 16, 16}, 10);
     if (!title.isEmpty() || headerEnd) {
         auto* head = new QHBoxLayout;
         auto* heading = new QLabel(title);
@@ -364,8 +362,7 @@ namespace {
 QWidget* noteSwitchRow(const QString& title, const QString& line, ToggleSwitch** toggle)
 {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::row(row, {0, 0, 0, 0});
     auto* texts = new QVBoxLayout;
     auto* t = new QLabel(title);
     t->setStyleSheet(QStringLiteral("font-weight: 600; border: none;"));
@@ -399,13 +396,11 @@ AgendaFields::AgendaFields(Texts texts, QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("noteAgendaFields"));
     QVBoxLayout* rows = nullptr;
     QWidget* card = section(texts.title, texts.hint, &rows);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Box::column(this, {0, 0, 0, 0});
     outer->addWidget(card);
     rows->addWidget(noteSwitchRow(QStringLiteral("Ajandaya Ekle"), texts.switchLine, &m_agenda));
     m_details = new QWidget;
-    auto* details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 0, 0, 0);
+    auto* details = Box::column(m_details, {0, 0, 0, 0});
     auto* dayLabel = new QLabel(QStringLiteral("Planlanan Tarih"));
     dayLabel->setStyleSheet(QStringLiteral("border: none;"));
     details->addWidget(dayLabel);
@@ -572,8 +567,7 @@ void AgendaFields::pickTime(bool forStart)
 PhotoGrid::PhotoGrid(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("notePhotoGrid"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(this, {0, 0, 0, 0});
     m_empty = new QLabel(QStringLiteral("Henüz fotoğraf eklenmedi"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setMinimumHeight(64);

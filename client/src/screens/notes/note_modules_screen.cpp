@@ -1,5 +1,6 @@
 #include "screens/notes/note_modules_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/menu_entry_card.h"
 #include "layouts/page_navigator.h"
@@ -30,9 +31,7 @@ NoteModulesScreen::NoteModulesScreen(const ScreenContext& context, PageFactory p
     content->setObjectName(QStringLiteral("noteModulesContent"));
     if (!isDesktop())
         content->setStyleSheet(QStringLiteral("#noteModulesContent { background: %1; }").arg(AppColors::background.name()));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 32);
-    column->setSpacing(8);
+    auto* column = Box::column(content, {16, 16, 16, 32}, 8);
     for (int i = 0; i < entries().size(); ++i) {
         const Entry& e = entries()[i];
         ClickableFrame* card = menuEntryCard({.icon = e.icon, .title = e.title, .description = e.description});
@@ -41,9 +40,7 @@ NoteModulesScreen::NoteModulesScreen(const ScreenContext& context, PageFactory p
         m_cards.append(card);
     }
     column->addStretch(1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     if (!isDesktop())
         layout->addWidget(new CustomAppBar({.title = QStringLiteral("Not Yönetimi")}));
     layout->addWidget(verticalScrollArea(content, this), 1);

@@ -1,5 +1,6 @@
 #include "screens/notes/technician_agenda_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/agenda_calendar.h"
@@ -87,9 +88,7 @@ TechnicianAgendaScreen::TechnicianAgendaScreen(QString technicianId, EdgeFunctio
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("agendaContent"));
     content->setStyleSheet(QStringLiteral("#agendaContent { background: %1; }").arg(AppColors::background.name()));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 12, 12, 80);
-    column->setSpacing(10);
+    auto* column = Box::column(content, {12, 12, 12, 80}, 10);
     m_calendar = new AgendaCalendar;
     column->addWidget(m_calendar);
     m_search = new QLineEdit;
@@ -109,9 +108,7 @@ TechnicianAgendaScreen::TechnicianAgendaScreen(QString technicianId, EdgeFunctio
     column->addLayout(chips);
     m_dayList = new QWidget;
     m_dayList->setObjectName(QStringLiteral("agendaDayList"));
-    m_dayRows = new QVBoxLayout(m_dayList);
-    m_dayRows->setContentsMargins(0, 0, 0, 0);
-    m_dayRows->setSpacing(8);
+    m_dayRows = Box::column(m_dayList, {0, 0, 0, 0}, 8);
     column->addWidget(m_dayList);
     column->addStretch(1);
     QScrollArea* contentView = verticalScrollArea(content, this);
@@ -119,9 +116,7 @@ TechnicianAgendaScreen::TechnicianAgendaScreen(QString technicianId, EdgeFunctio
     // Only the content view pulls, and quietly: the loading and error views stay as they are.
     new PullToRefresh(contentView, {.run = [this] { return refreshData(); }});
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     layout->addWidget(bar);
     layout->addWidget(m_stack, 1);
 
@@ -224,8 +219,7 @@ QWidget* TechnicianAgendaScreen::itemCard(const TechnicianNote& note)
     card->setProperty("noteId", note.id);
     card->setStyleSheet(QStringLiteral("#agendaItem { background: white; border-radius: 12px; border: 1px solid %1; }")
                             .arg(AppColors::border.name()));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 6, 10);
+    auto* row = Box::row(card, {12, 10, 6, 10});
     auto* icon = new IconBox(NoteKit::categoryIcon(note.category), AppColors::white, agendaStatusColor(note.agendaStatus),
                              40, 22, 20);
     row->addWidget(icon, 0, Qt::AlignTop);

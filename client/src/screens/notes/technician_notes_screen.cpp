@@ -1,5 +1,6 @@
 #include "screens/notes/technician_notes_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/app_dialog.h"
@@ -132,8 +133,7 @@ TechnicianNotesScreen::TechnicianNotesScreen(QString technicianId, ITechnicianNo
     auto* band = new QFrame;
     band->setObjectName(QStringLiteral("notesFilterBand"));
     band->setStyleSheet(QStringLiteral("#notesFilterBand { background: %1; }").arg(AppColors::primary.name()));
-    auto* bandRow = new QHBoxLayout(band);
-    bandRow->setContentsMargins(16, 8, 16, 12);
+    auto* bandRow = Box::row(band, {16, 8, 16, 12});
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("notesSearch"));
     m_search->setPlaceholderText(QStringLiteral("Not Ara..."));
@@ -208,20 +208,15 @@ TechnicianNotesScreen::TechnicianNotesScreen(QString technicianId, ITechnicianNo
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("notesBody"));
     body->setStyleSheet(QStringLiteral("#notesBody { background: %1; }").arg(AppColors::background.name()));
-    auto* centred = new QHBoxLayout(body);
-    centred->setContentsMargins(0, 0, 0, 0);
+    auto* centred = Box::row(body, {0, 0, 0, 0});
     auto* column = new QWidget;
     column->setMaximumWidth(1200);
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(0);
+    auto* columnLayout = Box::column(column, {0, 0, 0, 0}, 0);
     columnLayout->addWidget(band);
     columnLayout->addWidget(m_area, 1);
     centred->addWidget(column, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     layout->addWidget(bar);
     layout->addWidget(body, 1);
 

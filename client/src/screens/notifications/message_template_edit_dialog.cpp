@@ -1,5 +1,6 @@
 #include "screens/notifications/message_template_edit_dialog.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "components/snack_bar.h"
@@ -92,9 +93,7 @@ MessageTemplateEditDialog::MessageTemplateEditDialog(MessageTemplate messageTemp
     setMaximumHeight(700);
 
     auto* body = new QWidget;
-    auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
+    auto* rows = Box::column(body, {0, 0, 0, 0}, 8);
     if (!sms) {
         rows->addWidget(templateEditLabel(QStringLiteral("E-posta Konusu:")));
         m_subject = new QLineEdit(m_template.emailSubject.value_or(QString()));
@@ -113,8 +112,7 @@ MessageTemplateEditDialog::MessageTemplateEditDialog(MessageTemplate messageTemp
     rows->addWidget(m_content);
 
     m_metricsBar = templateEditBox(QStringLiteral("templateMetricsBar"), QStringLiteral("background: #E3F2FD;"));
-    auto* metricsRow = new QHBoxLayout(m_metricsBar);
-    metricsRow->setContentsMargins(10, 6, 10, 6);
+    auto* metricsRow = Box::row(m_metricsBar, {10, 6, 10, 6});
     metricsRow->addWidget(new IconView(QStringLiteral("info"), AppColors::info, 18));
     m_metrics = new QLabel;
     m_metrics->setObjectName(QStringLiteral("templateMetrics"));
@@ -126,8 +124,7 @@ MessageTemplateEditDialog::MessageTemplateEditDialog(MessageTemplate messageTemp
     rows->addWidget(templateEditLabel(QStringLiteral("Kullanılabilir Değişkenler:")));
     auto* placeholders = templateEditBox(QStringLiteral("templatePlaceholders"),
                                          QStringLiteral("background: #FAFAFA; border: 1px solid %1;").arg(AppColors::border.name()));
-    auto* placeholderRows = new QVBoxLayout(placeholders);
-    placeholderRows->setContentsMargins(10, 6, 10, 6);
+    auto* placeholderRows = Box::column(placeholders, {10, 6, 10, 6});
     const QString mono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     for (auto it = m_template.availablePlaceholders.begin(); it != m_template.availablePlaceholders.end(); ++it) {
         const QString name = it.key();
@@ -148,8 +145,7 @@ MessageTemplateEditDialog::MessageTemplateEditDialog(MessageTemplate messageTemp
     rows->addWidget(placeholders);
 
     auto* notice = templateEditBox(QStringLiteral("templateNotice"), QStringLiteral("background: #FFF3E0;"));
-    auto* noticeRow = new QHBoxLayout(notice);
-    noticeRow->setContentsMargins(10, 8, 10, 8);
+    auto* noticeRow = Box::row(notice, {10, 8, 10, 8});
     noticeRow->addWidget(new IconView(QStringLiteral("warning"), AppColors::warning, 18));
     auto* noticeText = new QLabel(QStringLiteral("Değişiklikler tüm gelecek mesajları etkileyecektir. Dikkatli olun!"));
     noticeText->setWordWrap(true);
@@ -158,8 +154,7 @@ MessageTemplateEditDialog::MessageTemplateEditDialog(MessageTemplate messageTemp
     rows->addWidget(notice);
 
     m_errorBox = templateEditBox(QStringLiteral("templateErrorBox"), QStringLiteral("background: #FFEBEE;"));
-    auto* errorRow = new QHBoxLayout(m_errorBox);
-    errorRow->setContentsMargins(10, 8, 10, 8);
+    auto* errorRow = Box::row(m_errorBox, {10, 8, 10, 8});
     m_error = new QLabel;
     m_error->setObjectName(QStringLiteral("templateError"));
     m_error->setWordWrap(true);
@@ -176,8 +171,7 @@ MessageTemplateEditDialog::MessageTemplateEditDialog(MessageTemplate messageTemp
     setContent(scroll);
 
     auto* footer = new QWidget;
-    auto* buttons = new QHBoxLayout(footer);
-    buttons->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = Box::row(footer, {0, 0, 0, 0});
     buttons->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("İptal"));
     m_cancel->setObjectName(QStringLiteral("templateCancel"));

@@ -1,5 +1,6 @@
 #include "screens/notifications/messaging_operations_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/icon_widgets.h"
@@ -61,8 +62,7 @@ QWidget* messagingTile(const QString& name, const QString& icon, const QColor& c
 {
     const auto tint = [&color](int alpha) { return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha); };
     auto* tile = messagingBox(name, tint(20), tint(90));
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(14, 12, 14, 12);
+    auto* column = Box::column(tile, {14, 12, 14, 12});
     auto* head = new QHBoxLayout;
     head->addWidget(new IconView(icon, color, 22));
     head->addWidget(messagingText(title, QStringLiteral("font-weight: 700; color: %1;").arg(color.name())), 1);
@@ -121,9 +121,7 @@ void MessagingOperationsScreen::build()
     m_contentRows->addStretch(1);
     m_stack->addWidget(verticalScrollArea(m_content, this));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     if (!isDesktop())
         layout->addWidget(new CustomAppBar({.title = m_channel.pageTitle}));
     layout->addWidget(m_stack, 1);
@@ -188,8 +186,7 @@ QWidget* MessagingOperationsScreen::statisticsPanel()
     if (desktop)
         rows->addWidget(messagingText(m_channel.scenariosHeading, QStringLiteral("font-weight: 700; font-size: 15px;")));
     auto* reasons = messagingBox(QStringLiteral("messagingReasons"), QStringLiteral("#FFF8E1"), QStringLiteral("#FFE082"));
-    auto* reasonRows = new QVBoxLayout(reasons);
-    reasonRows->setContentsMargins(12, 10, 12, 10);
+    auto* reasonRows = Box::column(reasons, {12, 10, 12, 10});
     reasonRows->addWidget(messagingText(desktop ? m_channel.desktopReasonsHeading : m_channel.mobileReasonsHeading,
                                         QStringLiteral("font-weight: 700;")));
     for (const QString& line : desktop ? m_channel.desktopReasons : m_channel.mobileReasons)
@@ -238,8 +235,7 @@ QWidget* MessagingOperationsScreen::settingsPanel()
     if (desktop) {
         rows->addWidget(messagingDivider());
         auto* note = messagingBox(QStringLiteral("messagingNote"), QStringLiteral("#E3F2FD"));
-        auto* noteRow = new QHBoxLayout(note);
-        noteRow->setContentsMargins(12, 10, 12, 10);
+        auto* noteRow = Box::row(note, {12, 10, 12, 10});
         noteRow->addWidget(new IconView(QStringLiteral("info"), AppColors::info, 20), 0, Qt::AlignTop);
         auto* noteText = messagingText(m_channel.note, QStringLiteral("color: %1;").arg(AppColors::info.name()));
         noteText->setObjectName(QStringLiteral("messagingNoteText"));
@@ -254,9 +250,7 @@ QWidget* MessagingOperationsScreen::kindCard(const MessagingKind& kind)
     const bool desktop = isDesktop();
     auto* card = messagingBox(QStringLiteral("kind_") + kind.templateKey, QStringLiteral("#FAFAFA"), AppColors::border.name());
     card->setProperty("templateKey", kind.templateKey);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
+    auto* column = Box::column(card, {12, 10, 12, 10}, 6);
     auto* head = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
     texts->addWidget(messagingText(desktop ? kind.desktopLabel : kind.mobileLabel, QStringLiteral("font-weight: 700;")));
@@ -297,8 +291,7 @@ QWidget* MessagingOperationsScreen::kindCard(const MessagingKind& kind)
         column->addWidget(messagingText(kind.mobileDescription,
                                         QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::textSecondary.name())));
     auto* previewBox = messagingBox(QStringLiteral("kindPreviewBox"), QStringLiteral("white"), AppColors::border.name());
-    auto* previewRow = new QVBoxLayout(previewBox);
-    previewRow->setContentsMargins(10, 6, 10, 6);
+    auto* previewRow = Box::column(previewBox, {10, 6, 10, 6});
     auto* preview = messagingText(QStringLiteral("Önizleme yükleniyor..."),
                                   QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::textSecondary.name()));
     preview->setObjectName(QStringLiteral("kindPreview"));
@@ -345,9 +338,7 @@ QWidget* MessagingOperationsScreen::testPanel()
         QStringList{desktop ? m_channel.recipientDesktopLabel : m_channel.recipientMobileLabel} + kMessagingFieldLabels;
     const auto labelled = [&](int i) {
         auto* holder = new QWidget;
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
+        auto* column = Box::column(holder, {0, 0, 0, 0}, 4);
         column->addWidget(messagingText(labels[i], QStringLiteral("font-size: 12px; color: %1;").arg(AppColors::textSecondary.name())));
         column->addWidget(m_fields[i]);
         return holder;

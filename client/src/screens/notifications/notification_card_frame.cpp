@@ -1,5 +1,6 @@
 #include "screens/notifications/notification_card_frame.h"
 
+#include "components/box_layouts.h"
 #include "screens/notifications/notification_detail_rules.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -31,9 +32,7 @@ void NotificationCard::addTextBlock(const QString& heading, const QString& text,
 {
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("notificationTextBlock"));
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(4);
+    auto* column = Box::column(block, {0, 4, 0, 4}, 4);
     column->addWidget(AppTypography::bodyMedium().withColor(AppColors::textPrimary).withWeight(QFont::Bold).label(heading));
     QLabel* body = AppTypography::bodyMedium()
                        .withColor(color.isValid() ? color : AppColors::textPrimary)
@@ -90,9 +89,7 @@ NotificationListTile::NotificationListTile(const QString& title, QWidget* parent
                       .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 3)),
                            AppColors::css(AppColors::withOpacity(AppColors::primary, 20))));
     setCursor(Qt::ArrowCursor);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(6);
+    auto* column = Box::column(this, {12, 12, 12, 12}, 6);
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     m_title = new ElidedLabel(title, 2);

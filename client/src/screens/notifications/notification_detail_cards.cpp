@@ -1,5 +1,6 @@
 #include "screens/notifications/notification_cards.h"
 
+#include "components/box_layouts.h"
 #include "components/snack_bar.h"
 #include "constants/notification_types.h"
 #include "screens/notifications/notification_detail_rules.h"
@@ -42,18 +43,14 @@ QWidget* mainCard(const NotificationCardContext& c, const QString& notificationI
     const NotificationDetail& d = c.detail;
     const QColor kind = QColor::fromRgba(NotificationTypes::getColorForType(d.notificationType));
     QFrame* card = detailPlainCard("notificationMainCard");
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 16);
-    column->setSpacing(0);
+    auto* column = Box::column(card, {0, 0, 0, 16}, 0);
 
     auto* band = new QFrame;
     band->setObjectName(QStringLiteral("notificationMainBand"));
     band->setStyleSheet(QStringLiteral("#notificationMainBand { background: %1; border-top-left-radius: 12px; "
                                        "border-top-right-radius: 12px; }")
                             .arg(AppColors::css(AppColors::withOpacity(kind, 10))));
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(12);
+    auto* row = Box::row(band, {16, 14, 16, 14}, 12);
     auto* icon = new IconBox(d.getIcon(), kind, AppColors::withOpacity(kind, 20), 44, 24, 22);
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
@@ -72,9 +69,7 @@ QWidget* mainCard(const NotificationCardContext& c, const QString& notificationI
     chip->setStyleSheet(QStringLiteral("#notificationIdChip { background: white; border: 1px solid %1; border-radius: 12px; }")
                             .arg(AppColors::css(AppColors::border)));
     chip->setToolTip(QStringLiteral("Kopyala"));
-    auto* chipRow = new QHBoxLayout(chip);
-    chipRow->setContentsMargins(8, 3, 8, 3);
-    chipRow->setSpacing(4);
+    auto* chipRow = Box::row(chip, {8, 3, 8, 3}, 4);
     QLabel* idText = AppTypography::labelSmall().withColor(AppColors::textSecondary)
                          .label(QStringLiteral("ID: ") + notificationId);
     idText->setObjectName(QStringLiteral("notificationIdText"));
@@ -112,9 +107,7 @@ QWidget* userInfoCard(const NotificationCardContext& c)
         return nullptr;
     const UserInfo& user = *c.detail.userInfo;
     QFrame* card = detailPlainCard("notificationUserCard");
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto* column = Box::column(card, {16, 16, 16, 16}, 12);
     column->addWidget(detailHeading(QStringLiteral("İşlemi Yapan Kullanıcı")));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
@@ -152,9 +145,7 @@ QWidget* relatedDataCard(const NotificationCardContext& c)
     for (const QString& key : kept) {
         auto* line = new QWidget;
         line->setObjectName(QStringLiteral("relatedDataRow"));
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 2, 0, 2);
-        row->setSpacing(8);
+        auto* row = Box::row(line, {0, 2, 0, 2}, 8);
         QLabel* label = AppTypography::bodyMedium().withColor(AppColors::textPrimary).withWeight(QFont::Bold)
                             .label(DetailRules::formatRelatedDataKey(key));
         label->setObjectName(QStringLiteral("relatedDataLabel"));
@@ -176,9 +167,7 @@ QWidget* relatedEntityCard(const NotificationCardContext& c)
     const NotificationDetail& d = c.detail;
     auto* card = new NotificationCard(QStringLiteral("İlgili Bilgiler"), QStringLiteral("link"), AppColors::primary);
     auto* line = new QWidget;
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = Box::row(line, {0, 0, 0, 0}, 12);
     row->addWidget(new IconView(DetailRules::entityTypeIcon(d.entityType), AppColors::primary, 24), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -1,5 +1,6 @@
 #include "screens/notifications/notification_detail_layout.h"
 
+#include "components/box_layouts.h"
 #include "screens/notifications/notification_cards.h"
 #include "screens/notifications/notification_detail_rules.h"
 
@@ -167,9 +168,7 @@ QWidget* buildContent(const NotificationCardContext& c, const QString& notificat
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("notificationDetailContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(content, {16, 16, 16, 0}, 16);
     column->addWidget(NotificationCards::mainCard(c, notificationId, QStringLiteral("dd/MM/yyyy HH:mm")));
 
     const LayoutBranch branch = LayoutRules::chooseBranch(c.detail);

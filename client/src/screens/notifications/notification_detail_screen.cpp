@@ -1,5 +1,6 @@
 #include "screens/notifications/notification_detail_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
@@ -55,9 +56,7 @@ NotificationDetailsScreen::NotificationDetailsScreen(QString notificationId, Not
     setObjectName(QStringLiteral("NotificationDetailsScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#NotificationDetailsScreen { background: %1; }").arg(AppColors::css(AppColors::background)));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 0);
     if (!isDesktop()) {
         // a pushed page has no frame above it: its own bar, with the back arrow
         column->addWidget(new CustomAppBar({.title = QStringLiteral("Bildirim Detayı"), .onRefresh = [this] { refresh(); }}));

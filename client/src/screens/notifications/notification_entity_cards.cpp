@@ -1,5 +1,6 @@
 #include "screens/notifications/notification_cards.h"
 
+#include "components/box_layouts.h"
 #include "screens/notifications/notification_detail_rules.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -143,8 +144,7 @@ QWidget* contractCard(const NotificationCardContext& c)
         notice->setStyleSheet(QStringLiteral("#contractChangeNotice { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                   .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 5)),
                                        AppColors::css(AppColors::withOpacity(AppColors::primary, 30))));
-        auto* row = new QHBoxLayout(notice);
-        row->setContentsMargins(10, 8, 10, 8);
+        auto* row = Box::row(notice, {10, 8, 10, 8});
         row->addWidget(new IconView(QStringLiteral("info"), AppColors::primary, 18));
         QLabel* text = AppTypography::bodySmall().withColor(AppColors::primary).withWeight(QFont::Medium)
                            .label(QStringLiteral("Sözleşme Değişiklik: Bilgi eklendi"));

@@ -1,5 +1,6 @@
 #include "screens/notifications/notification_cards.h"
 
+#include "components/box_layouts.h"
 #include "screens/notifications/notification_detail_rules.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -55,9 +56,7 @@ QLabel* transferSmallGrey(const QString& text)
 QWidget* transferFigure(const QJsonObject& summary, const char* key, const QString& label)
 {
     auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto* column = Box::column(box, {0, 0, 0, 0}, 2);
     const QJsonValue v = summary.value(QLatin1String(key));
     QLabel* number = AppTypography::headlineSmall().withColor(AppColors::primary).withWeight(QFont::Bold)
                          .label(v.isUndefined() || v.isNull() ? QStringLiteral("0") : TransferRules::plainText(v));
@@ -76,9 +75,7 @@ QWidget* transferBuildingEntry(const QJsonObject& m, int position)
     entry->setObjectName(QStringLiteral("transferredBuildingEntry"));
     entry->setStyleSheet(QStringLiteral("#transferredBuildingEntry { background: %1; border-radius: 8px; }")
                              .arg(AppColors::css(AppColors::background)));
-    auto* row = new QHBoxLayout(entry);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(10);
+    auto* row = Box::row(entry, {10, 8, 10, 8}, 10);
     auto* badge = AppTypography::labelMedium().withColor(AppColors::white).withWeight(QFont::Bold)
                       .label(QString::number(position + 1));
     badge->setAlignment(Qt::AlignCenter);
@@ -108,9 +105,7 @@ QWidget* transferBuildingEntry(const QJsonObject& m, int position)
         count->setObjectName(QStringLiteral("transferElevatorBadge"));
         count->setStyleSheet(QStringLiteral("#transferElevatorBadge { background: %1; border-radius: 10px; }")
                                  .arg(AppColors::css(AppColors::primary)));
-        auto* inner = new QHBoxLayout(count);
-        inner->setContentsMargins(8, 2, 8, 2);
-        inner->setSpacing(4);
+        auto* inner = Box::row(count, {8, 2, 8, 2}, 4);
         inner->addWidget(new IconView(QStringLiteral("elevator"), AppColors::white, 14));
         inner->addWidget(AppTypography::labelSmall().withColor(AppColors::white).withWeight(QFont::Bold)
                              .label(notificationText(m, "elevator_count")));
@@ -187,8 +182,7 @@ QWidget* transferredBuildingsCard(const NotificationCardContext& c)
         band->setObjectName(QStringLiteral("transferSummaryBand"));
         band->setStyleSheet(QStringLiteral("#transferSummaryBand { background: %1; border-radius: 8px; }")
                                 .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 5))));
-        auto* row = new QHBoxLayout(band);
-        row->setContentsMargins(8, 10, 8, 10);
+        auto* row = Box::row(band, {8, 10, 8, 10});
         row->addWidget(transferFigure(summary, "total_buildings", QStringLiteral("Yapı")), 1);
         row->addWidget(transferFigure(summary, "total_elevators", QStringLiteral("Asansör")), 1);
         row->addWidget(transferFigure(summary, "total_contracts", QStringLiteral("Sözleşme")), 1);

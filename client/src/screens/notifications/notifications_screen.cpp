@@ -1,5 +1,6 @@
 #include "screens/notifications/notifications_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/card_painting.h"
@@ -235,9 +236,7 @@ NotificationsScreen::NotificationsScreen(std::optional<QString> userId, Notifica
     : Screen(context, parent), m_userId(std::move(userId)), m_notifications(notifications)
 {
     setObjectName(QStringLiteral("notificationsScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     m_stack = new QStackedWidget;
     auto* loading = new QWidget;
     (new QVBoxLayout(loading))->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "screens/notifications/send_technician_notification_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/filter_widgets.h"
 #include "components/form_fields.h"
@@ -77,9 +78,7 @@ SendTechnicianNotificationScreen::SendTechnicianNotificationScreen(Deps deps, co
     m_stack->addWidget(verticalScrollArea(buildForm(), this));
     m_stack->setCurrentIndex(1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     if (!isDesktop()) {
         auto* history = new IconButton(QStringLiteral("history"), AppColors::white, QStringLiteral("Bildirim Geçmişi"), 24);
         history->setObjectName(QStringLiteral("sendHistory"));
@@ -101,14 +100,12 @@ QWidget* SendTechnicianNotificationScreen::buildForm()
 {
     const bool desktop = isDesktop();
     auto* holder = new QWidget;
-    auto* outer = new QVBoxLayout(holder);
-    outer->setContentsMargins(desktop ? 24 : 12, 16, desktop ? 24 : 12, 16);
+    auto* outer = Box::column(holder, {desktop ? 24 : 12, 16, desktop ? 24 : 12, 16});
     QVBoxLayout* rows = nullptr;
     QWidget* headerEnd = nullptr;
     if (desktop) {
         headerEnd = new QWidget;
-        auto* buttons = new QHBoxLayout(headerEnd);
-        buttons->setContentsMargins(0, 0, 0, 0);
+        auto* buttons = Box::row(headerEnd, {0, 0, 0, 0});
         auto* refresh = new IconButton(QStringLiteral("refresh"), AppColors::primary, QStringLiteral("Technician Listesini Yenile"), 24);
         refresh->setObjectName(QStringLiteral("sendRefresh"));
         startsRequest(refresh, [this] { return loadTechnicians(); });
@@ -154,8 +151,7 @@ QWidget* SendTechnicianNotificationScreen::buildForm()
     toAllBox->setObjectName(QStringLiteral("sendToAllBox"));
     toAllBox->setStyleSheet(QStringLiteral("#sendToAllBox { background: #FAFAFA; border: 1px solid %1; border-radius: 8px; }")
                                 .arg(AppColors::border.name()));
-    auto* toAllRow = new QHBoxLayout(toAllBox);
-    toAllRow->setContentsMargins(12, 8, 12, 8);
+    auto* toAllRow = Box::row(toAllBox, {12, 8, 12, 8});
     auto* toAllTexts = new QVBoxLayout;
     toAllTexts->addWidget(sendText(QStringLiteral("Tüm teknisyenlere gönder"), QStringLiteral("font-weight: 600;")));
     m_toAllHint = sendText(QString(), QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::textSecondary.name()));
@@ -412,9 +408,7 @@ ManagerNotificationHistoryScreen::ManagerNotificationHistoryScreen(BackendClient
     refresh->setObjectName(QStringLiteral("historyRefresh"));
     refresh->setOnPrimary(true);
     startsRequest(refresh, [this] { return loadNotificationLogs(); });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     layout->addWidget(new CustomAppBar({.title = QStringLiteral("Bildirim Geçmişi"), .actions = {refresh}}));
     layout->addWidget(m_stack, 1);
 }
@@ -500,8 +494,7 @@ void ManagerNotificationHistoryScreen::redraw()
     for (const QJsonObject& row : m_rows) {
         QVBoxLayout* rows = nullptr;
         auto* head = new QWidget;
-        auto* headRow = new QHBoxLayout(head);
-        headRow->setContentsMargins(0, 0, 0, 0);
+        auto* headRow = Box::row(head, {0, 0, 0, 0});
         headRow->addWidget(new IconView(QStringLiteral("notifications"), AppColors::primary, 20));
         auto* title = new ElidedLabel(row.value(QLatin1String("title")).toString(), 1);
         QFont strong = title->font();

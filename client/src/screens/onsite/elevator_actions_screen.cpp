@@ -1,5 +1,6 @@
 #include "screens/onsite/elevator_actions_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
@@ -368,8 +369,7 @@ void ElevatorActionsScreen::showLocationVerificationWarning()
                                  this);
     dialog->setObjectName(QStringLiteral("locationWarningDialog"));
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(body, {0, 0, 0, 0});
     const bool missing = !m_building || !m_building->latitude || !m_building->longitude;
     for (const QString& text : {missing ? QStringLiteral("Bu binanın koordinat bilgileri eksik.")
                                         : QStringLiteral("Bu binanın konum bilgileri henüz doğrulanmamış."),
@@ -573,8 +573,7 @@ QWidget* ElevatorActionsScreen::buildMaintenanceActionsView()
     if (m_building && m_coordinatesUpdatable && m_deps.session && m_deps.session->isSessionActive()) {
         auto* section = new QWidget;
         section->setObjectName(QStringLiteral("locationSection"));
-        auto* column = new QVBoxLayout(section);
-        column->setContentsMargins(0, 4, 0, 0);
+        auto* column = Box::column(section, {0, 4, 0, 0});
         BusyButton* fix = nullptr;
         if (!m_locationVerified) {
             auto* box = new PlainCard({.tint = AppColors::withOpacity(kEaOrange, 10), .frame = kEaOrange});

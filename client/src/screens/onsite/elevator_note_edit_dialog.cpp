@@ -1,5 +1,6 @@
 #include "screens/onsite/elevator_note_edit_dialog.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
@@ -33,8 +34,7 @@ ElevatorNoteEditDialog::ElevatorNoteEditDialog(QString elevatorId, QString curre
     addHeaderWidget(close);
 
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(body, {0, 0, 0, 0});
     QLabel* intro = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
         QStringLiteral("Bu alana asansör hakkında notlar ekleyebilirsiniz. QR kodu okutan tüm teknisyenler bu notu "
                        "görüntüleyebilir ve düzenleyebilir."));

@@ -1,5 +1,6 @@
 #include "screens/onsite/onsite_kit.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
@@ -52,21 +53,17 @@ Page makePage(QWidget* owner, const QString& title, std::function<void()> refres
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("onSiteSurface"));
     holder->setStyleSheet(QStringLiteral("#onSiteSurface { background: %1; }").arg(AppColors::css(AppColors::background)));
-    auto* centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(12, 12, 12, 12);
+    auto* centre = Box::row(holder, {12, 12, 12, 12});
     auto* inner = new QWidget;
     inner->setMaximumWidth(1200);
-    page.content = new QVBoxLayout(inner);
-    page.content->setContentsMargins(0, 0, 0, 0);
-    page.content->setSpacing(12);
+    page.content = Box::column(inner, {0, 0, 0, 0}, 12);
     centre->addWidget(inner, 1);
     QScrollArea* scroll = verticalScrollArea(holder, nullptr);
     page.widget = new PageScaffold(page.bar, scroll);
     // the whole body pulls, whatever it shows (the loading view too)
     if (load)
         new PullToRefresh(scroll, {.run = std::move(load)});
-    auto* outer = new QVBoxLayout(owner);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Box::column(owner, {0, 0, 0, 0});
     outer->addWidget(page.widget);
     return page;
 }
@@ -85,8 +82,7 @@ void clear(QVBoxLayout* column)
 QWidget* loadingView()
 {
     auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 40, 0, 40);
+    auto* column = Box::column(holder, {0, 40, 0, 40});
     column->addWidget(new ElevatorLoadingIndicator(32), 0, Qt::AlignCenter);
     return holder;
 }
@@ -218,8 +214,7 @@ DetailCard* PartsEditor::card(const QList<ReplacedPart>& parts, QObject* owner, 
             card->rows()->addWidget(workDivider());
         auto* row = new QWidget;
         row->setObjectName(names + QStringLiteral("PartRow"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 2, 0, 2);
+        auto* line = Box::row(row, {0, 2, 0, 2});
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(AppTypography::bodyMedium().withWeight(600).label(parts.at(i).name));

@@ -1,6 +1,7 @@
 #include "screens/onsite/work_location_check.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/question_dialog.h"
 #include "models/building.h"
 #include "models/elevator.h"
@@ -54,8 +55,7 @@ QCoro::Task<void> workPlaceNotice(QPointer<QWidget> host, QString title, QString
 QWidget* workPlaceColumn(QWidget* first, QWidget* second = nullptr)
 {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(content, {0, 0, 0, 0});
     column->addWidget(first);
     if (second)
         column->addWidget(second);

@@ -1,5 +1,6 @@
 #include "screens/profile/customer_profile_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
 #include "components/icon_widgets.h"
@@ -34,9 +35,7 @@ InfoItem::InfoItem(const QString& icon, const QString& label, const QString& val
                    QWidget* parent)
     : QWidget(parent), m_label(label), m_color(valueColor)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(12);
+    auto* row = Box::row(this, {0, 4, 0, 4}, 12);
     row->addWidget(new IconView(icon, AppColors::primary, 20));
     row->addWidget(AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(label + QLatin1Char(':')), 1);
     TextStyle style = AppTypography::bodyMedium().withWeight(700);
@@ -59,8 +58,7 @@ CustomerProfileScreen::CustomerProfileScreen(AuthProvider& auth, Services servic
                         ScreenContext::page(), parent)
     , m_customers(services.customers)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (!m_userId) {
         QLabel* missing = AppTypography::bodyLarge().withColor(AppColors::textSecondary)
                               .label(QStringLiteral("Kullanıcı bilgisi bulunamadı"));
@@ -77,9 +75,7 @@ CustomerProfileScreen::CustomerProfileScreen(AuthProvider& auth, Services servic
     bar.actions = {logoutButton};
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(16);
+    auto* column = Box::column(content, {16, 16, 16, 24}, 16);
     m_profileHolder = new QVBoxLayout;
     column->addLayout(m_profileHolder);
     column->addWidget(buildSettingsCards());
@@ -91,9 +87,7 @@ CustomerProfileScreen::CustomerProfileScreen(AuthProvider& auth, Services servic
 QWidget* CustomerProfileScreen::buildSettingsCards()
 {
     auto* cards = new QWidget;
-    auto* column = new QVBoxLayout(cards);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(cards, {0, 0, 0, 0}, 16);
 
     QVBoxLayout* body = nullptr;
     column->addWidget(ProfilePanels::panel(QStringLiteral("email"), QStringLiteral("E-posta Güncelleme"),

@@ -1,5 +1,6 @@
 #include "screens/profile/manager_profile_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
 #include "components/icon_widgets.h"
@@ -38,12 +39,9 @@ ManagerProfileScreen::ManagerProfileScreen(AuthProvider& auth, UserSettingsServi
     if (m_userId)
         m_user = m_auth.currentUser();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(20);
+    auto* column = Box::column(content, {24, 24, 24, 24}, 20);
     layout->addWidget(ProfilePanels::scrollingSurface(content, this));
     if (!m_userId) {
         QLabel* missing = AppTypography::bodyLarge().withColor(AppColors::textSecondary)
@@ -54,9 +52,7 @@ ManagerProfileScreen::ManagerProfileScreen(AuthProvider& auth, UserSettingsServi
     }
 
     auto* panels = new QWidget;
-    auto* panelColumn = new QVBoxLayout(panels);
-    panelColumn->setContentsMargins(0, 0, 0, 0);
-    panelColumn->setSpacing(20);
+    auto* panelColumn = Box::column(panels, {0, 0, 0, 0}, 20);
     panelColumn->addWidget(buildProfilePanel());
     panelColumn->addWidget(buildContactPanel());
     panelColumn->addWidget(buildPasswordPanel());
@@ -68,9 +64,7 @@ ManagerProfileScreen::ManagerProfileScreen(AuthProvider& auth, UserSettingsServi
 QWidget* ManagerProfileScreen::buildDesktopInfoItem(const QString& icon, const QString& label)
 {
     auto* item = new QWidget;
-    auto* row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(12);
+    auto* row = Box::row(item, {0, 4, 0, 4}, 12);
     row->addWidget(new IconView(icon, AppColors::textSecondary, 22), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -1,5 +1,6 @@
 #include "screens/profile/profile_panels.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "theme/app_colors.h"
@@ -27,9 +28,7 @@ QFrame* whiteProfilePanel()
 QFrame* ProfilePanels::panel(const QString& icon, const QString& title, const QColor& color, QVBoxLayout** body)
 {
     QFrame* frame = whiteProfilePanel();
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(16);
+    auto* column = Box::column(frame, {24, 20, 24, 24}, 16);
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(new IconBox(icon, color, AppColors::withOpacity(color, 10), 40, 22, AppSpacing::borderRadiusS));
@@ -42,8 +41,7 @@ QFrame* ProfilePanels::panel(const QString& icon, const QString& title, const QC
 QFrame* ProfilePanels::progressPanel()
 {
     QFrame* frame = whiteProfilePanel();
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(24, 32, 24, 32);
+    auto* column = Box::column(frame, {24, 32, 24, 32});
     column->addWidget(new LoadingIndicator(30), 0, Qt::AlignCenter);
     return frame;
 }
@@ -51,8 +49,7 @@ QFrame* ProfilePanels::progressPanel()
 QFrame* ProfilePanels::messagePanel(const QString& text, QWidget** label)
 {
     QFrame* frame = whiteProfilePanel();
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(24, 24, 24, 24);
+    auto* column = Box::column(frame, {24, 24, 24, 24});
     QLabel* message = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(text);
     message->setWordWrap(true);
     column->addWidget(message);

@@ -1,5 +1,6 @@
 #include "screens/profile/profile_screen.h"
 
+#include "components/box_layouts.h"
 #include "providers/auth_provider.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -10,8 +11,7 @@
 ProfileScreen::ProfileScreen(AuthProvider& auth, CustomerProfileScreen::Services services, QWidget* parent)
     : Screen(ScreenContext::page(), parent), m_auth(auth), m_services(services)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     QLabel* missing = AppTypography::bodyLarge().withColor(AppColors::textSecondary)
                           .label(QStringLiteral("Kullanıcı bilgisi bulunamadı"));
     missing->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "screens/qr/coordinate_correction_dialog.h"
 
+#include "components/box_layouts.h"
 #include "components/custom_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -163,9 +164,7 @@ CoordinateCorrectionDialog::~CoordinateCorrectionDialog() = default;
 void CoordinateCorrectionDialog::buildBody()
 {
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(body, {0, 0, 0, 0}, 12);
 
     m_mapStack = new QStackedWidget;
     m_mapStack->setFixedHeight(200);
@@ -293,9 +292,7 @@ void CoordinateCorrectionDialog::updateMarkers()
             m_navButtons->deleteLater();
         m_navButtons = new QWidget;
         m_navButtons->setObjectName(QStringLiteral("ccNavButtons"));
-        auto* column = new QVBoxLayout(m_navButtons);
-        column->setContentsMargins(8, 8, 8, 8);
-        column->setSpacing(6);
+        auto* column = Box::column(m_navButtons, {8, 8, 8, 8}, 6);
         const auto add = [this, column](const char* name, const QString& icon, const QColor& color, MapPoint point) {
             auto* b = new QToolButton;
             b->setObjectName(QString::fromLatin1(name));
@@ -528,9 +525,7 @@ OwnedTask<bool> CoordinateCorrectionDialog::showConfirmationDialog(double latitu
                                   this);
     confirm->setObjectName(QStringLiteral("ccConfirmation"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
     QLabel* intro = AppTypography::bodyMedium().label(
         QStringLiteral("Bina konumunu doğrulamadan önce lütfen aşağıdaki bilgileri kontrol edin:"));
     intro->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "screens/qr/qr_location_intelligence_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/custom_button.h"
 #include "components/date_picker_dialog.h"
@@ -162,9 +163,7 @@ QWidget* qliTile(const QString& label, const QString& icon, const QColor& color,
     tile->setAttribute(Qt::WA_StyledBackground, true);
     tile->setStyleSheet(QStringLiteral("QFrame#qrStatTile { background: %1; border: 1px solid %2; border-radius: 12px; }")
                             .arg(qrCss(color, 0.1), qrCss(color, 0.2)));
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(12, 14, 12, 14);
-    column->setSpacing(4);
+    auto* column = Box::column(tile, {12, 14, 12, 14}, 4);
     column->addWidget(new IconView(icon, color, 26), 0, Qt::AlignHCenter);
     QLabel* value = AppTypography::headlineSmall().withWeight(QFont::Bold).withColor(color).label(QStringLiteral("0"));
     value->setAlignment(Qt::AlignCenter);
@@ -198,8 +197,7 @@ ClickableFrame* qliDateRow(const QString& label, const std::optional<QDate>& day
     row->setObjectName(QStringLiteral("qrDateRow_") + label);
     row->setAttribute(Qt::WA_StyledBackground, true);
     row->setStyleSheet(QStringLiteral("ClickableFrame { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 10, 12, 10);
+    auto* line = Box::row(row, {12, 10, 12, 10});
     auto* texts = new QVBoxLayout;
     texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(label));
     QLabel* value = AppTypography::bodyMedium().label(day ? QRLocationIntelligenceScreen::formatDate(*day)
@@ -342,16 +340,13 @@ void QRLocationIntelligenceScreen::reload() { QCoro::connect(loadLocationEvents(
 
 void QRLocationIntelligenceScreen::buildDesktop()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     m_stack = new QStackedWidget;
     auto* spinner = new QWidget;
     (new QVBoxLayout(spinner))->addWidget(new CircularProgress(36, AppColors::primary), 0, Qt::AlignCenter);
     m_stack->addWidget(spinner);
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(20);
+    auto* column = Box::column(body, {24, 24, 24, 24}, 20);
     column->addWidget(buildStatisticsCard());
     column->addWidget(buildFiltersCard());
     column->addWidget(buildEventListCard());
@@ -422,8 +417,7 @@ QWidget* QRLocationIntelligenceScreen::buildFiltersCard()
 
     // technician
     auto* techBox = new QWidget;
-    auto* techColumn = new QVBoxLayout(techBox);
-    techColumn->setContentsMargins(0, 0, 0, 0);
+    auto* techColumn = Box::column(techBox, {0, 0, 0, 0});
     techColumn->addWidget(qliFieldLabel(QStringLiteral("Teknisyen")));
     m_technicianBox = new QComboBox;
     m_technicianBox->setObjectName(QStringLiteral("qrTechnicianBox"));
@@ -434,8 +428,7 @@ QWidget* QRLocationIntelligenceScreen::buildFiltersCard()
 
     // date range
     auto* dateBox = new QWidget;
-    auto* dateColumn = new QVBoxLayout(dateBox);
-    dateColumn->setContentsMargins(0, 0, 0, 0);
+    auto* dateColumn = Box::column(dateBox, {0, 0, 0, 0});
     auto* dateHeader = new QHBoxLayout;
     dateHeader->addWidget(qliFieldLabel(QStringLiteral("Tarih Aralığı")));
     dateHeader->addStretch();
@@ -454,8 +447,7 @@ QWidget* QRLocationIntelligenceScreen::buildFiltersCard()
     rangeRow->setAttribute(Qt::WA_StyledBackground, true);
     rangeRow->setStyleSheet(QStringLiteral("ClickableFrame { border: 1px solid #BDBDBD; border-radius: 6px; background: white; }"));
     rangeRow->setMinimumHeight(40);
-    auto* rangeLayout = new QHBoxLayout(rangeRow);
-    rangeLayout->setContentsMargins(12, 6, 8, 6);
+    auto* rangeLayout = Box::row(rangeRow, {12, 6, 8, 6});
     m_rangeLine = new QLabel;
     m_rangeLine->setObjectName(QStringLiteral("qrRangeLine"));
     rangeLayout->addWidget(m_rangeLine, 1);
@@ -465,8 +457,7 @@ QWidget* QRLocationIntelligenceScreen::buildFiltersCard()
 
     // distance
     auto* distanceBox = new QWidget;
-    auto* distanceColumn = new QVBoxLayout(distanceBox);
-    distanceColumn->setContentsMargins(0, 0, 0, 0);
+    auto* distanceColumn = Box::column(distanceBox, {0, 0, 0, 0});
     distanceColumn->addWidget(qliFieldLabel(QStringLiteral("Mesafe Eşiği")));
     auto* distanceRow = new QHBoxLayout;
     distanceRow->addWidget(m_distanceField, 1);
@@ -535,8 +526,7 @@ QWidget* QRLocationIntelligenceScreen::buildEventListCard()
     m_listStack = new QStackedWidget;
 
     auto* empty = new QWidget;
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->setContentsMargins(0, 32, 0, 32);
+    auto* emptyColumn = Box::column(empty, {0, 32, 0, 32});
     emptyColumn->addWidget(new IconBox(QStringLiteral("qr_code_scanner"), AppColors::textSecondary,
                                        QColor(0xF0, 0xF0, 0xF0), 88, 48, 20),
                            0, Qt::AlignHCenter);
@@ -550,9 +540,7 @@ QWidget* QRLocationIntelligenceScreen::buildEventListCard()
     m_listStack->addWidget(empty);
 
     auto* filled = new QWidget;
-    auto* filledColumn = new QVBoxLayout(filled);
-    filledColumn->setContentsMargins(0, 0, 0, 0);
-    filledColumn->setSpacing(12);
+    auto* filledColumn = Box::column(filled, {0, 0, 0, 0}, 12);
     auto* header = new QHBoxLayout;
     header->addWidget(new IconView(QStringLiteral("qr_code_scanner"), AppColors::primary, 24));
     header->addWidget(AppTypography::titleMedium().withWeight(QFont::Bold).label(QStringLiteral("QR Tarama Geçmişi")));
@@ -589,9 +577,7 @@ void QRLocationIntelligenceScreen::buildMobile()
     palette.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
     setPalette(palette);
     setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     auto* bar = new AppBarWithActions(
         {.title = QStringLiteral("QR Kod İşlem Geçmişi"),
          .showBackButton = true,
@@ -619,9 +605,7 @@ void QRLocationIntelligenceScreen::buildMobile()
     auto* panel = new QWidget;
     panel->setMaximumWidth(1200);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* panelColumn = new QVBoxLayout(panel);
-    panelColumn->setContentsMargins(12, 8, 12, 0);
-    panelColumn->setSpacing(8);
+    auto* panelColumn = Box::column(panel, {12, 8, 12, 0}, 8);
     panelColumn->addWidget(buildMobileFilterHeader());
 
     m_listStack = new QStackedWidget;
@@ -764,9 +748,7 @@ void QRLocationIntelligenceScreen::refreshChips()
         chip->setAttribute(Qt::WA_StyledBackground, true);
         chip->setStyleSheet(QStringLiteral("QFrame#qrChip_%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
                                 .arg(key, qrCss(AppColors::primary, 0.08), qrCss(AppColors::primary, 0.3)));
-        auto* row = new QHBoxLayout(chip);
-        row->setContentsMargins(10, 2, 4, 2);
-        row->setSpacing(2);
+        auto* row = Box::row(chip, {10, 2, 4, 2}, 2);
         QLabel* label = AppTypography::labelMedium().withColor(AppColors::primary).label(text);
         label->setObjectName(QStringLiteral("qrChipText"));
         row->addWidget(label);
@@ -898,8 +880,7 @@ void QRLocationIntelligenceScreen::showDesktopDateRangeDialog()
     auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, this);
     dialog->setObjectName(QStringLiteral("qrDateRangeDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(content, {0, 0, 0, 0});
     QPointer<AppDialog> guard(dialog);
     const auto fill = [this, column, guard](auto&& self) -> void {
         while (QLayoutItem* item = column->takeAt(0)) {
@@ -946,12 +927,9 @@ void QRLocationIntelligenceScreen::showMobileFilterDialog()
     auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 360}, this);
     dialog->setObjectName(QStringLiteral("qrMobileFilterDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 8);
     auto* dates = new QWidget;
-    auto* dateColumn = new QVBoxLayout(dates);
-    dateColumn->setContentsMargins(0, 0, 0, 0);
+    auto* dateColumn = Box::column(dates, {0, 0, 0, 0});
     QPointer<AppDialog> guard(dialog);
     const auto fill = [this, dateColumn, copies, guard](auto&& self) -> void {
         while (QLayoutItem* item = dateColumn->takeAt(0)) {
@@ -1027,9 +1005,7 @@ void QRLocationIntelligenceScreen::showEventDetails(const QRLocationEvent& e)
                                  this);
     dialog->setObjectName(QStringLiteral("qrEventDetails"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 8);
     const auto coordinates = [](double lat, double lng) {
         return QString::number(lat, 'f', 6) + QStringLiteral(", ") + QString::number(lng, 'f', 6);
     };

@@ -1,5 +1,6 @@
 #include "screens/qr/qr_print_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 
@@ -113,9 +114,7 @@ QRPrintScreen::QRPrintScreen(Elevator elevator, const ScreenContext& context, QW
 {
     setObjectName(QStringLiteral("QRPrintScreen"));
     m_qr = keptByItsTasks<QRService>(context.services ? context.services->get<BackendClient>() : BackendClient::shared());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     setAttribute(Qt::WA_StyledBackground, true);
     if (!isDesktop()) {
         setStyleSheet(QStringLiteral("QRPrintScreen { background: white; }"));
@@ -213,17 +212,14 @@ QWidget* QRPrintScreen::mobileLabel(const QString& payload)
     const QSize screenSize = size().isEmpty() ? QSize(400, 800) : size();
     auto* page = new QWidget;
     page->setStyleSheet(QStringLiteral("background: white;"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 16);
-    column->setSpacing(12);
+    auto* column = Box::column(page, {0, 0, 0, 16}, 12);
 
     auto* capture = new QWidget;
     capture->setObjectName(QStringLiteral("qrCaptureArea"));
     capture->setAttribute(Qt::WA_StyledBackground, true);
     capture->setStyleSheet(QStringLiteral("QWidget#qrCaptureArea { background: white; }"));
     capture->setMinimumHeight(int(screenSize.height() * 0.8));
-    auto* centre = new QVBoxLayout(capture);
-    centre->setContentsMargins(16, 16, 16, 16);
+    auto* centre = Box::column(capture, {16, 16, 16, 16});
     auto* card = new PlainCard(
         {.frame = QColor(0xEE, 0xEE, 0xEE), .radius = 16, .margins = {16, 20, 16, 20}, .spacing = 8, .shadow = true});
     card->setObjectName(QStringLiteral("qrLabelCard"));
@@ -263,8 +259,7 @@ QWidget* QRPrintScreen::desktopLabel(const QString& payload)
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("qrDesktopPage"));
     page->setStyleSheet(QStringLiteral("QWidget#qrDesktopPage { background: %1; }").arg(kQrPrintPage.name()));
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(24, 24, 24, 24);
+    auto* outer = Box::column(page, {24, 24, 24, 24});
     auto* card = new PlainCard({.radius = 16, .margins = {24, 24, 24, 24}, .spacing = 20, .shadow = true});
     card->setObjectName(QStringLiteral("qrPrintCard"));
     QVBoxLayout* column = card->column();
@@ -296,9 +291,7 @@ QWidget* QRPrintScreen::desktopLabel(const QString& payload)
     capture->setObjectName(QStringLiteral("qrCaptureArea"));
     capture->setAttribute(Qt::WA_StyledBackground, true);
     capture->setStyleSheet(QStringLiteral("QWidget#qrCaptureArea { background: white; }"));
-    auto* panels = new QHBoxLayout(capture);
-    panels->setContentsMargins(0, 0, 0, 0);
-    panels->setSpacing(24);
+    auto* panels = Box::row(capture, {0, 0, 0, 0}, 24);
 
     auto* label = new PlainCard({.radius = 12, .margins = {24, 24, 24, 24}, .spacing = 8});
     label->setObjectName(QStringLiteral("qrLabelPanel"));
@@ -319,9 +312,7 @@ QWidget* QRPrintScreen::desktopLabel(const QString& payload)
     info->setAttribute(Qt::WA_StyledBackground, true);
     info->setStyleSheet(QStringLiteral("QFrame#qrInfoPanel { background: rgba(245, 245, 245, 0.7); border: 1px solid "
                                        "#E0E0E0; border-radius: 12px; }"));
-    auto* infoColumn = new QVBoxLayout(info);
-    infoColumn->setContentsMargins(20, 20, 20, 20);
-    infoColumn->setSpacing(10);
+    auto* infoColumn = Box::column(info, {20, 20, 20, 20}, 10);
     infoColumn->addWidget(AppTypography::titleMedium().withWeight(QFont::Bold).withColor(AppColors::primary).label(QStringLiteral("QR Kod Bilgileri")));
     QLabel* sentence = AppTypography::bodyMedium().label(
         QStringLiteral("Bu QR kod asansör bakım ve kontrol sistemi için oluşturulmuştur."));

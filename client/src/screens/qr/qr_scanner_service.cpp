@@ -1,6 +1,7 @@
 #include "screens/qr/qr_scanner_service.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
@@ -163,8 +164,7 @@ public:
         setWindowFlag(Qt::FramelessWindowHint);
         setAttribute(Qt::WA_TranslucentBackground);
         setModal(true);
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
+        auto* outer = Box::column(this, {0, 0, 0, 0});
         box = new QFrame;
         box->setObjectName(QStringLiteral("qrScanBox"));
         box->setStyleSheet(QStringLiteral("#qrScanBox { background: white; border-radius: 16px; }"));
@@ -427,8 +427,7 @@ void QrScanRun::showQRErrorDialog(const QRException& e)
                                  dialogParent());
     dialog->setObjectName(QStringLiteral("qrErrorDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(content, {0, 0, 0, 0});
     column->addWidget(qrDialogText(e.toString()));
     auto* advice = new QFrame;
     advice->setObjectName(QStringLiteral("qrErrorAdvice"));
@@ -462,8 +461,7 @@ OwnedTask<void> QrScanRun::showActiveSessionDialog(QString holder, int minutes)
                                  dialogParent());
     dialog->setObjectName(QStringLiteral("activeSessionDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(content, {0, 0, 0, 0});
     column->addWidget(qrDialogText(QStringLiteral("Bu asansörde şu anda ") + holder +
                                    QStringLiteral(" tarafından aktif bir oturum bulunmaktadır.")));
     if (minutes > 0)

@@ -1,5 +1,6 @@
 #include "screens/qr/qr_scanner_view.h"
 
+#include "components/box_layouts.h"
 #include "components/loading_indicators.h"
 #include "platform/ui/qr_camera.h"
 #include "theme/app_colors.h"
@@ -65,9 +66,7 @@ QRScannerView::QRScannerView(std::function<void(const QString&)> onDetect, QrCam
 {
     setObjectName(QStringLiteral("qrScannerView"));
     setFixedHeight(500);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(10);
+    auto* column = Box::column(this, {16, 12, 16, 12}, 10);
 
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("QR Kod Tarayıcı"));
@@ -139,8 +138,7 @@ QRScannerView::QRScannerView(std::function<void(const QString&)> onDetect, QrCam
 
     m_banner = new QFrame;
     m_banner->setObjectName(QStringLiteral("scannerBanner"));
-    auto* bannerRow = new QHBoxLayout(m_banner);
-    bannerRow->setContentsMargins(12, 8, 12, 8);
+    auto* bannerRow = Box::row(m_banner, {12, 8, 12, 8});
     m_bannerIconLabel = new QLabel;
     bannerRow->addWidget(m_bannerIconLabel);
     m_bannerLabel = new QLabel;

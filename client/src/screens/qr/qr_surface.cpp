@@ -1,5 +1,6 @@
 #include "screens/qr/qr_surface.h"
 
+#include "components/box_layouts.h"
 #include "theme/app_typography.h"
 
 #include <QHBoxLayout>
@@ -21,8 +22,7 @@ QFrame* qrPill(const QString& text, const QColor& color, int pixelSize, QWidget*
     pill->setAttribute(Qt::WA_StyledBackground, true);
     pill->setStyleSheet(QStringLiteral("QFrame#qrPill { background: %1; border: 1px solid %2; border-radius: 10px; }")
                             .arg(qrCss(color, 0.1), qrCss(color, 0.3)));
-    auto* row = new QHBoxLayout(pill);
-    row->setContentsMargins(8, 2, 8, 2);
+    auto* row = Box::row(pill, {8, 2, 8, 2});
     QLabel* label = AppTypography::labelSmall().withSize(pixelSize).withWeight(QFont::DemiBold).withColor(color).label(text);
     label->setObjectName(QStringLiteral("qrPillText"));
     row->addWidget(label);

@@ -1,5 +1,6 @@
 #include "screens/reports/technician_report_content.h"
 
+#include "components/box_layouts.h"
 #include "components/brand_dialog.h"
 #include "components/icon_widgets.h"
 #include "documents/report_helpers.h"
@@ -53,9 +54,7 @@ QWidget* reportContentRow(bool desktop, const QString& icon, const QString& labe
     row->setObjectName(QStringLiteral("reportRow"));
     row->setProperty("label", label);
     row->setProperty("value", value);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, desktop ? 3 : 4, 0, desktop ? 3 : 4);
-    layout->setSpacing(8);
+    auto* layout = Box::row(row, {0, desktop ? 3 : 4, 0, desktop ? 3 : 4}, 8);
     layout->addWidget(new IconView(icon, AppColors::withOpacity(AppColors::primary, 80), desktop ? 16 : 24));
     const TextStyle text = desktop ? AppTypography::bodySmall() : AppTypography::bodyMedium();
     QLabel* name = text.withColor(AppColors::textSecondary).label(label);
@@ -123,9 +122,7 @@ void addCurrentStatus(QVBoxLayout* column, bool desktop, const QString& heading,
     box->setObjectName(QStringLiteral("reportStatusBox"));
     box->setStyleSheet(QStringLiteral("QFrame#reportStatusBox { background: %1; border-radius: 8px; }")
                            .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 5))));
-    auto* inner = new QVBoxLayout(box);
-    inner->setContentsMargins(10, 8, 10, 8);
-    inner->setSpacing(0);
+    auto* inner = Box::column(box, {10, 8, 10, 8}, 0);
     inner->addWidget(reportContentHeading(true, heading));
     for (QWidget* row : rows)
         inner->addWidget(row);
@@ -137,9 +134,7 @@ QWidget* deactivationBlock(bool desktop, const Report& report)
 {
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("reportDeactivations"));
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 6, 0, 0);
-    column->setSpacing(4);
+    auto* column = Box::column(block, {0, 6, 0, 0}, 4);
     const QString title = QStringLiteral("Bakım Dışı Bırakılma Nedenleri:");
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("reportDeactivationBox"));
@@ -147,9 +142,7 @@ QWidget* deactivationBlock(bool desktop, const Report& report)
                                       " border-radius: 8px; }")
                            .arg(AppColors::css(AppColors::withOpacity(AppColors::warning, 10)),
                                 AppColors::css(AppColors::withOpacity(AppColors::warning, 30))));
-    auto* lines = new QVBoxLayout(box);
-    lines->setContentsMargins(10, 8, 10, 8);
-    lines->setSpacing(4);
+    auto* lines = Box::column(box, {10, 8, 10, 8}, 4);
     const TextStyle text = AppTypography::bodySmall().withColor(AppColors::textPrimary);
     if (desktop) {
         auto* head = new QHBoxLayout;
@@ -184,9 +177,7 @@ QWidget* monthlyCard(bool desktop, const Report& report)
 {
     QFrame* card = reportContentCard(desktop);
     card->setProperty("technicianName", report.technicianName);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(0);
+    auto* column = Box::column(card, {16, 14, 16, 14}, 0);
     column->addLayout(reportContentNameRow(desktop, report.technicianName));
     column->addSpacing(8);
     if (!desktop)
@@ -230,9 +221,7 @@ QWidget* yearlySection(bool desktop, const QString& name, const QList<Report>& r
 {
     QFrame* card = reportContentCard(desktop);
     card->setProperty("technicianName", name);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(0);
+    auto* column = Box::column(card, {16, 14, 16, 14}, 0);
     QHBoxLayout* head = reportContentNameRow(desktop, name);
     auto* breakdown = new QPushButton(desktop ? QStringLiteral("Aylık") : QStringLiteral("Aylık Dağılım"));
     breakdown->setObjectName(QStringLiteral("reportBreakdownButton"));
@@ -271,9 +260,7 @@ QWidget* yearlySection(bool desktop, const QString& name, const QList<Report>& r
 QWidget* contentHeader(bool desktop, const QString& title, const QString& tag)
 {
     auto* header = new QWidget;
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(desktop ? 0 : 4, 0, desktop ? 0 : 4, 0);
-    row->setSpacing(8);
+    auto* row = Box::row(header, {desktop ? 0 : 4, 0, desktop ? 0 : 4, 0}, 8);
     row->addWidget(new IconView(QStringLiteral("calendar_month"), AppColors::primary, desktop ? 22 : 24));
     QLabel* titleLabel = AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(title);
     titleLabel->setObjectName(QStringLiteral("reportContentTitle"));
@@ -310,9 +297,7 @@ QWidget* prompt(bool yearly)
 {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("reportPrompt"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(24, 48, 24, 48);
-    column->setSpacing(12);
+    auto* column = Box::column(box, {24, 48, 24, 48}, 12);
     column->addWidget(new IconView(QStringLiteral("description"), AppColors::withOpacity(AppColors::textSecondary, 50), 72),
                       0, Qt::AlignHCenter);
     const QString first = yearly ? QStringLiteral("Yıllık rapor görüntülemek için \"Rapor Getir\" butonuna tıklayın.")
@@ -335,9 +320,7 @@ QWidget* build(const Input& input)
         return prompt(input.yearly);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("reportContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(input.desktop ? 16 : 12);
+    auto* column = Box::column(content, {0, 0, 0, 0}, input.desktop ? 16 : 12);
     const int year = input.selected.date().year();
     QList<QWidget*> cards;
     if (input.yearly) {
@@ -426,14 +409,12 @@ BrandDialog* showYearlyBreakdown(const QString& technician, const QList<Technici
                             int(sorted.size()) * table->verticalHeader()->defaultSectionSize() + 20;
     table->setMinimumHeight(qMin(tableHeight, 420));
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 8);
+    auto* column = Box::column(body, {16, 16, 16, 8});
     column->addWidget(table);
     dialog->setBody(body);
 
     auto* footer = new QWidget;
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(16, 8, 16, 16);
+    auto* row = Box::row(footer, {16, 8, 16, 16});
     row->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("Kapat"));
     close->setObjectName(QStringLiteral("yearlyBreakdownClose"));

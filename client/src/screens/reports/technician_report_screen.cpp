@@ -1,6 +1,7 @@
 #include "screens/reports/technician_report_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -53,9 +54,7 @@ QString reportScreenIso(const QDateTime& time)
 QWidget* reportSection(bool desktop, const QString& icon, const QString& title, QWidget* body)
 {
     auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = Box::column(section, {0, 0, 0, 0}, 8);
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(new IconView(icon, AppColors::primary, desktop ? 18 : 20));
@@ -106,9 +105,7 @@ public:
         setObjectName(QStringLiteral("monthPickerDialog"));
         auto* content = new QWidget;
         content->setFixedSize(300, 320);
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        auto* column = Box::column(content, {0, 0, 0, 0}, 6);
         column->addWidget(AppTypography::bodyMedium().withWeight(600).label(QStringLiteral("Yıl:")));
         m_years = new QComboBox;
         m_years->setObjectName(QStringLiteral("pickerYearBox"));
@@ -224,14 +221,11 @@ TechnicianReportScreen::TechnicianReportScreen(Deps deps, const ScreenContext& c
     m_startDate = m_endDate = today();
     m_activationDate = now();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("technicianReportBody"));
     holder->setStyleSheet(QStringLiteral("#technicianReportBody { background: %1; }").arg(AppColors::background.name()));
-    m_page = new QVBoxLayout(holder);
-    m_page->setContentsMargins(0, 0, 0, 0);
+    m_page = Box::column(holder, {0, 0, 0, 0});
     if (isDesktop()) {
         layout->addWidget(holder);
     } else {
@@ -540,9 +534,7 @@ void TechnicianReportScreen::selectYear()
     dialog->setObjectName(QStringLiteral("yearPickerDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto* column = Box::column(list, {0, 0, 0, 0}, 6);
     QList<int> years = ReportRules::offeredYears(m_activationDate, today());
     std::reverse(years.begin(), years.end());
     const int selectedYear = m_selectedDate.date().year();
@@ -554,8 +546,7 @@ void TechnicianReportScreen::selectYear()
                                             .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 10)),
                                                  AppColors::css(AppColors::withOpacity(AppColors::primary, 40)))
                                       : QStringLiteral("QFrame { background: white; border-radius: 8px; }"));
-        auto* row = new QHBoxLayout(entry);
-        row->setContentsMargins(14, 10, 14, 10);
+        auto* row = Box::row(entry, {14, 10, 14, 10});
         row->addWidget(AppTypography::bodyLarge()
                            .withWeight(selected ? 700 : 400)
                            .withColor(selected ? AppColors::primary : AppColors::textPrimary)
@@ -767,9 +758,7 @@ QWidget* TechnicianReportScreen::buildBody()
     input.yearlyGroups = m_yearlyReportsByTechnician;
     m_content = TechnicianReportContent::build(input);
     if (isDesktop()) {
-        auto* row = new QHBoxLayout(inner);
-        row->setContentsMargins(24, 24, 24, 24);
-        row->setSpacing(24);
+        auto* row = Box::row(inner, {24, 24, 24, 24}, 24);
         row->addWidget(m_content, 3, Qt::AlignTop);
         auto* side = new QVBoxLayout;
         side->setSpacing(24);
@@ -780,9 +769,7 @@ QWidget* TechnicianReportScreen::buildBody()
         row->addLayout(side, 1);
         return inner;
     }
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    auto* column = Box::column(inner, {16, 16, 16, 16}, 16);
     column->addWidget(buildControls(false));
     column->addWidget(m_content);
     if (!m_reports.isEmpty())
@@ -798,9 +785,7 @@ QWidget* TechnicianReportScreen::buildControls(bool desktop)
     card->setStyleSheet(QStringLiteral("QFrame#reportControls { background: white; border-radius: 12px; border: 1px solid %1; }")
                             .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, desktop ? 0 : 15))));
     AppTheme::applyShadow(card, desktop ? 2 : 1);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    auto* column = Box::column(card, {16, 16, 16, 16}, 16);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new IconBox(QStringLiteral("settings"), AppColors::primary, AppColors::withOpacity(AppColors::primary, 10),
@@ -842,9 +827,7 @@ QWidget* TechnicianReportScreen::buildControls(bool desktop)
 QWidget* TechnicianReportScreen::buildViewTypeSection(bool desktop)
 {
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = Box::column(body, {0, 0, 0, 0}, 8);
     const int textSize = desktop ? 14 : 15;
     m_monthlyButton = reportButton(QStringLiteral("Aylık Rapor"), QStringLiteral("calendar_view_month"), !m_isYearlyView,
                                    AppColors::primary, textSize);
@@ -862,9 +845,7 @@ QWidget* TechnicianReportScreen::buildViewTypeSection(bool desktop)
 QWidget* TechnicianReportScreen::buildPeriodSection(bool desktop)
 {
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = Box::column(body, {0, 0, 0, 0}, 8);
     const QString text = m_isYearlyView ? QString::number(m_selectedDate.date().year()) + QStringLiteral(" Yılı")
                                         : ReportRules::monthTitle(m_selectedDate);
     m_periodButton = reportButton(text, QStringLiteral("calendar_month"), true, AppColors::primary, desktop ? 14 : 15);
@@ -875,9 +856,7 @@ QWidget* TechnicianReportScreen::buildPeriodSection(bool desktop)
     info->setObjectName(QStringLiteral("reportPeriodInfo"));
     info->setStyleSheet(QStringLiteral("QFrame#reportPeriodInfo { background: %1; border-radius: 6px; }")
                             .arg(desktop ? QStringLiteral("#F5F5F5") : QStringLiteral("transparent")));
-    auto* row = new QHBoxLayout(info);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->setSpacing(6);
+    auto* row = Box::row(info, {8, 6, 8, 6}, 6);
     row->addWidget(new IconView(QStringLiteral("info_outline"), AppColors::textSecondary, 16));
     QLabel* period = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(periodText());
     period->setObjectName(QStringLiteral("reportPeriodText"));
@@ -893,8 +872,7 @@ QWidget* TechnicianReportScreen::buildTechnicianSection(bool desktop)
     box->setStyleSheet(QStringLiteral("QFrame#reportTechnicianBox { background: white; border: 1px solid %1;"
                                       " border-radius: 8px; }")
                            .arg(AppColors::css(AppColors::border)));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(8, 6, 8, 6);
+    auto* row = Box::row(box, {8, 6, 8, 6});
     if (m_technicians.isEmpty()) {
         row->addWidget(new IconView(QStringLiteral("warning_amber"), AppColors::warning, 18));
         QLabel* none = AppTypography::bodyMedium().withItalic().withColor(AppColors::textSecondary)
@@ -970,15 +948,11 @@ QWidget* TechnicianReportScreen::buildActionButtons(bool desktop)
     m_fetchButton = fetch;
 
     if (desktop) {
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
+        auto* column = Box::column(body, {0, 0, 0, 0}, 8);
         column->addWidget(generate);
         column->addWidget(fetch);
     } else {
-        auto* row = new QHBoxLayout(body);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
+        auto* row = Box::row(body, {0, 0, 0, 0}, 12);
         row->addWidget(generate, 2);
         row->addWidget(fetch, 1);
     }
@@ -991,9 +965,7 @@ QWidget* TechnicianReportScreen::buildExportButtons(bool desktop)
     card->setObjectName(QStringLiteral("reportExports"));
     card->setStyleSheet(QStringLiteral("QFrame#reportExports { background: white; border-radius: 12px; }"));
     AppTheme::applyShadow(card, desktop ? 2 : 1);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto* column = Box::column(card, {16, 16, 16, 16}, 12);
     auto* head = new QHBoxLayout;
     head->addWidget(new IconView(QStringLiteral("download"), AppColors::primary, desktop ? 18 : 20));
     head->addWidget(AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary)

@@ -1,5 +1,6 @@
 #include "screens/status_changes/entity_status_detail_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "layouts/page_scaffold.h"
 #include "screens/status_changes/status_change_rules.h"
@@ -59,9 +60,7 @@ EntityStatusDetailScreen::EntityStatusDetailScreen(QJsonObject selectedEntitySta
     , m_clock(std::move(clock))
 {
     setObjectName(QStringLiteral("entityStatusDetailScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     QWidget* content = isDesktop() ? buildDesktopContent() : buildMobileContent();
     content->setObjectName(QStringLiteral("entityStatusDetailContent"));
     content->setStyleSheet(QStringLiteral("#entityStatusDetailContent { background: %1; }").arg(AppColors::background.name()));
@@ -96,9 +95,7 @@ bool EntityStatusDetailScreen::showsElevators() const
 QWidget* EntityStatusDetailScreen::buildDesktopContent()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(20);
+    auto* column = Box::column(page, {24, 24, 24, 24}, 20);
     column->addWidget(buildMainCard());
     auto* row = new QHBoxLayout;
     row->setSpacing(20);
@@ -129,9 +126,7 @@ QWidget* EntityStatusDetailScreen::buildMainCard()
     band->setStyleSheet(QStringLiteral("QFrame#statusDetailBand { background: %1; border-top-left-radius: 16px;"
                                        " border-top-right-radius: 16px; }")
                             .arg(AppColors::css(AppColors::withOpacity(statusColor(), 10))));
-    auto* bandRow = new QHBoxLayout(band);
-    bandRow->setContentsMargins(24, 20, 24, 20);
-    bandRow->setSpacing(16);
+    auto* bandRow = Box::row(band, {24, 20, 24, 20}, 16);
     bandRow->addWidget(new IconBox(m_activation ? QStringLiteral("check_circle") : QStringLiteral("cancel"), statusColor(),
                                    AppColors::withOpacity(statusColor(), 18), 52, 30, 26));
     auto* titles = new QVBoxLayout;
@@ -206,8 +201,7 @@ QWidget* EntityStatusDetailScreen::buildBuildingDetailsCard()
     feeBox->setObjectName(QStringLiteral("statusDetailFeeBox"));
     feeBox->setStyleSheet(QStringLiteral("QFrame#statusDetailFeeBox { background: %1; border-radius: 10px; }")
                               .arg(AppColors::css(AppColors::withOpacity(statusColor(), 8))));
-    auto* feeRow = new QHBoxLayout(feeBox);
-    feeRow->setContentsMargins(14, 12, 14, 12);
+    auto* feeRow = Box::row(feeBox, {14, 12, 14, 12});
     feeRow->addWidget(new IconView(QStringLiteral("payments"), statusColor(), 22));
     feeRow->addWidget(AppTypography::bodyMedium().withColor(W::kDark).label(QStringLiteral("Toplam Ücret")), 1);
     QLabel* fee = AppTypography::titleMedium().withSize(16).withWeight(700).withColor(statusColor()).label(feeText());
@@ -259,9 +253,7 @@ QWidget* EntityStatusDetailScreen::buildElevatorsCard()
         if (desktop)
             tile->setStyleSheet(QStringLiteral("QFrame#statusDetailElevator { background: %1; border-radius: 8px; }")
                                     .arg(AppColors::css(AppColors::withOpacity(statusColor(), 6))));
-        auto* row = new QHBoxLayout(tile);
-        row->setContentsMargins(desktop ? 10 : 0, desktop ? 8 : 4, desktop ? 10 : 0, desktop ? 8 : 4);
-        row->setSpacing(10);
+        auto* row = Box::row(tile, {desktop ? 10 : 0, desktop ? 8 : 4, desktop ? 10 : 0, desktop ? 8 : 4}, 10);
         row->addWidget(new IconView(QStringLiteral("elevator"), statusColor(), 22), 0, desktop ? Qt::Alignment(Qt::AlignTop) : Qt::Alignment());
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -301,17 +293,13 @@ QWidget* EntityStatusDetailScreen::buildElevatorsCard()
 QWidget* EntityStatusDetailScreen::buildMobileContent()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(16);
+    auto* column = Box::column(page, {16, 16, 16, 24}, 16);
 
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("statusDetailHeader"));
     header->setStyleSheet(QStringLiteral("QFrame#statusDetailHeader { background: %1; border-radius: 12px; }")
                               .arg(AppColors::css(statusColor())));
-    auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(16, 16, 16, 16);
-    headerColumn->setSpacing(8);
+    auto* headerColumn = Box::column(header, {16, 16, 16, 16}, 8);
     QLabel* name = AppTypography::headlineSmall().withColor(Qt::white).label(Rules::text(m_row, "building_name", "-"));
     name->setObjectName(QStringLiteral("statusDetailTitle"));
     name->setWordWrap(true);

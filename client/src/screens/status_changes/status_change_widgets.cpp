@@ -1,5 +1,6 @@
 #include "screens/status_changes/status_change_widgets.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -18,9 +19,7 @@ QFrame* card(const QString& objectName, int radius, int padding, QVBoxLayout** c
     frame->setObjectName(objectName);
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: %2px; }").arg(objectName).arg(radius));
     AppTheme::applyShadow(frame, 2);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(12);
+    auto* layout = Box::column(frame, {padding, padding, padding, padding}, 12);
     *column = layout;
     return frame;
 }
@@ -28,9 +27,7 @@ QFrame* card(const QString& objectName, int radius, int padding, QVBoxLayout** c
 QWidget* titleLine(const QString& icon, const QString& title, const QColor& color, int size)
 {
     auto* line = new QWidget;
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* row = Box::row(line, {0, 0, 0, 0}, 8);
     if (!icon.isEmpty())
         row->addWidget(new IconView(icon, color, size + 4));
     row->addWidget(AppTypography::titleMedium().withSize(size).withWeight(700).withColor(color).label(title), 1);
@@ -53,8 +50,7 @@ QWidget* tintedBox(const QString& objectName, const QString& text, const QColor&
     box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
                            .arg(objectName, AppColors::css(AppColors::withOpacity(color, 8)),
                                 AppColors::css(AppColors::withOpacity(color, 25))));
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 10, 12, 10);
+    auto* layout = Box::column(box, {12, 10, 12, 10});
     QLabel* label = AppTypography::bodyMedium().withColor(color).label(text);
     label->setWordWrap(true);
     label->setObjectName(objectName + QStringLiteral("Text"));
@@ -73,9 +69,7 @@ QWidget* labelledValue(const QString& icon, const QString& label, const QString&
     QLabel* shown = AppTypography::bodyMedium().withWeight(600).withColor(valueColor).label(value);
     shown->setWordWrap(true);
     if (centred) {
-        auto* column = new QVBoxLayout(item);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
+        auto* column = Box::column(item, {0, 0, 0, 0}, 4);
         column->addWidget(new IconView(icon, iconColor, 22), 0, Qt::AlignHCenter);
         caption->setAlignment(Qt::AlignCenter);
         shown->setAlignment(Qt::AlignCenter);
@@ -83,9 +77,7 @@ QWidget* labelledValue(const QString& icon, const QString& label, const QString&
         column->addWidget(shown);
         return item;
     }
-    auto* row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(12);
+    auto* row = Box::row(item, {0, 4, 0, 4}, 12);
     row->addWidget(new IconView(icon, iconColor, 20), 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);

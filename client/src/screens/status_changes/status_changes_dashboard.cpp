@@ -1,5 +1,6 @@
 #include "screens/status_changes/status_changes_dashboard.h"
 
+#include "components/box_layouts.h"
 #include "components/snack_bar.h"
 #include "documents/excel_export.h"
 #include "documents/pdf_export.h"
@@ -33,13 +34,9 @@ StatusChangesDashboard::StatusChangesDashboard(Deps deps, const ScreenContext& c
     const QDateTime opened = now();
     m_period = {opened.date().year(), opened.date().month(), false};
     m_firstDataDate = opened;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
     auto* holder = new QWidget;
-    m_page = new QVBoxLayout(holder);
-    m_page->setContentsMargins(0, 0, 0, 0);
-    m_page->setSpacing(0);
+    m_page = Box::column(holder, {0, 0, 0, 0}, 0);
     layout->addWidget(holder);
     // the saved period is restored before the first load, so that load fetches it
     restoreStateFromNavigation();

@@ -2,6 +2,7 @@
 // screen's state; only the controls change anything.
 #include "screens/status_changes/status_changes_dashboard.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/data_table.h"
@@ -82,9 +83,7 @@ QWidget* statusFigureTile(const QString& icon, const QString& label, const QList
     tile->setStyleSheet(QStringLiteral("QFrame#statusFigure { background: %1; border: 1px solid %2; border-radius: 12px; }")
                             .arg(AppColors::css(AppColors::withOpacity(iconColor, 5)),
                                  AppColors::css(border.isValid() ? border : AppColors::withOpacity(iconColor, 20))));
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(10, 12, 10, 12);
-    column->setSpacing(6);
+    auto* column = Box::column(tile, {10, 12, 10, 12}, 6);
     column->addWidget(new IconView(icon, iconColor, 24), 0, Qt::AlignHCenter);
     QLabel* caption = AppTypography::bodySmall().withColor(W::kGrey).label(label);
     caption->setAlignment(Qt::AlignCenter);
@@ -240,9 +239,7 @@ QWidget* StatusChangesDashboard::buildMobileContent()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("statusMobilePage"));
     page->setStyleSheet(QStringLiteral("#statusMobilePage { background: %1; }").arg(AppColors::background.name()));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(page, {0, 0, 0, 0}, 0);
     column->addWidget(buildMobileHeader());
     if (m_isLoading) {
         column->addWidget(new LoadingIndicator(30), 1, Qt::AlignCenter);
@@ -266,9 +263,7 @@ QWidget* StatusChangesDashboard::buildMobileHeader()
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("statusMobileHeader"));
     header->setStyleSheet(QStringLiteral("QFrame#statusMobileHeader { background: %1; }").arg(AppColors::css(AppColors::primary)));
-    auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(8, 0, 8, 0);
-    column->setSpacing(4);
+    auto* column = Box::column(header, {8, 0, 8, 0}, 4);
     auto* selector = new QHBoxLayout;
     QPushButton* back = statusArrow(QStringLiteral("statusPeriodBack"), false, Qt::white);
     QPushButton* forward = statusArrow(QStringLiteral("statusPeriodForward"), true, Qt::white);
@@ -299,9 +294,7 @@ QWidget* StatusChangesDashboard::buildMobileHeader()
 QWidget* StatusChangesDashboard::buildOverviewTab()
 {
     auto* tab = new QWidget;
-    auto* column = new QVBoxLayout(tab);
-    column->setContentsMargins(12, 12, 12, 24);
-    column->setSpacing(12);
+    auto* column = Box::column(tab, {12, 12, 12, 24}, 12);
     column->addWidget(buildCombinedStatusCards());
     column->addWidget(buildRecentChangesTable());
     column->addStretch(1);
@@ -380,9 +373,7 @@ QWidget* StatusChangesDashboard::buildListTab(bool deactivations)
     const EntityStatusCounts& stats = deactivations ? m_deactivationStats : m_activationStats;
     const Rules::Rows& rows = deactivations ? m_detailedDeactivations : m_detailedActivations;
     auto* tab = new QWidget;
-    auto* column = new QVBoxLayout(tab);
-    column->setContentsMargins(12, 12, 12, 24);
-    column->setSpacing(12);
+    auto* column = Box::column(tab, {12, 12, 12, 24}, 12);
     QVBoxLayout* summary = nullptr;
     QFrame* card = W::card(QStringLiteral("statusListSummary"), 12, 12, &summary);
     const QString what = deactivations ? QStringLiteral("Deaktivasyon İstatistikleri") : QStringLiteral("Aktivasyon İstatistikleri");
@@ -472,9 +463,7 @@ QWidget* StatusChangesDashboard::buildListCards(bool deactivations)
         return card;
     }
     auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = Box::column(list, {0, 0, 0, 0}, 10);
     for (const QJsonObject& row : rows)
         column->addWidget(buildListCard(row, deactivations));
     return list;
@@ -488,9 +477,7 @@ QWidget* StatusChangesDashboard::buildListCard(const QJsonObject& row, bool deac
     card->setStyleSheet(QStringLiteral("QFrame#statusChangeCard { background: white; border: 1px solid %1; border-left: 4px solid %2;"
                                        " border-radius: 10px; }")
                             .arg(AppColors::css(AppColors::withOpacity(colour, 25)), AppColors::css(colour)));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
+    auto* column = Box::column(card, {12, 10, 12, 10}, 6);
     const QString type = Rules::entityType(row);
     const QString name = deactivations ? Rules::text(row, "building_name", QStringLiteral("-"))
                                        : Rules::displayName(row, QStringLiteral("-"));
@@ -536,8 +523,7 @@ QWidget* StatusChangesDashboard::buildDesktopContent()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("statusDesktopPage"));
     page->setStyleSheet(QStringLiteral("#statusDesktopPage { background: %1; }").arg(AppColors::background.name()));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(page, {0, 0, 0, 0});
     if (m_isLoading) {
         column->addWidget(new LoadingIndicator(36), 1, Qt::AlignCenter);
         return page;
@@ -568,9 +554,7 @@ QWidget* StatusChangesDashboard::buildDesktopContent()
     auto* inner = new QWidget;
     inner->setObjectName(QStringLiteral("statusDesktopInner"));
     inner->setStyleSheet(QStringLiteral("#statusDesktopInner { background: %1; }").arg(AppColors::background.name()));
-    auto* cards = new QVBoxLayout(inner);
-    cards->setContentsMargins(24, 24, 24, 24);
-    cards->setSpacing(24);
+    auto* cards = Box::column(inner, {24, 24, 24, 24}, 24);
     QVBoxLayout* header = nullptr;
     QFrame* headerCard = W::card(QStringLiteral("statusHeaderCard"), 16, 24, &header);
     header->addWidget(buildDesktopHeaderSection());
@@ -588,9 +572,7 @@ QWidget* StatusChangesDashboard::buildDesktopContent()
 QWidget* StatusChangesDashboard::buildDesktopHeaderSection()
 {
     auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(section, {0, 0, 0, 0}, 0);
     auto* title = new QHBoxLayout;
     title->setSpacing(10);
     title->addWidget(new IconView(QStringLiteral("analytics"), AppColors::primary, 28));
@@ -632,9 +614,7 @@ QWidget* StatusChangesDashboard::buildDesktopFiltersCard()
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("statusNavigator"));
     frame->setStyleSheet(QStringLiteral("QFrame#statusNavigator { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }"));
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(6, 4, 6, 4);
-    row->setSpacing(4);
+    auto* row = Box::row(frame, {6, 4, 6, 4}, 4);
     QPushButton* yearBack = statusArrow(QStringLiteral("statusYearBack"), false, W::kDark);
     QPushButton* yearForward = statusArrow(QStringLiteral("statusYearForward"), true, W::kDark);
     QLabel* year = AppTypography::titleMedium().withSize(15).withWeight(700).withColor(AppColors::primary)
@@ -678,9 +658,7 @@ QWidget* StatusChangesDashboard::buildDesktopFiltersCard()
 QWidget* StatusChangesDashboard::buildDesktopCombinedStatusCards()
 {
     auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(section, {0, 0, 0, 0}, 12);
     column->addWidget(AppTypography::titleMedium().withWeight(700).withColor(W::kDark).label(QStringLiteral("Durum Değişiklikleri Özeti")));
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
@@ -695,9 +673,7 @@ QWidget* StatusChangesDashboard::buildDesktopListStats(bool deactivations, doubl
     const QColor colour = deactivations ? W::kDeactivation : W::kActivation;
     const EntityStatusCounts& stats = deactivations ? m_deactivationStats : m_activationStats;
     auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(section, {0, 0, 0, 0}, 12);
     column->addWidget(AppTypography::titleMedium().withWeight(700).withColor(W::kDark)
                           .label(deactivations ? QStringLiteral("Deaktivasyon Özeti") : QStringLiteral("Aktivasyon Özeti")));
     auto* row = new QHBoxLayout;
@@ -731,9 +707,7 @@ QWidget* StatusChangesDashboard::buildDesktopTabContent()
         body = buildDesktopList(true);
     }
     auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(section, {0, 0, 0, 0}, 16);
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(new IconBox(QStringLiteral("table_chart"), AppColors::primary, AppColors::withOpacity(AppColors::primary, 10), 36,
@@ -752,8 +726,7 @@ QWidget* StatusChangesDashboard::buildDesktopRecentChangesTable()
     if (recent.isEmpty()) {
         auto* box = new QFrame;
         box->setObjectName(QStringLiteral("statusEmptyNotice"));
-        auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(16, 24, 16, 24);
+        auto* row = Box::row(box, {16, 24, 16, 24});
         row->addStretch(1);
         row->addWidget(new IconView(QStringLiteral("info_outline"), W::kGrey, 22));
         row->addWidget(AppTypography::bodyMedium().withColor(W::kGrey).label(QStringLiteral("Henüz durum değişikliği bulunamadı")));
@@ -769,9 +742,7 @@ QWidget* StatusChangesDashboard::buildDesktopList(bool deactivations)
     if (rows.isEmpty()) {
         auto* box = new QFrame;
         box->setObjectName(QStringLiteral("statusEmptyNotice"));
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(16, 32, 16, 32);
-        column->setSpacing(8);
+        auto* column = Box::column(box, {16, 32, 16, 32}, 8);
         const QColor colour = deactivations ? W::kDeactivation : W::kActivation;
         column->addWidget(new IconView(deactivations ? QStringLiteral("cancel") : QStringLiteral("check_circle"), colour, 56), 0,
                           Qt::AlignHCenter);

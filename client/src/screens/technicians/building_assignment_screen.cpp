@@ -1,5 +1,6 @@
 #include "screens/technicians/building_assignment_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/question_dialog.h"
@@ -74,8 +75,7 @@ BuildingAssignmentScreen::BuildingAssignmentScreen(TechnicianScreenDeps deps, QS
     m_body = new QVBoxLayout(holder);
     m_body->setContentsMargins(isDesktop() ? 24 : 16, 16, isDesktop() ? 24 : 16, 16);
     m_scroll->setWidget(holder);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (isDesktop()) {
         layout->addWidget(m_scroll);
     } else {
@@ -375,9 +375,7 @@ QWidget* BuildingAssignmentScreen::buildContent()
     startsRequest(m_complete, [this] { return completeAssignments(); });
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 16);
     if (isDesktop()) {
         QVBoxLayout* infoColumn = nullptr;
         QFrame* info = TPP::whiteCard(QStringLiteral("buildingInfoCard"), infoColumn, 20);

@@ -1,5 +1,6 @@
 #include "screens/technicians/expandable_elevator_card.h"
 
+#include "components/box_layouts.h"
 #include "components/expandable_card_parts.h"
 #include "components/snack_bar.h"
 #include "enums/elevator_type.h"
@@ -109,17 +110,13 @@ void ExpandableElevatorCard::build()
     shadow->setOffset(0, 3);
     shadow->setColor(QColor(0, 0, 0, 40));
     setGraphicsEffect(shadow);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    auto* column = Box::column(this, {14, 12, 14, 12}, 8);
 
     m_header = new QWidget;
     m_header->setObjectName(QStringLiteral("elevatorCardHeader"));
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->installEventFilter(this);
-    auto* head = new QHBoxLayout(m_header);
-    head->setContentsMargins(0, 0, 0, 0);
-    head->setSpacing(12);
+    auto* head = Box::row(m_header, {0, 0, 0, 0}, 12);
     auto* square = new QLabel;
     square->setObjectName(QStringLiteral("elevatorLabelSquare"));
     square->setFixedSize(44, 44);
@@ -160,9 +157,7 @@ void ExpandableElevatorCard::build()
 
     m_details = new QWidget;
     m_details->setObjectName(QStringLiteral("elevatorCardDetails"));
-    auto* details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 8, 0, 0);
-    details->setSpacing(6);
+    auto* details = Box::column(m_details, {0, 8, 0, 0}, 6);
     const Status status = maintenanceStatus(m_elevator, FirmTime::now());
     auto* statusRow = new QHBoxLayout;
     auto* statusIcon = new QLabel;

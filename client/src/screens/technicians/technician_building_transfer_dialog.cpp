@@ -1,5 +1,6 @@
 #include "screens/technicians/technician_building_transfer_dialog.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/icon_widgets.h"
@@ -48,9 +49,7 @@ TechnicianBuildingTransferDialog::TechnicianBuildingTransferDialog(TechnicianScr
     setWindowTitle(QStringLiteral("Yapı Transferi"));
     setFixedSize(800, 600);
     setStyleSheet(QStringLiteral("#technicianBuildingTransferDialog { background: white; border-radius: 16px; }"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(12);
+    auto* column = Box::column(this, {24, 20, 24, 20}, 12);
 
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel;
@@ -104,9 +103,7 @@ TechnicianBuildingTransferDialog::TechnicianBuildingTransferDialog(TechnicianScr
     column->addLayout(selectRow);
 
     m_listHost = new QWidget;
-    m_list = new QVBoxLayout(m_listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(4);
+    m_list = Box::column(m_listHost, {0, 0, 0, 0}, 4);
     QScrollArea* scroll = verticalScrollArea(m_listHost, this);
     scroll->setObjectName(QStringLiteral("transferList"));
     scroll->setStyleSheet(QStringLiteral("#transferList { border: 1px solid #EEEEEE; border-radius: 8px; }"));
@@ -338,8 +335,7 @@ void TechnicianBuildingTransferDialog::redrawList()
     for (const Building& b : shown) {
         auto* row = new ClickableFrame;
         row->setObjectName(QStringLiteral("transferRow"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(12, 8, 12, 8);
+        auto* line = Box::row(row, {12, 8, 12, 8});
         auto* box = new QCheckBox;
         box->setObjectName(QStringLiteral("transferRowBox_") + b.id);
         box->setChecked(isSelected(b));

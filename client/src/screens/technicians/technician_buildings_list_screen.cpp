@@ -1,6 +1,7 @@
 #include "screens/technicians/technician_buildings_list_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
 #include "components/question_dialog.h"
@@ -374,8 +375,7 @@ OwnedTask<void> TechnicianBuildingsListScreen::showFilterDialog()
     auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
     dialog->setObjectName(QStringLiteral("buildingsFilterDialog"));
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = Box::column(content, {0, 0, 0, 0});
     QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tümü")}};
     for (const User& u : m_technicians)
         technicians.append({u.id, u.name});
@@ -457,8 +457,7 @@ void TechnicianBuildingsListScreen::build()
     header->setStyleSheet(QStringLiteral("#buildingsListHeader { background: %1; border-bottom-left-radius: 20px; "
                                          "border-bottom-right-radius: 20px; }")
                               .arg(AppColors::primary.name()));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 8, 16, 16);
+    auto* row = Box::row(header, {16, 8, 16, 16});
     m_search = new CustomSearchBar({.onChanged = [this](const QString& text) { setSearch(text); },
                                     .hintText = QStringLiteral("Yapı ara...")});
     row->addWidget(m_search, 1);
@@ -488,8 +487,7 @@ void TechnicianBuildingsListScreen::build()
     m_listView = list.list;
     m_listColumn = list.column;
     QWidget* page = list.page;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(bar, page));
 }
 

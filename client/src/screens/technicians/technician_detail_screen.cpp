@@ -1,5 +1,6 @@
 #include "screens/technicians/technician_detail_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/data_table.h"
@@ -99,9 +100,7 @@ DataTableView* detailTable(DataTableModel* model, const QString& name)
 QWidget* detailRow(QWidget* left, QWidget* right)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(16);
+    auto* line = Box::row(row, {0, 0, 0, 0}, 16);
     line->addWidget(left, 1, Qt::AlignTop);
     line->addWidget(right, 1, Qt::AlignTop);
     return row;
@@ -517,9 +516,7 @@ void TechnicianDetailScreen::redraw()
 QWidget* TechnicianDetailScreen::buildDesktopContent()
 {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 16);
     if (m_isLoading) {
         column->addStretch(1);
         column->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QStringLiteral("Yükleniyor...")),
@@ -567,8 +564,7 @@ QWidget* TechnicianDetailScreen::desktopStatisticsCard()
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("statisticsCard"));
     card->setStyleSheet(QStringLiteral("#statisticsCard { background: white; border-radius: 12px; border: 1px solid #E0E0E0; }"));
-    auto* line = new QHBoxLayout(card);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto* line = Box::row(card, {0, 0, 0, 0});
     auto* left = new DetailCard(monthTitle(), QStringLiteral("calendar_month"));
     left->setObjectName(QStringLiteral("monthlyHalf"));
     left->addRows({{QStringLiteral("add_business"), QStringLiteral("Yeni Sözleşme"), QString::number(m_newBuildingsThisMonth),
@@ -712,9 +708,7 @@ QWidget* TechnicianDetailScreen::buildMobileContent()
     if (m_isLoading)
         return new TechnicianDetailSkeleton;
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(content, {0, 0, 0, 0}, 12);
     const std::optional<Technician> t = shownTechnician();
     if (!t) {
         column->addWidget(new EmptyState(QStringLiteral("Teknisyen bulunamadı"), QStringLiteral("engineering")));

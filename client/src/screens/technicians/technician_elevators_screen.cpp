@@ -1,5 +1,6 @@
 #include "screens/technicians/technician_elevators_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
 #include "components/snack_bar.h"
@@ -291,8 +292,7 @@ void TechnicianElevatorsScreen::build()
     m_listView = list.list;
     m_listColumn = list.column;
     QWidget* page = list.page;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(bar, page));
 }
 

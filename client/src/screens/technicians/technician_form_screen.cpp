@@ -1,6 +1,7 @@
 #include "screens/technicians/technician_form_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
 #include "components/question_dialog.h"
@@ -197,9 +198,7 @@ void TechnicianFormScreen::build()
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("technicianFormCard"));
         card->setStyleSheet(QStringLiteral("#technicianFormCard { background: white; border-radius: 12px; border: 1px solid #E0E0E0; }"));
-        auto* inner = new QVBoxLayout(card);
-        inner->setContentsMargins(24, 20, 24, 20);
-        inner->setSpacing(16);
+        auto* inner = Box::column(card, {24, 20, 24, 20}, 16);
         auto* head = new QHBoxLayout;
         auto* icon = new QLabel;
         icon->setPixmap(AppIcons::pixmap(QStringLiteral("engineering"), AppColors::primary, 28));
@@ -250,8 +249,7 @@ void TechnicianFormScreen::build()
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidget(content);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (desktop) {
         layout->addWidget(m_scroll);
     } else {
@@ -640,9 +638,7 @@ OwnedTask<void> TechnicianFormScreen::tellFirstPassword(NewAccount account)
                                  this);
     dialog->setObjectName(QStringLiteral("firstPasswordDialog"));
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = Box::column(body, {0, 0, 0, 0}, 12);
     QLabel* where = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(text);
     where->setWordWrap(true);
     column->addWidget(where);

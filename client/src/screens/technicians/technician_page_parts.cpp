@@ -1,5 +1,6 @@
 #include "screens/technicians/technician_page_parts.h"
 
+#include "components/box_layouts.h"
 #include "components/form_field.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -25,9 +26,7 @@ QFrame* whiteCard(const QString& objectName, QVBoxLayout*& column, int margin)
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E6E6E6; border-radius: 12px; }")
                             .arg(objectName));
-    column = new QVBoxLayout(card);
-    column->setContentsMargins(margin, margin, margin, margin);
-    column->setSpacing(10);
+    column = Box::column(card, {margin, margin, margin, margin}, 10);
     return card;
 }
 
@@ -114,9 +113,7 @@ ListPage listPage(const QString& prefix, QWidget* header, const QString& emptyIc
     p.loading = centredProgress(prefix + QStringLiteral("Loading"));
     p.empty = emptyMessage(prefix + QStringLiteral("Empty"), emptyIcon, emptyText);
     auto* listContent = new QWidget;
-    p.column = new QVBoxLayout(listContent);
-    p.column->setContentsMargins(16, 16, 16, 16);
-    p.column->setSpacing(10);
+    p.column = Box::column(listContent, {16, 16, 16, 16}, 10);
     p.list = verticalScrollArea(listContent, scrollParent);
     p.list->setObjectName(prefix + QStringLiteral("List"));
     for (QWidget* w : {p.loading, p.empty, p.list})
@@ -125,9 +122,7 @@ ListPage listPage(const QString& prefix, QWidget* header, const QString& emptyIc
     p.page->setObjectName(prefix + QStringLiteral("Page"));
     p.page->setAttribute(Qt::WA_StyledBackground);
     p.page->setStyleSheet(pageBackground(prefix + QStringLiteral("Page")));
-    auto* column = new QVBoxLayout(p.page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(p.page, {0, 0, 0, 0}, 0);
     column->addWidget(header);
     column->addWidget(body, 1);
     return p;
@@ -146,8 +141,7 @@ QWidget* formCard(const QString& name, const QString& title, const QList<FormTex
                   std::function<void()> onCancel, std::function<void()> onOk)
 {
     auto* content = new QWidget;
-    auto* outer = new QVBoxLayout(content);
-    outer->setContentsMargins(16, 16, 16, 16);
+    auto* outer = Box::column(content, {16, 16, 16, 16});
     QVBoxLayout* column = nullptr;
     QFrame* card = whiteCard(name, column, 16);
     column->addWidget(AppTypography::titleLarge().withWeight(700).label(title));

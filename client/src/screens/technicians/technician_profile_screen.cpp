@@ -1,5 +1,6 @@
 #include "screens/technicians/technician_profile_screen.h"
 
+#include "components/box_layouts.h"
 #include "components/form_field.h"
 #include "components/icon_widgets.h"
 #include "components/snack_bar.h"
@@ -42,8 +43,7 @@ QWidget* profileRow(const QString& name, const QString& icon, const QString& lab
 {
     auto* row = chevron ? static_cast<QWidget*>(new ClickableFrame) : new QWidget;
     row->setObjectName(name);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 10, 12, 10);
+    auto* line = Box::row(row, {12, 10, 12, 10});
     auto* box = new QLabel;
     box->setFixedSize(40, 40);
     box->setAlignment(Qt::AlignCenter);
@@ -115,8 +115,7 @@ TechnicianProfileScreen::TechnicianProfileScreen(TechnicianScreenDeps deps, QWid
     m_stack = new QStackedLayout(page);
     m_progress = TPP::centredProgress(QStringLiteral("profileProgress"));
     m_viewHost = new QWidget;
-    m_viewColumn = new QVBoxLayout(m_viewHost);
-    m_viewColumn->setContentsMargins(0, 0, 0, 0);
+    m_viewColumn = Box::column(m_viewHost, {0, 0, 0, 0});
     m_edit = buildProfileEditForm();
     m_password = buildPasswordChangeForm();
     for (QWidget* w : {m_progress, m_viewHost, m_edit, m_password}) {
@@ -129,8 +128,7 @@ TechnicianProfileScreen::TechnicianProfileScreen(TechnicianScreenDeps deps, QWid
         m_stack->addWidget(scroll);
     }
     auto* bar = new CustomAppBar({.title = QStringLiteral("Profilim")});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(bar, page));
     redraw();
 }
@@ -342,25 +340,20 @@ QWidget* TechnicianProfileScreen::buildProfileView()
             if (each.id == user->id)
                 t = each;
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto* column = Box::column(content, {16, 16, 16, 16}, 12);
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("profileHeaderCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#profileHeaderCard { background: white; border-radius: 16px; border: 1px solid #E6E6E6; }"));
-    auto* cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(0, 0, 0, 8);
+    auto* cardColumn = Box::column(card, {0, 0, 0, 8});
     auto* band = new QFrame;
     band->setObjectName(QStringLiteral("profileBand"));
     band->setAttribute(Qt::WA_StyledBackground);
     band->setStyleSheet(QStringLiteral("#profileBand { border-top-left-radius: 16px; border-top-right-radius: 16px; "
                                        "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 #C2185B); }")
                             .arg(AppColors::primary.name()));
-    auto* bandColumn = new QVBoxLayout(band);
-    bandColumn->setContentsMargins(16, 20, 16, 16);
-    bandColumn->setSpacing(8);
+    auto* bandColumn = Box::column(band, {16, 20, 16, 16}, 8);
     QLabel* avatar = TPP::letterAvatar(user ? user->name : QString(), 80, Qt::white, AppColors::primary);
     avatar->setObjectName(QStringLiteral("profileAvatar"));
     bandColumn->addWidget(avatar, 0, Qt::AlignHCenter);
@@ -457,7 +450,6 @@ TechnicianAnnouncementScreen::TechnicianAnnouncementScreen(const QString& title,
     text->setWordWrap(true);
     column->addWidget(text);
     column->addStretch(1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(new CustomAppBar({.title = title}), page));
 }

@@ -1,5 +1,6 @@
 #include "screens/update/update_dialog.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "theme/app_colors.h"
@@ -53,9 +54,7 @@ UpdateDialog::UpdateDialog(UpdateDialogSpec spec, QWidget* parent) : QDialog(par
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setMinimumWidth(kUpdateDialogWidth);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(10);
+    auto* column = Box::column(this, {24, 20, 24, 16}, 10);
     if (m_spec.badge && !m_spec.icon.isEmpty()) {
         auto* badge = new IconBox(m_spec.icon, AppColors::white, m_spec.iconColor, 64, 32, 32, this);
         column->addWidget(badge, 0, Qt::AlignHCenter);

@@ -1,5 +1,6 @@
 #include "screens/chat/widgets/chat_message_item.h"
 
+#include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
@@ -157,8 +158,7 @@ ChatAttachmentView::ChatAttachmentView(ChatMessage message, bool isMe, Kind kind
     const QColor ink = m_isMe ? AppColors::white : AppColors::textPrimary;
     if (m_kind == Kind::file) {
         setObjectName(QStringLiteral("chatFileView"));
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(10, 8, 10, 8);
+        auto* column = Box::column(this, {10, 8, 10, 8});
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         auto* square = new QWidget(this);
@@ -420,9 +420,7 @@ MessageBubble::MessageBubble(const ChatMessage& message, bool isMe, int maxWidth
                              bool isGroup, std::optional<QString> senderName, QWidget* parent)
     : QFrame(parent)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 6);
-    row->setSpacing(8);
+    auto* row = Box::row(this, {0, 0, 0, 6}, 8);
     const bool others = isGroup && !isMe;
     if (isMe)
         row->addStretch(1);
@@ -433,9 +431,7 @@ MessageBubble::MessageBubble(const ChatMessage& message, bool isMe, int maxWidth
     }
     auto* box = new BubbleBox(isMe, this);
     box->setMaximumWidth(maxWidth);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 10, 16, 13);
-    column->setSpacing(6);
+    auto* column = Box::column(box, {16, 10, 16, 13}, 6);
     if (others && senderName && !senderName->isEmpty()) {
         m_sender = styled(*senderName, 12, 600, AppColors::primary, box);
         column->addWidget(m_sender);
@@ -499,14 +495,11 @@ WaitingMessageItem::WaitingMessageItem(const WaitingMessage& message, int maxWid
     : QWidget(parent), m_id(message.clientMessageId)
 {
     setObjectName(QStringLiteral("waiting_") + message.clientMessageId);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 6);
+    auto* row = Box::row(this, {12, 0, 12, 6});
     row->addStretch(1);
     auto* box = new BubbleBox(true, this);
     box->setMaximumWidth(maxWidth);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 10, 16, 13);
-    column->setSpacing(6);
+    auto* column = Box::column(box, {16, 10, 16, 13}, 6);
     const QColor ink = AppColors::white;
     if (message.messageType == ChatMessageType::image && !message.localPath.isEmpty()) {
         // the device's own copy, decoded at the size it is shown
@@ -566,9 +559,7 @@ ChatMessageItem::ChatMessageItem(const ChatMessage& message, bool isMe, bool sho
     : QWidget(parent), m_id(message.id)
 {
     setObjectName(QStringLiteral("message_") + message.id);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 0, 12, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(this, {12, 0, 12, 0}, 0);
     if (showDateSeparator) {
         auto* line = new QHBoxLayout;
         line->setContentsMargins(0, 14, 0, 14);
@@ -626,9 +617,7 @@ TypingIndicatorBubble::TypingIndicatorBubble(std::optional<QString> userName, bo
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("typingIndicator"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 4, 12, 8);
-    row->setSpacing(8);
+    auto* row = Box::row(this, {12, 4, 12, 8}, 8);
     auto* avatar = new QLabel(this);
     avatar->setFixedSize(32, 32);
     avatar->setAlignment(Qt::AlignCenter);
@@ -639,8 +628,7 @@ TypingIndicatorBubble::TypingIndicatorBubble(std::optional<QString> userName, bo
     box->setObjectName(QStringLiteral("typingBox"));
     box->setStyleSheet(QStringLiteral("QFrame#typingBox { background:white; border-radius:18px; }"));
     box->setMaximumWidth(maxWidth);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 10);
+    auto* column = Box::column(box, {12, 10, 12, 10});
     if (isGroup && userName && !userName->isEmpty()) {
         m_name = styled(*userName, 12, 700, AppColors::primary, box);
         column->addWidget(m_name);

@@ -1,6 +1,7 @@
 #include "screens/contracts/new_contract/contract_stepper_screen.h"
 
 #include "app/connectivity_binding.h"
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "components/question_dialog.h"
@@ -71,16 +72,13 @@ ContractStepperScreen::ContractStepperScreen(Inputs inputs, ContractFormProvider
     if (m_inputs.technicianId.isEmpty())
         Logger::error(QStringLiteral("Technician ID passed to ContractStepperScreen is empty!"));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 0);
     // the app bar: the step's long title, no back arrow, a close icon
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("contractStepperBar"));
     bar->setFixedHeight(56);
     bar->setStyleSheet(QStringLiteral("#contractStepperBar { background: %1; }").arg(AppColors::primary.name()));
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(56, 0, 8, 0);
+    auto* barRow = Box::row(bar, {56, 0, 8, 0});
     m_title = new QLabel(bar);
     m_title->setObjectName(QStringLiteral("contractStepperTitle"));
     m_title->setAlignment(Qt::AlignCenter);
@@ -102,8 +100,7 @@ ContractStepperScreen::ContractStepperScreen(Inputs inputs, ContractFormProvider
         QWidget* view = nullptr;
         if (s == 4) {
             m_pdfHolder = new QWidget;
-            auto* holder = new QVBoxLayout(m_pdfHolder);
-            holder->setContentsMargins(0, 0, 0, 0);
+            Box::column(m_pdfHolder, {0, 0, 0, 0});
             view = m_pdfHolder;
         } else if (m_deps.page && m_form) {
             view = m_deps.page(QString::fromLatin1(info.className), ContractWizardStep::argsFor(m_form.data()));

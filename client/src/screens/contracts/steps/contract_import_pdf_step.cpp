@@ -1,5 +1,6 @@
 #include "screens/contracts/steps/contract_import_pdf_step.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/icon_widgets.h"
@@ -53,17 +54,13 @@ ContractImportPdfStep::ContractImportPdfStep(std::shared_ptr<ContractFormProvide
       m_managerId(std::move(managerId)),
       m_onCompleted(std::move(onCompleted))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 16);
 
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("importPdfHeader"));
     header->setStyleSheet(QStringLiteral("#importPdfHeader { background: white; border-radius: 12px; border: 1px solid %1; }")
                               .arg(AppColors::border.name()));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 16, 16, 16);
-    headerRow->setSpacing(14);
+    auto* headerRow = Box::row(header, {16, 16, 16, 16}, 14);
     m_icon = new QLabel(header);
     m_icon->setFixedSize(48, 48);
     m_icon->setAlignment(Qt::AlignCenter);
@@ -200,9 +197,7 @@ OwnedTask<void> ContractImportPdfStep::processImportAndSave()
 QWidget* ContractImportPdfStep::completedBlock()
 {
     auto* block = new QWidget;
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(block, {0, 0, 0, 0}, 16);
     auto* done = new QFrame(block);
     done->setObjectName(QStringLiteral("importPdfDone"));
     done->setStyleSheet(QStringLiteral("#importPdfDone { background: %1; border: 1px solid %2; border-radius: 12px; }")
@@ -225,8 +220,7 @@ QWidget* ContractImportPdfStep::completedBlock()
         frame->setStyleSheet(QStringLiteral("#importPdfPreview { background: #F5F5F5; border: 1px solid %1; border-radius: 10px; }")
                                  .arg(AppColors::border.name()));
         frame->setFixedHeight(400);
-        auto* frameColumn = new QVBoxLayout(frame);
-        frameColumn->setContentsMargins(4, 4, 4, 4);
+        auto* frameColumn = Box::column(frame, {4, 4, 4, 4});
         auto* document = new QPdfDocument(frame);
         auto* buffer = new QBuffer(frame);
         buffer->setData(*m_pdf);

@@ -1,5 +1,6 @@
 #include "screens/contracts/steps/contract_import_review_step.h"
 
+#include "components/box_layouts.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
 #include "components/technician_chooser.h"
@@ -44,9 +45,7 @@ QLabel* reviewText(const QString& text, int size, int weight, const QColor& colo
 QWidget* reviewItem(const QString& label, const QString& value, int labelWidth)
 {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, labelWidth == 150 ? 3 : 1, 0, labelWidth == 150 ? 3 : 1);
-    layout->setSpacing(8);
+    auto* layout = Box::row(row, {0, labelWidth == 150 ? 3 : 1, 0, labelWidth == 150 ? 3 : 1}, 8);
     QLabel* name = reviewText(label + QLatin1Char(':'), 13, 700, AppColors::textPrimary);
     name->setFixedWidth(labelWidth);
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -63,9 +62,7 @@ QWidget* reviewBadge(const QString& text)
     badge->setObjectName(QStringLiteral("reviewWarrantyBadge"));
     badge->setStyleSheet(QStringLiteral("#reviewWarrantyBadge { background: %1; border-radius: 8px; }")
                              .arg(AppColors::withOpacity(AppColors::success, 12).name(QColor::HexArgb)));
-    auto* row = new QHBoxLayout(badge);
-    row->setContentsMargins(8, 4, 10, 4);
-    row->setSpacing(6);
+    auto* row = Box::row(badge, {8, 4, 10, 4}, 6);
     row->addWidget(new IconView(QStringLiteral("verified"), AppColors::success, 16, badge));
     row->addWidget(reviewText(text, 12, 600, AppColors::success, badge));
     return badge;
@@ -104,9 +101,7 @@ ContractImportReviewStep::ContractImportReviewStep(ContractFormProvider& form, E
                                                    std::function<void()> onDataChanged, QWidget* parent)
     : ContractWizardStep(parent), m_form(form), m_edge(edge), m_onDataChanged(std::move(onDataChanged))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 16);
 
     auto* title = reviewCard(QStringLiteral("Sözleşme Fotoğrafları"), QStringLiteral("camera_alt"));
     title->setSubtitle(QStringLiteral("Mevcut sözleşmenizin fotoğraflarını ekleyin"), AppColors::textSecondary);
@@ -184,9 +179,7 @@ int ContractImportReviewStep::personsFor(int capacityKg) { return qRound(double(
 QWidget* ContractImportReviewStep::summaryCards()
 {
     auto* cards = new QWidget;
-    auto* column = new QVBoxLayout(cards);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(cards, {0, 0, 0, 0}, 16);
 
     auto* customer = reviewCard(QStringLiteral("Müşteri Bilgileri"), QStringLiteral("person"));
     customer->rows()->addWidget(reviewItem(QStringLiteral("Müşteri Adı"), m_form.customerName().value_or(QString()), 150));
@@ -220,8 +213,7 @@ QWidget* ContractImportReviewStep::summaryCards()
         box->setStyleSheet(QStringLiteral("#reviewElevatorBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                .arg(AppColors::background.name(),
                                     AppColors::withOpacity(AppColors::primary, 40).name(QColor::HexArgb)));
-        auto* boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(12, 10, 12, 10);
+        auto* boxColumn = Box::column(box, {12, 10, 12, 10});
         boxColumn->addWidget(reviewText(QStringLiteral("Asansör %1 - %2").arg(i + 1).arg(s.serialNumber), 14, 700,
                                         AppColors::primary, box));
         // two columns of compact rows: label 100 wide, the value beside it

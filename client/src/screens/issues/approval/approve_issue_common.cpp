@@ -1,5 +1,6 @@
 #include "screens/issues/approval/approve_issue_common.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
 #include "layouts/page_navigator.h"
@@ -40,8 +41,7 @@ QLabel* approvalLabel(const QString& text, const QColor& color, int weight = 400
 QWidget* approvalAmountRow(const QString& caption, QLabel* value)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 2, 0, 2);
+    auto* line = Box::row(row, {0, 2, 0, 2});
     line->addWidget(approvalLabel(caption, AppColors::textSecondary));
     line->addStretch(1);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -155,9 +155,7 @@ void ApprovalScreenBase::refresh()
 QWidget* ApprovalScreenBase::partRows(const QString& emptyText)
 {
     auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto* column = Box::column(box, {0, 0, 0, 0}, 4);
     if (m_parts.isEmpty()) {
         QLabel* none = approvalLabel(emptyText, AppColors::textSecondary);
         none->setObjectName(QStringLiteral("noParts"));
@@ -176,9 +174,7 @@ QWidget* ApprovalScreenBase::laborRow(bool withCaption)
 {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("laborRow"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(4);
+    auto* column = Box::column(box, {0, 8, 0, 0}, 4);
     if (withCaption)
         column->addWidget(AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary).label(
             QStringLiteral("İşçilik Maliyeti")));
@@ -193,9 +189,7 @@ QWidget* ApprovalScreenBase::laborRow(bool withCaption)
 QWidget* ApprovalScreenBase::freeRow(bool withSubtitle, const QString& caption)
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 6, 0, 6);
-    line->setSpacing(10);
+    auto* line = Box::row(row, {0, 6, 0, 6}, 10);
     line->addWidget(m_freeBox, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -210,9 +204,7 @@ QWidget* ApprovalScreenBase::freeRow(bool withSubtitle, const QString& caption)
 QWidget* ApprovalScreenBase::costSummary(bool withVatNote)
 {
     auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(6);
+    auto* column = Box::column(box, {0, 4, 0, 4}, 6);
     column->addWidget(m_total);
     QLabel* vat = withVatNote ? AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
                                     QStringLiteral("KDV dahil değildir"))
@@ -222,8 +214,7 @@ QWidget* ApprovalScreenBase::costSummary(bool withVatNote)
         column->addWidget(vat);
     }
     auto* details = new QWidget;
-    auto* detailColumn = new QVBoxLayout(details);
-    detailColumn->setContentsMargins(0, 0, 0, 0);
+    auto* detailColumn = Box::column(details, {0, 0, 0, 0});
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
@@ -257,9 +248,7 @@ QVBoxLayout* ApprovalScreenBase::scrollingColumn(QWidget* host, const QColor& gr
     content->setObjectName(QStringLiteral("approvalContent"));
     content->setStyleSheet(QStringLiteral("#approvalContent { background: %1; }").arg(ground.name()));
     m_scroll->setWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto* column = Box::column(content, {16, 16, 16, 16}, 12);
     return column;
 }
 

@@ -1,6 +1,7 @@
 #include "screens/issues/approval/approve_issue_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/form_field.h"
@@ -53,9 +54,7 @@ void approveClear(QWidget* box)
 
 QVBoxLayout* approveColumn(QWidget* box)
 {
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto* column = Box::column(box, {0, 0, 0, 0}, 4);
     return column;
 }
 
@@ -428,8 +427,7 @@ DetailCard* ApproveIssueScreen::remarkCard()
 
 void ApproveIssueScreen::buildDesktop()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     QVBoxLayout* column = scrollingColumn(this, QColor::fromRgba(0xFFF5F5F5));
     layout->addWidget(scrollArea());
     auto* columns = new QHBoxLayout;
@@ -500,8 +498,7 @@ void ApproveIssueScreen::buildSmallScreen()
     auto* host = new QWidget;
     auto* stack = new QStackedLayout(host);
     auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* pageLayout = Box::column(page, {0, 0, 0, 0});
     QVBoxLayout* column = scrollingColumn(page, Qt::white);
     pageLayout->addWidget(scrollArea());
     m_content = page;
@@ -545,7 +542,6 @@ void ApproveIssueScreen::buildSmallScreen()
     column->addWidget(approveButtonView());
     column->addStretch(1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, host));
 }

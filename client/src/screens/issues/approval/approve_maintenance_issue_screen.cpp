@@ -1,6 +1,7 @@
 #include "screens/issues/approval/approve_maintenance_issue_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/form_field.h"
@@ -65,9 +66,7 @@ QList<ChecklistItem> maintShownItems(const QList<ChecklistItem>& items)
 QWidget* maintStat(const QString& icon, int number, const QString& label, const QColor& color)
 {
     auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto* column = Box::column(box, {0, 0, 0, 0}, 2);
     auto* i = new QLabel;
     i->setPixmap(AppIcons::pixmap(icon, color, 22));
     column->addWidget(i, 0, Qt::AlignHCenter);
@@ -180,9 +179,7 @@ QWidget* ApproveMaintenanceIssueScreen::card(const QString& title, const QString
 QWidget* ApproveMaintenanceIssueScreen::checklistSummary()
 {
     auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto* column = Box::column(box, {0, 0, 0, 0}, 6);
     const QList<ChecklistItem> shown = maintShownItems(m_checklistItems);
     if (shown.isEmpty()) {
         column->addWidget(maintText(QStringLiteral("Kontrol listesinde gösterilecek uygun veya çözülmüş madde bulunamadı.")));
@@ -212,8 +209,7 @@ QWidget* ApproveMaintenanceIssueScreen::checklistSummary()
             auto* row = new QFrame;
             row->setObjectName(QStringLiteral("solvedRow"));
             row->setStyleSheet(QStringLiteral("#solvedRow { background: #E0F2F1; border-radius: 6px; }"));
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(8, 4, 8, 4);
+            auto* line = Box::row(row, {8, 4, 8, 4});
             auto* icon = new QLabel;
             icon->setPixmap(AppIcons::pixmap(QStringLiteral("build"), kMaintTeal, 16));
             line->addWidget(icon);
@@ -304,8 +300,7 @@ void ApproveMaintenanceIssueScreen::build()
     auto* host = new QWidget;
     auto* stack = new QStackedLayout(host);
     auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* pageLayout = Box::column(page, {0, 0, 0, 0});
     QVBoxLayout* column = scrollingColumn(page, desktop ? QColor::fromRgba(0xFFF5F5F5) : QColor(Qt::white));
     pageLayout->addWidget(scrollArea());
     m_content = page;
@@ -366,8 +361,7 @@ void ApproveMaintenanceIssueScreen::build()
     }
     left->addWidget(info);
     m_maintenanceSlot = new QWidget;
-    auto* slotLayout = new QVBoxLayout(m_maintenanceSlot);
-    slotLayout->setContentsMargins(0, 0, 0, 0);
+    Box::column(m_maintenanceSlot, {0, 0, 0, 0});
     left->addWidget(m_maintenanceSlot);
 
     auto* description = static_cast<DetailCard*>(card(QStringLiteral("Asıl Arıza Açıklaması"), QStringLiteral("description"),
@@ -380,8 +374,7 @@ void ApproveMaintenanceIssueScreen::build()
     auto* checklist = static_cast<DetailCard*>(card(QStringLiteral("Kontrol Listesi Sonucu"), QStringLiteral("checklist"),
                                                     desktop ? AppColors::primary : kMaintOrange, QStringLiteral("checklistCard")));
     m_checklistBox = new QWidget;
-    auto* checklistLayout = new QVBoxLayout(m_checklistBox);
-    checklistLayout->setContentsMargins(0, 0, 0, 0);
+    auto* checklistLayout = Box::column(m_checklistBox, {0, 0, 0, 0});
     checklistLayout->addWidget(checklistSummary());
     checklist->rows()->addWidget(m_checklistBox);
     left->addWidget(checklist);
@@ -451,8 +444,7 @@ void ApproveMaintenanceIssueScreen::build()
         column->addStretch(1);
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Box::column(this, {0, 0, 0, 0});
     if (desktop) {
         layout->addWidget(host);
     } else {

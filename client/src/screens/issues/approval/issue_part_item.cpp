@@ -1,5 +1,6 @@
 #include "screens/issues/approval/issue_part_item.h"
 
+#include "components/box_layouts.h"
 #include "components/form_field.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -12,9 +13,7 @@ IssuePartItem::IssuePartItem(const IssuePart& part, FormTextField* priceField, b
     : QWidget(parent), m_price(priceField)
 {
     setObjectName(QStringLiteral("issuePartItem"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(12);
+    auto* row = Box::row(this, {0, 4, 0, 4}, 12);
     m_name = AppTypography::bodyMedium().withWeight(500).withColor(AppColors::textPrimary).label(partText(part));
     m_name->setWordWrap(true);
     row->addWidget(m_name, 3);

@@ -3,6 +3,7 @@
 // contract's limit of 15 elevators; and the elevator total banner.
 #include "screens/contracts/new_contract/steps/building_info_step.h"
 
+#include "components/box_layouts.h"
 #include "components/form_field.h"
 #include "components/snack_bar.h"
 #include "providers/contract_form_provider.h"
@@ -84,9 +85,7 @@ BuildingInfoStep::BlockControls BuildingInfoStep::makeBlock(int index, const QSt
     b.card->setStyleSheet(QStringLiteral("#blockCard_%1 { border: 1px solid %2; border-radius: 10px; }")
                               .arg(index)
                               .arg(AppColors::border.name()));
-    auto* column = new QVBoxLayout(b.card);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    auto* column = Box::column(b.card, {12, 12, 12, 12}, 8);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     b.name = new FormTextField({.label = QStringLiteral("Blok %1 Adı *").arg(index + 1)});
@@ -104,9 +103,7 @@ BuildingInfoStep::BlockControls BuildingInfoStep::makeBlock(int index, const QSt
                         .label(QStringLiteral("Asansör Kimlik Numaraları"));
     column->addWidget(b.serialTitle);
     auto* serialHolder = new QWidget;
-    b.serialColumn = new QVBoxLayout(serialHolder);
-    b.serialColumn->setContentsMargins(0, 0, 0, 0);
-    b.serialColumn->setSpacing(8);
+    b.serialColumn = Box::column(serialHolder, {0, 0, 0, 0}, 8);
     column->addWidget(serialHolder);
     for (int j = 0; j < count; ++j) {
         FormTextField* serial = makeSerialField(index, j);

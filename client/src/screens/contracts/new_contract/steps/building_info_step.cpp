@@ -1,5 +1,6 @@
 #include "screens/contracts/new_contract/steps/building_info_step.h"
 
+#include "components/box_layouts.h"
 #include "components/detail_card.h"
 #include "components/filter_widgets.h"
 #include "components/form_field.h"
@@ -61,17 +62,14 @@ BuildingInfoStep::BuildingInfoStep(ContractFormProvider* form, BackendClient* cl
     : ContractWizardStep(parent), m_form(form), m_client(client)
 {
     setObjectName(QStringLiteral("BuildingInfoStep"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 16);
 
     // 1. the elevator total banner
     auto* banner = new QFrame;
     banner->setObjectName(QStringLiteral("elevatorTotalBanner"));
     banner->setStyleSheet(QStringLiteral("#elevatorTotalBanner { background: %1; border-radius: 12px; }")
                               .arg(AppColors::withOpacity(ContractStepParts::brandColor(), 8).name(QColor::HexArgb)));
-    auto* bannerRow = new QHBoxLayout(banner);
-    bannerRow->setContentsMargins(16, 12, 16, 12);
+    auto* bannerRow = Box::row(banner, {16, 12, 16, 12});
     auto* bannerIcon = new QLabel;
     bannerIcon->setPixmap(AppIcons::pixmap(QStringLiteral("elevator"), ContractStepParts::brandColor(), 28));
     bannerRow->addWidget(bannerIcon);
@@ -122,8 +120,7 @@ BuildingInfoStep::BuildingInfoStep(ContractFormProvider* form, BackendClient* cl
     m_taxNotice->setObjectName(QStringLiteral("taxNumberNotice"));
     m_taxNotice->setStyleSheet(QStringLiteral("#taxNumberNotice { background: %1; border-radius: 8px; }")
                                    .arg(AppColors::withOpacity(ContractStepParts::brandColor(), 8).name(QColor::HexArgb)));
-    auto* noticeRow = new QHBoxLayout(m_taxNotice);
-    noticeRow->setContentsMargins(12, 8, 12, 8);
+    auto* noticeRow = Box::row(m_taxNotice, {12, 8, 12, 8});
     auto* noticeIcon = new QLabel;
     noticeIcon->setPixmap(AppIcons::pixmap(QStringLiteral("info"), ContractStepParts::brandColor(), 20));
     noticeRow->addWidget(noticeIcon);
@@ -159,9 +156,7 @@ BuildingInfoStep::BuildingInfoStep(ContractFormProvider* form, BackendClient* cl
     blocks->rows()->addWidget(m_blockCount);
     blocks->rows()->addWidget(AppTypography::titleSmall().withWeight(600).label(QStringLiteral("Blok Detayları")));
     auto* blockHolder = new QWidget;
-    m_blockColumn = new QVBoxLayout(blockHolder);
-    m_blockColumn->setContentsMargins(0, 0, 0, 0);
-    m_blockColumn->setSpacing(12);
+    m_blockColumn = Box::column(blockHolder, {0, 0, 0, 0}, 12);
     blocks->rows()->addWidget(blockHolder);
     column->addWidget(blocks);
     column->addStretch(1);

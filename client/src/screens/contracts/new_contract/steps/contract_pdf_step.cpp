@@ -1,5 +1,6 @@
 #include "screens/contracts/new_contract/steps/contract_pdf_step.h"
 
+#include "components/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/loading_indicators.h"
@@ -105,8 +106,7 @@ ContractPdfStep::ContractPdfStep(ContractFormProvider* form, QString originalTec
     if (!m_deps.fill)
         m_deps.fill = [](ContractFormInput input) { return ContractFormPdf::generateMaintenanceContract(std::move(input)); };
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 16, 16, 16);
+    auto* outer = Box::column(this, {16, 16, 16, 16});
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("contractPdfCard"));
     card->setStyleSheet(QStringLiteral("#contractPdfCard { background: white; border: 1px solid %1; border-radius: 12px; }")

@@ -1,4 +1,5 @@
 #include "screens/contracts/new_contract/steps/contract_review_step.h"
+#include "components/box_layouts.h"
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
 
 #include "components/detail_card.h"
@@ -150,29 +151,23 @@ ContractReviewStep::ContractReviewStep(ContractFormProvider* form, ContractRevie
     : ContractWizardStep(parent), m_form(form), m_deps(deps)
 {
     setObjectName(QStringLiteral("ContractReviewStep"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Box::column(this, {0, 0, 0, 0});
     auto* scroll = new QScrollArea;
     m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("reviewScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    auto* column = Box::column(content, {16, 16, 16, 16}, 16);
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
     auto* summary = new QWidget;
-    m_summary = new QVBoxLayout(summary);
-    m_summary->setContentsMargins(0, 0, 0, 0);
-    m_summary->setSpacing(16);
+    m_summary = Box::column(summary, {0, 0, 0, 0}, 16);
     column->addWidget(summary);
 
     auto* technician = new QWidget;
-    m_technicianBox = new QVBoxLayout(technician);
-    m_technicianBox->setContentsMargins(0, 0, 0, 0);
+    m_technicianBox = Box::column(technician, {0, 0, 0, 0});
     column->addWidget(technician);
 
     DetailCard* terms = reviewSection(QStringLiteral("Özel Maddeler"), QStringLiteral("specialTermsCard"));

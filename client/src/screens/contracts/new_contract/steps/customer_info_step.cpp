@@ -1,5 +1,6 @@
 #include "screens/contracts/new_contract/steps/customer_info_step.h"
 
+#include "components/box_layouts.h"
 #include "components/detail_card.h"
 #include "components/form_field.h"
 #include "components/snack_bar.h"
@@ -52,9 +53,7 @@ CustomerInfoStep::CustomerInfoStep(ContractFormProvider* form, BackendClient* cl
     : ContractWizardStep(parent), m_form(form), m_client(client)
 {
     setObjectName(QStringLiteral("CustomerInfoStep"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 16);
     const bool import = isImportMode();
 
     // 1. customer type

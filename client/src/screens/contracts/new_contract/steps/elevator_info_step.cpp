@@ -1,5 +1,6 @@
 #include "screens/contracts/new_contract/steps/elevator_info_step.h"
 
+#include "components/box_layouts.h"
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
 #include "providers/contract_form_provider.h"
@@ -27,18 +28,13 @@ ElevatorInfoStep::ElevatorInfoStep(ContractFormProvider* form, QWidget* parent)
     m_pages->addWidget(waiting);
 
     m_enabledPage = new QWidget;
-    m_enabledLayout = new QVBoxLayout(m_enabledPage);
-    m_enabledLayout->setContentsMargins(16, 16, 16, 0);
-    m_enabledLayout->setSpacing(16);
+    m_enabledLayout = Box::column(m_enabledPage, {16, 16, 16, 0}, 16);
     m_header = new QFrame;
     m_header->setObjectName(QStringLiteral("elevatorHeader"));
     m_header->setStyleSheet(QStringLiteral("QFrame#elevatorHeader { background: rgba(151,0,31,15); border-radius: 10px; }"));
-    auto* headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(12, 10, 12, 10);
+    auto* headerRow = Box::row(m_header, {12, 10, 12, 10});
     auto* marksBox = new QWidget;
-    m_marks = new QHBoxLayout(marksBox);
-    m_marks->setContentsMargins(0, 0, 0, 0);
-    m_marks->setSpacing(4);
+    m_marks = Box::row(marksBox, {0, 0, 0, 0}, 4);
     headerRow->addWidget(marksBox, 1, Qt::AlignCenter);
     m_title = AppTypography::titleSmall().withColor(AppColors::primary).label(QString());
     m_title->setObjectName(QStringLiteral("elevatorHeaderTitle"));

@@ -1,5 +1,6 @@
 #include "screens/contracts/new_contract/steps/elevator_specs_form.h"
 
+#include "components/box_layouts.h"
 #include "components/date_picker_dialog.h"
 #include "components/detail_card.h"
 #include "components/form_field.h"
@@ -118,9 +119,7 @@ ElevatorSpecsForm::ElevatorSpecsForm(Inputs inputs, QWidget* parent) : QWidget(p
     m_shown = m_in.spec;
     const bool import = m_in.importMode;
     const ElevatorTechnicalSpecs& spec = m_in.spec;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto* column = Box::column(this, {0, 0, 0, 0}, 16);
 
     // Temel Bilgiler
     auto* basics = new DetailCard(QStringLiteral("Temel Bilgiler"), QStringLiteral("info"));
@@ -244,13 +243,11 @@ ElevatorSpecsForm::ElevatorSpecsForm(Inputs inputs, QWidget* parent) : QWidget(p
         m_startTile = specsTile(QStringLiteral("specsContractStart"));
         m_endTile = specsTile(QStringLiteral("specsContractEnd"));
         auto* starts = new QWidget;
-        auto* startColumn = new QVBoxLayout(starts);
-        startColumn->setContentsMargins(0, 0, 0, 0);
+        auto* startColumn = Box::column(starts, {0, 0, 0, 0});
         startColumn->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QStringLiteral("Başlangıç")));
         startColumn->addWidget(m_startTile);
         auto* ends = new QWidget;
-        auto* endColumn = new QVBoxLayout(ends);
-        endColumn->setContentsMargins(0, 0, 0, 0);
+        auto* endColumn = Box::column(ends, {0, 0, 0, 0});
         endColumn->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QStringLiteral("Bitiş")));
         endColumn->addWidget(m_endTile);
         duration->rows()->addWidget(pair(starts, ends));
@@ -343,9 +340,7 @@ FormTextField* ElevatorSpecsForm::addField(const QString& name, const QString& l
 QWidget* ElevatorSpecsForm::pair(QWidget* left, QWidget* right)
 {
     auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = Box::row(box, {0, 0, 0, 0}, 12);
     row->addWidget(left, 1, Qt::AlignTop);
     row->addWidget(right, 1, Qt::AlignTop);
     return box;

@@ -1,5 +1,6 @@
 #include "screens/contracts/new_contract/steps/elevator_specs_step_manager.h"
 
+#include "components/box_layouts.h"
 #include "components/custom_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -50,8 +51,7 @@ ElevatorSpecsStepManager::ElevatorSpecsStepManager(ContractFormProvider* form, b
 
     // outside import mode the forms scroll inside the step; the import scrolls the step itself
     m_formHost = new QWidget;
-    m_formLayout = new QVBoxLayout(m_formHost);
-    m_formLayout->setContentsMargins(0, 0, 0, 0);
+    m_formLayout = Box::column(m_formHost, {0, 0, 0, 0});
     if (m_importMode) {
         m_pages->addWidget(m_formHost);
     } else {

@@ -83,6 +83,12 @@ public:
         CardGridView::CardPainter mobilePainter;
         // The small-screen list shows a page at a time (else every held row).
         bool mobilePaged = false;
+        // In place of gridPainter / mobilePainter: a card drawn from its row,
+        // its index in the view and whether the list form is on (the view
+        // switch); a place with no row stays blank.
+        using RowPainter = std::function<void(QPainter*, const QRect& card, const Row& row, int index, bool listView)>;
+        RowPainter gridRowPainter;
+        RowPainter mobileRowPainter;
         // The small-screen list's shape while it shows cards (the view
         // switch); none: `mobile` in both views.
         std::optional<CardGridView::Options> mobileCards;
@@ -529,7 +535,8 @@ private:
             m_list->setTable(m_tableView);
         }
         if (!m_options.gridName.isEmpty()) {
-            std::tie(m_gridModel, m_gridView) = cards(m_options.gridName, m_options.grid, m_options.gridPainter);
+            std::tie(m_gridModel, m_gridView) =
+                cards(m_options.gridName, m_options.grid, m_options.gridPainter, m_options.gridRowPainter);
             m_list->setGrid(m_gridView);
         }
         if (!m_options.groupedName.isEmpty()) {
@@ -547,17 +554,24 @@ private:
     {
         if (m_options.mobileName.isEmpty())
             return;
-        std::tie(m_mobileModel, m_mobileList) = cards(m_options.mobileName, m_options.mobile, m_options.mobilePainter);
+        std::tie(m_mobileModel, m_mobileList) =
+            cards(m_options.mobileName, m_options.mobile, m_options.mobilePainter, m_options.mobileRowPainter);
         m_list->setMobileList(m_mobileList);
     }
 
     // A card view of the rows; a click opens a copy of the card's row.
     std::pair<RowCardModel<Row>*, CardGridView*> cards(const QString& name, const CardGridView::Options& look,
-                                                         const CardGridView::CardPainter& painter)
+                                                         CardGridView::CardPainter painter,
+                                                         const typename Options::RowPainter& rowPainter)
     {
         auto* model = new RowCardModel<Row>(m_options.id, this);
         auto* view = new CardGridView(look, model);
         view->setObjectName(name);
+        if (rowPainter)
+            painter = [this, model, rowPainter](QPainter* p, const QRect& card, int index, bool) {
+                if (const Row* row = model->rowAt(index))
+                    rowPainter(p, card, *row, index, m_model->isListView());
+            };
         // the kit's card (its height, its loading tile) even without a painter
         view->setCardPainter(painter);
         connect(view, &CardGridView::cardClicked, this, [this, model](int row) {

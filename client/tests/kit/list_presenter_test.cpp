@@ -435,6 +435,55 @@ TEST(ListPresenter, TheSmallScreenListShowsEveryRowAndItsDropDowns)
     EXPECT_TRUE(h.list->state().filtered);
 }
 
+// A card painted from its row: the row at the card's place, its index and
+// the view the user switched to, on the desktop grid and the small screen.
+TEST(ListPresenter, RowPaintersDrawEachCardFromTheRowAtItsPlace)
+{
+    for (const bool desktop : {true, false}) {
+        SCOPED_TRACE(desktop ? "desktop" : "small screen");
+        QWidget host;
+        host.resize(1300, 900);
+        ListScreenView::Options o;
+        o.desktop = desktop;
+        auto* list = new ListScreenView(o, &host);
+        (new QVBoxLayout(&host))->addWidget(list);
+        auto* model = new ListModel<Stop>({}, &host);
+        model->listView({.key = "isListView"});
+        QStringList painted;
+        const auto record = [&painted](QPainter*, const QRect&, const Stop& s, int index, bool listView) {
+            painted.append(QString("%1@%2%3").arg(s.name).arg(index).arg(listView ? " list" : " cards"));
+        };
+        auto* views = new ListPresenter<Stop>(model, list,
+                                              {.id = [](const Stop& s) { return s.id; },
+                                               .tableName = "stopTable",
+                                               .gridName = "stopGrid",
+                                               .grid = {.cardHeight = 120},
+                                               .mobileName = "stopCards",
+                                               .gridRowPainter = record,
+                                               .mobileRowPainter = record},
+                                              &host);
+        QToolButton* toggle = desktop ? nullptr : views->addMobileViewSwitch([model](bool l) { model->setListView(l); });
+        model->setRows(stops(3));
+        host.show();
+        CardGridView* cards = desktop ? views->gridView() : views->mobileList();
+        ASSERT_TRUE(cards);
+        if (desktop) {
+            list->gridButton()->click();
+            ASSERT_TRUE(waitUntil([&] { return list->state().mode == ListScreenView::Mode::grid; }));
+        } else {
+            painted.clear();
+            cards->grab();
+            EXPECT_TRUE(painted.contains("Durak 001@1 list")) << painted.join(", ").toStdString();
+            toggle->click();
+        }
+        painted.clear();
+        cards->grab();
+        for (const QString& expected : {"Durak 000@0 cards", "Durak 001@1 cards", "Durak 002@2 cards"})
+            EXPECT_TRUE(painted.contains(expected)) << painted.join(", ").toStdString();
+        EXPECT_FALSE(painted.join(",").contains("@3")) << "no card without a row";
+    }
+}
+
 TEST(ListPresenter, ToolsOfTheScreensOwnLookFollowTheModel)
 {
     StopList h(false);

@@ -180,23 +180,19 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
          .tableName = QStringLiteral("historyTable"),
          .gridName = QStringLiteral("historyGrid"),
          .grid = {.cardHeight = 248, .columns = 4, .wideColumns = 4},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Issue* issue = m_views->gridModel()->rowAt(row))
-                 paintHistoryDesktopCard(p, card, *issue);
-         },
          .groupedName = QStringLiteral("historyGroups"),
          .mobileName = QStringLiteral("historyCards"),
          .mobile = {.cardHeight = 178, .columns = 1, .wideColumns = 1},
-         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             const Issue* issue = m_views->mobileModel()->rowAt(row);
-             if (!issue)
-                 return;
-             if (m_model->isListView())
-                 paintIssueListItem(p, card, *issue, row + 1,
+         .gridRowPainter = [](QPainter* p, const QRect& card, const Issue& issue, int, bool) {
+             paintHistoryDesktopCard(p, card, issue);
+         },
+         .mobileRowPainter = [](QPainter* p, const QRect& card, const Issue& issue, int row, bool listView) {
+             if (listView)
+                 paintIssueListItem(p, card, issue, row + 1,
                                     {.pill = QStringLiteral("Çözüldü"), .pillColor = kHistoryGreen, .nameHeight = 22,
-                                     .elevatorLine = true, .advance = 21, .when = HR::filterDate(*issue), .photos = true});
+                                     .elevatorLine = true, .advance = 21, .when = HR::filterDate(issue), .photos = true});
              else
-                 paintHistoryCard(p, card, *issue);
+                 paintHistoryCard(p, card, issue);
          },
          .ascendingTip = QStringLiteral("Artan"),
          .descendingTip = QStringLiteral("Azalan"),
@@ -215,7 +211,11 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
         restoreKeptState(restoredViewState(), QStringLiteral("IssueHistoryScreen"));
     m_views->bindSearch(m_search);
     // Take over the cache read with these filters, whatever its age.
-    m_hasCachedData = takeCache();
+    if (std::optional<RowPage<Issue>> copy = m_store->takeCopy(HR::listKey(m_filters))) {
+        m_model->setPage(std::move(*copy));
+        m_model->setLoading(false);
+        m_hasCachedData = true;
+    }
     m_model->changed();
     loadResolvedIssues(false, m_hasCachedData);
 }
@@ -231,70 +231,7 @@ void IssueHistoryScreen::onFirstFrame()
 
 void IssueHistoryScreen::loadResolvedIssues(bool forceRefresh, bool silent)
 {
-    QCoro::connect(load(forceRefresh, silent), this, [] {});
-}
-
-bool IssueHistoryScreen::takeCache()
-{
-    const auto& copy = IssueHistoryStore::copy();
-    if (!copy.has() || !(copy.data().key == HR::listKey(m_filters)))
-        return false;
-    m_model->setPage({copy.data().rows, copy.data().total});
-    m_choiceRows = copy.data().choiceRows;
-    m_loadedWith = copy.data().key;
-    m_model->setLoading(false);
-    return true;
-}
-
-OwnedTask<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
-{
-    const auto& copy = IssueHistoryStore::copy();
-    const HR::ListKey wanted = HR::listKey(m_filters);
-    // A fresh list serves only the filters, search and sort it was read with.
-    if (copy.isFresh(FirmTime::now()) && !forceRefresh && m_loadedWith && *m_loadedWith == wanted &&
-        copy.data().key == wanted) {
-        m_model->setError(std::nullopt);
-        m_model->changed();
-        co_return;
-    }
-    if (!silent && m_model->rows().isEmpty()) {
-        m_model->setLoading(true);
-        m_model->setError(std::nullopt);
-    }
-    m_model->setRefreshing(true);
-    m_model->changed();
-    LoadGate& gate = m_model->gate();
-    const LoadGate::Ticket ticket = gate.begin();
-    try {
-        // the first range, with the count of all and the filters' choices
-        IssueListRead read = co_await m_store->firstPage(wanted, kPage);
-        if (hasLeft())
-            co_return;
-        if (gate.isCurrent(ticket)) {
-            // Only the newest load speaks for the filters on screen.
-            m_loadedWith = wanted;
-            m_choiceRows = read.choiceRows;
-            m_model->setError(std::nullopt);
-            m_model->setPage({read.issues, read.total});
-            if (!silent)
-                m_model->setLoading(false);
-            IssueHistoryStore::shown(wanted, read, FirmTime::now());
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("IssueHistoryScreen - Error loading resolved issues: ") + Logger::errorText(e));
-        if (hasLeft())
-            co_return;
-        if (gate.isCurrent(ticket)) {
-            m_model->setError(Logger::errorText(e));
-            m_model->setLoading(false);
-        }
-    }
-    if (gate.isCurrent(ticket)) {
-        gate.end(ticket);
-        m_model->setRefreshing(false);
-        m_model->setLoading(false);
-    }
-    m_model->changed();
+    QCoro::connect(m_store->load(HR::listKey(m_filters), forceRefresh, silent), this, [] {});
 }
 
 OwnedTask<void> IssueHistoryScreen::refreshData()
@@ -310,13 +247,17 @@ void IssueHistoryScreen::reloadList()
     loadResolvedIssues(true, true);
 }
 
-const QList<Issue>& IssueHistoryScreen::choiceRows() const { return m_choiceRows ? *m_choiceRows : m_model->rows(); }
+const QList<Issue>& IssueHistoryScreen::choiceRows() const
+{
+    return m_store->choiceRows() ? *m_store->choiceRows() : m_model->rows();
+}
 
 // -------------------------------------------------------------- saved state
 
 void IssueHistoryScreen::declareList()
 {
     m_model = new ListModel<Issue>({.pageSize = kPage}, this);
+    m_store->bind(m_model, [this] { return hasLeft(); });
     m_model->setColumns(issueHistoryColumns());
     // Every saved key, in the order the restore reads them; the backend
     // filters, searches and sorts, so each change reads the list again.
@@ -327,7 +268,7 @@ void IssueHistoryScreen::declareList()
     declareViews(false, ColumnRestore::mergeKnown);
     m_model->setResetPolicy({.reloads = true});
     m_model->setPageLoader([this](int offset, int limit) -> QCoro::Task<RowPage<Issue>> {
-        return m_store->nextPage(m_loadedWith.value_or(HR::listKey(m_filters)), offset, limit);
+        return m_store->nextPage(HR::listKey(m_filters), offset, limit);
     });
     // Loading until the cache or the first answer fills the list.
     m_model->setLoading(true);

@@ -76,9 +76,6 @@ protected:
     void onFirstFrame() override;
 
 private:
-    OwnedTask<void> load(bool forceRefresh, bool silent);
-    // Shows the cache when it was read with the filters on screen.
-    bool takeCache();
     void reloadList();
     void declareList();
     void saveState();
@@ -89,9 +86,6 @@ private:
     IssueHistoryStore* m_store = nullptr;
     std::function<QWidget*(const QString&)> m_detailPage;
 
-    // What the issues read (the model's rows) were read with; none before a load answered.
-    std::optional<IssueHistoryRules::ListKey> m_loadedWith;
-    std::optional<QList<Issue>> m_choiceRows;
     bool m_hasCachedData = false;
 
     IssueHistoryRules::Filters m_filters;

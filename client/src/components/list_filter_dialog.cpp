@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QHash>
 #include <QPointer>
 #include <QScrollArea>
@@ -27,6 +28,12 @@ void addSectionLine(const ListFilterDialog& form, int i, QVBoxLayout* column)
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     column->addWidget(line);
+}
+
+QLabel* headingLabel(const ListFilterDialog& form, const QString& text)
+{
+    const TextStyle heading = AppTypography::titleSmall().withColor(AppColors::textPrimary);
+    return (form.boldHeadings ? heading.withWeight(700) : heading).label(text);
 }
 
 } // namespace
@@ -47,8 +54,7 @@ AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog form)
         const QList<ListChoice> choices = section.choices ? section.choices() : aspect->choices();
         if (section.whenChoices && choices.size() <= 1)
             continue;
-        const TextStyle heading = AppTypography::titleSmall().withColor(AppColors::textPrimary);
-        column->addWidget((form.boldHeadings ? heading.withWeight(700) : heading).label(section.heading));
+        column->addWidget(headingLabel(form, section.heading));
         const bool immediate = form.immediate;
         if (!section.check.isEmpty()) {
             auto* check = new QCheckBox(section.check);
@@ -87,8 +93,11 @@ AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog form)
         column->addWidget(box);
         addSectionLine(form, i, column);
     }
-    if (form.more)
+    if (form.more) {
+        if (!form.moreHeading.isEmpty())
+            column->addWidget(headingLabel(form, form.moreHeading));
         form.more(dialog, column);
+    }
     dialog->setContent(form.scrolls ? verticalScrollArea(content, dialog) : content);
     dialog->addAction(form.cancelText, AppDialog::ActionStyle::text, [dialog, runs = form.cancelRuns] {
         if (!runs) {

@@ -48,8 +48,10 @@ struct ListFilterDialog {
     // Lines between the sections; bold headings.
     bool lines = true;
     bool boldHeadings = false;
-    // The dialog's own rows after the sections' (the dates); its content scrolls.
+    // The dialog's own rows after the sections' (the dates), under a heading
+    // of the sections' look unless it is empty; its content scrolls.
     std::function<void(AppDialog*, QVBoxLayout*)> more;
+    QString moreHeading;
     bool scrolls = false;
     // Each choice goes into its value at once and the list redraws (no save,
     // the page stays); both buttons only close. `model` redraws.

@@ -387,7 +387,7 @@ void ActiveIssuesScreen::buildDesktop()
         }
         CardPaint::pill(p, QRect(inner.left(), inner.top() + 6, right - inner.left(), 24), IR::statusText(i.status), IR::statusColor(i.status), 51);
         const IssueCardTexts t = issueCardTexts(i);
-        const auto line = [](const QString& icon, const QString& text) { return issueCardRow(icon, text, 13, 20, 22); };
+        const auto line = [](const QString& icon, const QString& text) { return issueCardRow(icon, text, AppColors::textSecondary, 13, 20, 22); };
         CardPaint::rows(p, inner.left(), inner.top() + 46, inner.width(),
                         {{.text = IR::cardBuildingName(i), .color = AppColors::textPrimary, .pixelSize = 15,
                           .weight = QFont::DemiBold, .height = 22, .advance = 26},

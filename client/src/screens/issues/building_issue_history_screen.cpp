@@ -37,19 +37,12 @@ const QColor kBuildingHistoryRed = QColor::fromRgba(0xFFD32F2F);
 const QColor kBuildingHistoryOrange = QColor::fromRgba(0xFFF57C00);
 const QColor kBuildingHistoryGreen = QColor::fromRgba(0xFF388E3C);
 
-} // namespace
-
-namespace {
-
 // The card of the desktop grid and of the small-screen cards.
 void paintBuildingHistoryCard(QPainter* p, const QRect& card, const Issue& i, const QString& elevatorName)
 {
     const QRect inner = card.adjusted(14, 12, -14, -10);
-    QPainterPath border;
-    border.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p->setPen(QPen(CardPaint::tint(AppColors::primary, 26), 1));
     p->setBrush(Qt::NoBrush);
-    p->drawPath(border);
+    CardPaint::outlined(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, CardPaint::tint(AppColors::primary, 26), QColor());
     if (i.isUrgent)
         CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("warning"), 8, kBuildingHistoryRed, 30, true);
     else
@@ -58,9 +51,7 @@ void paintBuildingHistoryCard(QPainter* p, const QRect& card, const Issue& i, co
     int y = inner.top() + 42;
     CardPaint::text(p, QRect(inner.left(), y, inner.width(), 36), i.title, AppColors::textPrimary, 14, QFont::DemiBold, 2);
     y += 38;
-    const auto row = [](const QString& icon, const QString& text) {
-        return issueCardRow(icon, text, 12, 18, 19, kBuildingHistoryGrey);
-    };
+    const auto row = [](const QString& icon, const QString& text) { return issueCardRow(icon, text, kBuildingHistoryGrey); };
     CardPaint::rows(p, inner.left(), y, inner.width(),
                     {row(QStringLiteral("calendar_today"), IssueListRules::timeText(BHR::filterDate(i))),
                      row(QStringLiteral("elevator"), QStringLiteral("Asansör: ") + elevatorName),
@@ -74,11 +65,8 @@ void paintBuildingHistoryCard(QPainter* p, const QRect& card, const Issue& i, co
 void paintBuildingHistoryItem(QPainter* p, const QRect& card, const Issue& i, const QString& elevatorName)
 {
     const QColor tone = i.isUrgent ? kBuildingHistoryRed : kBuildingHistoryOrange;
-    QPainterPath border;
-    border.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p->setPen(QPen(CardPaint::tint(tone, 77), 1));
     p->setBrush(Qt::NoBrush);
-    p->drawPath(border);
+    CardPaint::outlined(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, CardPaint::tint(tone, 77), QColor());
     const QRect inner = card.adjusted(12, 10, -12, -10);
     CardPaint::iconSquare(p, QRect(inner.left(), inner.center().y() - 20, 40, 40), i.isUrgent ? QStringLiteral("warning") : QStringLiteral("build"), 10, tone, 30, false);
     const QDateTime when = BHR::filterDate(i);
@@ -133,21 +121,14 @@ BuildingIssueHistoryScreen::BuildingIssueHistoryScreen(QString buildingId, IIssu
          .tableName = QStringLiteral("buildingHistoryTable"),
          .gridName = QStringLiteral("buildingHistoryGrid"),
          .grid = {.cardHeight = 185, .columns = 4, .wideColumns = 4},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Issue* issue = m_views->gridModel()->rowAt(row))
-                 paintBuildingHistoryCard(p, card, *issue, elevatorName(issue->elevatorId));
-         },
          .gridPaged = false,
          .mobileName = QStringLiteral("buildingHistoryCards"),
          .mobile = {.cardHeight = 150, .columns = 1, .wideColumns = 1},
-         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             const Issue* issue = m_views->mobileModel()->rowAt(row);
-             if (!issue)
-                 return;
-             if (m_model->isListView())
-                 paintBuildingHistoryItem(p, card, *issue, elevatorName(issue->elevatorId));
-             else
-                 paintBuildingHistoryCard(p, card, *issue, elevatorName(issue->elevatorId));
+         .gridRowPainter = [this](QPainter* p, const QRect& card, const Issue& issue, int, bool) {
+             paintBuildingHistoryCard(p, card, issue, elevatorName(issue.elevatorId));
+         },
+         .mobileRowPainter = [this](QPainter* p, const QRect& card, const Issue& issue, int, bool listView) {
+             (listView ? paintBuildingHistoryItem : paintBuildingHistoryCard)(p, card, issue, elevatorName(issue.elevatorId));
          },
          // The direction button shows its arrow only.
          .ascendingTip = QString(),
@@ -395,8 +376,6 @@ AppDialog* BuildingIssueHistoryScreen::showFilterDialog()
                              .check = QStringLiteral("Sadece Acil Olanlar"), .checkName = QStringLiteral("urgentOnly")}},
                .boldHeadings = true,
                .more = [self](AppDialog* dialog, QVBoxLayout* column) {
-                   column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
-                       QStringLiteral("Tarih Aralığı")));
                    const auto [startRow, endRow] = addIssueDateRows(column);
                    auto dates = std::make_shared<WorkingDates>(self->m_filters.startDate, self->m_filters.endDate);
                    issueBindDateRows(dialog, startRow, endRow, dates, [self, startRow, endRow, dates] {
@@ -408,6 +387,7 @@ AppDialog* BuildingIssueHistoryScreen::showFilterDialog()
                    issueShowDate(startRow, dates->first);
                    issueShowDate(endRow, dates->second);
                },
+               .moreHeading = QStringLiteral("Tarih Aralığı"),
                .immediate = true,
                .cancelText = QStringLiteral("Temizle"),
                .cancelRuns = [self] {

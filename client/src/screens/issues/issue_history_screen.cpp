@@ -90,22 +90,20 @@ void paintHistoryDesktopCard(QPainter* p, const QRect& card, const Issue& i)
     CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("warning"), 8, AppColors::primary, 30, true);
     CardPaint::pill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Çözüldü"), kHistoryGreen, 51);
     const IssueCardTexts t = issueCardTexts(i);
-    const auto row = [](const QString& icon, const QString& text, const QColor& color = AppColors::textSecondary) {
-        return issueCardRow(icon, text, 12, 18, 19, color);
-    };
     const double total = i.totalCost();
     CardPaint::rows(p, inner.left(), inner.top() + 42, inner.width(),
                     {{.text = IssueListRules::cardBuildingName(i), .color = AppColors::textPrimary, .pixelSize = 15,
                       .weight = QFont::Bold, .height = 22, .advance = 24},
-                     row(QStringLiteral("elevator"), i.elevatorId.isEmpty() ? QString() : QStringLiteral("Asansör: ") + i.elevatorId),
-                     row(QStringLiteral("warning"), t.fault), row(QStringLiteral("engineering"), t.technician),
-                     row(QStringLiteral("category"), t.category), row(QStringLiteral("timer"), t.duration),
-                     row(QStringLiteral("photo_camera"), t.photos),
-                     row(QStringLiteral("description"), i.description != i.title ? i.description : QString()),
-                     row(QStringLiteral("payments"), QStringLiteral("Ücret: ") + (total > 0 ? HR::costText(total) : QStringLiteral("Ücretsiz"))),
-                     row(QStringLiteral("check_circle"),
-                         i.resolution && !i.resolution->isEmpty() ? QStringLiteral("Çözüm: ") + *i.resolution : QString(),
-                         kHistoryDarkGreen)},
+                     issueCardRow(QStringLiteral("elevator"), i.elevatorId.isEmpty() ? QString() : QStringLiteral("Asansör: ") + i.elevatorId),
+                     issueCardRow(QStringLiteral("warning"), t.fault), issueCardRow(QStringLiteral("engineering"), t.technician),
+                     issueCardRow(QStringLiteral("category"), t.category), issueCardRow(QStringLiteral("timer"), t.duration),
+                     issueCardRow(QStringLiteral("photo_camera"), t.photos),
+                     issueCardRow(QStringLiteral("description"), i.description != i.title ? i.description : QString()),
+                     issueCardRow(QStringLiteral("payments"),
+                                  QStringLiteral("Ücret: ") + (total > 0 ? HR::costText(total) : QStringLiteral("Ücretsiz"))),
+                     issueCardRow(QStringLiteral("check_circle"),
+                                  i.resolution && !i.resolution->isEmpty() ? QStringLiteral("Çözüm: ") + *i.resolution : QString(),
+                                  kHistoryDarkGreen)},
                     inner.bottom() - 16);
     p->restore();
 }
@@ -113,11 +111,8 @@ void paintHistoryDesktopCard(QPainter* p, const QRect& card, const Issue& i)
 // The small-screen history card.
 void paintHistoryCard(QPainter* p, const QRect& card, const Issue& i)
 {
-    QPainterPath border;
-    border.addRoundedRect(QRectF(card).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
-    p->setPen(QPen(CardPaint::tint(kHistoryGreen, 110), 1));
     p->setBrush(Qt::NoBrush);
-    p->drawPath(border);
+    CardPaint::outlined(p, QRectF(card).adjusted(0.75, 0.75, -0.75, -0.75), 12, CardPaint::tint(kHistoryGreen, 110), QColor());
     const QRect inner = card.adjusted(14, 12, -14, -10);
     const QRect square(inner.left(), inner.top(), 44, 44);
     CardPaint::iconSquare(p, square, QStringLiteral("check_circle"), square.width() / 4, kHistoryGreen, 30, false);
@@ -132,22 +127,20 @@ void paintHistoryCard(QPainter* p, const QRect& card, const Issue& i)
     CardPaint::text(p, QRect(left, y, width, 36), i.title, AppColors::textPrimary, 14, QFont::DemiBold, 2);
     y += 38;
     const IssueCardTexts t = issueCardTexts(i);
-    const auto row = [](const QString& icon, const QString& text, const QColor& color = AppColors::textSecondary) {
-        return issueCardRow(icon, text, 12, 18, 19, color);
-    };
     y = CardPaint::rows(p, left, y, width,
-                        {row(QStringLiteral("business"), IssueListRules::cardBuildingName(i)),
-                         row(QStringLiteral("elevator"), i.elevatorId.isEmpty() ? QString() : QStringLiteral("Asansör: ") + i.elevatorId),
-                         row(QStringLiteral("engineering"), t.technician),
-                         row(QStringLiteral("category"), i.category && !i.category->isEmpty() ? QStringLiteral("Tür: ") + *i.category : QString()),
-                         row(QStringLiteral("timer"), t.duration)});
+                        {issueCardRow(QStringLiteral("business"), IssueListRules::cardBuildingName(i)),
+                         issueCardRow(QStringLiteral("elevator"), i.elevatorId.isEmpty() ? QString() : QStringLiteral("Asansör: ") + i.elevatorId),
+                         issueCardRow(QStringLiteral("engineering"), t.technician),
+                         issueCardRow(QStringLiteral("category"),
+                                      i.category && !i.category->isEmpty() ? QStringLiteral("Tür: ") + *i.category : QString()),
+                         issueCardRow(QStringLiteral("timer"), t.duration)});
     const double total = i.totalCost();
     CardPaint::rows(p, inner.left(), std::max(y, square.bottom() + 6), inner.width(),
-                    {row(QString(), i.description.isEmpty() ? QString() : QStringLiteral("Açıklama: ") + i.description),
-                     row(QString(), i.resolution && !i.resolution->isEmpty() ? QStringLiteral("Çözüm: ") + *i.resolution : QString(),
-                         kHistoryDarkGreen),
-                     row(QStringLiteral("photo_camera"), t.photos),
-                     row(QStringLiteral("payments"), total > 0 ? QStringLiteral("Maliyet: ") + HR::costText(total) : QString())},
+                    {issueCardRow(QString(), i.description.isEmpty() ? QString() : QStringLiteral("Açıklama: ") + i.description),
+                     issueCardRow(QString(), i.resolution && !i.resolution->isEmpty() ? QStringLiteral("Çözüm: ") + *i.resolution : QString(),
+                                  kHistoryDarkGreen),
+                     issueCardRow(QStringLiteral("photo_camera"), t.photos),
+                     issueCardRow(QStringLiteral("payments"), total > 0 ? QStringLiteral("Maliyet: ") + HR::costText(total) : QString())},
                     inner.bottom() - 14);
 }
 

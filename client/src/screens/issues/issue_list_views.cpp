@@ -390,7 +390,7 @@ void paintIssueListItem(QPainter* p, const QRect& card, const Issue& i, int numb
         line(QStringLiteral("photo_camera"), QString::number(i.images->size()) + QStringLiteral(" fotoğraf"));
 }
 
-CardPaint::Row issueCardRow(const QString& icon, const QString& text, int pixelSize, int height, int advance, const QColor& color)
+CardPaint::Row issueCardRow(const QString& icon, const QString& text, const QColor& color, int pixelSize, int height, int advance)
 {
     return {.icon = icon, .text = text, .color = color, .pixelSize = pixelSize, .height = height, .advance = advance,
             .iconSize = 16, .optional = true, .iconColor = QColor::fromRgba(0xFF9E9E9E)};

@@ -168,9 +168,9 @@ struct IssueListItemLook {
 void paintIssueListItem(QPainter* p, const QRect& card, const Issue& issue, int number, const IssueListItemLook& look);
 
 // A row of an issue card (CardPaint::rows): a grey 16 px icon before the
-// text, left out without a text.
-CardPaint::Row issueCardRow(const QString& icon, const QString& text, int pixelSize, int height, int advance,
-                            const QColor& color = AppColors::textSecondary);
+// text, left out without a text; the histories' size unless told.
+CardPaint::Row issueCardRow(const QString& icon, const QString& text, const QColor& color = AppColors::textSecondary,
+                            int pixelSize = 12, int height = 18, int advance = 19);
 // The texts of an issue card's rows, empty where the issue has none:
 // "Arıza: " and the title (else the description), "Teknisyen: " (an id and a
 // name), "Tür: " the shown category, "Süre: " (both times), "3 fotoğraf".

@@ -42,27 +42,22 @@ constexpr int kPendingListItemHeight = 120;
 
 QList<ListColumn<Issue>> pendingTableColumns()
 {
-    using C = RowTableModel<Issue>::Column;
-    QList<C> list{
-        {{"building", AR::columnDisplayName("building"), 2}, [](const Issue& i) { return TableCell::plain(i.buildingName); }},
-        {{"issue", AR::columnDisplayName("issue"), 2}, [](const Issue& i) { return TableCell::plain(i.title); }},
-        {{"date", AR::columnDisplayName("date"), 2},
-         [](const Issue& i) { return TableCell::plain(IssueListRules::timeText(i.reportTime), QColor(), true); }},
-        {{"technician", AR::columnDisplayName("technician"), 2},
-         issueTechnicianCell},
-        {{"urgency", AR::columnDisplayName("urgency"), 1},
-         [](const Issue& i) { return issueUrgencyCell(i, kPendingGrey); }},
-        {{"category", AR::columnDisplayName("category"), 1},
-         issueCategoryCell},
-    };
     TableColumn actions{"actions", AR::columnDisplayName("actions"), 0, 110};
     actions.ownClick = true;
     actions.alignment = Qt::AlignCenter;
-    list.append({actions, [](const Issue&) { return TableCell::status(QStringLiteral("Onayla"), kPendingGreen, Qt::white); }});
-    QList<ListColumn<Issue>> columns;
-    for (const C& c : std::as_const(list))
-        columns.append({.table = c.spec, .cell = c.cell});
-    return columns;
+    return {
+        {.table = {"building", AR::columnDisplayName("building"), 2},
+         .cell = [](const Issue& i) { return TableCell::plain(i.buildingName); }},
+        {.table = {"issue", AR::columnDisplayName("issue"), 2}, .cell = [](const Issue& i) { return TableCell::plain(i.title); }},
+        {.table = {"date", AR::columnDisplayName("date"), 2},
+         .cell = [](const Issue& i) { return TableCell::plain(IssueListRules::timeText(i.reportTime), QColor(), true); }},
+        {.table = {"technician", AR::columnDisplayName("technician"), 2}, .cell = issueTechnicianCell},
+        {.table = {"urgency", AR::columnDisplayName("urgency"), 1},
+         .cell = [](const Issue& i) { return issueUrgencyCell(i, kPendingGrey); }},
+        {.table = {"category", AR::columnDisplayName("category"), 1}, .cell = issueCategoryCell},
+        {.table = actions,
+         .cell = [](const Issue&) { return TableCell::status(QStringLiteral("Onayla"), kPendingGreen, Qt::white); }},
+    };
 }
 
 } // namespace
@@ -388,31 +383,11 @@ AppDialog* PendingApprovalScreen::showFilterDialog()
                              .hint = QStringLiteral("Kategori Seçin"), .whenChoices = true}},
                .lines = false,
                .boldHeadings = true,
-               .more = [dates](AppDialog* dialog, QVBoxLayout* column) {
-                   column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
-                       QStringLiteral("Tarih Aralığı")));
-                   addIssueDateSection(dialog, column, dates);
-               },
+               .more = [dates](AppDialog* dialog, QVBoxLayout* column) { addIssueDateSection(dialog, column, dates); },
+               .moreHeading = QStringLiteral("Tarih Aralığı"),
                .scrolls = true,
                .applied = [self, dates] {
                    if (self)
                        self->setDates(dates->first, dates->second);
                }});
-}
-
-QDialog* PendingApprovalScreen::showColumnVisibilityDialog()
-{
-    QList<TableColumn> specs;
-    // the screen's columns in their order, then keys a saved map brought along
-    QStringList keys = AR::columnKeys();
-    for (auto it = m_model->columnVisibility().constBegin(); it != m_model->columnVisibility().constEnd(); ++it)
-        if (!keys.contains(it.key()))
-            keys.append(it.key());
-    for (const QString& key : keys)
-        specs.append({key, AR::columnDisplayName(key), 1});
-    QPointer<ListModel<Issue>> model(m_model);
-    return ListScreenView::openColumnChooser(this, specs, m_model->columnVisibility(), [model](const QVariantMap& visibility) {
-        if (model)
-            model->setColumnVisibility(visibility);
-    });
 }

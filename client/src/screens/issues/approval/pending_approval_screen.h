@@ -20,7 +20,6 @@
 class AppDialog;
 class IIssueService;
 class IssueFeedStore;
-class QDialog;
 
 struct PendingApprovalDeps {
     IIssueService* issues = nullptr;
@@ -62,7 +61,6 @@ public:
 
     AppDialog* showFilterDialog();
     AppDialog* showDateRangeDialog();
-    QDialog* showColumnVisibilityDialog();
 
     // Views (tests).
     PendingApprovalCard* cards() const { return m_cards; }

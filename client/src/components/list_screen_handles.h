@@ -68,6 +68,20 @@ protected:
             Logger::error(who + QStringLiteral(": Error restoring state"), QStringLiteral("a saved value of the wrong type"));
     }
 
+    // A record's list (a building's history): the record's id goes with the
+    // view state under `key` (read back as anything), and a kept state is
+    // taken back only when it names that record: the screens of one route
+    // share one state map.
+    void keepRecordId(const QString& key, const QString& id)
+    {
+        m_model->addState({key, [id] { return QVariant(id); }, [](const QVariant&) { return true; }});
+    }
+    void restoreRecordState(const StateReader& saved, const QString& key, const QString& id, const QString& who)
+    {
+        if (saved.text(key).value_or(QString()) == id)
+            restoreKeptState(saved, who);
+    }
+
     ListModel<Row>* m_model = nullptr;
     ListPresenter<Row>* m_views = nullptr;
 };

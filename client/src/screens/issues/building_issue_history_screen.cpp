@@ -192,8 +192,7 @@ void BuildingIssueHistoryScreen::declareList()
     m_model->listView({.key = QStringLiteral("isListView")});
     m_model->paging({.key = QStringLiteral("displayedIssueCount")});
     m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
-    m_model->addState({QStringLiteral("buildingId"), [this] { return QVariant(m_buildingId); },
-                       [](const QVariant&) { return true; }});
+    keepRecordId(QStringLiteral("buildingId"), m_buildingId);
     m_model->setResetPolicy({.save = ListModelCore::ResetPolicy::Save::never});
     m_model->setFiltered([this](const QList<Issue>& rows) { return BHR::buildingFiltered(rows, m_filters); });
     // Loading until the first answer.
@@ -221,10 +220,8 @@ void BuildingIssueHistoryScreen::restoreState()
 {
     if (!isDesktop())
         return;
-    const StateReader saved = restoredViewState();
-    // Screens of the buildings route share one state map: only this building's is taken.
-    if (saved.text(QStringLiteral("buildingId")).value_or(QString()) == m_buildingId)
-        restoreKeptState(saved, QStringLiteral("BuildingIssueHistoryScreen"));
+    restoreRecordState(restoredViewState(), QStringLiteral("buildingId"), m_buildingId,
+                       QStringLiteral("BuildingIssueHistoryScreen"));
 }
 
 void BuildingIssueHistoryScreen::onFirstFrame()

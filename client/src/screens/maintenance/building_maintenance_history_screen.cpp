@@ -132,21 +132,14 @@ BuildingMaintenanceHistoryScreen::BuildingMaintenanceHistoryScreen(QString build
          .tableName = QStringLiteral("buildingMaintenanceTable"),
          .gridName = QStringLiteral("buildingMaintenanceGrid"),
          .grid = {.cardHeight = 185, .columns = 4, .wideColumns = 4},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Maintenance* m = m_views->gridModel()->rowAt(row))
-                 bmhPaintCard(p, card, *m, elevatorName(m->elevatorId));
-         },
          .gridPaged = false,
          .mobileName = QStringLiteral("buildingMaintenanceList"),
          .mobile = {.cardHeight = 76, .columns = 1, .wideColumns = 1, .gap = 8},
-         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             const Maintenance* m = m_views->mobileModel()->rowAt(row);
-             if (!m)
-                 return;
-             if (m_model->isListView())
-                 bmhPaintRow(p, card, *m, elevatorName(m->elevatorId));
-             else
-                 bmhPaintCard(p, card, *m, elevatorName(m->elevatorId));
+         .gridRowPainter = [this](QPainter* p, const QRect& card, const Maintenance& m, int, bool) {
+             bmhPaintCard(p, card, m, elevatorName(m.elevatorId));
+         },
+         .mobileRowPainter = [this](QPainter* p, const QRect& card, const Maintenance& m, int, bool listView) {
+             (listView ? bmhPaintRow : bmhPaintCard)(p, card, m, elevatorName(m.elevatorId));
          },
          .mobileCards = CardGridView::Options{.cardHeight = 176, .columns = 1, .wideColumns = 1, .gap = 8},
          .wireReset = false,
@@ -255,8 +248,7 @@ void BuildingMaintenanceHistoryScreen::declareList()
     m_model->listView({.key = QStringLiteral("isListView")});
     m_model->paging({.key = QStringLiteral("displayedMaintenanceCount")});
     m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
-    m_model->addState({QStringLiteral("buildingId"), [this] { return QVariant(m_buildingId); },
-                       [](const QVariant&) { return true; }});
+    keepRecordId(QStringLiteral("buildingId"), m_buildingId);
     m_model->setResetPolicy({.save = ListModelCore::ResetPolicy::Save::never, .reloads = true});
     m_model->setFiltered([this](const QList<Maintenance>& rows) { return BMR::shown(rows, m_filters); });
 }
@@ -270,13 +262,8 @@ void BuildingMaintenanceHistoryScreen::restoreState()
 {
     if (!isDesktop())
         return;
-    const StateReader saved = restoredViewState();
-    // The buildings route keeps one state map: only this building's is taken.
-    if (saved.isEmpty() || saved.text(QStringLiteral("buildingId")).value_or(QString()) != m_buildingId)
-        return;
-    Logger::info(QStringLiteral("BuildingMaintenanceHistoryScreen: State restored from navigation"));
-    if (!m_model->restore(saved))
-        Logger::error(QStringLiteral("BuildingMaintenanceHistoryScreen: Error restoring state: wrong type"));
+    restoreRecordState(restoredViewState(), QStringLiteral("buildingId"), m_buildingId,
+                       QStringLiteral("BuildingMaintenanceHistoryScreen"));
 }
 
 void BuildingMaintenanceHistoryScreen::onFirstFrame() { m_model->state().applyScroll(); }

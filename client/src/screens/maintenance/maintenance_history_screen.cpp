@@ -218,22 +218,15 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
          .tableName = QStringLiteral("maintenanceHistoryTable"),
          .gridName = QStringLiteral("maintenanceHistoryGrid"),
          .grid = {.cardHeight = 185 + 12, .columns = 4, .wideColumns = 4},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Maintenance* m = m_views->gridModel()->rowAt(row))
-                 mhPaintDesktopCard(p, card, *m, lookups(), MHR::technicianName(m->technicianId, lookups()));
-         },
          .gridPaged = false,
          .groupedName = QStringLiteral("maintenanceHistoryGroups"),
          .mobileName = QStringLiteral("maintenanceHistoryList"),
          .mobile = {.cardHeight = 84, .columns = 1, .wideColumns = 1, .gap = 8},
-         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             const Maintenance* m = m_views->mobileModel()->rowAt(row);
-             if (!m)
-                 return;
-             if (m_model->isListView())
-                 mhPaintCompactRow(p, card, *m, lookups());
-             else
-                 mhPaintMobileCard(p, card, *m, lookups());
+         .gridRowPainter = [this](QPainter* p, const QRect& card, const Maintenance& m, int, bool) {
+             mhPaintDesktopCard(p, card, m, lookups(), MHR::technicianName(m.technicianId, lookups()));
+         },
+         .mobileRowPainter = [this](QPainter* p, const QRect& card, const Maintenance& m, int, bool listView) {
+             (listView ? mhPaintCompactRow : mhPaintMobileCard)(p, card, m, lookups());
          },
          .mobileCards = CardGridView::Options{.cardHeight = 176, .columns = 1, .wideColumns = 1, .gap = 8},
          .wireReset = false,

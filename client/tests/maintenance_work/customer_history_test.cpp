@@ -3,6 +3,7 @@
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
+#include "components/date_picker_dialog.h"
 #include "components/list_screen.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
@@ -10,7 +11,10 @@
 #include "screens/maintenance/maintenance_pages.h"
 #include "utils/firm_time.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -129,6 +133,53 @@ TEST(CustomerMaintenanceHistory, OwnMaintenancesNewestFirstSearchedAndRanged)
     emit screen->cards()->cardClicked(0);
     ASSERT_EQ(w.pushed.size(), 1);
     EXPECT_EQ(w.pushed.first(), screen->shownMaintenances().first().id);
+}
+
+// The range is chosen in its dialog: a day on each tile, and "Uygula" takes
+// nothing until both are chosen.
+TEST(CustomerMaintenanceHistory, TheRangeDialogTakesBothDaysThroughItsTiles)
+{
+    CustomerWorld w;
+    const QDate first = FirmTime::today().addYears(-3);
+    const QDate last = first.addDays(2);
+    w.addMaintenance(FirmTime::wallTime(first.addDays(1), QTime(12, 0)), QStringLiteral("aralıkta"));
+    w.addMaintenance(FirmTime::wallTime(last.addDays(1), QTime(12, 0)), QStringLiteral("sonrası"));
+    CustomerMaintenanceHistoryScreen* screen = w.open(w.ownId);
+    ASSERT_TRUE(waitUntil([&] { return fetched(*screen); }));
+    auto* rangeButton = screen->findChild<QToolButton*>(QStringLiteral("dateRangeButton"));
+    ASSERT_TRUE(rangeButton);
+    rangeButton->click();
+    AppDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = screen->findChild<AppDialog*>(QStringLiteral("customerRangeDialog"))); }));
+    EXPECT_TRUE(dialog->findChildren<QPushButton*>().size() >= 4) << "two tiles, İptal and Uygula";
+    QPushButton* apply = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        EXPECT_NE(b->text(), QStringLiteral("Temizle"));
+        if (b->text() == QStringLiteral("Uygula"))
+            apply = b;
+    }
+    ASSERT_TRUE(apply);
+    const auto pickOn = [&](const char* tile, const QDate& day) {
+        dialog->findChild<QPushButton*>(QString::fromLatin1(tile))->click();
+        DatePickerDialog* picker = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (picker = dialog->findChild<DatePickerDialog*>()); }));
+        picker->pick(day);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    pickOn("startTile", first);
+    apply->click();
+    ASSERT_TRUE(dialog->isVisible()) << "one day is no range";
+    EXPECT_FALSE(screen->rangeChip()->isVisibleTo(screen));
+    pickOn("endTile", last);
+    EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("endTile"))->text().endsWith(last.toString("dd.MM.yyyy")));
+    QPointer<AppDialog> closing(dialog);
+    apply->click();
+    ASSERT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
+    EXPECT_TRUE(screen->rangeChip()->isVisibleTo(screen));
+    QStringList notes;
+    for (const Maintenance& m : screen->shownMaintenances())
+        notes.append(m.notes.value_or(QString()));
+    EXPECT_EQ(notes, QStringList{QStringLiteral("aralıkta")});
 }
 
 // Another customer's history is refused on the backend: nothing shows.

@@ -25,23 +25,6 @@ bool historySet(const std::optional<QString>& value)
     return value && !value->isEmpty();
 }
 
-// The whole end day counts: up to 24 hours after the picked midnight.
-bool historyInRange(const QDateTime& date, const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
-{
-    if (start && date < *start)
-        return false;
-    if (end && date > end->addSecs(24 * 3600))
-        return false;
-    return true;
-}
-
-template <typename Key>
-void historySort(QList<Issue>& issues, bool ascending, Key key)
-{
-    std::stable_sort(issues.begin(), issues.end(),
-                     [&](const Issue& a, const Issue& b) { return ascending ? key(a) < key(b) : key(b) < key(a); });
-}
-
 } // namespace
 
 QDateTime filterDate(const Issue& issue)
@@ -74,17 +57,7 @@ bool passes(const Issue& issue, const Filters& f)
         if (!found)
             return false;
     }
-    if (f.urgentOnly && !issue.isUrgent)
-        return false;
-    if (!historyInRange(filterDate(issue), f.startDate, f.endDate))
-        return false;
-    if (historySet(f.elevatorId) && issue.elevatorId != *f.elevatorId)
-        return false;
-    if (historySet(f.technicianId) && issue.technicianId.value_or(QString()) != *f.technicianId)
-        return false;
-    if (historySet(f.category) && issue.category.value_or(QString()) != *f.category)
-        return false;
-    return true;
+    return IssueListRules::passesFilters(issue, f, filterDate(issue));
 }
 
 QList<Issue> filtered(const QList<Issue>& issues, const Filters& f)
@@ -94,13 +67,13 @@ QList<Issue> filtered(const QList<Issue>& issues, const Filters& f)
         if (passes(issue, f))
             out.append(issue);
     if (f.sortBy == QLatin1String("date"))
-        historySort(out, f.ascending, [](const Issue& i) { return filterDate(i); });
+        IssueListRules::sortIssues(out, f.ascending, [](const Issue& i) { return filterDate(i); });
     else if (f.sortBy == QLatin1String("technician"))
-        historySort(out, f.ascending, [](const Issue& i) {
+        IssueListRules::sortIssues(out, f.ascending, [](const Issue& i) {
             return i.technicianName ? *i.technicianName : QStringLiteral("Bilinmeyen");
         });
     else if (f.sortBy == QLatin1String("building"))
-        historySort(out, f.ascending, [](const Issue& i) { return i.buildingName; });
+        IssueListRules::sortIssues(out, f.ascending, [](const Issue& i) { return i.buildingName; });
     return out;
 }
 
@@ -195,7 +168,7 @@ QList<Issue> buildingFiltered(const QList<Issue>& issues, const BuildingFilters&
             continue;
         if (f.urgentOnly && !issue.isUrgent)
             continue;
-        if (!historyInRange(filterDate(issue), f.startDate, f.endDate))
+        if (!IssueListRules::inDays(filterDate(issue), f.startDate, f.endDate))
             continue;
         if (f.elevatorId && issue.elevatorId != *f.elevatorId)
             continue;
@@ -206,13 +179,13 @@ QList<Issue> buildingFiltered(const QList<Issue>& issues, const BuildingFilters&
         out.append(issue);
     }
     if (f.sortBy == QLatin1String("date"))
-        historySort(out, f.ascending, [](const Issue& i) { return filterDate(i); });
+        IssueListRules::sortIssues(out, f.ascending, [](const Issue& i) { return filterDate(i); });
     else if (f.sortBy == QLatin1String("technician"))
-        historySort(out, f.ascending, [](const Issue& i) { return i.technicianName.value_or(QString()); });
+        IssueListRules::sortIssues(out, f.ascending, [](const Issue& i) { return i.technicianName.value_or(QString()); });
     else if (f.sortBy == QLatin1String("elevator"))
-        historySort(out, f.ascending, [](const Issue& i) { return i.elevatorId; });
+        IssueListRules::sortIssues(out, f.ascending, [](const Issue& i) { return i.elevatorId; });
     else if (f.sortBy == QLatin1String("urgency"))
-        historySort(out, f.ascending, [](const Issue& i) { return i.isUrgent ? 1 : 0; });
+        IssueListRules::sortIssues(out, f.ascending, [](const Issue& i) { return i.isUrgent ? 1 : 0; });
     return out;
 }
 

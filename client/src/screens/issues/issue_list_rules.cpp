@@ -61,20 +61,26 @@ bool passes(const Issue& issue, const Filters& f)
         if (!found)
             return false;
     }
+    return passesFilters(issue, f, issue.reportTime);
+}
+
+bool inDays(const QDateTime& when, const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
+{
+    return (!start || when >= *start) && (!end || when <= end->addSecs(24 * 3600));
+}
+
+bool passesFilters(const Issue& issue, const ListFilters& f, const QDateTime& when)
+{
+    const auto set = [](const std::optional<QString>& value) { return value && !value->isEmpty(); };
     if (f.urgentOnly && !issue.isUrgent)
         return false;
-    if (f.startDate && issue.reportTime < *f.startDate)
+    if (!inDays(when, f.startDate, f.endDate))
         return false;
-    // The end day counts whole: the report may be up to 24 hours after its start.
-    if (f.endDate && issue.reportTime > f.endDate->addSecs(24 * 3600))
+    if (set(f.elevatorId) && issue.elevatorId != *f.elevatorId)
         return false;
-    if (f.elevatorId && !f.elevatorId->isEmpty() && issue.elevatorId != *f.elevatorId)
+    if (set(f.technicianId) && issue.technicianId.value_or(QString()) != *f.technicianId)
         return false;
-    if (f.technicianId && !f.technicianId->isEmpty() && issue.technicianId.value_or(QString()) != *f.technicianId)
-        return false;
-    if (f.category && !f.category->isEmpty() && issue.category.value_or(QString()) != *f.category)
-        return false;
-    return true;
+    return !set(f.category) || issue.category.value_or(QString()) == *f.category;
 }
 
 QList<Issue> filtered(const QList<Issue>& issues, const Filters& f)
@@ -83,17 +89,12 @@ QList<Issue> filtered(const QList<Issue>& issues, const Filters& f)
     for (const Issue& issue : issues)
         if (passes(issue, f))
             out.append(issue);
-    const auto order = [&out, &f](auto key) {
-        std::stable_sort(out.begin(), out.end(), [&](const Issue& a, const Issue& b) {
-            return f.ascending ? key(a) < key(b) : key(b) < key(a);
-        });
-    };
     if (f.sortBy == QLatin1String("date"))
-        order([](const Issue& i) { return i.reportTime; });
+        sortIssues(out, f.ascending, [](const Issue& i) { return i.reportTime; });
     else if (f.sortBy == QLatin1String("technician"))
-        order([](const Issue& i) { return issueListTechnicianKey(i); });
+        sortIssues(out, f.ascending, [](const Issue& i) { return issueListTechnicianKey(i); });
     else if (f.sortBy == QLatin1String("building"))
-        order([](const Issue& i) { return i.buildingName; });
+        sortIssues(out, f.ascending, [](const Issue& i) { return i.buildingName; });
     return out;
 }
 

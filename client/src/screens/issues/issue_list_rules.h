@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -41,8 +42,20 @@ struct Filters : ListFilters {
 QString lowered(const QString& text);
 
 bool passes(const Issue& issue, const Filters& filters);
+// The filters beside the search and the status, the days over the issue's
+// `when`: urgent only, the days, the elevator, the technician and the category.
+bool passesFilters(const Issue& issue, const ListFilters& filters, const QDateTime& when);
+// From the start's midnight to the end day's last moment (24 hours after its midnight).
+bool inDays(const QDateTime& when, const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
 // The issues passing the filters, sorted.
 QList<Issue> filtered(const QList<Issue>& issues, const Filters& filters);
+// The issues in the order of `key`, issues of one key in the order they came.
+template <typename Key>
+void sortIssues(QList<Issue>& issues, bool ascending, Key key)
+{
+    std::stable_sort(issues.begin(), issues.end(),
+                     [&](const Issue& a, const Issue& b) { return ascending ? key(a) < key(b) : key(b) < key(a); });
+}
 // Urgent only, a date range, an elevator, a technician and a category: 0 to 5.
 int activeFilterCount(const Filters& filters);
 

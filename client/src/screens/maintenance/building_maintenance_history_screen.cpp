@@ -481,7 +481,7 @@ AppDialog* BuildingMaintenanceHistoryScreen::showDateRangeDialog()
     return openMaintenanceDateRangeDialog(this,
                                           maintenanceDatesOf(m_filters.startDate, m_filters.endDate, today, today,
                                                              [this](const auto& start, const auto& end) { setDates(start, end); }),
-                                          true);
+                                          {.withClear = true});
 }
 
 AppDialog* BuildingMaintenanceHistoryScreen::showFilterDialog()

@@ -247,26 +247,12 @@ void CustomerMaintenanceHistoryScreen::setDateRange(std::optional<QDate> start, 
 
 AppDialog* CustomerMaintenanceHistoryScreen::selectDateRange()
 {
-    auto work = std::make_shared<MaintenanceDateWork>();
-    work->start = m_startDate;
-    work->end = m_endDate;
-    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih aralığı seç"), .width = 360}, this);
-    dialog->setObjectName(QStringLiteral("customerRangeDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    QPushButton* apply = dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work] {
-        if (!work->start || !work->end)
-            return;
-        dialog->accept();
-        setDateRange(work->start, work->end);
-    });
-    Q_UNUSED(apply);
     const QDate today = FirmTime::today();
-    wireMaintenanceDateTiles(dialog, column, work, today, today, nullptr);
-    dialog->openAndForget();
-    return dialog;
+    // The dialog is the screen's child: it goes with it.
+    return openMaintenanceDateRangeDialog(
+        this, {m_startDate, m_endDate, today, today, [this](auto start, auto end) { setDateRange(start, end); }},
+        {.title = QStringLiteral("Tarih aralığı seç"), .name = QStringLiteral("customerRangeDialog"), .width = 360,
+         .needsBoth = true});
 }
 
 void CustomerMaintenanceHistoryScreen::requestElevator(const QString& id)

@@ -99,17 +99,21 @@ QComboBox* maintenanceDateBox(const QString& name, std::function<void()> open)
     return box;
 }
 
-AppDialog* openMaintenanceDateRangeDialog(QWidget* parent, MaintenanceDates dates, bool withClear)
+AppDialog* openMaintenanceDateRangeDialog(QWidget* parent, MaintenanceDates dates, const MaintenanceDateDialog& look)
 {
     auto work = std::make_shared<MaintenanceDateWork>(MaintenanceDateWork{dates.start, dates.end});
-    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, parent);
-    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
+    auto* dialog = new AppDialog({.title = look.title, .width = look.width}, parent);
+    dialog->setObjectName(look.name);
     auto* content = new QWidget;
     auto* column = Box::column(content, {0, 0, 0, 0}, 10);
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    QPushButton* clear = withClear ? dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [] {}) : nullptr;
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [dialog, work, apply = dates.apply] {
+    QPushButton* clear =
+        look.withClear ? dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [] {}) : nullptr;
+    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled,
+                      [dialog, work, apply = dates.apply, needsBoth = look.needsBoth] {
+        if (needsBoth && (!work->start || !work->end))
+            return;
         dialog->accept();
         apply(work->start, work->end);
     });

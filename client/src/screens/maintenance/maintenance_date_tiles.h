@@ -54,9 +54,18 @@ QString maintenanceDateSpan(const std::optional<QDateTime>& start, const std::op
 // and opening it opens `open` (the date dialog) in place of a list.
 QComboBox* maintenanceDateBox(const QString& name, std::function<void()> open);
 
-// "Tarih Aralığı Seçin" (dateRangeDialog): the two tiles, "İptal", a
-// "Temizle" that empties both while a date is set when `withClear`, "Uygula".
-AppDialog* openMaintenanceDateRangeDialog(QWidget* parent, MaintenanceDates dates, bool withClear);
+// How a date dialog reads: its title, name and width; a "Temizle" that
+// empties both dates while one is set (`withClear`); an "Uygula" that does
+// nothing until both are chosen (`needsBoth`).
+struct MaintenanceDateDialog {
+    QString title = QStringLiteral("Tarih Aralığı Seçin");
+    QString name = QStringLiteral("dateRangeDialog");
+    int width = 380;
+    bool withClear = false;
+    bool needsBoth = false;
+};
+// The date dialog: the two tiles, "İptal", the "Temizle" `look` asks for, "Uygula".
+AppDialog* openMaintenanceDateRangeDialog(QWidget* parent, MaintenanceDates dates, const MaintenanceDateDialog& look);
 
 // A drop-down of a filter dialog: its heading, its box's name and placeholder,
 // the choices and the value it starts on.

@@ -574,7 +574,7 @@ MaintenanceDates MaintenanceHistoryScreen::dialogDates()
                               [this](const auto& start, const auto& end) { setDates(start, end); });
 }
 
-AppDialog* MaintenanceHistoryScreen::showDateRangeDialog() { return openMaintenanceDateRangeDialog(this, dialogDates(), true); }
+AppDialog* MaintenanceHistoryScreen::showDateRangeDialog() { return openMaintenanceDateRangeDialog(this, dialogDates(), {.withClear = true}); }
 
 AppDialog* MaintenanceHistoryScreen::showFilterDialog()
 {

@@ -542,7 +542,7 @@ MaintenanceDates PendingMaintenanceScreen::dialogDates()
                               [this](const auto& start, const auto& end) { setDates(start, end); });
 }
 
-AppDialog* PendingMaintenanceScreen::showDateRangeDialog() { return openMaintenanceDateRangeDialog(this, dialogDates(), false); }
+AppDialog* PendingMaintenanceScreen::showDateRangeDialog() { return openMaintenanceDateRangeDialog(this, dialogDates(), {}); }
 
 AppDialog* PendingMaintenanceScreen::showFilterDialog()
 {

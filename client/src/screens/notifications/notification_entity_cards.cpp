@@ -36,6 +36,15 @@ QJsonArray entityList(const NotificationCardContext& c, const char* key)
     return c.related().value(QLatin1String(key)).toArray();
 }
 
+// A listed record's title: its first text of the two, else its kind and place ("Asansör 2").
+QString tileTitle(const QJsonObject& m, const char* first, const char* second, const QString& kind, int position)
+{
+    QString title = notificationText(m, first);
+    if (title.isEmpty())
+        title = notificationText(m, second);
+    return title.isEmpty() ? kind + QString::number(position + 1) : title;
+}
+
 // Two entries a row, each half the card's inner width.
 QWidget* entityListCard(const QString& title, const QString& icon, const QList<NotificationListTile*>& tiles)
 {
@@ -158,12 +167,7 @@ QWidget* contractCard(const NotificationCardContext& c)
 
 NotificationListTile* contractTile(const NotificationCardContext& c, const QJsonObject& m, int position)
 {
-    QString title = notificationText(m, "title");
-    if (title.isEmpty())
-        title = notificationText(m, "document_number");
-    if (title.isEmpty())
-        title = QStringLiteral("Sözleşme ") + QString::number(position + 1);
-    auto* tile = new NotificationListTile(title);
+    auto* tile = new NotificationListTile(tileTitle(m, "title", "document_number", QStringLiteral("Sözleşme "), position));
     if (notificationHasText(m, "document_number"))
         tile->addLine(QStringLiteral("Doküman No:"), notificationText(m, "document_number"));
     if (notificationHasText(m, "status"))
@@ -199,12 +203,7 @@ namespace {
 
 NotificationListTile* elevatorTile(const NotificationCardContext& c, const QJsonObject& m, int position)
 {
-    QString title = notificationText(m, "custom_label");
-    if (title.isEmpty())
-        title = notificationText(m, "serial_number");
-    if (title.isEmpty())
-        title = QStringLiteral("Asansör ") + QString::number(position + 1);
-    auto* tile = new NotificationListTile(title);
+    auto* tile = new NotificationListTile(tileTitle(m, "custom_label", "serial_number", QStringLiteral("Asansör "), position));
     if (notificationHasText(m, "elevator_code"))
         tile->addLine(QStringLiteral("Kod:"), notificationText(m, "elevator_code"), 2);
     if (notificationHasText(m, "serial_number"))

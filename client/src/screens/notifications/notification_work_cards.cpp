@@ -66,6 +66,16 @@ void workPlannedAndDate(NotificationCard* card, const QJsonObject& m, bool plann
         card->addInfoRow(QStringLiteral("Bakım Tarihi"), WorkRules::formatDate(m.value(QStringLiteral("date"))));
 }
 
+// A maintenance's card: its kind in the card's colour, its planned day unless it is done, its day.
+NotificationCard* maintenanceCardFrame(const NotificationCardContext& c, const QString& icon, const QColor& accent,
+                                       bool planned)
+{
+    NotificationCard* card = workCardFrame(c, icon, accent);
+    workMaintenanceKind(card, c, accent);
+    workPlannedAndDate(card, c.map("maintenance"), planned);
+    return card;
+}
+
 } // namespace
 
 QWidget* issueAssignedCard(const NotificationCardContext& c)
@@ -118,10 +128,8 @@ QWidget* issueResolvedCard(const NotificationCardContext& c)
 
 QWidget* maintenanceScheduledCard(const NotificationCardContext& c)
 {
-    NotificationCard* card = workCardFrame(c, QStringLiteral("schedule"), AppColors::success);
+    NotificationCard* card = maintenanceCardFrame(c, QStringLiteral("schedule"), AppColors::success, true);
     const QJsonObject m = c.map("maintenance");
-    workMaintenanceKind(card, c, AppColors::success);
-    workPlannedAndDate(card, m, true);
     if (notificationHasText(m, "status"))
         card->addInfoRow(QStringLiteral("Durum"), WorkRules::formatRelatedDataValue(m.value(QStringLiteral("status"))));
     workDescription(card, m);
@@ -131,10 +139,8 @@ QWidget* maintenanceScheduledCard(const NotificationCardContext& c)
 
 QWidget* maintenanceStartedCard(const NotificationCardContext& c)
 {
-    NotificationCard* card = workCardFrame(c, QStringLiteral("play_arrow"), AppColors::info);
+    NotificationCard* card = maintenanceCardFrame(c, QStringLiteral("play_arrow"), AppColors::info, true);
     const QJsonObject m = c.map("maintenance");
-    workMaintenanceKind(card, c, AppColors::info);
-    workPlannedAndDate(card, m, true);
     workDescription(card, m);
     workUserLine(card, c, QStringLiteral("Başlatan"));
     return card;
@@ -142,10 +148,8 @@ QWidget* maintenanceStartedCard(const NotificationCardContext& c)
 
 QWidget* maintenanceCompletedCard(const NotificationCardContext& c)
 {
-    NotificationCard* card = workCardFrame(c, QStringLiteral("check_circle"), AppColors::success);
+    NotificationCard* card = maintenanceCardFrame(c, QStringLiteral("check_circle"), AppColors::success, false);
     const QJsonObject m = c.map("maintenance");
-    workMaintenanceKind(card, c, AppColors::success);
-    workPlannedAndDate(card, m, false);
     if (notificationHasText(m, "start_time"))
         card->addInfoRow(QStringLiteral("Başlangıç Zamanı"), WorkRules::formatDateTime(m.value(QStringLiteral("start_time"))));
     if (notificationHasText(m, "end_time"))

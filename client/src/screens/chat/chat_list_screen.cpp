@@ -5,6 +5,7 @@
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
+#include "components/search_line.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/preferences.h"
@@ -198,11 +199,7 @@ QPushButton* headerButton(const QString& label, const QString& icon, bool filled
 
 QLineEdit* makeSearchField(const QString& hint, QWidget* parent)
 {
-    auto* field = new QLineEdit(parent);
-    field->setPlaceholderText(hint);
-    field->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 20), QLineEdit::LeadingPosition);
-    field->setClearButtonEnabled(true);
-    field->setMinimumHeight(44);
+    QLineEdit* field = searchLine(hint, parent, 44);
     field->setStyleSheet(QStringLiteral("QLineEdit { background:white; border:1px solid #E0E0E0; border-radius:12px;"
                                         " padding:0 10px; font-size:14px; }"));
     return field;

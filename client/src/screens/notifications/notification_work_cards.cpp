@@ -44,6 +44,14 @@ void workDescription(NotificationCard* card, const QJsonObject& map)
         card->addTextBlock(QStringLiteral("Açıklama"), text);
 }
 
+// An issue's severity, category and description, as every issue card shows them.
+void workIssueLines(NotificationCard* card, const QJsonObject& issue)
+{
+    workSeverityLine(card, issue);
+    workCategoryLine(card, issue);
+    workDescription(card, issue);
+}
+
 void workMaintenanceKind(NotificationCard* card, const NotificationCardContext& c, const QColor& color)
 {
     if (!c.isMap("maintenance"))
@@ -84,9 +92,7 @@ QWidget* issueAssignedCard(const NotificationCardContext& c)
     const QJsonObject issue = c.map("issue");
     if (notificationHasText(issue, "status"))
         card->addInfoRow(QStringLiteral("Arıza Durumu"), WorkRules::formatRelatedDataValue(issue.value(QStringLiteral("status"))));
-    workSeverityLine(card, issue);
-    workCategoryLine(card, issue);
-    workDescription(card, issue);
+    workIssueLines(card, issue);
     workUserLine(card, c, QStringLiteral("Atamayı Yapan"));
     return card;
 }
@@ -100,9 +106,7 @@ QWidget* issueReportedCard(const NotificationCardContext& c)
         card->addInfoRow(QStringLiteral("Bildirim Kaynağı"), source, true,
                          WorkRules::reportSourceColor(rd.value(QStringLiteral("report_source"))));
     const QJsonObject issue = c.map("issue");
-    workSeverityLine(card, issue);
-    workCategoryLine(card, issue);
-    workDescription(card, issue);
+    workIssueLines(card, issue);
     workUserLine(card, c, QStringLiteral("Bildirimi Yapan"));
     return card;
 }
@@ -116,9 +120,7 @@ QWidget* issueResolvedCard(const NotificationCardContext& c)
     if (notificationHasText(issue, "status"))
         card->addInfoRow(QStringLiteral("Arıza Durumu"), WorkRules::formatRelatedDataValue(issue.value(QStringLiteral("status"))),
                          true, AppColors::success);
-    workSeverityLine(card, issue);
-    workCategoryLine(card, issue);
-    workDescription(card, issue);
+    workIssueLines(card, issue);
     const QString notes = notificationText(issue, "resolution_notes");
     if (!notes.isEmpty())
         card->addTextBlock(QStringLiteral("Çözüm Notları"), notes, AppColors::success);

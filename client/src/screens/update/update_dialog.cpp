@@ -212,6 +212,16 @@ void offersRetry(UpdateDialogSpec& spec, bool m, const QString& mandatoryLine, c
     spec.dismissible = !m;
 }
 
+// The critical error as both checks show it, before its ending.
+UpdateDialogSpec criticalError(const QString& failure)
+{
+    UpdateDialogSpec spec;
+    spec.name = QStringLiteral("updateCriticalError");
+    spec.title = QStringLiteral("❌ Kritik Hata");
+    spec.lines = {L{QStringLiteral("Güncelleme hatası: ") + failure, S::body}};
+    return spec;
+}
+
 } // namespace
 
 UpdateDialogSpec checking()
@@ -374,10 +384,7 @@ UpdateDialogSpec blocked(const QString& message, bool m)
 
 UpdateDialogSpec rootCriticalError(const QString& failure, bool m)
 {
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updateCriticalError");
-    spec.title = QStringLiteral("❌ Kritik Hata");
-    spec.lines = {L{QStringLiteral("Güncelleme hatası: ") + failure, S::body}};
+    UpdateDialogSpec spec = criticalError(failure);
     closesOrExits(spec, m, QStringLiteral("⚠️ Zorunlu güncelleme başarısız oldu. Uygulama kapatılacak."),
                   QStringLiteral("Çıkış"));
     return spec;
@@ -385,10 +392,7 @@ UpdateDialogSpec rootCriticalError(const QString& failure, bool m)
 
 UpdateDialogSpec silentCriticalError(const QString& failure, bool m)
 {
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updateCriticalError");
-    spec.title = QStringLiteral("❌ Kritik Hata");
-    spec.lines = {L{QStringLiteral("Güncelleme hatası: ") + failure, S::body}};
+    UpdateDialogSpec spec = criticalError(failure);
     if (m)
         spec.lines.append(L{QStringLiteral("⚠️ Zorunlu güncelleme başarısız oldu."), S::red});
     spec.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};

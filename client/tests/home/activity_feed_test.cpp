@@ -4,12 +4,15 @@
 #include "home_world.h"
 #include "support/list_gestures.h"
 
+#include "components/date_picker_dialog.h"
 #include "layouts/master_desktop_layout.h"
 #include "screens/home/activity_filter_dialog.h"
 #include "screens/home/home_pages.h"
 #include "screens/home/recent_activities_screen.h"
 #include "services/manager_notification_service.h"
+#include "utils/firm_time.h"
 
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
@@ -242,4 +245,69 @@ TEST(ActivityFeed, TheDesktopFeedComesBackWithItsSearchAndFilters)
     EXPECT_EQ(shownIds(*again), before);
     EXPECT_EQ(shownIds(*again),
               w.feedIds("entity_type = 'elevator' AND strpos(lower(title || ' ' || message), 'eski') > 0").mid(0, 20));
+}
+
+// Each date box opens its own calendar, on its day or, while it has none, on
+// today; the day taken there is that box's.
+TEST(ActivityFeed, EachDateBoxOpensItsCalendarOnItsDay)
+{
+    FeedWorld w;
+    RecentActivitiesScreen page(w.feed(), ScreenContext::page());
+    page.resize(412, 880);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return loaded(page); }));
+    page.showFilterDialog();
+    auto* dialog = qobject_cast<ActivityFilterDialog*>(openDialog());
+    ASSERT_TRUE(dialog);
+    const auto calendarOf = [&](const char* box) -> DatePickerDialog* {
+        QWidget* tapped = dialog->findChild<QWidget*>(QString::fromLatin1(box));
+        if (!tapped)
+            return nullptr;
+        QTest::mouseClick(tapped, Qt::LeftButton);
+        DatePickerDialog* picker = nullptr;
+        waitUntil([&] {
+            for (DatePickerDialog* d : dialog->findChildren<DatePickerDialog*>())
+                if (d->isVisible())
+                    picker = d;
+            return picker != nullptr;
+        });
+        return picker;
+    };
+    const auto take = [](DatePickerDialog* picker, const QDate& day) {
+        picker->calendar()->setSelectedDate(day);
+        for (QPushButton* button : picker->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Tamam")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no Tamam";
+    };
+    const QDate today = FirmTime::dateOf(FirmTime::now());
+    const QDate start = today.addDays(-12);
+    const QDate end = today.addDays(-3);
+
+    DatePickerDialog* picker = calendarOf("startBox");
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->calendar()->selectedDate(), today);
+    take(picker, start);
+    ASSERT_TRUE(waitUntil([&] { return dialog->startText() == start.toString("dd/MM/yyyy"); }));
+    EXPECT_EQ(dialog->endText(), "Bitiş");
+
+    picker = calendarOf("endBox");
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->calendar()->selectedDate(), today);
+    take(picker, end);
+    ASSERT_TRUE(waitUntil([&] { return dialog->endText() == end.toString("dd/MM/yyyy"); }));
+    EXPECT_EQ(dialog->startText(), start.toString("dd/MM/yyyy"));
+
+    picker = calendarOf("startBox");
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->calendar()->selectedDate(), start);
+    QTest::keyClick(picker, Qt::Key_Escape);
+    picker = calendarOf("endBox");
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->calendar()->selectedDate(), end);
+    QTest::keyClick(picker, Qt::Key_Escape);
+    EXPECT_EQ(dialog->startText(), start.toString("dd/MM/yyyy"));
+    EXPECT_EQ(dialog->endText(), end.toString("dd/MM/yyyy"));
 }

@@ -11,6 +11,7 @@
 #include "screens/home/home_pages.h"
 #include "screens/home/manager_dashboard_view.h"
 #include "screens/home/manager_home_screen.h"
+#include "screens/home/recent_activities_screen.h"
 #include "services/background_dashboard_service.h"
 #include "services/manager_notification_service.h"
 #include "services/manager_service.h"
@@ -295,4 +296,56 @@ TEST(ManagerHome, TheSidebarsUserSectionFollowsTheProfile)
     ASSERT_TRUE(test::waitFor(w.auth->refreshUser())) << manager.phone.toStdString();
     EXPECT_EQ(w.auth->currentUser()->name, "Yeni Ad Soyad");
     EXPECT_EQ(name(), "Yeni Ad Soyad");
+}
+
+// The activity tables name each type and entity in words: the feed knows the
+// elevator's finer changes, the home's table does not, and a code neither
+// knows reads as unknown rather than as the code.
+TEST(ManagerHome, TheActivityTablesNameTypesAndEntitiesAndCallTheRestUnknown)
+{
+    ManagerHomeWorld w;
+    w.signIn("manager");
+    w.b.server.sql("INSERT INTO internal.activity_log (notification_type, entity_type, entity_name, title, message, "
+                   "created_at) VALUES "
+                   "('maintenanceCompleted', 'elevator', 'A1', 'Etiket bir', 'm', now() + interval '3 minutes'), "
+                   "('elevatorFeeChanged', 'contract', 'S1', 'Etiket iki', 'm', now() + interval '2 minutes'), "
+                   "('someNewKind', 'warehouse', 'D1', 'Etiket üç', 'm', now() + interval '1 minute')");
+    const struct {
+        const char* title;
+        const char* feedType;
+        const char* homeType;
+        const char* entity;
+    } rows[] = {
+        {"Etiket bir", "Bakım Tamamlandı", "Bakım Tamamlandı", "Asansör"},
+        {"Etiket iki", "Asansör Ücreti Güncellendi", "Bilinmeyen İşlem", "Sözleşme"},
+        {"Etiket üç", "Bilinmeyen İşlem", "Bilinmeyen İşlem", "Bilinmeyen Varlık"},
+    };
+    // The row of a title: its type and entity cells, read by their headers.
+    const auto cells = [](const QAbstractItemModel* model, const QString& title) {
+        QHash<QString, int> column;
+        for (int c = 0; c < model->columnCount(); ++c)
+            column.insert(model->headerData(c, Qt::Horizontal).toString(), c);
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, column.value("Başlık")).data().toString() == title)
+                return QStringList{model->index(r, column.value("İşlem Tipi")).data().toString(),
+                                   model->index(r, column.value("Varlık Tipi")).data().toString()};
+        return QStringList{};
+    };
+
+    ManagerHomeScreen home(w.deps());
+    home.resize(1600, 1000);
+    home.show();
+    ASSERT_TRUE(waitUntil([&] { return figuresShown(home); }));
+    RecentActivitiesScreen feed(w.b.registry.get<ManagerNotificationService>(),
+                                ScreenContext::desktopScreen(&w.routes, ManagerRoute::recentActivities));
+    feed.resize(1500, 900);
+    feed.show();
+    ASSERT_TRUE(waitUntil([&] { return !feed.isLoading() && !feed.activities().isEmpty(); }));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        EXPECT_EQ(cells(feed.tableModel(), QString::fromUtf8(row.title)),
+                  (QStringList{QString::fromUtf8(row.feedType), QString::fromUtf8(row.entity)}));
+        EXPECT_EQ(cells(home.dashboard()->activityModel(), QString::fromUtf8(row.title)),
+                  (QStringList{QString::fromUtf8(row.homeType), QString::fromUtf8(row.entity)}));
+    }
 }

@@ -356,3 +356,85 @@ TEST(UpdateDialogs, TheProgressDialogCountsWholePercents)
     EXPECT_TRUE(mandatory.buttonLabels().isEmpty());
     EXPECT_TRUE(mandatory.texts().contains("⚠️ Zorunlu güncelleme - Lütfen bekleyin..."));
 }
+
+// The failures' dialogs, optional and mandatory: a mandatory update's says so
+// in red, cannot be cancelled or closed with Escape, and its last button ends
+// the program or offers another way to the installer.
+TEST(UpdateDialogs, TheFailuresOfAMandatoryUpdateCannotBeDismissed)
+{
+    const QString failure = QStringLiteral("bağlantı koptu");
+    struct Case {
+        const char* name;
+        UpdateDialogSpec spec;
+        QStringList lastTexts;
+        QStringList buttons;
+        UpdateChoice last;
+    };
+    const QString downloadText =
+        QStringLiteral("Güncelleme indirilirken bir hata oluştu. Lütfen internet bağlantınızı kontrol edin.");
+    const QString blockedText = QStringLiteral("İndirme engellendi");
+    const Case cases[] = {
+        {"root download, optional", UpdateDialogs::rootDownloadFailed(false), {downloadText}, {"Tamam"}, UpdateChoice::close},
+        {"root download, mandatory",
+         UpdateDialogs::rootDownloadFailed(true),
+         {downloadText, "⚠️ Zorunlu güncelleme başarısız - Uygulama kapatılıyor"},
+         {"Uygulamayı Kapat"},
+         UpdateChoice::exitProgram},
+        {"silent download, optional",
+         UpdateDialogs::silentDownloadFailed(false),
+         {"Lütfen aşağıdaki seçeneklerden birini deneyin:"},
+         {"İptal", "Tekrar Dene", "Manuel İndir"},
+         UpdateChoice::browser},
+        {"silent download, mandatory",
+         UpdateDialogs::silentDownloadFailed(true),
+         {"Lütfen aşağıdaki seçeneklerden birini deneyin:", "⚠️ Zorunlu güncelleme başarısız"},
+         {"Tekrar Dene", "Manuel İndir"},
+         UpdateChoice::browser},
+        {"blocked, optional",
+         UpdateDialogs::blocked(blockedText, false),
+         {"3. İndirme klasörünü güvenilir konum yapın"},
+         {"İptal", "Tekrar Dene", "Tarayıcıda Aç"},
+         UpdateChoice::browser},
+        {"blocked, mandatory",
+         UpdateDialogs::blocked(blockedText, true),
+         {"3. İndirme klasörünü güvenilir konum yapın", "⚠️ Zorunlu güncelleme - Lütfen manuel indirme yapın"},
+         {"Tekrar Dene", "Tarayıcıda Aç"},
+         UpdateChoice::browser},
+        {"root critical, optional",
+         UpdateDialogs::rootCriticalError(failure, false),
+         {"Güncelleme hatası: bağlantı koptu"},
+         {"Tamam"},
+         UpdateChoice::close},
+        {"root critical, mandatory",
+         UpdateDialogs::rootCriticalError(failure, true),
+         {"Güncelleme hatası: bağlantı koptu", "⚠️ Zorunlu güncelleme başarısız oldu. Uygulama kapatılacak."},
+         {"Çıkış"},
+         UpdateChoice::exitProgram},
+        {"silent critical, mandatory",
+         UpdateDialogs::silentCriticalError(failure, true),
+         {"Güncelleme hatası: bağlantı koptu", "⚠️ Zorunlu güncelleme başarısız oldu."},
+         {"Tamam"},
+         UpdateChoice::close},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool mandatory = QString::fromLatin1(c.name).endsWith("mandatory");
+        QWidget view;
+        view.resize(900, 700);
+        view.show();
+        auto* dialog = new UpdateDialog(c.spec, &view);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const QStringList texts = dialog->texts();
+        ASSERT_GE(texts.size(), c.lastTexts.size());
+        EXPECT_EQ(texts.mid(texts.size() - c.lastTexts.size()), c.lastTexts) << texts.join(" | ").toStdString();
+        EXPECT_EQ(dialog->buttonLabels(), c.buttons);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_EQ(dialog->isVisible(), mandatory) << "Escape closes only an optional update's dialog";
+        if (!dialog->isVisible())
+            dialog->show();
+        press(dialog, c.buttons.last());
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(UpdateDialog::choiceOf(dialog->result()), c.last);
+    }
+}

@@ -106,6 +106,15 @@ TEST(NotificationRulesText, DatesFeesAndSeverities)
         EXPECT_EQ(R::formatSeverity(code), label) << code.toStdString();
         EXPECT_EQ(R::severityColor(code), color) << code.toStdString();
     }
+
+    // The report's source by its exact code: a capital or a number is no source.
+    const std::pair<const char*, QColor> sources[] = {
+        {"\"maintenance\"", AppColors::warning},          {"\"technician\"", AppColors::info},
+        {"\"manager\"", QColor::fromRgba(0xFF9C27B0)},    {"\"Manager\"", AppColors::textPrimary},
+        {"3", AppColors::textPrimary},                      {"null", AppColors::textPrimary},
+    };
+    for (const auto& [json, color] : sources)
+        EXPECT_EQ(R::reportSourceColor(rulesJson(json)), color) << json;
 }
 
 TEST(NotificationRulesText, StatusCoordinatesPricesAndUsers)

@@ -5,6 +5,7 @@
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
+#include "components/search_line.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/preferences.h"
@@ -198,11 +199,7 @@ QPushButton* headerButton(const QString& label, const QString& icon, bool filled
 
 QLineEdit* makeSearchField(const QString& hint, QWidget* parent)
 {
-    auto* field = new QLineEdit(parent);
-    field->setPlaceholderText(hint);
-    field->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 20), QLineEdit::LeadingPosition);
-    field->setClearButtonEnabled(true);
-    field->setMinimumHeight(44);
+    QLineEdit* field = searchLine(hint, parent, 44);
     field->setStyleSheet(QStringLiteral("QLineEdit { background:white; border:1px solid #E0E0E0; border-radius:12px;"
                                         " padding:0 10px; font-size:14px; }"));
     return field;
@@ -436,19 +433,7 @@ QWidget* ChatListScreen::buildMobile()
     bandRow->addWidget(m_search);
     column->addWidget(band);
 
-    m_area = new QStackedWidget(page);
-    auto* spinBox = new QWidget(m_area);
-    (new QVBoxLayout(spinBox))->addWidget(m_spinner = new LoadingIndicator(30, spinBox), 0, Qt::AlignCenter);
-    m_list = new QListView(m_area);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setItemDelegate(new ConversationDelegate(false, m_list));
-    m_list->setModel(m_model);
-    m_list->setMouseTracking(true);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_area->addWidget(spinBox);
-    m_area->addWidget(m_list);
-    m_area->addWidget(buildEmpty(m_area, false));
-    column->addWidget(m_area, 1);
+    column->addWidget(buildArea(page, false), 1);
 
     auto* fab = new IconButton(QStringLiteral("chat"), Qt::white, QStringLiteral("Yeni Sohbet"), 26, page);
     fab->setObjectName(QStringLiteral("newConversationFab"));
@@ -546,22 +531,31 @@ QWidget* ChatListScreen::buildDesktop()
     col(QStringLiteral("Tarih"), 2, 0);
     col(QStringLiteral("Okunmamış"), 0, 80);
     lc->addWidget(header);
-    m_area = new QStackedWidget(list);
+    lc->addWidget(buildArea(list, true), 1);
+    column->addWidget(list, 1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+// The conversations in a stack: the spinner while they load, the list, the empty note.
+QStackedWidget* ChatListScreen::buildArea(QWidget* parent, bool desktop)
+{
+    m_area = new QStackedWidget(parent);
     auto* spinBox = new QWidget(m_area);
     (new QVBoxLayout(spinBox))->addWidget(m_spinner = new LoadingIndicator(30, spinBox), 0, Qt::AlignCenter);
     m_list = new QListView(m_area);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setItemDelegate(new ConversationDelegate(true, m_list));
+    m_list->setItemDelegate(new ConversationDelegate(desktop, m_list));
     m_list->setModel(m_model);
     m_list->setMouseTracking(true);
-    m_list->setMinimumHeight(420);
+    if (desktop)
+        m_list->setMinimumHeight(420);
+    else
+        m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_area->addWidget(spinBox);
     m_area->addWidget(m_list);
-    m_area->addWidget(buildEmpty(m_area, true));
-    lc->addWidget(m_area, 1);
-    column->addWidget(list, 1);
-    scroll->setWidget(content);
-    return scroll;
+    m_area->addWidget(buildEmpty(m_area, desktop));
+    return m_area;
 }
 
 bool ChatListScreen::isShowingSpinner() const

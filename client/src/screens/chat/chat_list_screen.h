@@ -98,6 +98,7 @@ protected:
 private:
     QWidget* buildMobile();
     QWidget* buildDesktop();
+    QStackedWidget* buildArea(QWidget* parent, bool desktop);
     QWidget* buildEmpty(QWidget* parent, bool desktop);
     void redraw();
     void setConversations(const QList<ChatConversation>& list);

@@ -3,6 +3,7 @@
 #include "components/box_layouts.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
+#include "components/search_line.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "screens/chat/chat_format.h"
@@ -64,11 +65,7 @@ GroupManagementScreen::GroupManagementScreen(const ScreenContext& context, QWidg
     m_chips = new QWidget(form);
     m_chipRow = Box::row(m_chips, {0, 0, 0, 0});
     fc->addWidget(m_chips);
-    m_search = new QLineEdit(form);
-    m_search->setPlaceholderText(QStringLiteral("Üye ara..."));
-    m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 20), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
-    m_search->setMinimumHeight(40);
+    m_search = searchLine(QStringLiteral("Üye ara..."), form, 40);
     fc->addWidget(m_search);
     m_list = new QListWidget(form);
     fc->addWidget(m_list, 1);

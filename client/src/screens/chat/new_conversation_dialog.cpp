@@ -3,6 +3,7 @@
 #include "components/box_layouts.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
+#include "components/search_line.h"
 #include "components/snack_bar.h"
 #include "screens/chat/chat_format.h"
 #include "screens/chat/chat_people.h"
@@ -36,11 +37,7 @@ NewConversationDialog::NewConversationDialog(const ScreenContext& context, QWidg
     setMaximumWidth(640);
     auto* body = new QWidget(this);
     auto* column = Box::column(body, {0, 0, 0, 0});
-    m_search = new QLineEdit(body);
-    m_search->setPlaceholderText(QStringLiteral("Kullanıcı ara..."));
-    m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 20), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
-    m_search->setMinimumHeight(40);
+    m_search = searchLine(QStringLiteral("Kullanıcı ara..."), body, 40);
     column->addWidget(m_search);
     m_area = new QStackedWidget(body);
     auto* spinBox = new QWidget(m_area);

@@ -174,23 +174,17 @@ void ActivityFilterDialog::pickEnd(const QDate& day)
     showDates();
 }
 
-void ActivityFilterDialog::openStartPicker()
-{
-    const QDate initial = m_filter.startDate ? m_filter.startDate->date() : FirmTime::dateOf(m_clock());
-    DatePickerDialog::open(this, initial, firstSelectableDay(), lastSelectableDay(),
-                           [self = QPointer<ActivityFilterDialog>(this)](const QDate& day) {
-                               if (self)
-                                   self->pickStart(day);
-                           });
-}
+void ActivityFilterDialog::openStartPicker() { openPicker(m_filter.startDate, &ActivityFilterDialog::pickStart); }
+void ActivityFilterDialog::openEndPicker() { openPicker(m_filter.endDate, &ActivityFilterDialog::pickEnd); }
 
-void ActivityFilterDialog::openEndPicker()
+// The calendar opens on the box's day, else on today.
+void ActivityFilterDialog::openPicker(const std::optional<QDateTime>& shown, void (ActivityFilterDialog::*pick)(const QDate&))
 {
-    const QDate initial = m_filter.endDate ? m_filter.endDate->date() : FirmTime::dateOf(m_clock());
+    const QDate initial = shown ? shown->date() : FirmTime::dateOf(m_clock());
     DatePickerDialog::open(this, initial, firstSelectableDay(), lastSelectableDay(),
-                           [self = QPointer<ActivityFilterDialog>(this)](const QDate& day) {
+                           [self = QPointer<ActivityFilterDialog>(this), pick](const QDate& day) {
                                if (self)
-                                   self->pickEnd(day);
+                                   (self.data()->*pick)(day);
                            });
 }
 

@@ -41,6 +41,7 @@ public:
     void reset();
 
 private:
+    void openPicker(const std::optional<QDateTime>& shown, void (ActivityFilterDialog::*pick)(const QDate&));
     QWidget* dateBox(const QString& objectName, QLabel** text, std::function<void()> onTap);
     void showDates();
 

@@ -1,15 +1,16 @@
 #include "screens/home/activity_labels.h"
 
-#include <QHash>
+#include "utils/code_table.h"
 
 namespace {
 
 using ActivityLabels::Choice;
 
-// The feed's type labels in their order.
-const QList<Choice>& activityTypeLabelRows()
+const QString kUnknownActivityType = QStringLiteral("Bilinmeyen İşlem");
+
+const CodeTable<QString>& activityTypeLabels()
 {
-    static const QList<Choice> rows{
+    static const CodeTable<QString> labels{{
         {"maintenanceScheduled", "Bakım Planlandı"},
         {"maintenanceStarted", "Bakım Başladı"},
         {"maintenanceCompleted", "Bakım Tamamlandı"},
@@ -54,8 +55,8 @@ const QList<Choice>& activityTypeLabelRows()
         {"documentUploaded", "Döküman Yüklendi"},
         {"documentExpiration", "Döküman Süresi Bitiyor"},
         {"periodicControlReminder", "Periyodik Kontrol Hatırlatması"},
-    };
-    return rows;
+    }, {.fallback = kUnknownActivityType}};
+    return labels;
 }
 
 // The home's table has no rows for these.
@@ -66,26 +67,13 @@ const QStringList& activityKeysUnknownOnHome()
     return keys;
 }
 
-const QHash<QString, QString>& activityTypeLabelIndex()
-{
-    static const QHash<QString, QString> index = [] {
-        QHash<QString, QString> map;
-        for (const Choice& row : activityTypeLabelRows())
-            map.insert(row.first, row.second);
-        return map;
-    }();
-    return index;
-}
-
-const QString kUnknownActivityType = QStringLiteral("Bilinmeyen İşlem");
-
 } // namespace
 
 namespace ActivityLabels {
 
 QString notificationTypeLabel(const QString& key)
 {
-    return activityTypeLabelIndex().value(key, kUnknownActivityType);
+    return activityTypeLabels()(key);
 }
 
 QString homeNotificationTypeLabel(const QString& key)
@@ -97,10 +85,8 @@ QString homeNotificationTypeLabel(const QString& key)
 
 QString entityTypeLabel(const QString& key)
 {
-    for (const Choice& choice : entityTypeChoices())
-        if (choice.first == key)
-            return choice.second;
-    return QStringLiteral("Bilinmeyen Varlık");
+    static const CodeTable<QString> labels{entityTypeChoices(), {.fallback = QStringLiteral("Bilinmeyen Varlık")}};
+    return labels(key);
 }
 
 bool Category::contains(const QString& type) const

@@ -207,11 +207,7 @@ void BuildingAdminHomeScreen::redraw()
 
 QWidget* BuildingAdminHomeScreen::buildModuleGrid()
 {
-    auto* grid = new QWidget;
-    grid->setObjectName(QStringLiteral("moduleGrid"));
-    auto* layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    const auto [grid, layout] = HomeCards::tileGrid(16);
     QPointer<BuildingAdminHomeScreen> self(this);
     int index = 0;
     for (const AdminModule& module : kAdminModules) {
@@ -293,13 +289,7 @@ void BuildingAdminHomeScreen::rebuildDrawer()
 
 void BuildingAdminHomeScreen::push(const QString& screen, const QVariantMap& args, std::function<void()> afterClose)
 {
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.page)
-        return;
-    navigator->push(m_deps.page(screen, args), [afterClose](const QVariant&) {
-        if (afterClose)
-            afterClose();
-    });
+    HomeCards::pushPage(pages(), m_deps.page, screen, args, std::move(afterClose));
 }
 
 void BuildingAdminHomeScreen::openEntry(const QString& title)

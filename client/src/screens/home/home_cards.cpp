@@ -10,6 +10,7 @@
 #include "widgets/app_bars.h"
 
 #include <QCoroSignal>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -29,6 +30,16 @@ QColor homeCardTint(const QColor& color, double alpha)
 } // namespace
 
 namespace HomeCards {
+
+TileGrid tileGrid(int spacing)
+{
+    auto* grid = new QWidget;
+    grid->setObjectName(QStringLiteral("moduleGrid"));
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return {grid, layout};
+}
 
 Section section(const QString& title, const QString& buttonText, std::function<void()> onButton)
 {
@@ -140,6 +151,17 @@ AppBarWithActions* appBar(const QString& title, const std::optional<QString>& le
                                   .backgroundColor = AppColors::primary,
                                   .leadingIcon = leadingIcon,
                                   .showDrawerButton = true});
+}
+
+void pushPage(PageNavigator* navigator, const PageMaker& page, const QString& screen, const QVariantMap& args,
+              std::function<void()> afterClose)
+{
+    if (!navigator || !page)
+        return;
+    navigator->push(page(screen, args), [afterClose](const QVariant&) {
+        if (afterClose)
+            afterClose();
+    });
 }
 
 QScrollArea* centredColumn(QWidget* page, QWidget* content)

@@ -14,6 +14,7 @@
 class AppBarWithActions;
 class ClickableFrame;
 class PageNavigator;
+class QGridLayout;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -26,6 +27,13 @@ struct Section {
     QVBoxLayout* body;
 };
 Section section(const QString& title, const QString& buttonText = {}, std::function<void()> onButton = {});
+
+// The homes' grid of tiles ("moduleGrid"), without margins.
+struct TileGrid {
+    QWidget* widget;
+    QGridLayout* layout;
+};
+TileGrid tileGrid(int spacing);
 
 // The tile of the quick actions and the module grids: icon in a tinted
 // circle, title and subtitle below; the whole tile can be tapped.
@@ -46,6 +54,11 @@ QWidget* emptyText(const QString& text);
 // entries "refresh" and "logout".
 AppBarWithActions* appBar(const QString& title, const std::optional<QString>& leadingIcon, std::function<void()> onRefresh,
                           std::function<void()> onLogout);
+
+// The home's page of that name pushed over it; `afterClose` runs when the page comes back.
+using PageMaker = std::function<QWidget*(const QString& screen, const QVariantMap& args)>;
+void pushPage(PageNavigator* navigator, const PageMaker& page, const QString& screen, const QVariantMap& args,
+              std::function<void()> afterClose);
 
 // A scrolling page whose column, at most 1200 wide and centred, is `content`.
 QScrollArea* centredColumn(QWidget* page, QWidget* content);

@@ -136,13 +136,8 @@ OwnedTask<void> RecentActivitiesScreen::loadActivities()
         m_offset = static_cast<int>(rows.size());
         applySorting();
     } catch (...) {
-        if (!self || !m_loads.isCurrent(ticket))
-            co_return;
-        Logger::error(QStringLiteral("Aktiviteler yüklenirken hata oluştu"), std::current_exception());
-        m_loads.end(ticket);
-        m_hasMore = false;
-        redraw();
-        showLoadFailure(QStringLiteral("Yeniden Dene"));
+        if (self && m_loads.isCurrent(ticket))
+            loadFailed(ticket, QStringLiteral("Aktiviteler yüklenirken hata oluştu"), QStringLiteral("Yeniden Dene"));
     }
 }
 
@@ -170,18 +165,19 @@ OwnedTask<void> RecentActivitiesScreen::loadMoreActivities()
         m_loads.end(ticket);
         applySorting();
     } catch (...) {
-        if (!self || !m_loads.isCurrent(ticket))
-            co_return;
-        Logger::error(QStringLiteral("Daha fazla aktivite yüklenirken hata oluştu"), std::current_exception());
-        m_loads.end(ticket);
-        m_hasMore = false;
-        redraw();
-        showLoadFailure(QStringLiteral("Yenile"));
+        if (self && m_loads.isCurrent(ticket))
+            loadFailed(ticket, QStringLiteral("Daha fazla aktivite yüklenirken hata oluştu"), QStringLiteral("Yenile"));
     }
 }
 
-void RecentActivitiesScreen::showLoadFailure(const QString& action)
+// Called while the failure is handled: it is logged, the feed stops asking for more and the
+// snack offers the load again.
+void RecentActivitiesScreen::loadFailed(LoadGate::Ticket ticket, const QString& log, const QString& action)
 {
+    Logger::error(log, std::current_exception());
+    m_loads.end(ticket);
+    m_hasMore = false;
+    redraw();
     QPointer<RecentActivitiesScreen> self(this);
     SnackBar::show(this, kFeedLoadFailure, SnackKind::error, kFeedFailureSnackMs,
                    SnackAction{action, [self] {

@@ -118,7 +118,7 @@ private:
     void saveStateToNavigation();
     void restoreStateFromNavigation();
     bool keepsRow(const ManagerActivityItem& item) const;
-    void showLoadFailure(const QString& action);
+    void loadFailed(LoadGate::Ticket ticket, const QString& log, const QString& action);
     void startLoad();
     void searchSettled(const QString& text);
 

@@ -459,11 +459,7 @@ QWidget* TechnicianHomeScreen::buildActivitiesCard(bool wide)
 
 QWidget* TechnicianHomeScreen::buildModuleGrid()
 {
-    auto* grid = new QWidget;
-    grid->setObjectName(QStringLiteral("moduleGrid"));
-    auto* layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    const auto [grid, layout] = HomeCards::tileGrid(12);
     QPointer<TechnicianHomeScreen> self(this);
     const auto tap = [self](const QString& entry) {
         return [self, entry] {
@@ -492,13 +488,7 @@ QWidget* TechnicianHomeScreen::buildModuleGrid()
 
 void TechnicianHomeScreen::push(const QString& screen, const QVariantMap& args, std::function<void()> afterClose)
 {
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.page)
-        return;
-    navigator->push(m_deps.page(screen, args), [afterClose](const QVariant&) {
-        if (afterClose)
-            afterClose();
-    });
+    HomeCards::pushPage(pages(), m_deps.page, screen, args, std::move(afterClose));
 }
 
 bool TechnicianHomeScreen::pushForUser(const QString& screen, const QString& key, std::function<void()> afterClose)

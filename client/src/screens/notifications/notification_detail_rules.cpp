@@ -1,11 +1,11 @@
 #include "screens/notifications/notification_detail_rules.h"
 
 #include "theme/app_colors.h"
+#include "utils/code_table.h"
 #include "utils/date_time_utils.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QJsonArray>
 #include <QLocale>
 
@@ -16,9 +16,9 @@ namespace NotificationDetailRules {
 
 namespace {
 
-const QHash<QString, QString>& notificationKeyLabels()
+const CodeTable<QString>& notificationKeyLabels()
 {
-    static const QHash<QString, QString> labels{
+    static const CodeTable<QString> labels{{
         {"previous_status", "Önceki Durum"},
         {"new_status", "Yeni Durum"},
         {"previous_is_active", "Önceki Aktiflik"},
@@ -81,13 +81,13 @@ const QHash<QString, QString>& notificationKeyLabels()
         {"province", "İl"},
         {"country", "Ülke"},
         {"zip_code", "Posta Kodu"},
-    };
+    }, {.match = CodeCase::lowered}};
     return labels;
 }
 
-const QHash<QString, QString>& notificationValueLabels()
+const CodeTable<QString>& notificationValueLabels()
 {
-    static const QHash<QString, QString> labels{
+    static const CodeTable<QString> labels{{
         {"elevator_added_outside_contract", "Sözleşme Dışı Asansör Eklendi"},
         {"building_deactivated", "Yapı Deaktif Edildi"},
         {"building_reactivated", "Yapı Yeniden Aktif Edildi"},
@@ -181,7 +181,7 @@ const QHash<QString, QString>& notificationValueLabels()
         {"no", "Hayır"},
         {"true", "Evet"},
         {"false", "Hayır"},
-    };
+    }};
     return labels;
 }
 
@@ -263,9 +263,8 @@ QStringList backendOrder(const QJsonObject& data)
 
 QString formatRelatedDataKey(const QString& key)
 {
-    const auto found = notificationKeyLabels().constFind(key.toLower());
-    if (found != notificationKeyLabels().constEnd())
-        return *found;
+    if (const std::optional<QString> label = notificationKeyLabels().find(key))
+        return *label;
     QStringList pieces = key.split(QLatin1Char('_'));
     for (QString& piece : pieces)
         if (!piece.isEmpty())
@@ -310,7 +309,7 @@ QString formatRelatedDataValue(const QJsonValue& value)
         return items.join(QStringLiteral(", "));
     }
     const QString text = plainText(value);
-    return notificationValueLabels().value(text, text);
+    return notificationValueLabels()(text);
 }
 
 QString formatDate(const QJsonValue& value)
@@ -345,30 +344,20 @@ QString formatFee(const QJsonValue& value)
 
 QString formatSeverity(const QString& code)
 {
-    const QString c = code.toLower();
-    if (c == u"low")
-        return QStringLiteral("Düşük");
-    if (c == u"medium")
-        return QStringLiteral("Orta");
-    if (c == u"high")
-        return QStringLiteral("Yüksek");
-    if (c == u"critical")
-        return QStringLiteral("Kritik");
-    return code;
+    static const CodeTable<QString> labels{
+        {{"low", "Düşük"}, {"medium", "Orta"}, {"high", "Yüksek"}, {"critical", "Kritik"}},
+        {.match = CodeCase::lowered}};
+    return labels(code);
 }
 
 QColor severityColor(const QString& code)
 {
-    const QString c = code.toLower();
-    if (c == u"low")
-        return AppColors::success;
-    if (c == u"medium")
-        return AppColors::warning;
-    if (c == u"high")
-        return AppColors::error;
-    if (c == u"critical")
-        return QColor::fromRgba(NotificationTypes::purple);
-    return AppColors::textPrimary;
+    static const CodeTable<QColor> colours{{{"low", AppColors::success},
+                                            {"medium", AppColors::warning},
+                                            {"high", AppColors::error},
+                                            {"critical", QColor::fromRgba(NotificationTypes::purple)}},
+                                           {.fallback = AppColors::textPrimary, .match = CodeCase::lowered}};
+    return colours(code);
 }
 
 QString formatStatus(const QJsonValue& status, const QJsonValue& active)
@@ -423,48 +412,35 @@ QString userLineValue(const UserInfo& user)
 
 QColor reportSourceColor(const QJsonValue& source)
 {
-    const QString s = source.isString() ? source.toString() : QString();
-    if (s == u"maintenance")
-        return AppColors::warning;
-    if (s == u"technician")
-        return AppColors::info;
-    if (s == u"manager")
-        return QColor::fromRgba(NotificationTypes::purple);
-    return AppColors::textPrimary;
+    static const CodeTable<QColor> colours{{{"maintenance", AppColors::warning},
+                                            {"technician", AppColors::info},
+                                            {"manager", QColor::fromRgba(NotificationTypes::purple)}},
+                                           {.fallback = AppColors::textPrimary}};
+    return colours(source.isString() ? source.toString() : QString());
 }
 
 QString entityTypeDisplay(const QString& entityType)
 {
-    const QString t = entityType.toLower();
-    if (t == u"building")
-        return QStringLiteral("Bina");
-    if (t == u"block")
-        return QStringLiteral("Blok");
-    if (t == u"elevator")
-        return QStringLiteral("Asansör");
-    if (t == u"customer")
-        return QStringLiteral("Müşteri");
-    if (t == u"technician")
-        return QStringLiteral("Teknisyen");
-    if (t == u"system")
-        return QStringLiteral("Sistem");
-    return entityType;
+    static const CodeTable<QString> labels{{{"building", "Bina"},
+                                            {"block", "Blok"},
+                                            {"elevator", "Asansör"},
+                                            {"customer", "Müşteri"},
+                                            {"technician", "Teknisyen"},
+                                            {"system", "Sistem"}},
+                                           {.match = CodeCase::lowered}};
+    return labels(entityType);
 }
 
 QString entityTypeIcon(const QString& entityType)
 {
-    const QString t = entityType.toLower();
-    if (t == u"building" || t == u"block")
-        return QStringLiteral("business");
-    if (t == u"elevator")
-        return QStringLiteral("elevator");
-    if (t == u"customer")
-        return QStringLiteral("person");
-    if (t == u"technician")
-        return QStringLiteral("engineering");
-    if (t == u"system")
-        return QStringLiteral("settings");
-    return QStringLiteral("info");
+    static const CodeTable<QString> icons{{{"building", "business"},
+                                           {"block", "business"},
+                                           {"elevator", "elevator"},
+                                           {"customer", "person"},
+                                           {"technician", "engineering"},
+                                           {"system", "settings"}},
+                                          {.fallback = "info", .match = CodeCase::lowered}};
+    return icons(entityType);
 }
 
 bool hasCustomerInfo(const RelatedData& data) { return notificationHas(data, "customer"); }

@@ -36,6 +36,15 @@ QJsonArray entityList(const NotificationCardContext& c, const char* key)
     return c.related().value(QLatin1String(key)).toArray();
 }
 
+// A listed record's title: its first text of the two, else its kind and place ("Asansör 2").
+QString tileTitle(const QJsonObject& m, const char* first, const char* second, const QString& kind, int position)
+{
+    QString title = notificationText(m, first);
+    if (title.isEmpty())
+        title = notificationText(m, second);
+    return title.isEmpty() ? kind + QString::number(position + 1) : title;
+}
+
 // Two entries a row, each half the card's inner width.
 QWidget* entityListCard(const QString& title, const QString& icon, const QList<NotificationListTile*>& tiles)
 {
@@ -158,12 +167,7 @@ QWidget* contractCard(const NotificationCardContext& c)
 
 NotificationListTile* contractTile(const NotificationCardContext& c, const QJsonObject& m, int position)
 {
-    QString title = notificationText(m, "title");
-    if (title.isEmpty())
-        title = notificationText(m, "document_number");
-    if (title.isEmpty())
-        title = QStringLiteral("Sözleşme ") + QString::number(position + 1);
-    auto* tile = new NotificationListTile(title);
+    auto* tile = new NotificationListTile(tileTitle(m, "title", "document_number", QStringLiteral("Sözleşme "), position));
     if (notificationHasText(m, "document_number"))
         tile->addLine(QStringLiteral("Doküman No:"), notificationText(m, "document_number"));
     if (notificationHasText(m, "status"))
@@ -195,54 +199,51 @@ NotificationListTile* buildingTile(const NotificationCardContext& c, const QJson
     return tile;
 }
 
-QWidget* buildingsCard(const NotificationCardContext& c)
+namespace {
+
+NotificationListTile* elevatorTile(const NotificationCardContext& c, const QJsonObject& m, int position)
 {
-    const QJsonArray list = entityList(c, "buildings");
+    auto* tile = new NotificationListTile(tileTitle(m, "custom_label", "serial_number", QStringLiteral("Asansör "), position));
+    if (notificationHasText(m, "elevator_code"))
+        tile->addLine(QStringLiteral("Kod:"), notificationText(m, "elevator_code"), 2);
+    if (notificationHasText(m, "serial_number"))
+        tile->addLine(QStringLiteral("Seri:"), notificationText(m, "serial_number"), 2);
+    if (notificationHasText(m, "block_name"))
+        tile->addLine(QStringLiteral("Blok:"), notificationText(m, "block_name"), 2);
+    if (m.value(QStringLiteral("has_warranty")) == QJsonValue(true) || m.value(QStringLiteral("hasWarranty")) == QJsonValue(true))
+        tile->addMark(QStringLiteral("verified"), QStringLiteral("Garantili"), AppColors::success);
+    tile->makeTappable(c, NotificationTarget::elevator, notificationText(m, "id"));
+    return tile;
+}
+
+// The records listed under `key`, a tile each, under a title with their count; no card without them.
+QWidget* entityTilesCard(const NotificationCardContext& c, const char* key, const QString& title, const QString& icon,
+                         NotificationListTile* (*tileOf)(const NotificationCardContext&, const QJsonObject&, int))
+{
+    const QJsonArray list = entityList(c, key);
     if (list.isEmpty())
         return nullptr;
     QList<NotificationListTile*> tiles;
     for (int i = 0; i < list.size(); ++i)
-        tiles.append(buildingTile(c, list[i].toObject(), i));
-    return entityListCard(QStringLiteral("Yapılar (%1)").arg(list.size()), QStringLiteral("business"), tiles);
+        tiles.append(tileOf(c, list[i].toObject(), i));
+    return entityListCard(title.arg(list.size()), icon, tiles);
+}
+
+} // namespace
+
+QWidget* buildingsCard(const NotificationCardContext& c)
+{
+    return entityTilesCard(c, "buildings", QStringLiteral("Yapılar (%1)"), QStringLiteral("business"), buildingTile);
 }
 
 QWidget* contractsCard(const NotificationCardContext& c)
 {
-    const QJsonArray list = entityList(c, "contracts");
-    if (list.isEmpty())
-        return nullptr;
-    QList<NotificationListTile*> tiles;
-    for (int i = 0; i < list.size(); ++i)
-        tiles.append(contractTile(c, list[i].toObject(), i));
-    return entityListCard(QStringLiteral("Sözleşmeler (%1)").arg(list.size()), QStringLiteral("description"), tiles);
+    return entityTilesCard(c, "contracts", QStringLiteral("Sözleşmeler (%1)"), QStringLiteral("description"), contractTile);
 }
 
 QWidget* elevatorsCard(const NotificationCardContext& c)
 {
-    const QJsonArray list = entityList(c, "elevators");
-    if (list.isEmpty())
-        return nullptr;
-    QList<NotificationListTile*> tiles;
-    for (int i = 0; i < list.size(); ++i) {
-        const QJsonObject m = list[i].toObject();
-        QString title = notificationText(m, "custom_label");
-        if (title.isEmpty())
-            title = notificationText(m, "serial_number");
-        if (title.isEmpty())
-            title = QStringLiteral("Asansör ") + QString::number(i + 1);
-        auto* tile = new NotificationListTile(title);
-        if (notificationHasText(m, "elevator_code"))
-            tile->addLine(QStringLiteral("Kod:"), notificationText(m, "elevator_code"), 2);
-        if (notificationHasText(m, "serial_number"))
-            tile->addLine(QStringLiteral("Seri:"), notificationText(m, "serial_number"), 2);
-        if (notificationHasText(m, "block_name"))
-            tile->addLine(QStringLiteral("Blok:"), notificationText(m, "block_name"), 2);
-        if (m.value(QStringLiteral("has_warranty")) == QJsonValue(true) || m.value(QStringLiteral("hasWarranty")) == QJsonValue(true))
-            tile->addMark(QStringLiteral("verified"), QStringLiteral("Garantili"), AppColors::success);
-        tile->makeTappable(c, NotificationTarget::elevator, notificationText(m, "id"));
-        tiles.append(tile);
-    }
-    return entityListCard(QStringLiteral("Asansörler (%1)").arg(list.size()), QStringLiteral("elevator"), tiles);
+    return entityTilesCard(c, "elevators", QStringLiteral("Asansörler (%1)"), QStringLiteral("elevator"), elevatorTile);
 }
 
 } // namespace NotificationCards

@@ -44,6 +44,14 @@ void workDescription(NotificationCard* card, const QJsonObject& map)
         card->addTextBlock(QStringLiteral("Açıklama"), text);
 }
 
+// An issue's severity, category and description, as every issue card shows them.
+void workIssueLines(NotificationCard* card, const QJsonObject& issue)
+{
+    workSeverityLine(card, issue);
+    workCategoryLine(card, issue);
+    workDescription(card, issue);
+}
+
 void workMaintenanceKind(NotificationCard* card, const NotificationCardContext& c, const QColor& color)
 {
     if (!c.isMap("maintenance"))
@@ -66,6 +74,16 @@ void workPlannedAndDate(NotificationCard* card, const QJsonObject& m, bool plann
         card->addInfoRow(QStringLiteral("Bakım Tarihi"), WorkRules::formatDate(m.value(QStringLiteral("date"))));
 }
 
+// A maintenance's card: its kind in the card's colour, its planned day unless it is done, its day.
+NotificationCard* maintenanceCardFrame(const NotificationCardContext& c, const QString& icon, const QColor& accent,
+                                       bool planned)
+{
+    NotificationCard* card = workCardFrame(c, icon, accent);
+    workMaintenanceKind(card, c, accent);
+    workPlannedAndDate(card, c.map("maintenance"), planned);
+    return card;
+}
+
 } // namespace
 
 QWidget* issueAssignedCard(const NotificationCardContext& c)
@@ -74,9 +92,7 @@ QWidget* issueAssignedCard(const NotificationCardContext& c)
     const QJsonObject issue = c.map("issue");
     if (notificationHasText(issue, "status"))
         card->addInfoRow(QStringLiteral("Arıza Durumu"), WorkRules::formatRelatedDataValue(issue.value(QStringLiteral("status"))));
-    workSeverityLine(card, issue);
-    workCategoryLine(card, issue);
-    workDescription(card, issue);
+    workIssueLines(card, issue);
     workUserLine(card, c, QStringLiteral("Atamayı Yapan"));
     return card;
 }
@@ -90,9 +106,7 @@ QWidget* issueReportedCard(const NotificationCardContext& c)
         card->addInfoRow(QStringLiteral("Bildirim Kaynağı"), source, true,
                          WorkRules::reportSourceColor(rd.value(QStringLiteral("report_source"))));
     const QJsonObject issue = c.map("issue");
-    workSeverityLine(card, issue);
-    workCategoryLine(card, issue);
-    workDescription(card, issue);
+    workIssueLines(card, issue);
     workUserLine(card, c, QStringLiteral("Bildirimi Yapan"));
     return card;
 }
@@ -106,9 +120,7 @@ QWidget* issueResolvedCard(const NotificationCardContext& c)
     if (notificationHasText(issue, "status"))
         card->addInfoRow(QStringLiteral("Arıza Durumu"), WorkRules::formatRelatedDataValue(issue.value(QStringLiteral("status"))),
                          true, AppColors::success);
-    workSeverityLine(card, issue);
-    workCategoryLine(card, issue);
-    workDescription(card, issue);
+    workIssueLines(card, issue);
     const QString notes = notificationText(issue, "resolution_notes");
     if (!notes.isEmpty())
         card->addTextBlock(QStringLiteral("Çözüm Notları"), notes, AppColors::success);
@@ -118,10 +130,8 @@ QWidget* issueResolvedCard(const NotificationCardContext& c)
 
 QWidget* maintenanceScheduledCard(const NotificationCardContext& c)
 {
-    NotificationCard* card = workCardFrame(c, QStringLiteral("schedule"), AppColors::success);
+    NotificationCard* card = maintenanceCardFrame(c, QStringLiteral("schedule"), AppColors::success, true);
     const QJsonObject m = c.map("maintenance");
-    workMaintenanceKind(card, c, AppColors::success);
-    workPlannedAndDate(card, m, true);
     if (notificationHasText(m, "status"))
         card->addInfoRow(QStringLiteral("Durum"), WorkRules::formatRelatedDataValue(m.value(QStringLiteral("status"))));
     workDescription(card, m);
@@ -131,10 +141,8 @@ QWidget* maintenanceScheduledCard(const NotificationCardContext& c)
 
 QWidget* maintenanceStartedCard(const NotificationCardContext& c)
 {
-    NotificationCard* card = workCardFrame(c, QStringLiteral("play_arrow"), AppColors::info);
+    NotificationCard* card = maintenanceCardFrame(c, QStringLiteral("play_arrow"), AppColors::info, true);
     const QJsonObject m = c.map("maintenance");
-    workMaintenanceKind(card, c, AppColors::info);
-    workPlannedAndDate(card, m, true);
     workDescription(card, m);
     workUserLine(card, c, QStringLiteral("Başlatan"));
     return card;
@@ -142,10 +150,8 @@ QWidget* maintenanceStartedCard(const NotificationCardContext& c)
 
 QWidget* maintenanceCompletedCard(const NotificationCardContext& c)
 {
-    NotificationCard* card = workCardFrame(c, QStringLiteral("check_circle"), AppColors::success);
+    NotificationCard* card = maintenanceCardFrame(c, QStringLiteral("check_circle"), AppColors::success, false);
     const QJsonObject m = c.map("maintenance");
-    workMaintenanceKind(card, c, AppColors::success);
-    workPlannedAndDate(card, m, false);
     if (notificationHasText(m, "start_time"))
         card->addInfoRow(QStringLiteral("Başlangıç Zamanı"), WorkRules::formatDateTime(m.value(QStringLiteral("start_time"))));
     if (notificationHasText(m, "end_time"))

@@ -2,6 +2,7 @@
 
 #include "documents/report_helpers.h"
 #include "utils/app_exception.h"
+#include "utils/code_table.h"
 #include "utils/date_time_utils.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
@@ -97,28 +98,17 @@ QString entityType(const Row& row)
 
 QString entityLabel(const QString& type)
 {
-    if (type == QLatin1String("customer"))
-        return QStringLiteral("Müşteri");
-    if (type == QLatin1String("building"))
-        return QStringLiteral("Bina");
-    if (type == QLatin1String("block"))
-        return QStringLiteral("Blok");
-    if (type == QLatin1String("elevator"))
-        return QStringLiteral("Asansör");
-    return type;
+    static const CodeTable<QString> labels{
+        {{"customer", "Müşteri"}, {"building", "Bina"}, {"block", "Blok"}, {"elevator", "Asansör"}}};
+    return labels(type);
 }
 
 QString entityIcon(const QString& type)
 {
-    if (type == QLatin1String("customer"))
-        return QStringLiteral("person");
-    if (type == QLatin1String("building"))
-        return QStringLiteral("business");
-    if (type == QLatin1String("block"))
-        return QStringLiteral("domain");
-    if (type == QLatin1String("elevator"))
-        return QStringLiteral("elevator");
-    return QStringLiteral("device_unknown");
+    static const CodeTable<QString> icons{
+        {{"customer", "person"}, {"building", "business"}, {"block", "domain"}, {"elevator", "elevator"}},
+        {.fallback = "device_unknown"}};
+    return icons(type);
 }
 
 QString text(const Row& row, const char* key, const QString& fallback)

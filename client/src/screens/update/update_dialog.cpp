@@ -185,8 +185,44 @@ using L = UpdateDialogLine;
 using S = UpdateDialogLine::Style;
 
 namespace {
+
 const QString kProduct = QStringLiteral("Qorin Asansör Bakım Sistemi");
+
+// A failure the user closes; a mandatory update's says so in red and ends the program.
+void closesOrExits(UpdateDialogSpec& spec, bool m, const QString& mandatoryLine, const QString& exitButton)
+{
+    if (m) {
+        spec.lines.append(L{mandatoryLine, S::red});
+        spec.buttons = {{exitButton, UpdateChoice::exitProgram}};
+    } else {
+        spec.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
+    }
+    spec.dismissible = !m;
 }
+
+// A download that did not come offers another try and the browser; a mandatory one cannot be cancelled.
+void offersRetry(UpdateDialogSpec& spec, bool m, const QString& mandatoryLine, const QString& browserButton)
+{
+    if (m)
+        spec.lines.append(L{mandatoryLine, S::red});
+    else
+        spec.buttons.append({QStringLiteral("İptal"), UpdateChoice::close});
+    spec.buttons.append({QStringLiteral("Tekrar Dene"), UpdateChoice::retry});
+    spec.buttons.append({browserButton, UpdateChoice::browser});
+    spec.dismissible = !m;
+}
+
+// The critical error as both checks show it, before its ending.
+UpdateDialogSpec criticalError(const QString& failure)
+{
+    UpdateDialogSpec spec;
+    spec.name = QStringLiteral("updateCriticalError");
+    spec.title = QStringLiteral("❌ Kritik Hata");
+    spec.lines = {L{QStringLiteral("Güncelleme hatası: ") + failure, S::body}};
+    return spec;
+}
+
+} // namespace
 
 UpdateDialogSpec checking()
 {
@@ -311,13 +347,8 @@ UpdateDialogSpec rootDownloadFailed(bool m)
     spec.title = QStringLiteral("❌ Güncelleme Hatası");
     spec.lines = {L{QStringLiteral("Güncelleme indirilirken bir hata oluştu. Lütfen internet bağlantınızı kontrol edin."),
                     S::body}};
-    if (m) {
-        spec.lines.append(L{QStringLiteral("⚠️ Zorunlu güncelleme başarısız - Uygulama kapatılıyor"), S::red});
-        spec.buttons = {{QStringLiteral("Uygulamayı Kapat"), UpdateChoice::exitProgram}};
-    } else {
-        spec.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
-    }
-    spec.dismissible = !m;
+    closesOrExits(spec, m, QStringLiteral("⚠️ Zorunlu güncelleme başarısız - Uygulama kapatılıyor"),
+                  QStringLiteral("Uygulamayı Kapat"));
     return spec;
 }
 
@@ -330,13 +361,7 @@ UpdateDialogSpec silentDownloadFailed(bool m)
                                    "olabilir."),
                     S::body},
                   L{QStringLiteral("Lütfen aşağıdaki seçeneklerden birini deneyin:"), S::small}};
-    if (m)
-        spec.lines.append(L{QStringLiteral("⚠️ Zorunlu güncelleme başarısız"), S::red});
-    else
-        spec.buttons.append({QStringLiteral("İptal"), UpdateChoice::close});
-    spec.buttons.append({QStringLiteral("Tekrar Dene"), UpdateChoice::retry});
-    spec.buttons.append({QStringLiteral("Manuel İndir"), UpdateChoice::browser});
-    spec.dismissible = !m;
+    offersRetry(spec, m, QStringLiteral("⚠️ Zorunlu güncelleme başarısız"), QStringLiteral("Manuel İndir"));
     return spec;
 }
 
@@ -352,38 +377,22 @@ UpdateDialogSpec blocked(const QString& message, bool m)
                   L{QStringLiteral("1. Tarayıcıdan manuel indirme yapın"), S::small},
                   L{QStringLiteral("2. Windows Defender'da geçici istisna ekleyin"), S::small},
                   L{QStringLiteral("3. İndirme klasörünü güvenilir konum yapın"), S::small}};
-    if (m)
-        spec.lines.append(L{QStringLiteral("⚠️ Zorunlu güncelleme - Lütfen manuel indirme yapın"), S::red});
-    else
-        spec.buttons.append({QStringLiteral("İptal"), UpdateChoice::close});
-    spec.buttons.append({QStringLiteral("Tekrar Dene"), UpdateChoice::retry});
-    spec.buttons.append({QStringLiteral("Tarayıcıda Aç"), UpdateChoice::browser});
-    spec.dismissible = !m;
+    offersRetry(spec, m, QStringLiteral("⚠️ Zorunlu güncelleme - Lütfen manuel indirme yapın"),
+                QStringLiteral("Tarayıcıda Aç"));
     return spec;
 }
 
 UpdateDialogSpec rootCriticalError(const QString& failure, bool m)
 {
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updateCriticalError");
-    spec.title = QStringLiteral("❌ Kritik Hata");
-    spec.lines = {L{QStringLiteral("Güncelleme hatası: ") + failure, S::body}};
-    if (m) {
-        spec.lines.append(L{QStringLiteral("⚠️ Zorunlu güncelleme başarısız oldu. Uygulama kapatılacak."), S::red});
-        spec.buttons = {{QStringLiteral("Çıkış"), UpdateChoice::exitProgram}};
-    } else {
-        spec.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
-    }
-    spec.dismissible = !m;
+    UpdateDialogSpec spec = criticalError(failure);
+    closesOrExits(spec, m, QStringLiteral("⚠️ Zorunlu güncelleme başarısız oldu. Uygulama kapatılacak."),
+                  QStringLiteral("Çıkış"));
     return spec;
 }
 
 UpdateDialogSpec silentCriticalError(const QString& failure, bool m)
 {
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updateCriticalError");
-    spec.title = QStringLiteral("❌ Kritik Hata");
-    spec.lines = {L{QStringLiteral("Güncelleme hatası: ") + failure, S::body}};
+    UpdateDialogSpec spec = criticalError(failure);
     if (m)
         spec.lines.append(L{QStringLiteral("⚠️ Zorunlu güncelleme başarısız oldu."), S::red});
     spec.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};

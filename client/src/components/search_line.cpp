@@ -1,0 +1,16 @@
+#include "components/search_line.h"
+
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+
+#include <QLineEdit>
+
+QLineEdit* searchLine(const QString& hint, QWidget* parent, int height)
+{
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(hint);
+    field->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 20), QLineEdit::LeadingPosition);
+    field->setClearButtonEnabled(true);
+    field->setMinimumHeight(height);
+    return field;
+}

@@ -247,14 +247,12 @@ void ContractDetailsScreen::showMobileRequiredDialog()
                                   .iconColor = AppColors::primary, .width = 440},
                                  this);
     dialog->setObjectName(QStringLiteral("mobileRequiredDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0});
+    QVBoxLayout* column = dialog->contentColumn();
     column->addWidget(contractGateText(
         QStringLiteral("Sözleşme yenileme işlemleri güvenlik nedeniyle sadece mobil cihazlarda yapılabilir.")));
     column->addWidget(contractGateText(
         QStringLiteral("Lütfen telefon veya tablet cihazınızı kullanarak sözleşme yenileme işlemini gerçekleştirin."),
         contractGateBox(AppColors::info)));
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("Anladım"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
     dialog->openAndForget();
 }
@@ -285,8 +283,7 @@ void ContractDetailsScreen::showMissingDataDialog(int step, const QJsonValue& li
     const Texts& t = all.at(step);
     auto* dialog = new AppDialog({.title = t.title, .icon = t.icon, .iconColor = t.accent, .width = 460}, this);
     dialog->setObjectName(QStringLiteral("missingDataDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
+    QVBoxLayout* column = dialog->contentColumn(10);
     column->addWidget(contractGateText(t.text));
     const QJsonArray entries = list.toArray();
     if (!entries.isEmpty()) {
@@ -318,7 +315,6 @@ void ContractDetailsScreen::showMissingDataDialog(int step, const QJsonValue& li
         column->addWidget(box);
     }
     column->addWidget(contractGateText(t.advice, contractGateBox(AppColors::info)));
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("Anladım"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
     dialog->openAndForget();
 }

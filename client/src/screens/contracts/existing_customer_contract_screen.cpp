@@ -149,8 +149,7 @@ OwnedTask<void> ExistingCustomerContractScreen::validateCustomerData(QString cus
                                       .iconColor = AppColors::warning, .dismissible = false, .width = 380},
                                      this);
         dialog->setObjectName(QStringLiteral("customerInvalidDialog"));
-        auto* body = new QWidget;
-        auto* column = Box::column(body, {0, 0, 0, 0});
+        QVBoxLayout* column = dialog->contentColumn();
         QLabel* text = AppTypography::bodyMedium().label(error);
         text->setWordWrap(true);
         column->addWidget(text);
@@ -159,7 +158,6 @@ OwnedTask<void> ExistingCustomerContractScreen::validateCustomerData(QString cus
             for (const QString& f : fields)
                 column->addWidget(AppTypography::bodyMedium().label(QStringLiteral("• ") + f));
         }
-        dialog->setContent(body);
         dialog->addAction(QStringLiteral("Tamam"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
         co_await runDialog(dialog);
         if (self)

@@ -404,20 +404,38 @@ QString cd_fileFailureText(const std::exception_ptr& error)
 
 } // namespace
 
-OwnedTask<void> ContractDetailsScreen::downloadContract()
+bool ContractDetailsScreen::beginFileWork()
 {
     if (m_isDownloading)
-        co_return;
+        return false;
     if (!m_contract.filePath || m_contract.filePath->trimmed().isEmpty()) {
         SnackBar::error(this, QStringLiteral("Bu sözleşmenin kayıtlı bir dosyası yok."));
-        co_return;
+        return false;
     }
     m_isDownloading = true;
     rebuild();
+    return true;
+}
+
+void ContractDetailsScreen::endFileWork(std::exception_ptr failure, const QString& failureLog)
+{
+    if (failure)
+        Logger::error(failureLog, failure);
+    m_isDownloading = false;
+    if (failure)
+        m_errorMessage = cd_fileFailureText(failure);
+    rebuild();
+    if (failure)
+        SnackBar::error(this, QStringLiteral("Hata: ") + *m_errorMessage);
+}
+
+OwnedTask<void> ContractDetailsScreen::downloadContract()
+{
+    if (!beginFileWork())
+        co_return;
     try {
         const QString saved = co_await storage().savePdfToCustomLocation(m_contract.filePath);
-        m_isDownloading = false;
-        rebuild();
+        endFileWork();
         auto* dialog = new AppDialog({.title = QStringLiteral("PDF İndirildi"), .icon = QStringLiteral("check_circle"),
                                       .iconColor = AppColors::success, .width = 460},
                                      this);
@@ -431,34 +449,19 @@ OwnedTask<void> ContractDetailsScreen::downloadContract()
         });
         dialog->openAndForget();
     } catch (...) {
-        Logger::error(QStringLiteral("Error downloading contract"), std::current_exception());
-        m_isDownloading = false;
-        m_errorMessage = cd_fileFailureText(std::current_exception());
-        rebuild();
-        SnackBar::error(this, QStringLiteral("Hata: ") + *m_errorMessage);
+        endFileWork(std::current_exception(), QStringLiteral("Error downloading contract"));
     }
 }
 
 OwnedTask<void> ContractDetailsScreen::shareContract()
 {
-    if (m_isDownloading)
+    if (!beginFileWork())
         co_return;
-    if (!m_contract.filePath || m_contract.filePath->trimmed().isEmpty()) {
-        SnackBar::error(this, QStringLiteral("Bu sözleşmenin kayıtlı bir dosyası yok."));
-        co_return;
-    }
-    m_isDownloading = true;
-    rebuild();
     try {
         co_await storage().sharePdf(m_contract.filePath);
-        m_isDownloading = false;
-        rebuild();
+        endFileWork();
     } catch (...) {
-        Logger::error(QStringLiteral("Error sharing contract"), std::current_exception());
-        m_isDownloading = false;
-        m_errorMessage = cd_fileFailureText(std::current_exception());
-        rebuild();
-        SnackBar::error(this, QStringLiteral("Hata: ") + *m_errorMessage);
+        endFileWork(std::current_exception(), QStringLiteral("Error sharing contract"));
     }
 }
 

@@ -92,24 +92,17 @@ void ExistingCustomerContractScreen::onFirstFrame()
 OwnedTask<void> ExistingCustomerContractScreen::loadCustomer()
 {
     m_started = true;
-    QPointer<ExistingCustomerContractScreen> self(this);
     m_loading = true;
     redraw();
     try {
         Customer customer = co_await m_customers->getCustomer(m_customerId);
-        if (!self)
-            co_return;
         const QString checkedId = customer.id.isEmpty() ? m_customerId : customer.id;
         co_await validateCustomerData(checkedId);
-        if (!self)
-            co_return;
         m_customer = customer;
         m_loading = false;
         initializeProvider();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading customer for contract"), e);
-        if (!self)
-            co_return;
         m_error = QStringLiteral("Müşteri bilgileri yüklenirken hata oluştu: ") + QString::fromUtf8(e.what());
         m_loading = false;
     }

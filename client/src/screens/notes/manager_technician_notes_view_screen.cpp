@@ -170,55 +170,47 @@ OwnedTask<void> ManagerTechnicianNotesViewScreen::loadTechnicians()
 
 OwnedTask<void> ManagerTechnicianNotesViewScreen::loadAgendaNotes()
 {
-    QPointer<ManagerTechnicianNotesViewScreen> self(this);
-    ++m_loadingCount;
-    m_error.clear();
-    m_failed.remove(Load::agenda);
     const NoteKit::Window window = NoteKit::agendaWindow(FirmTime::now());
-    try {
-        const QJsonObject data{{QStringLiteral("startDate"), window.startDate},
-                               {QStringLiteral("endDate"), window.endDate},
-                               {QStringLiteral("includeCompleted"), false}};
-        const QJsonObject reply = co_await NoteKit::call(m_functions, QStringLiteral("getManagerAgendaNotes"), data,
-                                                         QStringLiteral("Ajanda notları yüklenemedi"));
-        QList<TechnicianNote> notes = NoteKit::notesOf(reply);
-        if (!self)
-            co_return;
-        m_agenda = std::move(notes);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading agenda notes"), e);
-        if (!self)
-            co_return;
-        fail(Load::agenda, QStringLiteral("Ajanda notları yüklenirken hata oluştu: "), e);
-    }
-    --m_loadingCount;
-    redraw();
+    const QJsonObject data{{QStringLiteral("startDate"), window.startDate},
+                           {QStringLiteral("endDate"), window.endDate},
+                           {QStringLiteral("includeCompleted"), false}};
+    co_await loadNoteList(Load::agenda, QStringLiteral("getManagerAgendaNotes"), data, false);
 }
 
 OwnedTask<void> ManagerTechnicianNotesViewScreen::loadTechnicianNotes()
 {
     if (!m_chosen)
         co_return;
-    QPointer<ManagerTechnicianNotesViewScreen> self(this);
+    const QJsonObject data{{QStringLiteral("technicianId"), m_chosen->id},
+                           {QStringLiteral("includeCompleted"), true},
+                           {QStringLiteral("limit"), 100}};
+    co_await loadNoteList(Load::technicianNotes, QStringLiteral("getManagerTechnicianNotes"), data, true);
+}
+
+OwnedTask<void> ManagerTechnicianNotesViewScreen::loadNoteList(Load load, QString action, QJsonObject data,
+                                                               bool showLoading)
+{
+    struct Texts {
+        QString callFailure;
+        QString log;
+        QString prefix;
+    };
+    const bool agenda = load == Load::agenda;
+    const Texts texts = agenda ? Texts{QStringLiteral("Ajanda notları yüklenemedi"), QStringLiteral("Error loading agenda notes"),
+                                       QStringLiteral("Ajanda notları yüklenirken hata oluştu: ")}
+                               : Texts{QStringLiteral("Notlar yüklenemedi"), QStringLiteral("Error loading technician notes"),
+                                       QStringLiteral("Notlar yüklenirken hata oluştu: ")};
     ++m_loadingCount;
     m_error.clear();
-    m_failed.remove(Load::technicianNotes);
-    redraw();
+    m_failed.remove(load);
+    if (showLoading)
+        redraw();
     try {
-        const QJsonObject data{{QStringLiteral("technicianId"), m_chosen->id},
-                               {QStringLiteral("includeCompleted"), true},
-                               {QStringLiteral("limit"), 100}};
-        const QJsonObject reply = co_await NoteKit::call(m_functions, QStringLiteral("getManagerTechnicianNotes"), data,
-                                                         QStringLiteral("Notlar yüklenemedi"));
-        QList<TechnicianNote> notes = NoteKit::notesOf(reply);
-        if (!self)
-            co_return;
-        m_notes = std::move(notes);
+        const QJsonObject reply = co_await NoteKit::call(m_functions, action, data, texts.callFailure);
+        (agenda ? m_agenda : m_notes) = NoteKit::notesOf(reply);
     } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading technician notes"), e);
-        if (!self)
-            co_return;
-        fail(Load::technicianNotes, QStringLiteral("Notlar yüklenirken hata oluştu: "), e);
+        Logger::error(texts.log, e);
+        fail(load, texts.prefix, e);
     }
     --m_loadingCount;
     redraw();

@@ -10,7 +10,6 @@
 #include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
-#include "navigation/navigation_record.h"
 #include "screens/notes/note_kit.h"
 #include "services/edge_function_service.h"
 #include "theme/app_colors.h"
@@ -409,25 +408,15 @@ void TechnicianAgendaScreen::showFilterDialog(int group)
 
 void TechnicianAgendaScreen::openDetail(const TechnicianNote& note)
 {
-    if (!pages() || !m_page)
-        return;
-    QPointer<TechnicianAgendaScreen> self(this);
-    pages()->push(m_page(QStringLiteral("NoteDetailScreen"),
-                         {{QStringLiteral("note"), NavigationRecords::wrap(note)}, {QStringLiteral("technicianId"), m_technicianId}}),
-                  [self](const QVariant&) {
-                      if (self)
-                          QCoro::connect(self->loadData(), self.data(), [] {});
-                  });
+    NoteKit::pushNotePage(*this, m_page, QStringLiteral("NoteDetailScreen"), m_technicianId, &note,
+                          [this](const QVariant&) { QCoro::connect(loadData(), this, [] {}); });
 }
 
 void TechnicianAgendaScreen::createNote()
 {
-    if (!pages() || !m_page)
-        return;
-    QPointer<TechnicianAgendaScreen> self(this);
-    pages()->push(m_page(QStringLiteral("CreateNoteScreen"), {{QStringLiteral("technicianId"), m_technicianId}}),
-                  [self](const QVariant& result) {
-                      if (self && result.toBool())
-                          QCoro::connect(self->refreshData(), self.data(), [] {});
-                  });
+    NoteKit::pushNotePage(*this, m_page, QStringLiteral("CreateNoteScreen"), m_technicianId, nullptr,
+                          [this](const QVariant& result) {
+                              if (result.toBool())
+                                  QCoro::connect(refreshData(), this, [] {});
+                          });
 }

@@ -7,7 +7,6 @@
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "layouts/page_navigator.h"
-#include "navigation/navigation_record.h"
 #include "screens/notes/note_kit.h"
 #include "services/interfaces/i_technician_note_service.h"
 #include "theme/app_colors.h"
@@ -398,27 +397,14 @@ void TechnicianNotesScreen::showFilterDialog()
 
 void TechnicianNotesScreen::openNote(const TechnicianNote& note)
 {
-    if (!pages() || !m_page)
-        return;
-    QPointer<TechnicianNotesScreen> self(this);
-    pages()->push(m_page(QStringLiteral("NoteDetailScreen"),
-                         {{QStringLiteral("note"), NavigationRecords::wrap(note)}, {QStringLiteral("technicianId"), m_technicianId}}),
-                  [self](const QVariant&) {
-                      if (self)
-                          QCoro::connect(self->loadNotes(), self.data(), [] {});
-                  });
+    NoteKit::pushNotePage(*this, m_page, QStringLiteral("NoteDetailScreen"), m_technicianId, &note,
+                          [this](const QVariant&) { QCoro::connect(loadNotes(), this, [] {}); });
 }
 
 void TechnicianNotesScreen::createNote()
 {
-    if (!pages() || !m_page)
-        return;
-    QPointer<TechnicianNotesScreen> self(this);
-    pages()->push(m_page(QStringLiteral("CreateNoteScreen"), {{QStringLiteral("technicianId"), m_technicianId}}),
-                  [self](const QVariant&) {
-                      if (self)
-                          QCoro::connect(self->loadNotes(), self.data(), [] {});
-                  });
+    NoteKit::pushNotePage(*this, m_page, QStringLiteral("CreateNoteScreen"), m_technicianId, nullptr,
+                          [this](const QVariant&) { QCoro::connect(loadNotes(), this, [] {}); });
 }
 
 QRect TechnicianNotesScreen::markRect(const QRect& card)

@@ -2,6 +2,7 @@
 
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
+#include "components/floating_button.h"
 
 #include "components/agenda_calendar.h"
 #include "components/app_dialog.h"
@@ -119,15 +120,8 @@ TechnicianAgendaScreen::TechnicianAgendaScreen(QString technicianId, EdgeFunctio
     layout->addWidget(bar);
     layout->addWidget(m_stack, 1);
 
-    auto* add = new QToolButton(this); // a round button: the theme pads push buttons
-    add->setObjectName(QStringLiteral("agendaAddButton"));
-    add->setIcon(AppIcons::icon(QStringLiteral("add"), AppColors::white, 28));
-    add->setIconSize(QSize(28, 28));
-    add->setFixedSize(56, 56);
-    add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; border: none; }")
-                           .arg(AppColors::primary.name()));
+    QToolButton* add = floatingAddButton(this, QStringLiteral("agendaAddButton"), QString(), 16);
     connect(add, &QToolButton::clicked, this, [this] { createNote(); });
-    m_addButton = add;
 
     connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate day) { selectDay(day); });
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this] {
@@ -137,13 +131,6 @@ TechnicianAgendaScreen::TechnicianAgendaScreen(QString technicianId, EdgeFunctio
     connect(m_search, &QLineEdit::textChanged, this, [this] { filterNotes(); });
     redraw();
     QCoro::connect(loadData(), this, [] {});
-}
-
-void TechnicianAgendaScreen::resizeEvent(QResizeEvent* event)
-{
-    Screen::resizeEvent(event);
-    m_addButton->move(width() - 56 - 16, height() - 56 - 16);
-    m_addButton->raise();
 }
 
 void TechnicianAgendaScreen::selectDay(const QDate& day)

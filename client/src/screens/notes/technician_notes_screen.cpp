@@ -2,6 +2,7 @@
 
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
+#include "components/floating_button.h"
 
 #include "components/app_dialog.h"
 #include "components/icon_widgets.h"
@@ -219,16 +220,8 @@ TechnicianNotesScreen::TechnicianNotesScreen(QString technicianId, ITechnicianNo
     layout->addWidget(bar);
     layout->addWidget(body, 1);
 
-    auto* add = new QToolButton(this); // a round button: the theme pads push buttons
-    add->setObjectName(QStringLiteral("notesAddButton"));
-    add->setIcon(AppIcons::icon(QStringLiteral("add"), AppColors::white, 28));
-    add->setIconSize(QSize(28, 28));
-    add->setFixedSize(56, 56);
-    add->setToolTip(QStringLiteral("Yeni Not"));
-    add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; border: none; }")
-                           .arg(AppColors::primary.name()));
+    QToolButton* add = floatingAddButton(this, QStringLiteral("notesAddButton"), QStringLiteral("Yeni Not"), 16);
     connect(add, &QToolButton::clicked, this, [this] { createNote(); });
-    m_addButton = add;
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_filter.search = text;
@@ -238,13 +231,6 @@ TechnicianNotesScreen::TechnicianNotesScreen(QString technicianId, ITechnicianNo
     connect(m_reset, &QToolButton::clicked, this, [this] { resetFilters(); });
     redraw();
     QCoro::connect(loadNotes(), this, [] {});
-}
-
-void TechnicianNotesScreen::resizeEvent(QResizeEvent* event)
-{
-    Screen::resizeEvent(event);
-    m_addButton->move(width() - 56 - 16, height() - 56 - 16);
-    m_addButton->raise();
 }
 
 QString TechnicianNotesScreen::emptyText() const

@@ -429,15 +429,12 @@ void ContractRenewalScreen::pickEnd()
 
 OwnedTask<void> ContractRenewalScreen::loadActiveElevators()
 {
-    QPointer<ContractRenewalScreen> self(this);
     m_loadingElevators = true;
     redrawElevators();
     try {
         // the elevator facade over the shared cache and the registered backend service
         ElevatorService facade(context().service<DataCacheService>(), context().service<IElevatorService>());
         const QList<Elevator> elevators = co_await facade.getBuildingElevators(m_contract.buildingId);
-        if (!self)
-            co_return;
         const QList<ElevatorTechnicalSpecs> carried =
             Renewal::carriedElevators(elevators, m_contract, FirmTime::now());
         // typed fees of elevators still carried stay
@@ -458,60 +455,43 @@ OwnedTask<void> ContractRenewalScreen::loadActiveElevators()
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ContractRenewalScreen - Error loading active elevators"), e);
     }
-    if (!self)
-        co_return;
     m_loadingElevators = false;
     redrawElevators();
 }
 
 OwnedTask<void> ContractRenewalScreen::loadCurrentBuildingManager()
 {
-    QPointer<ContractRenewalScreen> self(this);
-    m_loadingManager = true;
-    redrawManager();
-    try {
-        const std::optional<Customer> manager =
-            co_await context().service<BuildingService>().getBuildingManager(m_contract.buildingId);
-        if (!self)
-            co_return;
-        m_currentBuildingManager = manager;
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("ContractRenewalScreen - Error loading current building manager"), e);
-    }
-    if (!self)
-        co_return;
-    m_loadingManager = false;
-    redrawManager();
+    co_await loadShown(context().service<BuildingService>().getBuildingManager(m_contract.buildingId),
+                       &m_currentBuildingManager, &m_loadingManager, &ContractRenewalScreen::redrawManager,
+                       QStringLiteral("ContractRenewalScreen - Error loading current building manager"));
 }
 
 OwnedTask<void> ContractRenewalScreen::loadCurrentBuildingInfo()
 {
-    QPointer<ContractRenewalScreen> self(this);
-    m_loadingBuilding = true;
-    redrawBuilding();
+    co_await loadShown(context().service<BuildingService>().getBuilding(m_contract.buildingId), &m_currentBuildingInfo,
+                       &m_loadingBuilding, &ContractRenewalScreen::redrawBuilding,
+                       QStringLiteral("ContractRenewalScreen - Error loading current building info"));
+}
+
+template <typename Read, typename Record>
+OwnedTask<void> ContractRenewalScreen::loadShown(QCoro::Task<Read> read, Record* into, bool* loading,
+                                                 void (ContractRenewalScreen::*redraw)(), QString failureLog)
+{
+    *loading = true;
+    (this->*redraw)();
     try {
-        const Building building = co_await context().service<BuildingService>().getBuilding(m_contract.buildingId);
-        if (!self)
-            co_return;
-        m_currentBuildingInfo = building;
+        *into = co_await std::move(read);
     } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("ContractRenewalScreen - Error loading current building info"), e);
+        Logger::error(failureLog, e);
     }
-    if (!self)
-        co_return;
-    m_loadingBuilding = false;
-    redrawBuilding();
+    *loading = false;
+    (this->*redraw)();
 }
 
 OwnedTask<void> ContractRenewalScreen::refresh()
 {
-    QPointer<ContractRenewalScreen> self(this);
     co_await loadActiveElevators();
-    if (!self)
-        co_return;
     co_await loadCurrentBuildingManager();
-    if (!self)
-        co_return;
     co_await loadCurrentBuildingInfo();
 }
 

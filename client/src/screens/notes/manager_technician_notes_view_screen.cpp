@@ -35,6 +35,18 @@ QColor viewPriorityColor(TechnicianNotePriority p)
     return QColor(0xF57C00);
 }
 
+// The cards of a tab, stacked from the top of its scrolling area; `list`
+// holds them in `rows`.
+QScrollArea* topStackedRows(QWidget* list, QVBoxLayout** rows, QWidget* owner)
+{
+    *rows = Box::column(list, {0, 0, 0, 0}, 8);
+    auto* holder = new QWidget;
+    auto* column = Box::column(holder, {0, 0, 0, 0});
+    column->addWidget(list);
+    column->addStretch(1);
+    return verticalScrollArea(holder, owner);
+}
+
 } // namespace
 
 ManagerTechnicianNotesViewScreen::ManagerTechnicianNotesViewScreen(EdgeFunctionService& functions,
@@ -64,12 +76,7 @@ ManagerTechnicianNotesViewScreen::ManagerTechnicianNotesViewScreen(EdgeFunctionS
     notesColumn->addLayout(pickRow);
     m_notesList = new QWidget;
     m_notesList->setObjectName(QStringLiteral("notesViewList"));
-    m_notesRows = Box::column(m_notesList, {0, 0, 0, 0}, 8);
-    auto* notesHolder = new QWidget;
-    auto* holderColumn = Box::column(notesHolder, {0, 0, 0, 0});
-    holderColumn->addWidget(m_notesList);
-    holderColumn->addStretch(1);
-    notesColumn->addWidget(verticalScrollArea(notesHolder, this), 1);
+    notesColumn->addWidget(topStackedRows(m_notesList, &m_notesRows, this), 1);
     m_tabs->addTab(notesTab, AppIcons::icon(QStringLiteral("note"), AppColors::primary, 18), QStringLiteral("Teknisyen Notları"));
     // every technician's agenda
     auto* agendaTab = new QWidget;
@@ -89,12 +96,7 @@ ManagerTechnicianNotesViewScreen::ManagerTechnicianNotesViewScreen(EdgeFunctionS
     agendaColumn->addWidget(m_search);
     m_dayList = new QWidget;
     m_dayList->setObjectName(QStringLiteral("notesViewDayList"));
-    m_dayRows = Box::column(m_dayList, {0, 0, 0, 0}, 8);
-    auto* dayHolder = new QWidget;
-    auto* dayColumn = Box::column(dayHolder, {0, 0, 0, 0});
-    dayColumn->addWidget(m_dayList);
-    dayColumn->addStretch(1);
-    agendaColumn->addWidget(verticalScrollArea(dayHolder, this), 1);
+    agendaColumn->addWidget(topStackedRows(m_dayList, &m_dayRows, this), 1);
     m_tabs->addTab(agendaTab, AppIcons::icon(QStringLiteral("calendar_month"), AppColors::primary, 18),
                    QStringLiteral("Ajanda Görünümü"));
     m_stack->addWidget(m_tabs);

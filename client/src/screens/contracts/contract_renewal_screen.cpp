@@ -5,6 +5,7 @@
 #include "components/date_picker_dialog.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
+#include "components/layout_clearing.h"
 #include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
 #include "components/signature_pad.h"
@@ -231,7 +232,7 @@ QWidget* ContractRenewalScreen::buildInfoStep()
 
 void ContractRenewalScreen::redrawManager()
 {
-    clearRenewalLayout(m_managerBox);
+    clearAtOnce(m_managerBox);
     auto* card = findChild<DetailCard*>(QStringLiteral("managerCard"));
     for (QLabel* badge : card ? card->findChildren<QLabel*>(QStringLiteral("changeBadge")) : QList<QLabel*>())
         badge->deleteLater();
@@ -263,7 +264,7 @@ void ContractRenewalScreen::redrawManager()
 
 void ContractRenewalScreen::redrawBuilding()
 {
-    clearRenewalLayout(m_buildingBox);
+    clearAtOnce(m_buildingBox);
     if (m_loadingBuilding) {
         m_buildingBox->addWidget(renewalProgressLine());
         return;
@@ -291,7 +292,7 @@ void ContractRenewalScreen::redrawElevators()
         field->hide();
         field->setParent(this);
     }
-    clearRenewalLayout(m_elevatorBox);
+    clearAtOnce(m_elevatorBox);
     m_totals = nullptr;
     if (m_loadingElevators) {
         m_elevatorBox->addWidget(renewalProgressLine());
@@ -353,7 +354,7 @@ void ContractRenewalScreen::redrawTotals()
     auto* card = qobject_cast<DetailCard*>(m_totals);
     if (!card)
         return;
-    clearRenewalLayout(card->rows());
+    clearAtOnce(card->rows());
     const std::optional<double> total = totalMonthlyFee();
     const auto shown = [&](double factor) {
         return total ? DisplayUtils::formatMonthlyFee(*total * factor) : QStringLiteral("Geçersiz ücret");
@@ -534,7 +535,7 @@ ContractRenewalReviewStep::Inputs ContractRenewalScreen::reviewInputs() const
 
 void ContractRenewalScreen::showReview()
 {
-    clearRenewalLayout(m_reviewColumn);
+    clearAtOnce(m_reviewColumn);
     ContractRenewalReviewStep::SignatureSource source = m_deps.signatures ? m_deps.signatures : &captureSignature;
     BuildingService* buildings = context().services ? &context().service<BuildingService>() : nullptr;
     m_review = new ContractRenewalReviewStep(reviewInputs(), buildings, source);
@@ -581,7 +582,7 @@ void ContractRenewalScreen::goBack()
 {
     m_currentStep = 0;
     m_isApproved = false;
-    clearRenewalLayout(m_reviewColumn);
+    clearAtOnce(m_reviewColumn);
     m_review = nullptr;
     m_renew = nullptr;
     m_steps->setCurrentIndex(0);

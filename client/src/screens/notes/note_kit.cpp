@@ -4,6 +4,7 @@
 #include "components/box_layouts.h"
 #include "components/date_picker_dialog.h"
 #include "components/icon_widgets.h"
+#include "components/layout_clearing.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/toggle_switch.h"
@@ -602,15 +603,7 @@ PhotoGrid::PhotoGrid(QWidget* parent) : QWidget(parent)
 void PhotoGrid::setPhotos(const QStringList& urls)
 {
     m_urls = urls;
-    while (QLayoutItem* item = m_grid->takeAt(0)) {
-        // the tile's remove mark may be the button whose click asked for this
-        if (QWidget* tile = item->widget()) {
-            tile->hide();
-            tile->setParent(nullptr);
-            tile->deleteLater();
-        }
-        delete item;
-    }
+    clearAtOnce(m_grid); // a tile's remove mark may be the button whose click asked for this
     for (int i = 0; i < urls.size(); ++i) {
         auto* tile = new QWidget;
         tile->setObjectName(QStringLiteral("notePhotoTile"));

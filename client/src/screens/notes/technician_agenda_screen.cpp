@@ -389,8 +389,7 @@ void TechnicianAgendaScreen::showFilterDialog(int group)
         }
         dialog->accept();
     });
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    dialog->openAndForget();
 }
 
 void TechnicianAgendaScreen::openDetail(const TechnicianNote& note)

@@ -377,8 +377,7 @@ void TechnicianNotesScreen::showFilterDialog()
         }
         dialog->accept();
     });
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    dialog->openAndForget();
 }
 
 void TechnicianNotesScreen::openNote(const TechnicianNote& note)

@@ -123,6 +123,16 @@ void AppDialog::setContent(QWidget* content)
     m_body->addWidget(content);
 }
 
+QVBoxLayout* AppDialog::contentColumn(int spacing)
+{
+    auto* content = new QWidget;
+    auto* column = Box::column(content, {0, 0, 0, 0});
+    if (spacing >= 0)
+        column->setSpacing(spacing);
+    setContent(content);
+    return column;
+}
+
 void AppDialog::setFooter(QWidget* footer)
 {
     if (m_footer) {

@@ -52,6 +52,9 @@ public:
     explicit AppDialog(Options options, QWidget* parent = nullptr);
 
     void setContent(QWidget* content);
+    // The content as a column without margins that the dialog owns, for the
+    // dialogs that stack their rows; spacing below zero: the style's.
+    QVBoxLayout* contentColumn(int spacing = -1);
     // A widget under the content, above the actions (none: no footer).
     void setFooter(QWidget* footer);
     QPushButton* addAction(const QString& text, ActionStyle style, std::function<void()> handler);

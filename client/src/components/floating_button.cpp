@@ -11,7 +11,8 @@ namespace {
 // Moves the button into its host's corner on every resize of the host.
 class CornerKeeper : public QObject {
 public:
-    CornerKeeper(QWidget* host, QToolButton* button) : QObject(button), m_host(host), m_button(button)
+    CornerKeeper(QWidget* host, QToolButton* button, int inset)
+        : QObject(button), m_host(host), m_button(button), m_inset(inset)
     {
         host->installEventFilter(this);
     }
@@ -19,7 +20,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_host && event->type() == QEvent::Resize) {
-            m_button->move(m_host->width() - m_button->width() - 20, m_host->height() - m_button->height() - 20);
+            m_button->move(m_host->width() - m_button->width() - m_inset,
+                           m_host->height() - m_button->height() - m_inset);
             m_button->raise();
         }
         return false;
@@ -28,11 +30,12 @@ public:
 private:
     QWidget* m_host;
     QToolButton* m_button;
+    int m_inset;
 };
 
 } // namespace
 
-QToolButton* floatingAddButton(QWidget* host, const QString& objectName, const QString& tip)
+QToolButton* floatingAddButton(QWidget* host, const QString& objectName, const QString& tip, int inset)
 {
     auto* button = new QToolButton(host);
     button->setObjectName(objectName);
@@ -43,6 +46,6 @@ QToolButton* floatingAddButton(QWidget* host, const QString& objectName, const Q
     button->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white, 28));
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
                               .arg(AppColors::primary.name()));
-    new CornerKeeper(host, button);
+    new CornerKeeper(host, button, inset);
     return button;
 }

@@ -22,6 +22,19 @@ struct MenuEntryCardOptions {
 };
 ClickableFrame* menuEntryCard(const MenuEntryCardOptions& options, QWidget* parent = nullptr);
 
+// The cards of a menu's entries (each with an icon, a title and a
+// description) in the menu pages' larger form: a 48-pixel box, the
+// description 4 pixels under the title.
+template <typename Entry>
+QList<MenuEntryCardOptions> largeMenuEntries(const QList<Entry>& entries)
+{
+    QList<MenuEntryCardOptions> cards;
+    for (const Entry& entry : entries)
+        cards.append(
+            {.icon = entry.icon, .title = entry.title, .description = entry.description, .iconBox = 48, .descriptionGap = 4});
+    return cards;
+}
+
 // A menu screen's whole body (the maintenance and the reports menus): the
 // entries' cards in a scrolling column on the page background, under the app
 // bar `barTitle` on small screens (the desktop frame gives the header). A

@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 using namespace notes_test;
 
@@ -423,4 +425,64 @@ TEST(NoteEditor, APhotoIsTakenOnlyWhenItOpens)
         EXPECT_EQ(editor->photos().size(), c.photos);
     }
     EXPECT_EQ(w.b.calls("photo-operations", "uploadIssuePhoto"), 1);
+}
+
+// The agenda and the list open the same note pages: the round add button the
+// editor, an item the detail, each for the signed-in technician; coming back
+// reads the notes again (the agenda after an editor only when it saved).
+TEST(TechnicianNotePages, TheAddButtonAndAnItemOpenThePagesAndTheReturnReloads)
+{
+    enum class Kind { agenda, list };
+    for (const Kind kind : {Kind::agenda, Kind::list}) {
+        SCOPED_TRACE(kind == Kind::agenda ? "agenda" : "list");
+        TechWorld w;
+        const QByteArray today = FirmTime::today().toString(Qt::ISODate).toUtf8();
+        const QString id = w.addNote("Kapı kontrolü", "add_to_agenda, scheduled_date", {"true", today});
+        TechnicianAgendaScreen* agenda = nullptr;
+        TechnicianNotesScreen* list = nullptr;
+        Screen* screen = nullptr;
+        if (kind == Kind::agenda)
+            screen = agenda = new TechnicianAgendaScreen(w.techId, w.b.registry.get<EdgeFunctionService>(), w.pageMaker(),
+                                                         ScreenContext::page(&w.b.registry));
+        else
+            screen = list = new TechnicianNotesScreen(w.techId, w.b.registry.get<ITechnicianNoteService>(), w.pageMaker(),
+                                                      ScreenContext::page(&w.b.registry));
+        const auto loading = [&] { return agenda ? agenda->isLoading() : list->isLoading(); };
+        const auto loadedTitles = [&] { return titlesOf(agenda ? agenda->loadedNotes() : list->shownNotes()); };
+        w.show(screen);
+        waitUntil([&] { return !loading(); });
+        ASSERT_TRUE(loadedTitles().contains("Kapı kontrolü"));
+
+        auto* add = screen->findChild<QToolButton*>(kind == Kind::agenda ? "agendaAddButton" : "notesAddButton");
+        ASSERT_NE(add, nullptr);
+        EXPECT_EQ(screen->width() - add->geometry().right() - 1, 16);
+        EXPECT_EQ(screen->height() - add->geometry().bottom() - 1, 16);
+
+        // an item: the detail of that note
+        if (agenda) {
+            QWidget* item = agenda->dayList()->findChild<QWidget*>("agendaItem");
+            ASSERT_NE(item, nullptr);
+            QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(20, 20));
+        } else {
+            const QRect card = list->listView()->cardRect(int(loadedTitles().indexOf("Kapı kontrolü")));
+            QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, card.topLeft() + QPoint(20, 20));
+        }
+        ASSERT_EQ(w.pushed.value(w.pushed.size() - 1), "NoteDetailScreen");
+        EXPECT_EQ(w.pushedArgs.last().value("technicianId").toString(), w.techId);
+        EXPECT_EQ(NavigationRecords::unwrap<TechnicianNote>(w.pushedArgs.last().value("note"))->id, id);
+        w.addNote("Detaydan sonra", "add_to_agenda, scheduled_date", {"true", today});
+        w.navigator.pop();
+        waitUntil([&] { return loadedTitles().contains("Detaydan sonra") && !loading(); });
+        EXPECT_TRUE(loadedTitles().contains("Detaydan sonra"));
+
+        // the add button: the editor of a new note
+        QTest::mouseClick(add, Qt::LeftButton);
+        ASSERT_EQ(w.pushed.value(w.pushed.size() - 1), "CreateNoteScreen");
+        EXPECT_EQ(w.pushedArgs.last().value("technicianId").toString(), w.techId);
+        EXPECT_FALSE(w.pushedArgs.last().contains("note"));
+        w.addNote("Editörden sonra", "add_to_agenda, scheduled_date", {"true", today});
+        w.navigator.pop(true);
+        waitUntil([&] { return loadedTitles().contains("Editörden sonra") && !loading(); });
+        EXPECT_TRUE(loadedTitles().contains("Editörden sonra"));
+    }
 }

@@ -142,8 +142,7 @@ void ForgotPasswordScreen::showSuccessDialog()
                                   .dismissible = false,
                                   .width = 440},
                                  this);
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 12);
+    QVBoxLayout* column = dialog->contentColumn(12);
     auto* box = new TintedBox(AppColors::success);
     QLabel* sent = AppTypography::bodyMedium().withWeight(500).withColor(AppColors::textPrimary)
                        .label(QStringLiteral("Bu numara etkin bir hesaba kayıtlıysa yeni şifreniz SMS ile gönderildi."));
@@ -159,7 +158,6 @@ void ForgotPasswordScreen::showSuccessDialog()
                                                "öneririz."));
     advice->setWordWrap(true);
     column->addWidget(advice);
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("Giriş Ekranına Dön"), AppDialog::ActionStyle::filled, [this, dialog] {
         dialog->accept();
         closeScreen();

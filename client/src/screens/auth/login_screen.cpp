@@ -308,8 +308,7 @@ void LoginScreen::askForOwnPassword(User user)
                                   .width = 440},
                                  this);
     m_newPassword = dialog;
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 12);
+    QVBoxLayout* column = dialog->contentColumn(12);
     QLabel* why = AppTypography::bodyMedium().withColor(AppColors::textSecondary)
                       .label(QStringLiteral("Size gönderilen geçici şifre ile giriş yaptınız. Devam etmek için kendi "
                                             "şifrenizi belirleyin."));
@@ -320,7 +319,6 @@ void LoginScreen::askForOwnPassword(User user)
     m_newPasswordRepeat = new FormTextField({.label = QStringLiteral("Yeni Şifre (Tekrar)"), .obscured = true});
     column->addWidget(m_newPasswordField);
     column->addWidget(m_newPasswordRepeat);
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("Çıkış Yap"), AppDialog::ActionStyle::text, [this, dialog] {
         dialog->reject();
         QCoro::connect(m_auth.logout(), this, [] {});
@@ -412,8 +410,7 @@ void LoginScreen::showDesktopAccessDeniedDialog(UserRole role)
                                   .dismissible = false,
                                   .width = 460},
                                  this);
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 12);
+    QVBoxLayout* column = dialog->contentColumn(12);
     auto* box = new TintedBox(orange);
     QLabel* notice = AppTypography::bodyMedium().withWeight(500).withColor(AppColors::textPrimary)
                          .label(QStringLiteral("Bu masaüstü uygulaması sadece yöneticiler için tasarlanmıştır."));
@@ -432,7 +429,6 @@ void LoginScreen::showDesktopAccessDeniedDialog(UserRole role)
                                                "erişebilirsiniz."));
     advice->setWordWrap(true);
     column->addWidget(advice);
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("Tamam"), AppDialog::ActionStyle::filled, [this, dialog] {
         dialog->accept();
         QCoro::connect(closeAccessDenied(), this, [] {});

@@ -247,14 +247,12 @@ void ContractDetailsScreen::showMobileRequiredDialog()
                                   .iconColor = AppColors::primary, .width = 440},
                                  this);
     dialog->setObjectName(QStringLiteral("mobileRequiredDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0});
+    QVBoxLayout* column = dialog->contentColumn();
     column->addWidget(contractGateText(
         QStringLiteral("Sözleşme yenileme işlemleri güvenlik nedeniyle sadece mobil cihazlarda yapılabilir.")));
     column->addWidget(contractGateText(
         QStringLiteral("Lütfen telefon veya tablet cihazınızı kullanarak sözleşme yenileme işlemini gerçekleştirin."),
         contractGateBox(AppColors::info)));
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("Anladım"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
     dialog->openAndForget();
 }
@@ -285,8 +283,7 @@ void ContractDetailsScreen::showMissingDataDialog(int step, const QJsonValue& li
     const Texts& t = all.at(step);
     auto* dialog = new AppDialog({.title = t.title, .icon = t.icon, .iconColor = t.accent, .width = 460}, this);
     dialog->setObjectName(QStringLiteral("missingDataDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
+    QVBoxLayout* column = dialog->contentColumn(10);
     column->addWidget(contractGateText(t.text));
     const QJsonArray entries = list.toArray();
     if (!entries.isEmpty()) {
@@ -318,7 +315,6 @@ void ContractDetailsScreen::showMissingDataDialog(int step, const QJsonValue& li
         column->addWidget(box);
     }
     column->addWidget(contractGateText(t.advice, contractGateBox(AppColors::info)));
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("Anladım"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
     dialog->openAndForget();
 }
@@ -408,20 +404,38 @@ QString cd_fileFailureText(const std::exception_ptr& error)
 
 } // namespace
 
-OwnedTask<void> ContractDetailsScreen::downloadContract()
+bool ContractDetailsScreen::beginFileWork()
 {
     if (m_isDownloading)
-        co_return;
+        return false;
     if (!m_contract.filePath || m_contract.filePath->trimmed().isEmpty()) {
         SnackBar::error(this, QStringLiteral("Bu sözleşmenin kayıtlı bir dosyası yok."));
-        co_return;
+        return false;
     }
     m_isDownloading = true;
     rebuild();
+    return true;
+}
+
+void ContractDetailsScreen::endFileWork(std::exception_ptr failure, const QString& failureLog)
+{
+    if (failure)
+        Logger::error(failureLog, failure);
+    m_isDownloading = false;
+    if (failure)
+        m_errorMessage = cd_fileFailureText(failure);
+    rebuild();
+    if (failure)
+        SnackBar::error(this, QStringLiteral("Hata: ") + *m_errorMessage);
+}
+
+OwnedTask<void> ContractDetailsScreen::downloadContract()
+{
+    if (!beginFileWork())
+        co_return;
     try {
         const QString saved = co_await storage().savePdfToCustomLocation(m_contract.filePath);
-        m_isDownloading = false;
-        rebuild();
+        endFileWork();
         auto* dialog = new AppDialog({.title = QStringLiteral("PDF İndirildi"), .icon = QStringLiteral("check_circle"),
                                       .iconColor = AppColors::success, .width = 460},
                                      this);
@@ -435,34 +449,19 @@ OwnedTask<void> ContractDetailsScreen::downloadContract()
         });
         dialog->openAndForget();
     } catch (...) {
-        Logger::error(QStringLiteral("Error downloading contract"), std::current_exception());
-        m_isDownloading = false;
-        m_errorMessage = cd_fileFailureText(std::current_exception());
-        rebuild();
-        SnackBar::error(this, QStringLiteral("Hata: ") + *m_errorMessage);
+        endFileWork(std::current_exception(), QStringLiteral("Error downloading contract"));
     }
 }
 
 OwnedTask<void> ContractDetailsScreen::shareContract()
 {
-    if (m_isDownloading)
+    if (!beginFileWork())
         co_return;
-    if (!m_contract.filePath || m_contract.filePath->trimmed().isEmpty()) {
-        SnackBar::error(this, QStringLiteral("Bu sözleşmenin kayıtlı bir dosyası yok."));
-        co_return;
-    }
-    m_isDownloading = true;
-    rebuild();
     try {
         co_await storage().sharePdf(m_contract.filePath);
-        m_isDownloading = false;
-        rebuild();
+        endFileWork();
     } catch (...) {
-        Logger::error(QStringLiteral("Error sharing contract"), std::current_exception());
-        m_isDownloading = false;
-        m_errorMessage = cd_fileFailureText(std::current_exception());
-        rebuild();
-        SnackBar::error(this, QStringLiteral("Hata: ") + *m_errorMessage);
+        endFileWork(std::current_exception(), QStringLiteral("Error sharing contract"));
     }
 }
 

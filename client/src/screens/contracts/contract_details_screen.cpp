@@ -322,8 +322,7 @@ void ContractDetailsScreen::showStatusUpdateDialog()
 {
     auto* dialog = new AppDialog({.title = QStringLiteral("Durumu Güncelle"), .width = 360}, this);
     dialog->setObjectName(QStringLiteral("statusUpdateDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0});
+    QVBoxLayout* column = dialog->contentColumn();
     struct Choice {
         QString status;
         QString label;
@@ -349,7 +348,6 @@ void ContractDetailsScreen::showStatusUpdateDialog()
         });
         column->addWidget(row);
     }
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     dialog->openAndForget();
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -115,6 +116,10 @@ private:
     OwnedTask<void> loadTotalMonthlyFee();
     OwnedTask<void> loadElevators();
     OwnedTask<void> updateDates(QDateTime start, QDateTime end, QString reason);
+    // The stored file's download or share: false when one runs already or
+    // there is no file (said in the snack bar); the end says a failure.
+    bool beginFileWork();
+    void endFileWork(std::exception_ptr failure = nullptr, const QString& failureLog = QString());
 
     // Renewal gate steps; false: the gate stops.
     OwnedTask<bool> passesValidation(QString action, QJsonObject data, int step);

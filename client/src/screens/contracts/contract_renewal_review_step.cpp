@@ -3,6 +3,7 @@
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
 
 #include "components/detail_card.h"
+#include "components/layout_clearing.h"
 #include "components/signature_pad.h"
 #include "components/snack_bar.h"
 #include "screens/contracts/contract_renewal_rules.h"
@@ -74,18 +75,6 @@ QString reviewPresent(const QString& value)
 }
 
 } // namespace
-
-void clearRenewalLayout(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 ContractRenewalReviewStep::ContractRenewalReviewStep(Inputs inputs, BuildingService* buildings,
                                                      SignatureSource signatures, QWidget* parent)
@@ -220,7 +209,7 @@ OwnedTask<void> ContractRenewalReviewStep::addSignature(bool customer)
 
 void ContractRenewalReviewStep::rebuild()
 {
-    clearRenewalLayout(m_cards);
+    clearAtOnce(m_cards);
     const Contract& c = m_in.contract;
     const double m = c.monthlyMaintenanceFee;
 

@@ -22,10 +22,6 @@ class QLabel;
 class QPlainTextEdit;
 class QVBoxLayout;
 
-// Empties a layout of the renewal page, also from inside a click of one of
-// its own buttons: the widgets leave the tree at once and are deleted later.
-void clearRenewalLayout(QVBoxLayout* layout);
-
 // The renewal page's second step: the current contract beside the new one,
 // the current customer, the building, the elevators, the special terms, both
 // signatures and the approval. It keeps no form of its own: the page hands it

@@ -5,6 +5,7 @@
 #include "components/date_picker_dialog.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
+#include "components/layout_clearing.h"
 #include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
 #include "components/signature_pad.h"
@@ -231,7 +232,7 @@ QWidget* ContractRenewalScreen::buildInfoStep()
 
 void ContractRenewalScreen::redrawManager()
 {
-    clearRenewalLayout(m_managerBox);
+    clearAtOnce(m_managerBox);
     auto* card = findChild<DetailCard*>(QStringLiteral("managerCard"));
     for (QLabel* badge : card ? card->findChildren<QLabel*>(QStringLiteral("changeBadge")) : QList<QLabel*>())
         badge->deleteLater();
@@ -263,7 +264,7 @@ void ContractRenewalScreen::redrawManager()
 
 void ContractRenewalScreen::redrawBuilding()
 {
-    clearRenewalLayout(m_buildingBox);
+    clearAtOnce(m_buildingBox);
     if (m_loadingBuilding) {
         m_buildingBox->addWidget(renewalProgressLine());
         return;
@@ -291,7 +292,7 @@ void ContractRenewalScreen::redrawElevators()
         field->hide();
         field->setParent(this);
     }
-    clearRenewalLayout(m_elevatorBox);
+    clearAtOnce(m_elevatorBox);
     m_totals = nullptr;
     if (m_loadingElevators) {
         m_elevatorBox->addWidget(renewalProgressLine());
@@ -353,7 +354,7 @@ void ContractRenewalScreen::redrawTotals()
     auto* card = qobject_cast<DetailCard*>(m_totals);
     if (!card)
         return;
-    clearRenewalLayout(card->rows());
+    clearAtOnce(card->rows());
     const std::optional<double> total = totalMonthlyFee();
     const auto shown = [&](double factor) {
         return total ? DisplayUtils::formatMonthlyFee(*total * factor) : QStringLiteral("Geçersiz ücret");
@@ -429,15 +430,12 @@ void ContractRenewalScreen::pickEnd()
 
 OwnedTask<void> ContractRenewalScreen::loadActiveElevators()
 {
-    QPointer<ContractRenewalScreen> self(this);
     m_loadingElevators = true;
     redrawElevators();
     try {
         // the elevator facade over the shared cache and the registered backend service
         ElevatorService facade(context().service<DataCacheService>(), context().service<IElevatorService>());
         const QList<Elevator> elevators = co_await facade.getBuildingElevators(m_contract.buildingId);
-        if (!self)
-            co_return;
         const QList<ElevatorTechnicalSpecs> carried =
             Renewal::carriedElevators(elevators, m_contract, FirmTime::now());
         // typed fees of elevators still carried stay
@@ -458,60 +456,43 @@ OwnedTask<void> ContractRenewalScreen::loadActiveElevators()
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ContractRenewalScreen - Error loading active elevators"), e);
     }
-    if (!self)
-        co_return;
     m_loadingElevators = false;
     redrawElevators();
 }
 
 OwnedTask<void> ContractRenewalScreen::loadCurrentBuildingManager()
 {
-    QPointer<ContractRenewalScreen> self(this);
-    m_loadingManager = true;
-    redrawManager();
-    try {
-        const std::optional<Customer> manager =
-            co_await context().service<BuildingService>().getBuildingManager(m_contract.buildingId);
-        if (!self)
-            co_return;
-        m_currentBuildingManager = manager;
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("ContractRenewalScreen - Error loading current building manager"), e);
-    }
-    if (!self)
-        co_return;
-    m_loadingManager = false;
-    redrawManager();
+    co_await loadShown(context().service<BuildingService>().getBuildingManager(m_contract.buildingId),
+                       &m_currentBuildingManager, &m_loadingManager, &ContractRenewalScreen::redrawManager,
+                       QStringLiteral("ContractRenewalScreen - Error loading current building manager"));
 }
 
 OwnedTask<void> ContractRenewalScreen::loadCurrentBuildingInfo()
 {
-    QPointer<ContractRenewalScreen> self(this);
-    m_loadingBuilding = true;
-    redrawBuilding();
+    co_await loadShown(context().service<BuildingService>().getBuilding(m_contract.buildingId), &m_currentBuildingInfo,
+                       &m_loadingBuilding, &ContractRenewalScreen::redrawBuilding,
+                       QStringLiteral("ContractRenewalScreen - Error loading current building info"));
+}
+
+template <typename Read, typename Record>
+OwnedTask<void> ContractRenewalScreen::loadShown(QCoro::Task<Read> read, Record* into, bool* loading,
+                                                 void (ContractRenewalScreen::*redraw)(), QString failureLog)
+{
+    *loading = true;
+    (this->*redraw)();
     try {
-        const Building building = co_await context().service<BuildingService>().getBuilding(m_contract.buildingId);
-        if (!self)
-            co_return;
-        m_currentBuildingInfo = building;
+        *into = co_await std::move(read);
     } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("ContractRenewalScreen - Error loading current building info"), e);
+        Logger::error(failureLog, e);
     }
-    if (!self)
-        co_return;
-    m_loadingBuilding = false;
-    redrawBuilding();
+    *loading = false;
+    (this->*redraw)();
 }
 
 OwnedTask<void> ContractRenewalScreen::refresh()
 {
-    QPointer<ContractRenewalScreen> self(this);
     co_await loadActiveElevators();
-    if (!self)
-        co_return;
     co_await loadCurrentBuildingManager();
-    if (!self)
-        co_return;
     co_await loadCurrentBuildingInfo();
 }
 
@@ -554,7 +535,7 @@ ContractRenewalReviewStep::Inputs ContractRenewalScreen::reviewInputs() const
 
 void ContractRenewalScreen::showReview()
 {
-    clearRenewalLayout(m_reviewColumn);
+    clearAtOnce(m_reviewColumn);
     ContractRenewalReviewStep::SignatureSource source = m_deps.signatures ? m_deps.signatures : &captureSignature;
     BuildingService* buildings = context().services ? &context().service<BuildingService>() : nullptr;
     m_review = new ContractRenewalReviewStep(reviewInputs(), buildings, source);
@@ -601,7 +582,7 @@ void ContractRenewalScreen::goBack()
 {
     m_currentStep = 0;
     m_isApproved = false;
-    clearRenewalLayout(m_reviewColumn);
+    clearAtOnce(m_reviewColumn);
     m_review = nullptr;
     m_renew = nullptr;
     m_steps->setCurrentIndex(0);

@@ -83,6 +83,11 @@ private:
     OwnedTask<void> loadActiveElevators();
     OwnedTask<void> loadCurrentBuildingManager();
     OwnedTask<void> loadCurrentBuildingInfo();
+    // A record shown beside the contract: its part says it is loading while
+    // it comes; a failed read is logged and leaves the record as it was.
+    template <typename Read, typename Record>
+    OwnedTask<void> loadShown(QCoro::Task<Read> read, Record* into, bool* loading, void (ContractRenewalScreen::*redraw)(),
+                              QString failureLog);
     OwnedTask<void> showRenewalDialog();
     void onDialogAnswered(const QVariant& answer);
 

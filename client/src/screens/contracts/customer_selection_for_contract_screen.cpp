@@ -203,21 +203,16 @@ void CustomerSelectionForContractScreen::onFirstFrame()
 OwnedTask<void> CustomerSelectionForContractScreen::loadCustomers()
 {
     m_started = true;
-    QPointer<CustomerSelectionForContractScreen> self(this);
     m_loading = true;
     m_error.reset();
     redraw();
     try {
         QList<Customer> customers = co_await m_customers->getActiveCustomers();
-        if (!self)
-            co_return;
         m_all = customers;
         m_shown = std::move(customers);
         m_loading = false;
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading customers for contract selection"), e);
-        if (!self)
-            co_return;
         m_error = QStringLiteral("Müşteriler yüklenirken hata oluştu: ") + QString::fromUtf8(e.what());
         m_loading = false;
     }

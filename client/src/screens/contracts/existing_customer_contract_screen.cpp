@@ -92,24 +92,17 @@ void ExistingCustomerContractScreen::onFirstFrame()
 OwnedTask<void> ExistingCustomerContractScreen::loadCustomer()
 {
     m_started = true;
-    QPointer<ExistingCustomerContractScreen> self(this);
     m_loading = true;
     redraw();
     try {
         Customer customer = co_await m_customers->getCustomer(m_customerId);
-        if (!self)
-            co_return;
         const QString checkedId = customer.id.isEmpty() ? m_customerId : customer.id;
         co_await validateCustomerData(checkedId);
-        if (!self)
-            co_return;
         m_customer = customer;
         m_loading = false;
         initializeProvider();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading customer for contract"), e);
-        if (!self)
-            co_return;
         m_error = QStringLiteral("Müşteri bilgileri yüklenirken hata oluştu: ") + QString::fromUtf8(e.what());
         m_loading = false;
     }
@@ -149,8 +142,7 @@ OwnedTask<void> ExistingCustomerContractScreen::validateCustomerData(QString cus
                                       .iconColor = AppColors::warning, .dismissible = false, .width = 380},
                                      this);
         dialog->setObjectName(QStringLiteral("customerInvalidDialog"));
-        auto* body = new QWidget;
-        auto* column = Box::column(body, {0, 0, 0, 0});
+        QVBoxLayout* column = dialog->contentColumn();
         QLabel* text = AppTypography::bodyMedium().label(error);
         text->setWordWrap(true);
         column->addWidget(text);
@@ -159,7 +151,6 @@ OwnedTask<void> ExistingCustomerContractScreen::validateCustomerData(QString cus
             for (const QString& f : fields)
                 column->addWidget(AppTypography::bodyMedium().label(QStringLiteral("• ") + f));
         }
-        dialog->setContent(body);
         dialog->addAction(QStringLiteral("Tamam"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
         co_await runDialog(dialog);
         if (self)

@@ -2,6 +2,7 @@
 
 #include "components/box_layouts.h"
 #include "components/icon_widgets.h"
+#include "components/layout_clearing.h"
 #include "layouts/page_scaffold.h"
 #include "platform/core/file_facilities.h"
 #include "screens/import/import_sections.h"
@@ -70,15 +71,7 @@ void ImportScreenBase::setSection(Slot slot, QWidget* section)
         return;
     }
     QLayout* layout = holder->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // a section's own button may be the sender: leave it to the event loop
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearAtOnce(layout); // a section's own button may be the sender
     if (section) {
         layout->addWidget(section);
         section->show(); // at once, not in the next turn of the event loop

@@ -2,6 +2,7 @@
 
 #include "components/box_layouts.h"
 #include "components/icon_widgets.h"
+#include "components/layout_clearing.h"
 #include "components/menu_entry_card.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -87,14 +88,7 @@ void SystemToolsModulesScreen::toggleGroup(int index)
 
 void SystemToolsModulesScreen::rebuild()
 {
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearAtOnce(m_list);
     const auto entryCard = [this](const Module& module) {
         ClickableFrame* card = menuEntryCard({.icon = module.icon, .title = module.title,
                                               .description = module.description, .iconBox = 44});

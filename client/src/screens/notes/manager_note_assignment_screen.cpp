@@ -223,9 +223,12 @@ OwnedTask<void> ManagerNoteAssignmentScreen::loadData()
     m_stack->setCurrentIndex(0);
     m_pending = 3;
     // the three loads run side by side; each ends with loadEnded
-    QCoro::connect(loadTechnicians(), this, [this] { loadEnded(); });
-    QCoro::connect(loadBuildings(), this, [this] { loadEnded(); });
-    QCoro::connect(loadElevators(), this, [this] { loadEnded(); });
+    QCoro::connect(loadChoices(m_deps.users->getTechnicians(), &m_technicians, QStringLiteral("Error loading technicians")),
+                   this, [this] { loadEnded(); });
+    QCoro::connect(loadChoices(m_deps.buildings->getBuildings(), &m_buildings, QStringLiteral("Error loading buildings")),
+                   this, [this] { loadEnded(); });
+    QCoro::connect(loadChoices(m_deps.elevators->getElevators(), &m_elevators, QStringLiteral("Error loading elevators")),
+                   this, [this] { loadEnded(); });
     co_return;
 }
 
@@ -239,39 +242,13 @@ void ManagerNoteAssignmentScreen::loadEnded()
     m_stack->setCurrentIndex(1);
 }
 
-OwnedTask<void> ManagerNoteAssignmentScreen::loadTechnicians()
+template <typename Row>
+OwnedTask<void> ManagerNoteAssignmentScreen::loadChoices(QCoro::Task<QList<Row>> read, QList<Row>* into, QString failureLog)
 {
-    QPointer<ManagerNoteAssignmentScreen> self(this);
     try {
-        QList<User> list = co_await m_deps.users->getTechnicians();
-        if (self)
-            m_technicians = std::move(list);
+        *into = co_await std::move(read);
     } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading technicians"), e);
-    }
-}
-
-OwnedTask<void> ManagerNoteAssignmentScreen::loadBuildings()
-{
-    QPointer<ManagerNoteAssignmentScreen> self(this);
-    try {
-        QList<Building> list = co_await m_deps.buildings->getBuildings();
-        if (self)
-            m_buildings = std::move(list);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading buildings"), e);
-    }
-}
-
-OwnedTask<void> ManagerNoteAssignmentScreen::loadElevators()
-{
-    QPointer<ManagerNoteAssignmentScreen> self(this);
-    try {
-        QList<Elevator> list = co_await m_deps.elevators->getElevators();
-        if (self)
-            m_elevators = std::move(list);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading elevators"), e);
+        Logger::error(failureLog, e);
     }
 }
 

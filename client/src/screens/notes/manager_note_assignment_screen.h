@@ -81,9 +81,9 @@ public:
 
 private:
     OwnedTask<void> loadData();
-    OwnedTask<void> loadTechnicians();
-    OwnedTask<void> loadBuildings();
-    OwnedTask<void> loadElevators();
+    // A list the form offers; a failed read leaves it empty and is logged.
+    template <typename Row>
+    OwnedTask<void> loadChoices(QCoro::Task<QList<Row>> read, QList<Row>* into, QString failureLog);
     void loadEnded();
     void refreshTechnicians();
     void refreshLocation();

@@ -35,6 +35,18 @@ QColor viewPriorityColor(TechnicianNotePriority p)
     return QColor(0xF57C00);
 }
 
+// The cards of a tab, stacked from the top of its scrolling area; `list`
+// holds them in `rows`.
+QScrollArea* topStackedRows(QWidget* list, QVBoxLayout** rows, QWidget* owner)
+{
+    *rows = Box::column(list, {0, 0, 0, 0}, 8);
+    auto* holder = new QWidget;
+    auto* column = Box::column(holder, {0, 0, 0, 0});
+    column->addWidget(list);
+    column->addStretch(1);
+    return verticalScrollArea(holder, owner);
+}
+
 } // namespace
 
 ManagerTechnicianNotesViewScreen::ManagerTechnicianNotesViewScreen(EdgeFunctionService& functions,
@@ -64,12 +76,7 @@ ManagerTechnicianNotesViewScreen::ManagerTechnicianNotesViewScreen(EdgeFunctionS
     notesColumn->addLayout(pickRow);
     m_notesList = new QWidget;
     m_notesList->setObjectName(QStringLiteral("notesViewList"));
-    m_notesRows = Box::column(m_notesList, {0, 0, 0, 0}, 8);
-    auto* notesHolder = new QWidget;
-    auto* holderColumn = Box::column(notesHolder, {0, 0, 0, 0});
-    holderColumn->addWidget(m_notesList);
-    holderColumn->addStretch(1);
-    notesColumn->addWidget(verticalScrollArea(notesHolder, this), 1);
+    notesColumn->addWidget(topStackedRows(m_notesList, &m_notesRows, this), 1);
     m_tabs->addTab(notesTab, AppIcons::icon(QStringLiteral("note"), AppColors::primary, 18), QStringLiteral("Teknisyen Notları"));
     // every technician's agenda
     auto* agendaTab = new QWidget;
@@ -89,12 +96,7 @@ ManagerTechnicianNotesViewScreen::ManagerTechnicianNotesViewScreen(EdgeFunctionS
     agendaColumn->addWidget(m_search);
     m_dayList = new QWidget;
     m_dayList->setObjectName(QStringLiteral("notesViewDayList"));
-    m_dayRows = Box::column(m_dayList, {0, 0, 0, 0}, 8);
-    auto* dayHolder = new QWidget;
-    auto* dayColumn = Box::column(dayHolder, {0, 0, 0, 0});
-    dayColumn->addWidget(m_dayList);
-    dayColumn->addStretch(1);
-    agendaColumn->addWidget(verticalScrollArea(dayHolder, this), 1);
+    agendaColumn->addWidget(topStackedRows(m_dayList, &m_dayRows, this), 1);
     m_tabs->addTab(agendaTab, AppIcons::icon(QStringLiteral("calendar_month"), AppColors::primary, 18),
                    QStringLiteral("Ajanda Görünümü"));
     m_stack->addWidget(m_tabs);
@@ -170,55 +172,47 @@ OwnedTask<void> ManagerTechnicianNotesViewScreen::loadTechnicians()
 
 OwnedTask<void> ManagerTechnicianNotesViewScreen::loadAgendaNotes()
 {
-    QPointer<ManagerTechnicianNotesViewScreen> self(this);
-    ++m_loadingCount;
-    m_error.clear();
-    m_failed.remove(Load::agenda);
     const NoteKit::Window window = NoteKit::agendaWindow(FirmTime::now());
-    try {
-        const QJsonObject data{{QStringLiteral("startDate"), window.startDate},
-                               {QStringLiteral("endDate"), window.endDate},
-                               {QStringLiteral("includeCompleted"), false}};
-        const QJsonObject reply = co_await NoteKit::call(m_functions, QStringLiteral("getManagerAgendaNotes"), data,
-                                                         QStringLiteral("Ajanda notları yüklenemedi"));
-        QList<TechnicianNote> notes = NoteKit::notesOf(reply);
-        if (!self)
-            co_return;
-        m_agenda = std::move(notes);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading agenda notes"), e);
-        if (!self)
-            co_return;
-        fail(Load::agenda, QStringLiteral("Ajanda notları yüklenirken hata oluştu: "), e);
-    }
-    --m_loadingCount;
-    redraw();
+    const QJsonObject data{{QStringLiteral("startDate"), window.startDate},
+                           {QStringLiteral("endDate"), window.endDate},
+                           {QStringLiteral("includeCompleted"), false}};
+    co_await loadNoteList(Load::agenda, QStringLiteral("getManagerAgendaNotes"), data, false);
 }
 
 OwnedTask<void> ManagerTechnicianNotesViewScreen::loadTechnicianNotes()
 {
     if (!m_chosen)
         co_return;
-    QPointer<ManagerTechnicianNotesViewScreen> self(this);
+    const QJsonObject data{{QStringLiteral("technicianId"), m_chosen->id},
+                           {QStringLiteral("includeCompleted"), true},
+                           {QStringLiteral("limit"), 100}};
+    co_await loadNoteList(Load::technicianNotes, QStringLiteral("getManagerTechnicianNotes"), data, true);
+}
+
+OwnedTask<void> ManagerTechnicianNotesViewScreen::loadNoteList(Load load, QString action, QJsonObject data,
+                                                               bool showLoading)
+{
+    struct Texts {
+        QString callFailure;
+        QString log;
+        QString prefix;
+    };
+    const bool agenda = load == Load::agenda;
+    const Texts texts = agenda ? Texts{QStringLiteral("Ajanda notları yüklenemedi"), QStringLiteral("Error loading agenda notes"),
+                                       QStringLiteral("Ajanda notları yüklenirken hata oluştu: ")}
+                               : Texts{QStringLiteral("Notlar yüklenemedi"), QStringLiteral("Error loading technician notes"),
+                                       QStringLiteral("Notlar yüklenirken hata oluştu: ")};
     ++m_loadingCount;
     m_error.clear();
-    m_failed.remove(Load::technicianNotes);
-    redraw();
+    m_failed.remove(load);
+    if (showLoading)
+        redraw();
     try {
-        const QJsonObject data{{QStringLiteral("technicianId"), m_chosen->id},
-                               {QStringLiteral("includeCompleted"), true},
-                               {QStringLiteral("limit"), 100}};
-        const QJsonObject reply = co_await NoteKit::call(m_functions, QStringLiteral("getManagerTechnicianNotes"), data,
-                                                         QStringLiteral("Notlar yüklenemedi"));
-        QList<TechnicianNote> notes = NoteKit::notesOf(reply);
-        if (!self)
-            co_return;
-        m_notes = std::move(notes);
+        const QJsonObject reply = co_await NoteKit::call(m_functions, action, data, texts.callFailure);
+        (agenda ? m_agenda : m_notes) = NoteKit::notesOf(reply);
     } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading technician notes"), e);
-        if (!self)
-            co_return;
-        fail(Load::technicianNotes, QStringLiteral("Notlar yüklenirken hata oluştu: "), e);
+        Logger::error(texts.log, e);
+        fail(load, texts.prefix, e);
     }
     --m_loadingCount;
     redraw();

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QJsonObject>
 #include <QSet>
 
 class EdgeFunctionService;
@@ -54,6 +55,9 @@ public:
     void retry();
 
 private:
+    // The agenda's or the chosen technician's notes: counted while they
+    // load, a failure kept for the retry.
+    OwnedTask<void> loadNoteList(Load load, QString action, QJsonObject data, bool showLoading);
     void fail(Load load, const QString& prefix, const std::exception& e);
     void redraw();
     void fillList(QVBoxLayout* rows, const QList<TechnicianNote>& notes, const QString& emptyText);

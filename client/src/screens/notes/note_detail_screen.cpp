@@ -7,7 +7,6 @@
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
-#include "navigation/navigation_record.h"
 #include "screens/notes/note_kit.h"
 #include "services/edge_function_service.h"
 #include "theme/app_colors.h"
@@ -225,15 +224,13 @@ OwnedTask<void> NoteDetailScreen::deleteNote()
 
 void NoteDetailScreen::edit()
 {
-    if (m_note.noteType != TechnicianNoteType::personal || !pages() || !m_page)
+    if (m_note.noteType != TechnicianNoteType::personal)
         return;
-    QPointer<NoteDetailScreen> self(this);
-    pages()->push(m_page(QStringLiteral("CreateNoteScreen"),
-                         {{QStringLiteral("technicianId"), m_technicianId}, {QStringLiteral("note"), NavigationRecords::wrap(m_note)}}),
-                  [self](const QVariant& result) {
-                      if (self && result.toBool() && self->pages())
-                          self->pages()->pop(true);
-                  });
+    NoteKit::pushNotePage(*this, m_page, QStringLiteral("CreateNoteScreen"), m_technicianId, &m_note,
+                          [this](const QVariant& result) {
+                              if (result.toBool() && pages())
+                                  pages()->pop(true);
+                          });
 }
 
 // Cards -----------------------------------------------------------------------------------

@@ -4,9 +4,12 @@
 #include "components/box_layouts.h"
 #include "components/date_picker_dialog.h"
 #include "components/icon_widgets.h"
+#include "components/layout_clearing.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/toggle_switch.h"
+#include "layouts/page_navigator.h"
+#include "navigation/navigation_record.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "theme/app_colors.h"
@@ -159,6 +162,21 @@ QStringList wrappedLines(const QString& text, const QFont& font, int width, int 
     }
     layout.endLayout();
     return lines;
+}
+
+void pushNotePage(Screen& from, const PageMaker& page, const QString& screen, const QString& technicianId,
+                  const TechnicianNote* note, std::function<void(const QVariant&)> onResult)
+{
+    if (!from.pages() || !page)
+        return;
+    QVariantMap args{{QStringLiteral("technicianId"), technicianId}};
+    if (note)
+        args.insert(QStringLiteral("note"), NavigationRecords::wrap(*note));
+    QPointer<Screen> alive(&from);
+    from.pages()->push(page(screen, args), [alive, onResult = std::move(onResult)](const QVariant& result) {
+        if (alive)
+            onResult(result);
+    });
 }
 
 QLabel* chip(const QString& text, const QColor& ink, const QColor& fill, const QColor& border)
@@ -585,15 +603,7 @@ PhotoGrid::PhotoGrid(QWidget* parent) : QWidget(parent)
 void PhotoGrid::setPhotos(const QStringList& urls)
 {
     m_urls = urls;
-    while (QLayoutItem* item = m_grid->takeAt(0)) {
-        // the tile's remove mark may be the button whose click asked for this
-        if (QWidget* tile = item->widget()) {
-            tile->hide();
-            tile->setParent(nullptr);
-            tile->deleteLater();
-        }
-        delete item;
-    }
+    clearAtOnce(m_grid); // a tile's remove mark may be the button whose click asked for this
     for (int i = 0; i < urls.size(); ++i) {
         auto* tile = new QWidget;
         tile->setObjectName(QStringLiteral("notePhotoTile"));

@@ -78,6 +78,14 @@ int paintChip(QPainter* painter, const QPoint& at, const QString& text, const QC
 // with an ellipsis when the text goes on.
 QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines);
 
+// Makes the page of a screen by its name (the pages' table).
+using PageMaker = std::function<QWidget*(const QString& screen, const QVariantMap& args)>;
+// Pushes a note page ("NoteDetailScreen", "CreateNoteScreen") for the
+// technician and, when given, the note; its result reaches onResult only
+// while `from` is still there.
+void pushNotePage(Screen& from, const PageMaker& page, const QString& screen, const QString& technicianId,
+                  const TechnicianNote* note, std::function<void(const QVariant&)> onResult);
+
 // A small rounded label.
 QLabel* chip(const QString& text, const QColor& ink, const QColor& fill, const QColor& border = QColor());
 // Centred icon, a line of text and, when given, a button (error and empty views).

@@ -2,6 +2,7 @@
 
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
+#include "components/floating_button.h"
 
 #include "components/agenda_calendar.h"
 #include "components/app_dialog.h"
@@ -10,7 +11,6 @@
 #include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
-#include "navigation/navigation_record.h"
 #include "screens/notes/note_kit.h"
 #include "services/edge_function_service.h"
 #include "theme/app_colors.h"
@@ -120,15 +120,8 @@ TechnicianAgendaScreen::TechnicianAgendaScreen(QString technicianId, EdgeFunctio
     layout->addWidget(bar);
     layout->addWidget(m_stack, 1);
 
-    auto* add = new QToolButton(this); // a round button: the theme pads push buttons
-    add->setObjectName(QStringLiteral("agendaAddButton"));
-    add->setIcon(AppIcons::icon(QStringLiteral("add"), AppColors::white, 28));
-    add->setIconSize(QSize(28, 28));
-    add->setFixedSize(56, 56);
-    add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; border: none; }")
-                           .arg(AppColors::primary.name()));
+    QToolButton* add = floatingAddButton(this, QStringLiteral("agendaAddButton"), QString(), 16);
     connect(add, &QToolButton::clicked, this, [this] { createNote(); });
-    m_addButton = add;
 
     connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate day) { selectDay(day); });
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this] {
@@ -138,13 +131,6 @@ TechnicianAgendaScreen::TechnicianAgendaScreen(QString technicianId, EdgeFunctio
     connect(m_search, &QLineEdit::textChanged, this, [this] { filterNotes(); });
     redraw();
     QCoro::connect(loadData(), this, [] {});
-}
-
-void TechnicianAgendaScreen::resizeEvent(QResizeEvent* event)
-{
-    Screen::resizeEvent(event);
-    m_addButton->move(width() - 56 - 16, height() - 56 - 16);
-    m_addButton->raise();
 }
 
 void TechnicianAgendaScreen::selectDay(const QDate& day)
@@ -403,31 +389,20 @@ void TechnicianAgendaScreen::showFilterDialog(int group)
         }
         dialog->accept();
     });
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    dialog->openAndForget();
 }
 
 void TechnicianAgendaScreen::openDetail(const TechnicianNote& note)
 {
-    if (!pages() || !m_page)
-        return;
-    QPointer<TechnicianAgendaScreen> self(this);
-    pages()->push(m_page(QStringLiteral("NoteDetailScreen"),
-                         {{QStringLiteral("note"), NavigationRecords::wrap(note)}, {QStringLiteral("technicianId"), m_technicianId}}),
-                  [self](const QVariant&) {
-                      if (self)
-                          QCoro::connect(self->loadData(), self.data(), [] {});
-                  });
+    NoteKit::pushNotePage(*this, m_page, QStringLiteral("NoteDetailScreen"), m_technicianId, &note,
+                          [this](const QVariant&) { QCoro::connect(loadData(), this, [] {}); });
 }
 
 void TechnicianAgendaScreen::createNote()
 {
-    if (!pages() || !m_page)
-        return;
-    QPointer<TechnicianAgendaScreen> self(this);
-    pages()->push(m_page(QStringLiteral("CreateNoteScreen"), {{QStringLiteral("technicianId"), m_technicianId}}),
-                  [self](const QVariant& result) {
-                      if (self && result.toBool())
-                          QCoro::connect(self->refreshData(), self.data(), [] {});
-                  });
+    NoteKit::pushNotePage(*this, m_page, QStringLiteral("CreateNoteScreen"), m_technicianId, nullptr,
+                          [this](const QVariant& result) {
+                              if (result.toBool())
+                                  QCoro::connect(refreshData(), this, [] {});
+                          });
 }

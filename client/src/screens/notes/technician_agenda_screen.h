@@ -62,9 +62,6 @@ public:
     void openDetail(const TechnicianNote& note);
     void createNote();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     OwnedTask<void> loadAgendaNotes();
     void filterNotes();
@@ -88,5 +85,4 @@ private:
     QList<QPushButton*> m_chips;
     QWidget* m_dayList = nullptr;
     QVBoxLayout* m_dayRows = nullptr;
-    QWidget* m_addButton = nullptr;
 };

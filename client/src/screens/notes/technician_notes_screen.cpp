@@ -2,12 +2,12 @@
 
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
+#include "components/floating_button.h"
 
 #include "components/app_dialog.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "layouts/page_navigator.h"
-#include "navigation/navigation_record.h"
 #include "screens/notes/note_kit.h"
 #include "services/interfaces/i_technician_note_service.h"
 #include "theme/app_colors.h"
@@ -220,16 +220,8 @@ TechnicianNotesScreen::TechnicianNotesScreen(QString technicianId, ITechnicianNo
     layout->addWidget(bar);
     layout->addWidget(body, 1);
 
-    auto* add = new QToolButton(this); // a round button: the theme pads push buttons
-    add->setObjectName(QStringLiteral("notesAddButton"));
-    add->setIcon(AppIcons::icon(QStringLiteral("add"), AppColors::white, 28));
-    add->setIconSize(QSize(28, 28));
-    add->setFixedSize(56, 56);
-    add->setToolTip(QStringLiteral("Yeni Not"));
-    add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; border: none; }")
-                           .arg(AppColors::primary.name()));
+    QToolButton* add = floatingAddButton(this, QStringLiteral("notesAddButton"), QStringLiteral("Yeni Not"), 16);
     connect(add, &QToolButton::clicked, this, [this] { createNote(); });
-    m_addButton = add;
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_filter.search = text;
@@ -239,13 +231,6 @@ TechnicianNotesScreen::TechnicianNotesScreen(QString technicianId, ITechnicianNo
     connect(m_reset, &QToolButton::clicked, this, [this] { resetFilters(); });
     redraw();
     QCoro::connect(loadNotes(), this, [] {});
-}
-
-void TechnicianNotesScreen::resizeEvent(QResizeEvent* event)
-{
-    Screen::resizeEvent(event);
-    m_addButton->move(width() - 56 - 16, height() - 56 - 16);
-    m_addButton->raise();
 }
 
 QString TechnicianNotesScreen::emptyText() const
@@ -392,33 +377,19 @@ void TechnicianNotesScreen::showFilterDialog()
         }
         dialog->accept();
     });
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    dialog->openAndForget();
 }
 
 void TechnicianNotesScreen::openNote(const TechnicianNote& note)
 {
-    if (!pages() || !m_page)
-        return;
-    QPointer<TechnicianNotesScreen> self(this);
-    pages()->push(m_page(QStringLiteral("NoteDetailScreen"),
-                         {{QStringLiteral("note"), NavigationRecords::wrap(note)}, {QStringLiteral("technicianId"), m_technicianId}}),
-                  [self](const QVariant&) {
-                      if (self)
-                          QCoro::connect(self->loadNotes(), self.data(), [] {});
-                  });
+    NoteKit::pushNotePage(*this, m_page, QStringLiteral("NoteDetailScreen"), m_technicianId, &note,
+                          [this](const QVariant&) { QCoro::connect(loadNotes(), this, [] {}); });
 }
 
 void TechnicianNotesScreen::createNote()
 {
-    if (!pages() || !m_page)
-        return;
-    QPointer<TechnicianNotesScreen> self(this);
-    pages()->push(m_page(QStringLiteral("CreateNoteScreen"), {{QStringLiteral("technicianId"), m_technicianId}}),
-                  [self](const QVariant&) {
-                      if (self)
-                          QCoro::connect(self->loadNotes(), self.data(), [] {});
-                  });
+    NoteKit::pushNotePage(*this, m_page, QStringLiteral("CreateNoteScreen"), m_technicianId, nullptr,
+                          [this](const QVariant&) { QCoro::connect(loadNotes(), this, [] {}); });
 }
 
 QRect TechnicianNotesScreen::markRect(const QRect& card)

@@ -64,9 +64,6 @@ public:
     void openNote(const TechnicianNote& note);
     void createNote();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void redraw();
     void paintCard(QPainter* painter, const QRect& card, const TechnicianNote& note) const;
@@ -92,5 +89,4 @@ private:
     QLabel* m_emptyLine = nullptr;
     RowCardModel<TechnicianNote>* m_model = nullptr;
     CardGridView* m_listView = nullptr;
-    QWidget* m_addButton = nullptr;
 };

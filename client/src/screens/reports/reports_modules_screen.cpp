@@ -21,14 +21,10 @@ ReportsModulesScreen::ReportsModulesScreen(const ScreenContext& context, PageFac
     : Screen(context, parent), m_page(std::move(page))
 {
     setObjectName(QStringLiteral("reportsModulesScreen"));
-    QList<MenuEntryCardOptions> cards;
-    for (const Entry& entry : entries())
-        cards.append(
-            {.icon = entry.icon, .title = entry.title, .description = entry.description, .iconBox = 48, .descriptionGap = 4});
     m_cards = menuEntryPage(this, {.name = QStringLiteral("reportsModulesContent"),
                                    .barTitle = QStringLiteral("Belge ve Raporlar"),
                                    .desktop = isDesktop(),
-                                   .entries = cards,
+                                   .entries = largeMenuEntries(entries()),
                                    .onOpen = [this](int index) { openEntry(index); }});
 }
 

@@ -269,14 +269,9 @@ bool TechnicianReportScreen::canGenerateReport() const
 
 OwnedTask<void> TechnicianReportScreen::loadData()
 {
-    QPointer<TechnicianReportScreen> self(this);
     m_isLoading = true;
     co_await loadFirstReportDate();
-    if (!self)
-        co_return;
     co_await loadTechnicians();
-    if (!self)
-        co_return;
     updateDateRange();
     m_isLoading = false;
     refresh();
@@ -290,22 +285,15 @@ OwnedTask<void> TechnicianReportScreen::loadData()
 
 OwnedTask<void> TechnicianReportScreen::loadFirstReportDate()
 {
-    QPointer<TechnicianReportScreen> self(this);
     QDateTime activation = ReportRules::defaultActivationDate();
     try {
         std::optional<QDateTime> first = co_await m_deps.reports->getFirstContractDate();
-        if (!self)
-            co_return;
         if (!first) {
             first = co_await m_deps.reports->getFirstReportDate();
-            if (!self)
-                co_return;
         }
         if (first)
             activation = *first;
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
         Logger::error(QStringLiteral("İlk tarih yüklenirken hata oluştu"), e);
         activation = ReportRules::defaultActivationDate();
     }
@@ -317,18 +305,13 @@ OwnedTask<void> TechnicianReportScreen::loadFirstReportDate()
 
 OwnedTask<void> TechnicianReportScreen::loadTechnicians()
 {
-    QPointer<TechnicianReportScreen> self(this);
     try {
         QList<User> users = co_await m_deps.users->getUsersByRole(UserRole::technician);
-        if (!self)
-            co_return;
         m_technicians = ReportRules::sortedTechnicians(std::move(users));
         if (m_technicians.isEmpty())
             Logger::warning(QStringLiteral("TechnicianReportScreen - No technicians found"));
         refresh();
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
         Logger::error(QStringLiteral("Error loading technicians"), e);
         showError(QStringLiteral("Teknisyenler yüklenirken bir hata oluştu: ") + Logger::errorText(e));
     }
@@ -343,7 +326,6 @@ void TechnicianReportScreen::updateDateRange()
 
 OwnedTask<void> TechnicianReportScreen::loadReports()
 {
-    QPointer<TechnicianReportScreen> self(this);
     m_isLoadingReports = true;
     refresh();
     const int year = m_selectedDate.date().year();
@@ -353,16 +335,12 @@ OwnedTask<void> TechnicianReportScreen::loadReports()
             co_await loadYearlyReports();
         } else if (!m_selectedTechnician) {
             QList<TechnicianMonthlyReport> reports = co_await m_deps.reports->fetchReportsByMonth(year, month);
-            if (!self)
-                co_return;
             m_reports = std::move(reports);
             if (m_reports.isEmpty())
                 showInfo(QStringLiteral("Seçilen ay için rapor bulunamadı. Rapor oluşturabilirsiniz."));
         } else {
             const std::optional<TechnicianMonthlyReport> report =
                 co_await m_deps.reports->fetchTechnicianReportByMonth(m_selectedTechnician->id, year, month);
-            if (!self)
-                co_return;
             if (report) {
                 m_reports = {*report};
             } else {
@@ -371,20 +349,15 @@ OwnedTask<void> TechnicianReportScreen::loadReports()
             }
         }
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
         Logger::error(QStringLiteral("Error loading reports"), e);
         showError(QStringLiteral("Raporlar yüklenirken bir hata oluştu"));
     }
-    if (!self)
-        co_return;
     m_isLoadingReports = false;
     refresh();
 }
 
 OwnedTask<void> TechnicianReportScreen::loadYearlyReports()
 {
-    QPointer<TechnicianReportScreen> self(this);
     const int year = m_selectedDate.date().year();
     try {
         ReportsByTechnician groups;
@@ -393,15 +366,11 @@ OwnedTask<void> TechnicianReportScreen::loadYearlyReports()
             // one month after the other, as the backend is asked
             for (int m = 1; m <= 12; ++m) {
                 all.append(co_await m_deps.reports->fetchReportsByMonth(year, m));
-                if (!self)
-                    co_return;
             }
             groups = ReportRules::groupByTechnician(all);
         } else {
             const User technician = *m_selectedTechnician;
             const QList<TechnicianMonthlyReport> reports = co_await m_deps.reports->fetchTechnicianReports(technician.id);
-            if (!self)
-                co_return;
             QList<TechnicianMonthlyReport> ofYear;
             for (const TechnicianMonthlyReport& r : reports)
                 if (r.reportYear == year)
@@ -415,8 +384,6 @@ OwnedTask<void> TechnicianReportScreen::loadYearlyReports()
         if (groups.isEmpty())
             showInfo(QStringLiteral("Seçilen yıl için rapor bulunamadı. Raporları oluşturabilirsiniz."));
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
         Logger::error(QStringLiteral("Error loading yearly reports"), e);
         showError(QStringLiteral("Yıllık raporlar yüklenirken bir hata oluştu"));
     }
@@ -431,7 +398,6 @@ void TechnicianReportScreen::showActivationRefusal(const QString& tail, int dura
 
 OwnedTask<void> TechnicianReportScreen::generateReport()
 {
-    QPointer<TechnicianReportScreen> self(this);
     if (m_technicians.isEmpty()) {
         showError(QStringLiteral("Raporlanacak teknisyen bulunamadı"));
         co_return;
@@ -456,22 +422,14 @@ OwnedTask<void> TechnicianReportScreen::generateReport()
             generated = co_await m_deps.reports->generateTechnicianMonthlyReport(m_selectedTechnician->id, year, month);
         else
             generated = co_await m_deps.reports->generateMonthlyReports(year, month);
-        if (!self)
-            co_return;
         if (generated) {
             co_await Async::sleep(std::chrono::milliseconds(kReloadDelayMs));
-            if (!self)
-                co_return;
             co_await loadReports();
-            if (!self)
-                co_return;
             showInfo(QStringLiteral("Rapor başarıyla oluşturuldu."));
         } else {
             showError(QStringLiteral("Rapor oluşturulurken bir hata oluştu."));
         }
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
         Logger::error(QStringLiteral("Error generating report"), e);
         showError(QStringLiteral("Rapor oluşturulurken bir hata oluştu."));
     }
@@ -614,7 +572,6 @@ void TechnicianReportScreen::closeExportProgress()
 
 OwnedTask<void> TechnicianReportScreen::exportDocument(bool pdf)
 {
-    QPointer<TechnicianReportScreen> self(this);
     if (m_reports.isEmpty()) {
         showError(QStringLiteral("Çıktı alınacak rapor bulunamadı"));
         co_return;
@@ -626,8 +583,6 @@ OwnedTask<void> TechnicianReportScreen::exportDocument(bool pdf)
         m_progress->setProcessed(1, pdf ? QStringLiteral("PDF dosyası oluşturuluyor...")
                                         : QStringLiteral("Excel dosyası oluşturuluyor..."));
     co_await ProgressDialog::yield(); // the dialog shows before the document is built
-    if (!self)
-        co_return;
     const ClockFn clock = m_deps.clock ? m_deps.clock : systemClock();
     try {
         bool written = true;
@@ -639,16 +594,12 @@ OwnedTask<void> TechnicianReportScreen::exportDocument(bool pdf)
                 m_isYearlyView, m_reports, title, m_yearlyReportsByTechnician, clock);
             written = path.has_value();
         }
-        if (!self)
-            co_return;
         closeExportProgress();
         // a save dialog closed without a place wrote nothing: no success to report
         if (!m_exportCancelled && written)
             showInfo(pdf ? QStringLiteral("PDF dosyası başarıyla kaydedildi")
                          : QStringLiteral("Excel dosyası başarıyla kaydedildi"));
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
         closeExportProgress();
         if (!m_exportCancelled) {
             Logger::error(pdf ? QStringLiteral("Error exporting to PDF") : QStringLiteral("Error exporting to Excel"), e);

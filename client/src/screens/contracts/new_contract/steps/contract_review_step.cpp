@@ -3,12 +3,12 @@
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
 
 #include "components/detail_card.h"
+#include "components/layout_clearing.h"
 #include "components/loading_indicators.h"
 #include "components/signature_pad.h"
 #include "components/snack_bar.h"
 #include "components/technician_chooser.h"
 #include "providers/contract_form_provider.h"
-#include "screens/contracts/contract_renewal_review_step.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
@@ -280,7 +280,7 @@ OwnedTask<void> ContractReviewStep::loadAvailableTechnicians()
 
 void ContractReviewStep::rebuildTechnicianCard()
 {
-    clearRenewalLayout(m_technicianBox);
+    clearAtOnce(m_technicianBox);
     m_chooser = nullptr;
     if (m_roleLoading) {
         auto* card = new DetailCard(QString(), QStringLiteral("engineering"));
@@ -388,7 +388,7 @@ void ContractReviewStep::syncInputs()
 
 void ContractReviewStep::rebuild()
 {
-    clearRenewalLayout(m_summary);
+    clearAtOnce(m_summary);
     if (!m_form)
         return;
     const ReviewFormValues v = reviewValuesOf(*m_form);

@@ -478,8 +478,8 @@ TEST(ListPresenter, RowPaintersDrawEachCardFromTheRowAtItsPlace)
         }
         painted.clear();
         cards->grab();
-        for (const QString& expected : {"Durak 000@0 cards", "Durak 001@1 cards", "Durak 002@2 cards"})
-            EXPECT_TRUE(painted.contains(expected)) << painted.join(", ").toStdString();
+        for (const char* expected : {"Durak 000@0 cards", "Durak 001@1 cards", "Durak 002@2 cards"})
+            EXPECT_TRUE(painted.contains(QString::fromUtf8(expected))) << painted.join(", ").toStdString();
         EXPECT_FALSE(painted.join(",").contains("@3")) << "no card without a row";
     }
 }

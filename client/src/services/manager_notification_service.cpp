@@ -20,11 +20,17 @@ QCoro::Task<QList<ManagerActivityItem>> ManagerNotificationService::getFilteredA
     int limit, int offset, std::optional<ActivityFilter> filter)
 {
     try {
-        co_return co_await m_backend.getFilteredActivities(filter, limit, offset);
+        co_return co_await readFilteredActivities(limit, offset, std::move(filter));
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error getting filtered activities"), e);
     }
     co_return QList<ManagerActivityItem>();
+}
+
+QCoro::Task<QList<ManagerActivityItem>> ManagerNotificationService::readFilteredActivities(
+    int limit, int offset, std::optional<ActivityFilter> filter)
+{
+    co_return co_await m_backend.getFilteredActivities(std::move(filter), limit, offset);
 }
 
 QCoro::Task<std::optional<NotificationDetail>> ManagerNotificationService::getNotificationDetails(

@@ -8,7 +8,8 @@
 class DataCacheService;
 
 // The activity feed for the screens: the recent list and the details are
-// kept in the data cache for a while; every failure becomes an empty result.
+// kept in the data cache for a while; every failure becomes an empty result,
+// except for the feed page's own read, which has a failure to show.
 class ManagerNotificationService : public BaseService {
 public:
     static inline const QString kRecentKey = QStringLiteral("manager_recent_activities");
@@ -24,6 +25,9 @@ public:
     QCoro::Task<QList<ManagerActivityItem>> getRecentActivities();
     QCoro::Task<QList<ManagerActivityItem>> getFilteredActivities(int limit, int offset,
                                                                   std::optional<ActivityFilter> filter = std::nullopt);
+    // The same read, failing to its caller.
+    QCoro::Task<QList<ManagerActivityItem>> readFilteredActivities(int limit, int offset,
+                                                                   std::optional<ActivityFilter> filter);
     QCoro::Task<std::optional<NotificationDetail>> getNotificationDetails(QString notificationId);
     void clearCache();
     void clearNotificationCache(const QString& notificationId);

@@ -5,6 +5,7 @@
 #include "support/list_gestures.h"
 
 #include "components/date_picker_dialog.h"
+#include "components/snack_bar.h"
 #include "layouts/master_desktop_layout.h"
 #include "screens/home/activity_filter_dialog.h"
 #include "screens/home/home_pages.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 using namespace home_test;
@@ -310,4 +312,54 @@ TEST(ActivityFeed, EachDateBoxOpensItsCalendarOnItsDay)
     QTest::keyClick(picker, Qt::Key_Escape);
     EXPECT_EQ(dialog->startText(), start.toString("dd/MM/yyyy"));
     EXPECT_EQ(dialog->endText(), end.toString("dd/MM/yyyy"));
+}
+
+// A read that fails is the feed's failure to show, not an empty feed: the
+// snack says so, paging stops, and its button reads the first page again.
+TEST(ActivityFeed, AFailedReadSaysSoAndItsButtonReadsTheFirstPageAgain)
+{
+    struct Case {
+        const char* name;
+        bool firstPage;
+        const char* action;
+        int rowsAfterFailure;
+    };
+    for (const Case c : {Case{"first page", true, "Yeniden Dene", 0}, Case{"further page", false, "Yenile", 20}}) {
+        SCOPED_TRACE(c.name);
+        FeedWorld w;
+        if (c.firstPage)
+            w.b.server.faults().failAction("manager-operations", "getFilteredActivities", "Function down", 503);
+        RecentActivitiesScreen screen(w.feed(), ScreenContext::desktopScreen(&w.routes, ManagerRoute::recentActivities));
+        screen.resize(1400, 700);
+        screen.show();
+        ASSERT_TRUE(waitUntil([&] { return loaded(screen); }));
+        if (!c.firstPage) {
+            ASSERT_EQ(screen.offset(), 20);
+            w.b.server.faults().failAction("manager-operations", "getFilteredActivities", "Function down", 503);
+            QScrollBar* bar = screen.scrollBar();
+            ASSERT_TRUE(bar);
+            ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+            test::dragToFoot(bar);
+        }
+        SnackBar* snack = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return loaded(screen) && (snack = SnackBar::currentIn(&screen)); }));
+        EXPECT_EQ(snack->message(), "Bildirimler yüklenirken bir hata oluştu.");
+        EXPECT_EQ(snack->kind(), SnackKind::error);
+        EXPECT_FALSE(screen.hasMore()) << "paging stops at a failure";
+        EXPECT_EQ(screen.activities().size(), c.rowsAfterFailure);
+
+        w.b.server.faults().clearAll();
+        QPushButton* again = nullptr;
+        for (QPushButton* button : snack->findChildren<QPushButton*>())
+            if (button->text() == QString::fromUtf8(c.action))
+                again = button;
+        ASSERT_TRUE(again) << c.action;
+        const int asked = static_cast<int>(w.requestedOffsets().size());
+        QTest::mouseClick(again, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return w.requestedOffsets().size() > asked && loaded(screen); }));
+        EXPECT_EQ(w.requestedOffsets().last(), 0) << "the first page afresh";
+        EXPECT_EQ(screen.offset(), 20);
+        EXPECT_TRUE(screen.hasMore());
+        EXPECT_EQ(shownIds(screen), w.feedIds().mid(0, screen.activities().size()));
+    }
 }

@@ -109,11 +109,13 @@ TEST(UpdateDialogs, TheDialogsFitTheSmallScreenWindow)
         SCOPED_TRACE(dialog->objectName().toStdString());
         QApplication::processEvents();
         EXPECT_LE(dialog->frameGeometry().width(), view.width());
-        for (QLabel* label : dialog->findChildren<QLabel*>())
-            if (label->isVisible() && label->wordWrap())
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->wordWrap()) {
                 EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
-            else if (label->isVisible())
+            } else if (label->isVisible()) {
                 EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            }
+        }
         for (QPushButton* button : dialog->findChildren<QPushButton*>())
             EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
         QDir().mkpath(qEnvironmentVariable("QORIN_BUILD_DIR") + "/screenshots");

@@ -123,7 +123,7 @@ OwnedTask<void> RecentActivitiesScreen::loadActivities()
     redraw();
     try {
         const ActivityFilter filter = m_currentFilter;
-        const QList<ManagerActivityItem> rows = co_await m_feed.getFilteredActivities(kPageSize, 0, filter);
+        const QList<ManagerActivityItem> rows = co_await m_feed.readFilteredActivities(kPageSize, 0, filter);
         if (!self || !m_loads.isCurrent(ticket))
             co_return;
         QList<ManagerActivityItem> kept;
@@ -150,7 +150,7 @@ OwnedTask<void> RecentActivitiesScreen::loadMoreActivities()
     redraw();
     try {
         const ActivityFilter filter = m_currentFilter;
-        const QList<ManagerActivityItem> rows = co_await m_feed.getFilteredActivities(kPageSize, m_offset, filter);
+        const QList<ManagerActivityItem> rows = co_await m_feed.readFilteredActivities(kPageSize, m_offset, filter);
         if (!self || !m_loads.isCurrent(ticket))
             co_return;
         if (rows.isEmpty()) {

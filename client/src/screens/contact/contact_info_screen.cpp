@@ -368,8 +368,7 @@ void ContactInfoScreen::showBankAccountDialog(std::optional<BankAccount> account
                                                   : QStringLiteral("Banka Hesabı Düzenle"),
                                   .width = 440},
                                  this);
-    auto* content = new QWidget;
-    auto* fields = Box::column(content, {0, 0, 0, 0}, 12);
+    QVBoxLayout* fields = dialog->contentColumn(12);
     auto* name = new FormTextField({.label = QStringLiteral("Banka Adı"), .hint = QStringLiteral("Örn: Ziraat Bankası")});
     auto* iban = new FormTextField({.label = QStringLiteral("IBAN"),
                                     .hint = QStringLiteral("TR00 0000 0000 0000 0000 0000 00"),
@@ -382,7 +381,6 @@ void ContactInfoScreen::showBankAccountDialog(std::optional<BankAccount> account
     }
     fields->addWidget(name);
     fields->addWidget(iban);
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     dialog->addAction(QStringLiteral("Kaydet"), AppDialog::ActionStyle::filled, [this, dialog, name, iban, index, adding] {
         const QString bankName = name->text().trimmed();

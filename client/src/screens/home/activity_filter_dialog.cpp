@@ -55,8 +55,7 @@ ActivityFilterDialog::ActivityFilterDialog(ActivityFilter filter, std::function<
     , m_clock(clock ? std::move(clock) : systemClock())
 {
     setObjectName(QStringLiteral("activityFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
+    QVBoxLayout* column = contentColumn(10);
 
     column->addWidget(filterDialogHeading(QStringLiteral("İşlem Tipi")));
     m_type = filterDialogBox(QStringLiteral("typeBox"), QStringLiteral("Tüm işlem tipleri"),
@@ -98,7 +97,6 @@ ActivityFilterDialog::ActivityFilterDialog(ActivityFilter filter, std::function<
     }
     chips->addStretch(1);
     column->addLayout(chips);
-    setContent(content);
     showDates();
 
     addAction(QStringLiteral("Filtreleri Temizle"), ActionStyle::text, [this] { reset(); });

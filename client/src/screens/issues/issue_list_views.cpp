@@ -123,14 +123,12 @@ AppDialog* openIssueDateRangeDialog(QWidget* parent, const WorkingDates& initial
     auto dates = std::make_shared<WorkingDates>(initial);
     auto* dialog = new AppDialog({.title = look.title, .width = 360}, parent);
     dialog->setObjectName(QStringLiteral("dateRangeDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0});
+    QVBoxLayout* column = dialog->contentColumn();
     if (look.spaced)
         column->setSpacing(10);
     const std::pair<QPushButton*, QPushButton*> rows = addIssueDateRows(column);
     QPushButton* startRow = rows.first;
     QPushButton* endRow = rows.second;
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPushButton* clear =
         look.clearable ? dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, {}) : nullptr;

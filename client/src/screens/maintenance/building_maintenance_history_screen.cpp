@@ -490,8 +490,7 @@ AppDialog* BuildingMaintenanceHistoryScreen::showFilterDialog()
     auto work = bmhWork(m_filters);
     auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
     dialog->setObjectName(QStringLiteral("buildingMaintenanceFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
+    QVBoxLayout* column = dialog->contentColumn(10);
     const auto heading = [column](const QString& text) {
         column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(text));
     };
@@ -560,7 +559,6 @@ AppDialog* BuildingMaintenanceHistoryScreen::showFilterDialog()
     }
     heading(QStringLiteral("Tarih Aralığı"));
     wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()), nullptr);
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [self, dialog] {
         if (self) {
             self->m_filters.startDate.reset();

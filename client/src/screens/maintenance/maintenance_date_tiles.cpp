@@ -104,9 +104,7 @@ AppDialog* openMaintenanceDateRangeDialog(QWidget* parent, MaintenanceDates date
     auto work = std::make_shared<MaintenanceDateWork>(MaintenanceDateWork{dates.start, dates.end});
     auto* dialog = new AppDialog({.title = look.title, .width = look.width}, parent);
     dialog->setObjectName(look.name);
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
-    dialog->setContent(content);
+    QVBoxLayout* column = dialog->contentColumn(10);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPushButton* clear =
         look.withClear ? dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [] {}) : nullptr;
@@ -132,8 +130,7 @@ AppDialog* openMaintenanceFilterDialog(QWidget* parent, const QString& name, QLi
         chosen->append(c.current);
     auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 360}, parent);
     dialog->setObjectName(name);
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
+    QVBoxLayout* column = dialog->contentColumn(10);
     for (qsizetype i = 0; i < choices.size(); ++i) {
         const MaintenanceFilterChoice& c = choices[i];
         column->addWidget(AppTypography::titleSmall().withWeight(700).label(c.title));
@@ -152,7 +149,6 @@ AppDialog* openMaintenanceFilterDialog(QWidget* parent, const QString& name, QLi
     clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(AppColors::css(AppColors::primary)));
     wireMaintenanceDateTiles(dialog, column, work, dates.today, dates.last, clear);
     column->addWidget(clear, 0, Qt::AlignLeft);
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled,
                       [dialog, work, chosen, choose = std::move(choose), apply = dates.apply] {

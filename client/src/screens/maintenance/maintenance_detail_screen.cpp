@@ -336,8 +336,7 @@ OwnedTask<void> MaintenanceDetailScreen::completeMaintenanceManually()
     }
     auto* dialog = new AppDialog({.title = QStringLiteral("Bakımı Manuel Tamamla"), .width = 400}, this);
     dialog->setObjectName(QStringLiteral("manualCompletionDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
+    QVBoxLayout* column = dialog->contentColumn(10);
     column->addWidget(AppTypography::bodyMedium().withWeight(700).withColor(AppColors::textPrimary).label(
         QStringLiteral("Bu bakım manuel olarak tamamlanacak:")));
     column->addWidget(completionDataBox());
@@ -346,7 +345,6 @@ OwnedTask<void> MaintenanceDetailScreen::completeMaintenanceManually()
         QStringLiteral("⚠️ Konum doğrulaması yapılmayacak")));
     column->addWidget(AppTypography::bodySmall().withColor(QColor(0x4C, 0xAF, 0x50)).label(
         QStringLiteral("✉️ Müşteriye bildirim ve SMS gönderilecek")));
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     dialog->addAction(QStringLiteral("Tamamla"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
     m_confirmation = dialog;

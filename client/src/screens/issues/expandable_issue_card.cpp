@@ -2,7 +2,6 @@
 
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
-
 #include "components/expandable_card_parts.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
@@ -17,14 +16,10 @@
 #include "theme/app_typography.h"
 #include "utils/logger.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QUrlQuery>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,16 +34,18 @@ const QColor kCardGrey = QColor::fromRgba(0xFF9E9E9E);
 
 ExpandableIssueCard::ExpandableIssueCard(Issue issue, ExpandableIssueCardDeps deps, QString address, QString district,
                                          QString serial, QWidget* parent)
-    : QFrame(parent)
+    : ExpandableCard(QStringLiteral("expandableIssueCard"),
+                     {.header = QStringLiteral("issueCardHeader"),
+                      .details = QStringLiteral("issueCardDetails"),
+                      .durationMs = 250},
+                     parent)
     , m_issue(std::move(issue))
     , m_deps(std::move(deps))
     , m_address(std::move(address))
     , m_district(std::move(district))
     , m_serial(std::move(serial))
 {
-    setObjectName(QStringLiteral("expandableIssueCard"));
     setProperty("card", true);
-    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#expandableIssueCard { background: white; border-radius: 12px; border: 1px solid #EEEEEE; }"));
     build();
     showTexts();
@@ -64,7 +61,7 @@ void ExpandableIssueCard::setIssue(Issue issue, QString address, QString distric
     m_issue = std::move(issue);
     if (moved) {
         m_building.reset();
-        if (m_expanded)
+        if (isExpanded())
             QCoro::connect(loadBuilding(), this, [] {});
     }
     m_address = std::move(address);
@@ -149,16 +146,8 @@ bool ExpandableIssueCard::mayStartWork() const
 
 void ExpandableIssueCard::build()
 {
-    auto* column = Box::column(this, {14, 12, 14, 12}, 8);
-
-    m_header = new QWidget;
-    m_header->setObjectName(QStringLiteral("issueCardHeader"));
-    m_header->setCursor(Qt::PointingHandCursor);
-    m_header->installEventFilter(this);
-    auto* row = Box::row(m_header, {0, 0, 0, 0}, 12);
-    m_icon = new QLabel;
-    m_icon->setFixedSize(44, 44);
-    m_icon->setAlignment(Qt::AlignCenter);
+    QHBoxLayout* row = headerRow();
+    m_icon = CardTile::make(cardIcon(), cardIconColor());
     row->addWidget(m_icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -178,13 +167,9 @@ void ExpandableIssueCard::build()
     line->addStretch(1);
     texts->addLayout(line);
     row->addLayout(texts, 1);
-    m_arrow = new QLabel;
-    row->addWidget(m_arrow);
-    column->addWidget(m_header);
+    row->addWidget(arrow());
 
-    m_details = new QWidget;
-    m_details->setObjectName(QStringLiteral("issueCardDetails"));
-    auto* details = Box::column(m_details, {0, 8, 0, 0}, 6);
+    QVBoxLayout* details = detailsColumn();
     details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("business"), QStringLiteral("Bina ve Asansör"), m_buildingRow, QString()));
     details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), m_addressRow, QString()));
     details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("map"), QStringLiteral("İlçe"), m_districtRow, QString()));
@@ -214,25 +199,14 @@ void ExpandableIssueCard::build()
         m_descriptionBox = box;
         details->addWidget(box);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    m_detailButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardDetail"), QStringLiteral("info"), QStringLiteral("Detay"),
-                                AppColors::primary);
-    m_mapButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardMap"), QStringLiteral("map"), QStringLiteral("Harita"), kCardBlue);
-    m_routeButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardRoute"), QStringLiteral("directions"), QStringLiteral("Rota"),
-                               kCardGreen);
-    for (QPushButton* b : {m_detailButton, m_mapButton, m_routeButton})
-        buttons->addWidget(b, 1);
-    details->addLayout(buttons);
+    addPlaceActions({.names = QStringLiteral("issueCard%1"), .mapColor = kCardBlue, .routeColor = kCardGreen});
     m_startButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardStart"), QStringLiteral("play_arrow"),
                                QStringLiteral("Arıza Gidermeyi Başlat"), AppColors::primary);
     details->addWidget(m_startButton);
-    connect(m_detailButton, &QPushButton::clicked, this, &ExpandableIssueCard::openDetail);
-    connect(m_mapButton, &QPushButton::clicked, this, &ExpandableIssueCard::showOnMap);
-    startsRequest(m_routeButton, [this] { return openRoute(); });
+    connect(detailButton(), &QPushButton::clicked, this, &ExpandableIssueCard::openDetail);
+    connect(mapButton(), &QPushButton::clicked, this, &ExpandableIssueCard::showOnMap);
+    startsRequest(routeButton(), [this] { return openRoute(); });
     startsRequest(m_startButton, [this] { return startWork(); });
-    column->addWidget(m_details);
-    m_animation = ExpandableCardParts::makeExpander(m_details, 250, QEasingCurve::InOutCubic);
 }
 
 void ExpandableIssueCard::update()
@@ -242,15 +216,10 @@ void ExpandableIssueCard::update()
     m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; "
                                           "padding: 1px 6px; font-size: 11px; font-weight: 600; }")
                                .arg(status.name(), ExpandableCardParts::rgba(status, 0.15), ExpandableCardParts::rgba(status, 0.5)));
-    const QColor iconColor = cardIconColor();
-    m_icon->setPixmap(AppIcons::pixmap(cardIcon(), iconColor, 24));
-    m_icon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(ExpandableCardParts::rgba(iconColor, 0.12)));
-    m_arrow->setPixmap(AppIcons::pixmap(m_expanded ? QStringLiteral("keyboard_arrow_up")
-                                                   : QStringLiteral("keyboard_arrow_down"),
-                                        kCardGrey, 24));
+    CardTile::paint(m_icon, cardIcon(), cardIconColor());
     const bool located = ExpandableCardParts::hasConfirmedPosition(m_building);
-    m_mapButton->setEnabled(located);
-    m_routeButton->setEnabled(located);
+    mapButton()->setEnabled(located);
+    routeButton()->setEnabled(located);
     const bool manager = m_building && m_building->manager;
     m_managerRows->setVisible(manager);
     if (manager) {
@@ -265,24 +234,11 @@ void ExpandableIssueCard::refresh()
     update();
 }
 
-bool ExpandableIssueCard::eventFilter(QObject* watched, QEvent* event)
+void ExpandableIssueCard::expansionToggled(bool open)
 {
-    if (watched == m_header && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        toggleExpansion();
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
-}
-
-void ExpandableIssueCard::toggleExpansion()
-{
-    m_expanded = !m_expanded;
     update();
-    ExpandableCardParts::runExpander(m_animation, m_details, m_expanded);
-    if (m_expanded)
+    if (open)
         QCoro::connect(loadBuilding(), this, [] {});
-    emit expansionChanged(m_expanded);
 }
 
 // ---------------------------------------------------------------- actions
@@ -310,7 +266,7 @@ OwnedTask<void> ExpandableIssueCard::loadBuilding()
     m_loadingBuilding = false;
     if (m_issue.elevatorId != elevatorId) {
         // the issue moved to another elevator meanwhile: that one's building
-        if (m_expanded)
+        if (isExpanded())
             QCoro::connect(loadBuilding(), this, [] {});
         co_return;
     }
@@ -328,15 +284,8 @@ void ExpandableIssueCard::openDetail()
 
 void ExpandableIssueCard::showOnMap()
 {
-    if (!m_building)
-        return;
-    PageNavigator* navigator = PageNavigator::of(this);
-    QWidget* page = navigator && m_deps.mapPage ? m_deps.mapPage(m_building->id) : nullptr;
-    if (!page) {
-        SnackBar::error(this, QStringLiteral("Harita açılırken hata oluştu"));
-        return;
-    }
-    navigator->push(page, [](const QVariant&) {});
+    if (m_building)
+        openMapPage(m_deps.mapPage, m_building->id);
 }
 
 UrlOpener& ExpandableIssueCard::urls() const

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "components/expandable_card.h"
 #include "models/building.h"
 #include "models/issue.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
-#include <QFrame>
 #include <QPointer>
 #include <QUrl>
 
@@ -19,7 +19,6 @@ class IssueService;
 class QLabel;
 class QPushButton;
 class QToolButton;
-class QVariantAnimation;
 class QVBoxLayout;
 class UrlOpener;
 
@@ -51,7 +50,7 @@ struct ExpandableIssueCardDeps {
 // building's manager (the building is read at the first opening), the
 // description, and the buttons "Detay", "Harita", "Rota" and, when the QR
 // session allows it, "Arıza Gidermeyi Başlat".
-class ExpandableIssueCard : public QFrame {
+class ExpandableIssueCard : public ExpandableCard {
     Q_OBJECT
 public:
     ExpandableIssueCard(Issue issue, ExpandableIssueCardDeps deps, QString address, QString district, QString serial,
@@ -61,7 +60,6 @@ public:
     const Issue& issue() const { return m_issue; }
     // A newer copy of the same issue: the card keeps its opening and its building.
     void setIssue(Issue issue, QString address, QString district, QString serial);
-    bool isExpanded() const { return m_expanded; }
     bool isLoadingBuilding() const { return m_loadingBuilding; }
     const std::optional<Building>& building() const { return m_building; }
     bool mayStartWork() const;
@@ -71,7 +69,6 @@ public:
     QString cardIcon() const;
     QColor cardIconColor() const;
 
-    void toggleExpansion();
     // The QR session changed: the start button follows it.
     void refresh();
     OwnedTask<void> loadBuilding();
@@ -86,8 +83,6 @@ public:
     QList<QUrl> routeLinks() const;
 
     // Views (tests).
-    QWidget* header() const { return m_header; }
-    QWidget* details() const { return m_details; }
     QLabel* titleLabel() const { return m_title; }
     QLabel* statusBadge() const { return m_badge; }
     QLabel* buildingRow() const { return m_buildingRow; }
@@ -95,17 +90,11 @@ public:
     QLabel* managerName() const { return m_managerName; }
     // Hidden when the issue has no description.
     QWidget* descriptionBox() const { return m_descriptionBox; }
-    QPushButton* detailButton() const { return m_detailButton; }
-    QPushButton* mapButton() const { return m_mapButton; }
-    QPushButton* routeButton() const { return m_routeButton; }
     QPushButton* startButton() const { return m_startButton; }
     int buildingLoads() const { return m_buildingLoads; }
 
-signals:
-    void expansionChanged(bool expanded);
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void expansionToggled(bool open) override;
 
 private:
     void build();
@@ -119,18 +108,13 @@ private:
     QString m_address;
     QString m_district;
     QString m_serial;
-    bool m_expanded = false;
     std::optional<Building> m_building;
     bool m_loadingBuilding = false;
     int m_buildingLoads = 0;
 
-    QWidget* m_header = nullptr;
-    QWidget* m_details = nullptr;
-    QVariantAnimation* m_animation = nullptr;
     QLabel* m_icon = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_badge = nullptr;
-    QLabel* m_arrow = nullptr;
     QLabel* m_time = nullptr;
     QLabel* m_buildingRow = nullptr;
     QLabel* m_addressRow = nullptr;
@@ -141,8 +125,5 @@ private:
     QLabel* m_managerName = nullptr;
     QLabel* m_managerPhone = nullptr;
     QWidget* m_descriptionBox = nullptr;
-    QPushButton* m_detailButton = nullptr;
-    QPushButton* m_mapButton = nullptr;
-    QPushButton* m_routeButton = nullptr;
     QPushButton* m_startButton = nullptr;
 };

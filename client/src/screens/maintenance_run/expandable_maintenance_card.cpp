@@ -14,18 +14,14 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
-#include "theme/shadow_effect.h"
 #include "utils/logger.h"
 
 #include <QEasingCurve>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,19 +59,18 @@ ExpandableMaintenanceCardDeps ExpandableMaintenanceCardDeps::fromRegistry(Servic
 
 ExpandableMaintenanceCard::ExpandableMaintenanceCard(ExpandableMaintenanceCardEntry entry,
                                                      ExpandableMaintenanceCardDeps deps, QWidget* parent)
-    : QFrame(parent)
+    : ExpandableCard(QStringLiteral("expandableMaintenanceCard"),
+                     {.header = QStringLiteral("maintenanceCardHeader"),
+                      .details = QStringLiteral("maintenanceCardDetails"),
+                      .curve = QEasingCurve::InOutQuad,
+                      .raise = Raise{.openDrop = 1}},
+                     parent)
     , m_entry(std::move(entry))
     , m_deps(std::move(deps))
 {
-    setObjectName(QStringLiteral("expandableMaintenanceCard"));
     setProperty("card", true);
-    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(
         "#expandableMaintenanceCard { background: white; border-radius: 12px; border: 1px solid #EEEEEE; }"));
-    auto* shadow = new ShadowEffect(this);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    setGraphicsEffect(shadow);
     build();
     update();
 }
@@ -176,13 +171,7 @@ void ExpandableMaintenanceCard::build()
 {
     using namespace ExpandableCardParts;
     const Maintenance& m = m_entry.maintenance;
-    auto* column = Box::column(this, {14, 12, 14, 12}, 8);
-
-    m_header = new QWidget;
-    m_header->setObjectName(QStringLiteral("maintenanceCardHeader"));
-    m_header->setCursor(Qt::PointingHandCursor);
-    m_header->installEventFilter(this);
-    auto* row = Box::row(m_header, {0, 0, 0, 0}, 12);
+    QHBoxLayout* row = headerRow();
     auto* iconBox = new QWidget;
     iconBox->setFixedSize(50, 50);
     m_icon = new QLabel(iconBox);
@@ -226,13 +215,10 @@ void ExpandableMaintenanceCard::build()
         texts->addWidget(m_offSeasonLine);
     }
     row->addLayout(texts, 1);
-    m_arrow = new QLabel;
-    row->addWidget(m_arrow);
-    column->addWidget(m_header);
+    setArrowColor(statusColor());
+    row->addWidget(arrow());
 
-    m_details = new QWidget;
-    m_details->setObjectName(QStringLiteral("maintenanceCardDetails"));
-    auto* details = Box::column(m_details, {0, 8, 0, 0}, 6);
+    QVBoxLayout* details = detailsColumn();
     const QString both =
         (m_entry.buildingName.isEmpty() ? QStringLiteral("Bina bilgisi yok") : m_entry.buildingName) +
         QStringLiteral(" - ") +
@@ -269,22 +255,10 @@ void ExpandableMaintenanceCard::build()
         m_notesBox = box;
         details->addWidget(box);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    m_detailButton = actionButton(QStringLiteral("maintenanceCardDetail"), QStringLiteral("info"), QStringLiteral("Detay"),
-                                  AppColors::primary);
-    m_mapButton = actionButton(QStringLiteral("maintenanceCardMap"), QStringLiteral("map"), QStringLiteral("Harita"),
-                               kMaintCardBlue);
-    m_routeButton = actionButton(QStringLiteral("maintenanceCardRoute"), QStringLiteral("directions"),
-                                 QStringLiteral("Rota"), kMaintCardGreen);
-    for (QPushButton* b : {m_detailButton, m_mapButton, m_routeButton})
-        buttons->addWidget(b, 1);
-    details->addLayout(buttons);
-    connect(m_detailButton, &QPushButton::clicked, this, &ExpandableMaintenanceCard::detail);
-    connect(m_mapButton, &QPushButton::clicked, this, &ExpandableMaintenanceCard::showOnMap);
-    connect(m_routeButton, &QPushButton::clicked, this, &ExpandableMaintenanceCard::openRoute);
-    column->addWidget(m_details);
-    m_animation = makeExpander(m_details, 300, QEasingCurve::InOutQuad);
+    addPlaceActions({.names = QStringLiteral("maintenanceCard%1"), .mapColor = kMaintCardBlue, .routeColor = kMaintCardGreen});
+    connect(detailButton(), &QPushButton::clicked, this, &ExpandableMaintenanceCard::detail);
+    connect(mapButton(), &QPushButton::clicked, this, &ExpandableMaintenanceCard::showOnMap);
+    connect(routeButton(), &QPushButton::clicked, this, &ExpandableMaintenanceCard::openRoute);
 }
 
 void ExpandableMaintenanceCard::update()
@@ -297,20 +271,13 @@ void ExpandableMaintenanceCard::update()
     m_chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; "
                                          "padding: 1px 6px; font-size: 11px; font-weight: 600; }")
                               .arg(status.name(), ExpandableCardParts::rgba(status, 0.15)));
-    m_icon->setPixmap(AppIcons::pixmap(statusIcon(), status, 24));
-    m_icon->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(ExpandableCardParts::rgba(status, 0.12)));
+    CardTile::paint(m_icon, statusIcon(), status);
     m_number->setStyleSheet(QStringLiteral("QLabel { background: white; color: %1; border: 1.5px solid %1; "
                                            "border-radius: 10px; font-size: 10px; font-weight: 700; }")
                                 .arg(status.name()));
-    m_arrow->setPixmap(AppIcons::pixmap(m_expanded ? QStringLiteral("keyboard_arrow_up")
-                                                   : QStringLiteral("keyboard_arrow_down"),
-                                        status, 24));
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect()))
-        shadow->setBlurRadius(m_expanded ? 16 : 6);
     const bool located = ExpandableCardParts::hasConfirmedPosition(m_building);
-    m_mapButton->setEnabled(located);
-    m_routeButton->setEnabled(located);
+    mapButton()->setEnabled(located);
+    routeButton()->setEnabled(located);
     const bool manager = m_building && m_building->manager;
     m_managerRows->setVisible(manager);
     if (manager) {
@@ -319,26 +286,19 @@ void ExpandableMaintenanceCard::update()
     }
 }
 
+// The title is cut to the header's width.
 bool ExpandableMaintenanceCard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_header && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        toggleExpansion();
-        return true;
-    }
-    if (watched == m_header && event->type() == QEvent::Resize)
+    if (watched == header() && event->type() == QEvent::Resize)
         update();
-    return QFrame::eventFilter(watched, event);
+    return ExpandableCard::eventFilter(watched, event);
 }
 
-void ExpandableMaintenanceCard::toggleExpansion()
+void ExpandableMaintenanceCard::expansionToggled(bool open)
 {
-    m_expanded = !m_expanded;
     update();
-    ExpandableCardParts::runExpander(m_animation, m_details, m_expanded);
-    if (m_expanded)
+    if (open)
         QCoro::connect(loadBuilding(), this, [] {});
-    emit expansionChanged(m_expanded);
 }
 
 // ---------------------------------------------------------------- actions
@@ -419,15 +379,12 @@ void ExpandableMaintenanceCard::showOnMap()
 {
     if (!m_building)
         return;
-    PageNavigator* navigator = PageNavigator::of(this);
-    QWidget* page = navigator && m_deps.page
-                        ? m_deps.page(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), m_building->id}})
-                        : nullptr;
-    if (!page) {
-        SnackBar::error(this, QStringLiteral("Harita açılırken hata oluştu"));
-        return;
-    }
-    navigator->push(page, [](const QVariant&) {});
+    std::function<QWidget*(const QString&)> map;
+    if (const auto page = m_deps.page)
+        map = [page](const QString& id) {
+            return page(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), id}});
+        };
+    openMapPage(map, m_building->id);
 }
 
 UrlOpener& ExpandableMaintenanceCard::urls() const

@@ -1,10 +1,7 @@
 #include "screens/technicians/expandable_elevator_card.h"
 
-#include "components/box_layouts.h"
 #include "components/expandable_card_parts.h"
-#include "components/snack_bar.h"
 #include "enums/elevator_type.h"
-#include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "services/interfaces/i_building_service.h"
 #include "theme/app_colors.h"
@@ -15,15 +12,10 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 
-#include <QEasingCurve>
-#include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace ECP = ExpandableCardParts;
@@ -43,13 +35,17 @@ const QString kNotGiven = QStringLiteral("Belirtilmemiş");
 ExpandableElevatorCard::ExpandableElevatorCard(Elevator elevator, std::function<void()> onTap,
                                                std::optional<Building> building, ExpandableElevatorCardDeps deps,
                                                QWidget* parent)
-    : QFrame(parent)
+    : ExpandableCard(QStringLiteral("expandableElevatorCard"),
+                     {.header = QStringLiteral("elevatorCardHeader"),
+                      .details = QStringLiteral("elevatorCardDetails"),
+                      .arrowSize = 22,
+                      .raise = Raise{.closedBlur = 12, .closedDrop = 3, .openBlur = 24, .openDrop = 8}},
+                     parent)
     , m_elevator(std::move(elevator))
     , m_onTap(std::move(onTap))
     , m_building(std::move(building))
     , m_deps(std::move(deps))
 {
-    setObjectName(QStringLiteral("expandableElevatorCard"));
     build();
 }
 
@@ -103,20 +99,8 @@ QString ExpandableElevatorCard::typeText(ElevatorType type) { return displayName
 void ExpandableElevatorCard::build()
 {
     const QColor label = labelColor(m_elevator.labelColor);
-    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#expandableElevatorCard { background: white; border-radius: 16px; }"));
-    auto* shadow = new ShadowEffect(this);
-    shadow->setBlurRadius(12);
-    shadow->setOffset(0, 3);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    setGraphicsEffect(shadow);
-    auto* column = Box::column(this, {14, 12, 14, 12}, 8);
-
-    m_header = new QWidget;
-    m_header->setObjectName(QStringLiteral("elevatorCardHeader"));
-    m_header->setCursor(Qt::PointingHandCursor);
-    m_header->installEventFilter(this);
-    auto* head = Box::row(m_header, {0, 0, 0, 0}, 12);
+    QHBoxLayout* head = headerRow();
     auto* square = new QLabel;
     square->setObjectName(QStringLiteral("elevatorLabelSquare"));
     square->setFixedSize(44, 44);
@@ -147,17 +131,14 @@ void ExpandableElevatorCard::build()
     place->addWidget(building, 1);
     names->addLayout(place);
     head->addLayout(names, 1);
-    m_arrow = new QLabel;
-    m_arrow->setFixedSize(32, 32);
-    m_arrow->setAlignment(Qt::AlignCenter);
-    m_arrow->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(ECP::rgba(label, 0.12)));
-    m_arrow->setPixmap(AppIcons::pixmap(QStringLiteral("keyboard_arrow_down"), label, 22));
-    head->addWidget(m_arrow);
-    column->addWidget(m_header);
+    QLabel* arrowBox = arrow();
+    arrowBox->setFixedSize(32, 32);
+    arrowBox->setAlignment(Qt::AlignCenter);
+    arrowBox->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(ECP::rgba(label, 0.12)));
+    setArrowColor(label);
+    head->addWidget(arrowBox);
 
-    m_details = new QWidget;
-    m_details->setObjectName(QStringLiteral("elevatorCardDetails"));
-    auto* details = Box::column(m_details, {0, 8, 0, 0}, 6);
+    QVBoxLayout* details = detailsColumn();
     const Status status = maintenanceStatus(m_elevator, FirmTime::now());
     auto* statusRow = new QHBoxLayout;
     auto* statusIcon = new QLabel;
@@ -196,54 +177,26 @@ void ExpandableElevatorCard::build()
         if (m_elevator.managerContact != kNotGiven)
             addRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_elevator.managerContact);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    m_detail = ECP::actionButton(QStringLiteral("elevatorDetailButton"), QStringLiteral("info"), QStringLiteral("Detay"), AppColors::primary);
-    m_map = ECP::actionButton(QStringLiteral("elevatorMapButton"), QStringLiteral("map"), QStringLiteral("Harita"), kElevatorBlue);
-    m_route = ECP::actionButton(QStringLiteral("elevatorRouteButton"), QStringLiteral("directions"), QStringLiteral("Rota"), kElevatorGreen);
-    for (QPushButton* b : {m_detail, m_map, m_route})
-        buttons->addWidget(b, 1);
-    connect(m_detail, &QPushButton::clicked, this, [this] {
+    addPlaceActions({.names = QStringLiteral("elevator%1Button"), .mapColor = kElevatorBlue, .routeColor = kElevatorGreen});
+    connect(detailButton(), &QPushButton::clicked, this, [this] {
         if (m_onTap)
             m_onTap();
     });
-    connect(m_map, &QPushButton::clicked, this, &ExpandableElevatorCard::showOnMap);
-    connect(m_route, &QPushButton::clicked, this, &ExpandableElevatorCard::openRoute);
-    details->addLayout(buttons);
-    column->addWidget(m_details);
-    m_animation = ECP::makeExpander(m_details, 300, QEasingCurve::InOutCubic);
+    connect(mapButton(), &QPushButton::clicked, this, &ExpandableElevatorCard::showOnMap);
+    connect(routeButton(), &QPushButton::clicked, this, &ExpandableElevatorCard::openRoute);
     updateActions();
 }
 
 void ExpandableElevatorCard::updateActions()
 {
     const bool enabled = ECP::hasConfirmedPosition(m_building);
-    m_map->setEnabled(enabled);
-    m_route->setEnabled(enabled);
+    mapButton()->setEnabled(enabled);
+    routeButton()->setEnabled(enabled);
 }
 
-bool ExpandableElevatorCard::eventFilter(QObject* watched, QEvent* event)
+void ExpandableElevatorCard::expansionToggled(bool open)
 {
-    if (watched == m_header && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        toggleExpansion();
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
-}
-
-void ExpandableElevatorCard::toggleExpansion()
-{
-    m_expanded = !m_expanded;
-    const QColor label = labelColor(m_elevator.labelColor);
-    m_arrow->setPixmap(AppIcons::pixmap(m_expanded ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
-                                        label, 22));
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
-        shadow->setBlurRadius(m_expanded ? 24 : 12);
-        shadow->setOffset(0, m_expanded ? 8 : 3);
-    }
-    ECP::runExpander(m_animation, m_details, m_expanded);
-    if (m_expanded)
+    if (open)
         QCoro::connect(loadBuilding(), this, [] {});
 }
 
@@ -278,13 +231,7 @@ OwnedTask<void> ExpandableElevatorCard::loadBuilding()
 
 void ExpandableElevatorCard::showOnMap()
 {
-    PageNavigator* navigator = PageNavigator::of(this);
-    QWidget* page = navigator && m_deps.mapPage ? m_deps.mapPage(m_elevator.buildingId) : nullptr;
-    if (!page) {
-        SnackBar::error(this, QStringLiteral("Harita açılırken hata oluştu"), 4000);
-        return;
-    }
-    navigator->push(page, [](const QVariant&) {});
+    openMapPage(m_deps.mapPage, m_elevator.buildingId);
 }
 
 QList<QUrl> ExpandableElevatorCard::routeLinks() const

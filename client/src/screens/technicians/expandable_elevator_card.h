@@ -1,12 +1,12 @@
 #pragma once
 
+#include "components/expandable_card.h"
 #include "models/building.h"
 #include "models/elevator.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QFrame>
 #include <QUrl>
 
 #include <functional>
@@ -15,7 +15,6 @@
 class IBuildingService;
 class QLabel;
 class QPushButton;
-class QVariantAnimation;
 class UrlOpener;
 
 struct ExpandableElevatorCardDeps {
@@ -32,7 +31,7 @@ struct ExpandableElevatorCardDeps {
 // One elevator of the technician's list: folded, the label colour, the name
 // and the building; unfolded, this month's periodic maintenance state, the
 // main data, the building manager and the "Detay", "Harita" and "Rota" actions.
-class ExpandableElevatorCard : public QFrame {
+class ExpandableElevatorCard : public ExpandableCard {
     Q_OBJECT
 public:
     ExpandableElevatorCard(Elevator elevator, std::function<void()> onTap, std::optional<Building> building,
@@ -51,26 +50,19 @@ public:
 
     const Elevator& elevator() const { return m_elevator; }
     const std::optional<Building>& building() const { return m_building; }
-    bool isExpanded() const { return m_expanded; }
     bool isLoadingBuilding() const { return m_loadingBuilding; }
     // The list rebuilt with a building: taken when the card holds none.
     void offerBuilding(const std::optional<Building>& building);
-    void toggleExpansion();
     OwnedTask<void> loadBuilding();
     void showOnMap();
     void openRoute();
     QList<QUrl> routeLinks() const;
 
-    QWidget* header() const { return m_header; }
-    QWidget* details() const { return m_details; }
     QLabel* statusLabel() const { return m_status; }
-    QPushButton* detailButton() const { return m_detail; }
-    QPushButton* mapButton() const { return m_map; }
-    QPushButton* routeButton() const { return m_route; }
     QList<std::pair<QString, QString>> detailRows() const { return m_rows; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void expansionToggled(bool open) override;
 
 private:
     void build();
@@ -80,16 +72,8 @@ private:
     std::function<void()> m_onTap;
     std::optional<Building> m_building;
     ExpandableElevatorCardDeps m_deps;
-    bool m_expanded = false;
     bool m_loadingBuilding = false;
     QList<std::pair<QString, QString>> m_rows;
 
-    QWidget* m_header = nullptr;
-    QWidget* m_details = nullptr;
-    QVariantAnimation* m_animation = nullptr;
-    QLabel* m_arrow = nullptr;
     QLabel* m_status = nullptr;
-    QPushButton* m_detail = nullptr;
-    QPushButton* m_map = nullptr;
-    QPushButton* m_route = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "components/expandable_card_parts.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
+#include "platform/core/file_facilities.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/shadow_effect.h"
@@ -115,6 +116,38 @@ void ExpandableCard::openMapPage(const std::function<QWidget*(const QString&)>& 
         return;
     }
     navigator->push(map, [](const QVariant&) {});
+}
+
+QList<QUrl> ExpandableCard::routeLinks(const CardPlaceLinks& links, const std::optional<Building>& building)
+{
+    return building ? ExpandableCardParts::routeLinks(*building, links.mapsHost, links.shortMapsHost) : QList<QUrl>{};
+}
+
+void ExpandableCard::openRoute(const CardPlaceLinks& links, const std::optional<Building>& building)
+{
+    ExpandableCardParts::openRoute(this, links.urls ? *links.urls : UrlOpener::shared(), routeLinks(links, building),
+                                   building ? building->name : QString());
+}
+
+void ExpandableCard::addManagerRows()
+{
+    m_managerRows = new QWidget;
+    auto* rows = Box::column(m_managerRows, {0, 0, 0, 0}, 6);
+    rows->addWidget(ExpandableCardParts::detailRow(QStringLiteral("person"), QStringLiteral("Yapı Yöneticisi"), m_managerName,
+                                                   QString()));
+    rows->addWidget(ExpandableCardParts::detailRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_managerPhone, QString()));
+    m_managerRows->hide();
+    m_detailsColumn->addWidget(m_managerRows);
+}
+
+void ExpandableCard::showManager(const std::optional<Building>& building)
+{
+    const bool manager = building && building->manager;
+    m_managerRows->setVisible(manager);
+    if (manager) {
+        m_managerName->setText(building->manager->fullName);
+        m_managerPhone->setText(building->manager->phone);
+    }
 }
 
 namespace CardTile {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "models/building.h"
+
 #include <QEasingCurve>
 #include <QFrame>
 #include <QMargins>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -13,6 +16,16 @@ class QLabel;
 class QPushButton;
 class QVariantAnimation;
 class QVBoxLayout;
+class UrlOpener;
+
+// How a card's building is shown outside: the opener of its links and the
+// map service's hosts (settings). A card's dependencies start with these.
+struct CardPlaceLinks {
+    // None: the shared opener.
+    UrlOpener* urls = nullptr;
+    QString mapsHost = QStringLiteral("https://www.google.com");
+    QString shortMapsHost = QStringLiteral("https://maps.google.com");
+};
 
 // A list card that opens in place: its header opens and closes it at a tap,
 // the arrow at the header's end shows which, and the details grow out under
@@ -53,6 +66,13 @@ public:
     QPushButton* detailButton() const { return m_detailButton; }
     QPushButton* mapButton() const { return m_mapButton; }
     QPushButton* routeButton() const { return m_routeButton; }
+    // The building manager's name and phone, shown once the building has one (addManagerRows).
+    QWidget* managerRows() const { return m_managerRows; }
+    QLabel* managerName() const { return m_managerName; }
+    QLabel* managerPhone() const { return m_managerPhone; }
+
+    // Directions, map view, search and the short form, in the order they are tried.
+    static QList<QUrl> routeLinks(const CardPlaceLinks& links, const std::optional<Building>& building);
 
 signals:
     void expansionChanged(bool expanded);
@@ -78,6 +98,11 @@ protected:
     void addPlaceActions(const PlaceActionLook& look);
     // Pushes the building's map page, or says it can't be shown.
     void openMapPage(const std::function<QWidget*(const QString& buildingId)>& page, const QString& buildingId);
+    // Tries the route links in turn and says on the card which opened.
+    void openRoute(const CardPlaceLinks& links, const std::optional<Building>& building);
+
+    void addManagerRows();
+    void showManager(const std::optional<Building>& building);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -97,6 +122,9 @@ private:
     QPushButton* m_detailButton = nullptr;
     QPushButton* m_mapButton = nullptr;
     QPushButton* m_routeButton = nullptr;
+    QWidget* m_managerRows = nullptr;
+    QLabel* m_managerName = nullptr;
+    QLabel* m_managerPhone = nullptr;
 };
 
 // A card's icon on a rounded tile of its own colour's tint.

@@ -2,9 +2,7 @@
 
 #include "components/busy_button.h"
 #include "components/expandable_card_parts.h"
-#include "platform/core/file_facilities.h"
 #include "screens/buildings/building_view_rules.h"
-#include "services/maps/map_utils.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -144,21 +142,13 @@ void ExpandableBuildingCard::showOnMap()
     openMapPage(m_deps.mapPage, m_building.id);
 }
 
-UrlOpener& ExpandableBuildingCard::urls() const
-{
-    return m_deps.urls ? *m_deps.urls : UrlOpener::shared();
-}
-
 QList<QUrl> ExpandableBuildingCard::routeLinks() const
 {
-    if (!m_building.latitude || !m_building.longitude)
-        return {};
-    return MapUtils::drivingRouteLinks(*m_building.latitude, *m_building.longitude, m_deps.mapsHost,
-                                       m_deps.shortMapsHost);
+    return ExpandableCard::routeLinks(m_deps, m_building);
 }
 
 OwnedTask<void> ExpandableBuildingCard::openRoute()
 {
-    ExpandableCardParts::openRoute(this, urls(), routeLinks(), m_building.name);
+    ExpandableCard::openRoute(m_deps, m_building);
     co_return;
 }

@@ -12,16 +12,10 @@
 
 class QLabel;
 class QPushButton;
-class UrlOpener;
 
-struct ExpandableBuildingCardDeps {
+struct ExpandableBuildingCardDeps : CardPlaceLinks {
     // The small-screen map focused on a building; none: the map can't open.
     std::function<QWidget*(const QString& buildingId)> mapPage;
-    // None: the shared opener.
-    UrlOpener* urls = nullptr;
-    // The map service's hosts (settings).
-    QString mapsHost = QStringLiteral("https://www.google.com");
-    QString shortMapsHost = QStringLiteral("https://maps.google.com");
 };
 
 // One building of a technician's list: collapsed, the name, the place with
@@ -58,7 +52,6 @@ public:
 
 private:
     void build(const Texts& texts, const std::optional<BuildingViewRules::PeriodicSummary>& summary, bool excluded);
-    UrlOpener& urls() const;
 
     Building m_building;
     std::optional<QString> m_technicianName;

@@ -6,7 +6,6 @@
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "models/elevator.h"
-#include "platform/core/file_facilities.h"
 #include "screens/issues/issue_list_rules.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -174,12 +173,7 @@ void ExpandableIssueCard::build()
     details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), m_addressRow, QString()));
     details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("map"), QStringLiteral("İlçe"), m_districtRow, QString()));
     details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), m_serialRow, QString()));
-    m_managerRows = new QWidget;
-    auto* managers = Box::column(m_managerRows, {0, 0, 0, 0}, 6);
-    managers->addWidget(ExpandableCardParts::detailRow(QStringLiteral("person"), QStringLiteral("Yapı Yöneticisi"), m_managerName, QString()));
-    managers->addWidget(ExpandableCardParts::detailRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_managerPhone, QString()));
-    m_managerRows->hide();
-    details->addWidget(m_managerRows);
+    addManagerRows();
     {
         auto* box = new QFrame;
         box->setObjectName(QStringLiteral("issueCardDescription"));
@@ -220,12 +214,7 @@ void ExpandableIssueCard::update()
     const bool located = ExpandableCardParts::hasConfirmedPosition(m_building);
     mapButton()->setEnabled(located);
     routeButton()->setEnabled(located);
-    const bool manager = m_building && m_building->manager;
-    m_managerRows->setVisible(manager);
-    if (manager) {
-        m_managerName->setText(m_building->manager->fullName);
-        m_managerPhone->setText(m_building->manager->phone);
-    }
+    showManager(m_building);
     m_startButton->setVisible(m_issue.status == IssueStatus::faulty && mayStartWork());
 }
 
@@ -288,19 +277,14 @@ void ExpandableIssueCard::showOnMap()
         openMapPage(m_deps.mapPage, m_building->id);
 }
 
-UrlOpener& ExpandableIssueCard::urls() const
-{
-    return m_deps.urls ? *m_deps.urls : UrlOpener::shared();
-}
-
 QList<QUrl> ExpandableIssueCard::routeLinks() const
 {
-    return m_building ? ExpandableCardParts::routeLinks(*m_building, m_deps.mapsHost, m_deps.shortMapsHost) : QList<QUrl>{};
+    return ExpandableCard::routeLinks(m_deps, m_building);
 }
 
 OwnedTask<void> ExpandableIssueCard::openRoute()
 {
-    ExpandableCardParts::openRoute(this, urls(), routeLinks(), m_building ? m_building->name : QString());
+    ExpandableCard::openRoute(m_deps, m_building);
     co_return;
 }
 

@@ -20,7 +20,6 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-class UrlOpener;
 
 // What the card reads of the technician's QR session.
 struct IssueCardQrSession {
@@ -29,7 +28,7 @@ struct IssueCardQrSession {
     bool hasIssuePermission = false;
 };
 
-struct ExpandableIssueCardDeps {
+struct ExpandableIssueCardDeps : CardPlaceLinks {
     IElevatorService* elevators = nullptr;
     IBuildingService* buildings = nullptr;
     std::shared_ptr<IssueService> issues;
@@ -38,11 +37,6 @@ struct ExpandableIssueCardDeps {
     // Pages pushed over the list; none: nothing opens.
     std::function<QWidget*(const QString& issueId)> detailPage;
     std::function<QWidget*(const QString& buildingId)> mapPage;
-    // None: the shared opener.
-    UrlOpener* urls = nullptr;
-    // The map service's hosts (settings).
-    QString mapsHost = QStringLiteral("https://www.google.com");
-    QString shortMapsHost = QStringLiteral("https://maps.google.com");
 };
 
 // One assigned issue: collapsed, the building, the status and the report
@@ -86,8 +80,6 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QLabel* statusBadge() const { return m_badge; }
     QLabel* buildingRow() const { return m_buildingRow; }
-    QWidget* managerRows() const { return m_managerRows; }
-    QLabel* managerName() const { return m_managerName; }
     // Hidden when the issue has no description.
     QWidget* descriptionBox() const { return m_descriptionBox; }
     QPushButton* startButton() const { return m_startButton; }
@@ -101,7 +93,6 @@ private:
     void showTexts();
     void update();
     void openDetail();
-    UrlOpener& urls() const;
 
     Issue m_issue;
     ExpandableIssueCardDeps m_deps;
@@ -121,9 +112,6 @@ private:
     QLabel* m_districtRow = nullptr;
     QLabel* m_serialRow = nullptr;
     QLabel* m_descriptionText = nullptr;
-    QWidget* m_managerRows = nullptr;
-    QLabel* m_managerName = nullptr;
-    QLabel* m_managerPhone = nullptr;
     QWidget* m_descriptionBox = nullptr;
     QPushButton* m_startButton = nullptr;
 };

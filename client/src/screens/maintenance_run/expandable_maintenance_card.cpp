@@ -6,7 +6,6 @@
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"
-#include "platform/core/file_facilities.h"
 #include "screens/maintenance_run/technician_maintenance_list_data.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -229,12 +228,7 @@ void ExpandableMaintenanceCard::build()
     details->addWidget(detailRow(QStringLiteral("map"), QStringLiteral("İlçe"), ignored, m_entry.district));
     details->addWidget(
         detailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), ignored, m_entry.serialNumber));
-    m_managerRows = new QWidget;
-    auto* managers = Box::column(m_managerRows, {0, 0, 0, 0}, 6);
-    managers->addWidget(detailRow(QStringLiteral("person"), QStringLiteral("Yapı Yöneticisi"), m_managerName, QString()));
-    managers->addWidget(detailRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_managerPhone, QString()));
-    m_managerRows->hide();
-    details->addWidget(m_managerRows);
+    addManagerRows();
     if (m.isPeriodic && m.maintenanceMonth) {
         QString period = monthName(*m.maintenanceMonth);
         if (m.maintenanceYear)
@@ -278,12 +272,7 @@ void ExpandableMaintenanceCard::update()
     const bool located = ExpandableCardParts::hasConfirmedPosition(m_building);
     mapButton()->setEnabled(located);
     routeButton()->setEnabled(located);
-    const bool manager = m_building && m_building->manager;
-    m_managerRows->setVisible(manager);
-    if (manager) {
-        m_managerName->setText(m_building->manager->fullName);
-        m_managerPhone->setText(m_building->manager->phone);
-    }
+    showManager(m_building);
 }
 
 // The title is cut to the header's width.
@@ -387,20 +376,14 @@ void ExpandableMaintenanceCard::showOnMap()
     openMapPage(map, m_building->id);
 }
 
-UrlOpener& ExpandableMaintenanceCard::urls() const
-{
-    return m_deps.urls ? *m_deps.urls : UrlOpener::shared();
-}
-
 QList<QUrl> ExpandableMaintenanceCard::routeLinks() const
 {
-    return m_building ? ExpandableCardParts::routeLinks(*m_building, m_deps.mapsHost, m_deps.shortMapsHost)
-                      : QList<QUrl>{};
+    return ExpandableCard::routeLinks(m_deps, m_building);
 }
 
+// The button waits for a confirmed position: so does a call.
 void ExpandableMaintenanceCard::openRoute()
 {
-    if (!ExpandableCardParts::hasConfirmedPosition(m_building))
-        return;
-    ExpandableCardParts::openRoute(this, urls(), routeLinks(), m_building->name);
+    if (ExpandableCardParts::hasConfirmedPosition(m_building))
+        ExpandableCard::openRoute(m_deps, m_building);
 }

@@ -19,19 +19,13 @@ class ServiceLocator;
 class IElevatorService;
 class QLabel;
 class QPushButton;
-class UrlOpener;
 
-struct ExpandableMaintenanceCardDeps {
+struct ExpandableMaintenanceCardDeps : CardPlaceLinks {
     IElevatorService* elevators = nullptr;
     IBuildingService* buildings = nullptr;
     // Pages pushed over the list ("MaintenanceDetailScreen",
     // "elevator/ElevatorDetailScreen", "ElevatorMapScreenMobile"); none: nothing opens.
     std::function<QWidget*(const QString& screen, const QVariantMap& args)> page;
-    // None: the shared opener.
-    UrlOpener* urls = nullptr;
-    // The map service's hosts (settings).
-    QString mapsHost = QStringLiteral("https://www.google.com");
-    QString shortMapsHost = QStringLiteral("https://maps.google.com");
 
     static ExpandableMaintenanceCardDeps fromRegistry(ServiceLocator& registry);
 };
@@ -91,9 +85,6 @@ public:
     QLabel* numberBadge() const { return m_number; }
     QLabel* buildingRow() const { return m_buildingRow; }
     QLabel* periodRow() const { return m_periodRow; }
-    QWidget* managerRows() const { return m_managerRows; }
-    QLabel* managerName() const { return m_managerName; }
-    QLabel* managerPhone() const { return m_managerPhone; }
     QWidget* notesBox() const { return m_notesBox; }
 
 protected:
@@ -104,7 +95,6 @@ private:
     void build();
     void update();
     void detail();
-    UrlOpener& urls() const;
 
     ExpandableMaintenanceCardEntry m_entry;
     ExpandableMaintenanceCardDeps m_deps;
@@ -121,8 +111,5 @@ private:
     QLabel* m_offSeasonLine = nullptr;
     QLabel* m_buildingRow = nullptr;
     QLabel* m_periodRow = nullptr;
-    QWidget* m_managerRows = nullptr;
-    QLabel* m_managerName = nullptr;
-    QLabel* m_managerPhone = nullptr;
     QWidget* m_notesBox = nullptr;
 };

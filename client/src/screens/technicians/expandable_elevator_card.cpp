@@ -2,7 +2,6 @@
 
 #include "components/expandable_card_parts.h"
 #include "enums/elevator_type.h"
-#include "platform/core/file_facilities.h"
 #include "services/interfaces/i_building_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -236,12 +235,11 @@ void ExpandableElevatorCard::showOnMap()
 
 QList<QUrl> ExpandableElevatorCard::routeLinks() const
 {
-    return m_building ? ECP::routeLinks(*m_building, m_deps.mapsHost, m_deps.shortMapsHost) : QList<QUrl>();
+    return ExpandableCard::routeLinks(m_deps, m_building);
 }
 
 void ExpandableElevatorCard::openRoute()
 {
-    if (!m_building || !m_building->latitude || !m_building->longitude)
-        return;
-    ECP::openRoute(this, m_deps.urls ? *m_deps.urls : UrlOpener::shared(), routeLinks(), m_building->name);
+    if (m_building && m_building->latitude && m_building->longitude)
+        ExpandableCard::openRoute(m_deps, m_building);
 }

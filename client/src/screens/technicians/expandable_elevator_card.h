@@ -15,17 +15,12 @@
 class IBuildingService;
 class QLabel;
 class QPushButton;
-class UrlOpener;
 
-struct ExpandableElevatorCardDeps {
+struct ExpandableElevatorCardDeps : CardPlaceLinks {
     // Loads the building when the list has not supplied it.
     IBuildingService* buildings = nullptr;
     // The small-screen map focused on a building; none: the map can't open.
     std::function<QWidget*(const QString& buildingId)> mapPage;
-    // None: the shared opener.
-    UrlOpener* urls = nullptr;
-    QString mapsHost = QStringLiteral("https://www.google.com");
-    QString shortMapsHost = QStringLiteral("https://maps.google.com");
 };
 
 // One elevator of the technician's list: folded, the label colour, the name

@@ -45,18 +45,8 @@ int selectionShownRank(const Maintenance& m)
 {
     if (TechnicianMaintenanceListData::isVirtual(m))
         return 5;
-    switch (m.status) {
-    case MaintenanceStatus::IN_PROGRESS:
-        return 1;
-    case MaintenanceStatus::PAUSED:
-        return 2;
-    case MaintenanceStatus::ASSIGNED:
-        return 3;
-    case MaintenanceStatus::COMPLETED:
-        return 4;
-    default:
-        return 5;
-    }
+    return TechnicianMaintenanceListData::rank(m.status, {MaintenanceStatus::IN_PROGRESS, MaintenanceStatus::PAUSED,
+                                                          MaintenanceStatus::ASSIGNED, MaintenanceStatus::COMPLETED});
 }
 
 bool selectionKeeps(const Maintenance& m, const QString& status)

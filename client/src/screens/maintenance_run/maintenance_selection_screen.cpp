@@ -21,6 +21,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
+#include "utils/distinct_sorted.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -580,12 +581,7 @@ QString MaintenanceSelectionScreen::rateText() const
 
 QStringList MaintenanceSelectionScreen::districtChoices() const
 {
-    QSet<QString> seen;
-    for (const QString& d : m_data.districts)
-        seen.insert(d);
-    QStringList list(seen.begin(), seen.end());
-    std::sort(list.begin(), list.end());
-    return list;
+    return distinctSorted(m_data.districts.values(), std::identity{});
 }
 
 QWidget* MaintenanceSelectionScreen::buildSummaryCard()

@@ -16,6 +16,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "screens/buildings/building_view_rules.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
@@ -29,7 +30,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
-#include <QSet>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -277,14 +277,7 @@ void TechnicianBuildingsListScreen::ageSummary(int seconds)
 
 void TechnicianBuildingsListScreen::updateDistricts()
 {
-    QSet<QString> seen;
-    m_districts.clear();
-    for (const Building& b : m_buildings)
-        if (!seen.contains(b.district)) {
-            seen.insert(b.district);
-            m_districts.append(b.district);
-        }
-    std::sort(m_districts.begin(), m_districts.end());
+    m_districts = BuildingViewRules::districtsOf(m_buildings);
 }
 
 // ------------------------------------------------------------- filtering

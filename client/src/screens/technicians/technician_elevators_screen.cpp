@@ -12,12 +12,12 @@
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "utils/app_exception.h"
+#include "utils/distinct_sorted.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QSet>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -160,14 +160,7 @@ OwnedTask<void> TechnicianElevatorsScreen::prefetchBuildings()
 
 void TechnicianElevatorsScreen::updateDistricts()
 {
-    QSet<QString> seen;
-    m_districts.clear();
-    for (const Elevator& e : m_elevators)
-        if (!seen.contains(e.district)) {
-            seen.insert(e.district);
-            m_districts.append(e.district);
-        }
-    std::sort(m_districts.begin(), m_districts.end());
+    m_districts = distinctSorted(m_elevators, &Elevator::district);
     QList<FilterChoice> items{{QVariant(), QStringLiteral("İlçe")}};
     for (const QString& d : m_districts)
         items.append({d, d});

@@ -214,17 +214,9 @@ void TechnicianElevatorsScreen::chooseMenuEntry(const QString& key)
 
 ExpandableElevatorCardDeps TechnicianElevatorsScreen::cardDeps() const
 {
-    ExpandableElevatorCardDeps d;
+    ExpandableElevatorCardDeps d{TPP::placeLinks(m_deps)};
     d.buildings = m_deps.buildings;
-    d.urls = m_deps.urls;
-    d.mapsHost = m_deps.mapsHost;
-    d.shortMapsHost = m_deps.shortMapsHost;
-    if (m_deps.page) {
-        auto page = m_deps.page;
-        d.mapPage = [page](const QString& buildingId) {
-            return page(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), buildingId}});
-        };
-    }
+    d.mapPage = TPP::mapPage(m_deps);
     return d;
 }
 
@@ -312,15 +304,9 @@ void TechnicianElevatorsScreen::redraw()
         auto* card = new ExpandableElevatorCard(
             e,
             [self, e] {
-                if (!self || !self->m_deps.page)
-                    return;
-                PageNavigator* nav = self->pages();
-                QWidget* detail = self->m_deps.page(QStringLiteral("elevator/ElevatorDetailScreen"),
-                                                    {{QStringLiteral("elevator"), NavigationRecords::wrap(e)}});
-                if (nav && detail)
-                    nav->push(detail);
-                else
-                    delete detail;
+                if (self)
+                    TPP::pushPage(self->pages(), self->m_deps, QStringLiteral("elevator/ElevatorDetailScreen"),
+                                  {{QStringLiteral("elevator"), NavigationRecords::wrap(e)}});
             },
             m_cache.contains(e.buildingId) ? std::optional<Building>(m_cache.value(e.buildingId)) : std::nullopt, deps);
         m_cards.append(card);

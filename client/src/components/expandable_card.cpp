@@ -7,6 +7,7 @@
 #include "platform/core/file_facilities.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
+#include "theme/app_typography.h"
 #include "theme/shadow_effect.h"
 
 #include <QEvent>
@@ -138,6 +139,49 @@ void ExpandableCard::addManagerRows()
     rows->addWidget(ExpandableCardParts::detailRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_managerPhone, QString()));
     m_managerRows->hide();
     m_detailsColumn->addWidget(m_managerRows);
+}
+
+void ExpandableCard::offerPlace(const std::optional<Building>& building)
+{
+    const bool located = ExpandableCardParts::hasConfirmedPosition(building);
+    m_mapButton->setEnabled(located);
+    m_routeButton->setEnabled(located);
+}
+
+ExpandableCard::ElevatorRows ExpandableCard::addElevatorRows()
+{
+    using ExpandableCardParts::detailRow;
+    ElevatorRows rows;
+    m_detailsColumn->addWidget(detailRow(QStringLiteral("business"), QStringLiteral("Bina ve Asansör"), rows.both, QString()));
+    m_detailsColumn->addWidget(detailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), rows.address, QString()));
+    m_detailsColumn->addWidget(detailRow(QStringLiteral("map"), QStringLiteral("İlçe"), rows.district, QString()));
+    m_detailsColumn->addWidget(detailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), rows.serial, QString()));
+    return rows;
+}
+
+QFrame* ExpandableCard::addNoteBox(const QString& objectName, const QString& icon, const QString& heading, QLabel*& text)
+{
+    auto* box = new QFrame;
+    box->setObjectName(objectName);
+    box->setStyleSheet(QStringLiteral("#%1 { background: #F5F5F5; border-radius: 8px; }").arg(objectName));
+    auto* column = Box::column(box, {10, 8, 10, 8});
+    QLabel* title = AppTypography::labelMedium().withWeight(600).withColor(AppColors::textSecondary).label(heading);
+    if (icon.isEmpty()) {
+        column->addWidget(title);
+    } else {
+        auto* head = new QHBoxLayout;
+        auto* glyph = new QLabel;
+        glyph->setPixmap(AppIcons::pixmap(icon, AppColors::textSecondary, 16));
+        head->addWidget(glyph);
+        head->addWidget(title);
+        head->addStretch(1);
+        column->addLayout(head);
+    }
+    text = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(QString());
+    text->setWordWrap(true);
+    column->addWidget(text);
+    m_detailsColumn->addWidget(box);
+    return box;
 }
 
 void ExpandableCard::showManager(const std::optional<Building>& building)

@@ -103,6 +103,19 @@ protected:
 
     void addManagerRows();
     void showManager(const std::optional<Building>& building);
+    // "Harita" and "Rota" wait for the building's confirmed position.
+    void offerPlace(const std::optional<Building>& building);
+
+    // The elevator's rows: "Bina ve Asansör", "Adres", "İlçe", "Asansör Kimlik No".
+    struct ElevatorRows {
+        QLabel* both = nullptr;
+        QLabel* address = nullptr;
+        QLabel* district = nullptr;
+        QLabel* serial = nullptr;
+    };
+    ElevatorRows addElevatorRows();
+    // A grey box of a heading (with its icon, if any) over a text.
+    QFrame* addNoteBox(const QString& objectName, const QString& icon, const QString& heading, QLabel*& text);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

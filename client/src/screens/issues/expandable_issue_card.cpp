@@ -169,30 +169,14 @@ void ExpandableIssueCard::build()
     row->addWidget(arrow());
 
     QVBoxLayout* details = detailsColumn();
-    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("business"), QStringLiteral("Bina ve Asansör"), m_buildingRow, QString()));
-    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), m_addressRow, QString()));
-    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("map"), QStringLiteral("İlçe"), m_districtRow, QString()));
-    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), m_serialRow, QString()));
+    const ElevatorRows rows = addElevatorRows();
+    m_buildingRow = rows.both;
+    m_addressRow = rows.address;
+    m_districtRow = rows.district;
+    m_serialRow = rows.serial;
     addManagerRows();
-    {
-        auto* box = new QFrame;
-        box->setObjectName(QStringLiteral("issueCardDescription"));
-        box->setStyleSheet(QStringLiteral("#issueCardDescription { background: #F5F5F5; border-radius: 8px; }"));
-        auto* boxColumn = Box::column(box, {10, 8, 10, 8});
-        auto* head = new QHBoxLayout;
-        auto* glyph = new QLabel;
-        glyph->setPixmap(AppIcons::pixmap(QStringLiteral("description"), AppColors::textSecondary, 16));
-        head->addWidget(glyph);
-        head->addWidget(AppTypography::labelMedium().withWeight(600).withColor(AppColors::textSecondary).label(
-            QStringLiteral("Açıklama")));
-        head->addStretch(1);
-        boxColumn->addLayout(head);
-        m_descriptionText = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(QString());
-        m_descriptionText->setWordWrap(true);
-        boxColumn->addWidget(m_descriptionText);
-        m_descriptionBox = box;
-        details->addWidget(box);
-    }
+    m_descriptionBox = addNoteBox(QStringLiteral("issueCardDescription"), QStringLiteral("description"),
+                                  QStringLiteral("Açıklama"), m_descriptionText);
     addPlaceActions({.names = QStringLiteral("issueCard%1"), .mapColor = kCardBlue, .routeColor = kCardGreen});
     m_startButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardStart"), QStringLiteral("play_arrow"),
                                QStringLiteral("Arıza Gidermeyi Başlat"), AppColors::primary);
@@ -211,9 +195,7 @@ void ExpandableIssueCard::update()
                                           "padding: 1px 6px; font-size: 11px; font-weight: 600; }")
                                .arg(status.name(), ExpandableCardParts::rgba(status, 0.15), ExpandableCardParts::rgba(status, 0.5)));
     CardTile::paint(m_icon, cardIcon(), cardIconColor());
-    const bool located = ExpandableCardParts::hasConfirmedPosition(m_building);
-    mapButton()->setEnabled(located);
-    routeButton()->setEnabled(located);
+    offerPlace(m_building);
     showManager(m_building);
     m_startButton->setVisible(m_issue.status == IssueStatus::faulty && mayStartWork());
 }

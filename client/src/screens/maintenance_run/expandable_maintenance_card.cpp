@@ -222,12 +222,12 @@ void ExpandableMaintenanceCard::build()
         (m_entry.buildingName.isEmpty() ? QStringLiteral("Bina bilgisi yok") : m_entry.buildingName) +
         QStringLiteral(" - ") +
         (m_entry.elevatorName.isEmpty() ? QStringLiteral("Asansör bilgisi yok") : m_entry.elevatorName);
-    details->addWidget(detailRow(QStringLiteral("business"), QStringLiteral("Bina ve Asansör"), m_buildingRow, both));
-    QLabel* ignored = nullptr;
-    details->addWidget(detailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), ignored, m_entry.address));
-    details->addWidget(detailRow(QStringLiteral("map"), QStringLiteral("İlçe"), ignored, m_entry.district));
-    details->addWidget(
-        detailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), ignored, m_entry.serialNumber));
+    const ElevatorRows rows = addElevatorRows();
+    m_buildingRow = rows.both;
+    m_buildingRow->setText(both);
+    rows.address->setText(m_entry.address);
+    rows.district->setText(m_entry.district);
+    rows.serial->setText(m_entry.serialNumber);
     addManagerRows();
     if (m.isPeriodic && m.maintenanceMonth) {
         QString period = monthName(*m.maintenanceMonth);
@@ -237,17 +237,9 @@ void ExpandableMaintenanceCard::build()
             detailRow(QStringLiteral("event_repeat"), QStringLiteral("Periyodik Bakım Dönemi"), m_periodRow, period));
     }
     if (m.notes && !m.notes->isEmpty()) {
-        auto* box = new QFrame;
-        box->setObjectName(QStringLiteral("maintenanceCardNotes"));
-        box->setStyleSheet(QStringLiteral("#maintenanceCardNotes { background: #F5F5F5; border-radius: 8px; }"));
-        auto* boxColumn = Box::column(box, {10, 8, 10, 8});
-        boxColumn->addWidget(
-            AppTypography::labelMedium().withWeight(600).withColor(AppColors::textSecondary).label(QStringLiteral("Notlar")));
-        QLabel* text = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(*m.notes);
-        text->setWordWrap(true);
-        boxColumn->addWidget(text);
-        m_notesBox = box;
-        details->addWidget(box);
+        QLabel* text = nullptr;
+        m_notesBox = addNoteBox(QStringLiteral("maintenanceCardNotes"), QString(), QStringLiteral("Notlar"), text);
+        text->setText(*m.notes);
     }
     addPlaceActions({.names = QStringLiteral("maintenanceCard%1"), .mapColor = kMaintCardBlue, .routeColor = kMaintCardGreen});
     connect(detailButton(), &QPushButton::clicked, this, &ExpandableMaintenanceCard::detail);
@@ -269,9 +261,7 @@ void ExpandableMaintenanceCard::update()
     m_number->setStyleSheet(QStringLiteral("QLabel { background: white; color: %1; border: 1.5px solid %1; "
                                            "border-radius: 10px; font-size: 10px; font-weight: 700; }")
                                 .arg(status.name()));
-    const bool located = ExpandableCardParts::hasConfirmedPosition(m_building);
-    mapButton()->setEnabled(located);
-    routeButton()->setEnabled(located);
+    offerPlace(m_building);
     showManager(m_building);
 }
 

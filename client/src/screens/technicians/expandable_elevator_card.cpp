@@ -183,14 +183,7 @@ void ExpandableElevatorCard::build()
     });
     connect(mapButton(), &QPushButton::clicked, this, &ExpandableElevatorCard::showOnMap);
     connect(routeButton(), &QPushButton::clicked, this, &ExpandableElevatorCard::openRoute);
-    updateActions();
-}
-
-void ExpandableElevatorCard::updateActions()
-{
-    const bool enabled = ECP::hasConfirmedPosition(m_building);
-    mapButton()->setEnabled(enabled);
-    routeButton()->setEnabled(enabled);
+    offerPlace(m_building);
 }
 
 void ExpandableElevatorCard::expansionToggled(bool open)
@@ -205,7 +198,7 @@ void ExpandableElevatorCard::offerBuilding(const std::optional<Building>& buildi
         return;
     m_building = building;
     m_loadingBuilding = false;
-    updateActions();
+    offerPlace(m_building);
 }
 
 OwnedTask<void> ExpandableElevatorCard::loadBuilding()
@@ -220,7 +213,7 @@ OwnedTask<void> ExpandableElevatorCard::loadBuilding()
             co_return;
         m_building = building;
         m_loadingBuilding = false;
-        updateActions();
+        offerPlace(m_building);
     } catch (...) {
         Logger::error(QStringLiteral("Error loading building for elevator card"), std::current_exception());
         if (self)

@@ -61,7 +61,6 @@ protected:
 
 private:
     void build();
-    void updateActions();
 
     Elevator m_elevator;
     std::function<void()> m_onTap;

@@ -1,6 +1,5 @@
 #include "screens/issues/expandable_issue_card.h"
 
-#include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/expandable_card_parts.h"
 #include "components/snack_bar.h"

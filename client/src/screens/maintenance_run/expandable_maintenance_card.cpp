@@ -1,6 +1,5 @@
 #include "screens/maintenance_run/expandable_maintenance_card.h"
 
-#include "components/box_layouts.h"
 #include "layouts/screen_host.h"
 #include "components/expandable_card_parts.h"
 #include "components/snack_bar.h"

@@ -6,19 +6,12 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const QColor kBuildingCardBlue = QColor::fromRgba(0xFF1976D2);
-const QColor kBuildingCardGreen = QColor::fromRgba(0xFF388E3C);
-const QColor kBuildingCardGrey = QColor::fromRgba(0xFF9E9E9E);
-
-} // namespace
 
 ExpandableBuildingCard::ExpandableBuildingCard(Building building, Texts texts,
                                                std::optional<BuildingViewRules::PeriodicSummary> summary, bool excluded,
@@ -60,7 +53,7 @@ void ExpandableBuildingCard::build(const Texts& texts, const std::optional<Build
     auto* place = new QHBoxLayout;
     place->setSpacing(4);
     auto* pin = new QLabel;
-    pin->setPixmap(AppIcons::pixmap(QStringLiteral("location_on"), kBuildingCardGrey, 14));
+    pin->setPixmap(AppIcons::pixmap(QStringLiteral("location_on"), Shades::grey500, 14));
     place->addWidget(pin);
     const QString placeText = texts.district + QStringLiteral("/") + texts.province +
                               (confirmed ? QStringLiteral(" (Doğrulandı)") : QStringLiteral(" (Bekliyor)"));
@@ -116,10 +109,10 @@ void ExpandableBuildingCard::build(const Texts& texts, const std::optional<Build
                                         {QStringLiteral("Telefon"), QStringLiteral("phone")}};
     for (const auto& [caption, value] : std::as_const(m_rows)) {
         QLabel* shown = nullptr;
-        details->addWidget(ExpandableCardParts::detailRow({kBuildingCardGrey, kBuildingCardGrey, QColor(0x42, 0x42, 0x42)},
+        details->addWidget(ExpandableCardParts::detailRow({Shades::grey500, Shades::grey500, QColor(0x42, 0x42, 0x42)},
                                                           icons.value(caption), caption, shown, value));
     }
-    addPlaceActions({.names = QStringLiteral("buildingCard%1"), .mapColor = kBuildingCardBlue, .routeColor = kBuildingCardGreen,
+    addPlaceActions({.names = QStringLiteral("buildingCard%1"), .mapColor = Shades::blue700, .routeColor = Shades::green700,
                      .disabledColors = QStringLiteral("background: #E0E0E0; color: #9E9E9E;")});
     detailButton()->setEnabled(bool(m_onDetail));
     mapButton()->setEnabled(confirmed);

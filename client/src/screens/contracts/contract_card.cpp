@@ -6,6 +6,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,16 +14,6 @@
 #include <QVBoxLayout>
 
 namespace ContractCardRules = ContractsListRules;
-
-namespace {
-
-const QColor kContractCardGrey = QColor::fromRgba(0xFF9E9E9E);
-const QColor kContractCardDarkGrey = QColor::fromRgba(0xFF424242);
-const QColor kContractCardDarkGreen = QColor::fromRgba(0xFF1B5E20);
-const QColor kContractCardGreen = QColor::fromRgba(0xFF388E3C);
-const QColor kContractCardRed = QColor::fromRgba(0xFFD32F2F);
-
-} // namespace
 
 ExpandableContractCard::ExpandableContractCard(Contract contract, ContractCardRules::WarrantyInfo warranty,
                                                std::function<void()> onView, QDateTime now, QWidget* parent)
@@ -57,7 +48,7 @@ QWidget* ExpandableContractCard::detailLine(const QString& icon, const QString& 
                                             QLabel** valueOut)
 {
     QLabel* value = nullptr;
-    QWidget* row = ExpandableCardParts::detailRow({kContractCardGrey, kContractCardGrey, kContractCardDarkGrey, {0, 0, 0, 0}},
+    QWidget* row = ExpandableCardParts::detailRow({Shades::grey500, Shades::grey500, Shades::grey800, {0, 0, 0, 0}},
                                                   icon, caption, value, text);
     m_rows.append({caption, value});
     if (valueOut)
@@ -85,7 +76,7 @@ void ExpandableContractCard::build()
     auto* place = new QHBoxLayout;
     place->setSpacing(4);
     auto* building = new QLabel;
-    building->setPixmap(AppIcons::pixmap(QStringLiteral("business"), kContractCardGrey, 14));
+    building->setPixmap(AppIcons::pixmap(QStringLiteral("business"), Shades::grey500, 14));
     place->addWidget(building);
     auto* buildingName = new ElidedLabel(m_contract.buildingName, 1);
     buildingName->setObjectName(QStringLiteral("contractCardBuilding"));
@@ -105,9 +96,9 @@ void ExpandableContractCard::build()
     m_warrantyRow->setObjectName(QStringLiteral("contractCardWarrantyRow"));
     auto* warrantyLine = Box::row(m_warrantyRow, {0, 0, 0, 0}, 4);
     auto* verified = new QLabel;
-    verified->setPixmap(AppIcons::pixmap(QStringLiteral("verified"), kContractCardGreen, 14));
+    verified->setPixmap(AppIcons::pixmap(QStringLiteral("verified"), Shades::green700, 14));
     warrantyLine->addWidget(verified);
-    m_warrantyLine = AppTypography::bodySmall().withWeight(600).withColor(kContractCardDarkGreen).label(QString());
+    m_warrantyLine = AppTypography::bodySmall().withWeight(600).withColor(Shades::green900).label(QString());
     m_warrantyLine->setObjectName(QStringLiteral("contractCardWarranty"));
     warrantyLine->addWidget(m_warrantyLine, 1);
     lines->addWidget(m_warrantyRow);
@@ -145,7 +136,7 @@ void ExpandableContractCard::setWarranty(const ContractCardRules::WarrantyInfo& 
     m_warrantyValue->setText(!warranty.empty && !warranty.text.isEmpty() ? warranty.text
                                                                           : QStringLiteral("Garanti Bilgisi Yok"));
     m_warrantyValue->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; }").arg((shows ? kContractCardGreen : kContractCardRed).name()));
+        QStringLiteral("QLabel { color: %1; }").arg((shows ? Shades::green700 : Shades::red700).name()));
 }
 
 QList<std::pair<QString, QString>> ExpandableContractCard::detailRows() const

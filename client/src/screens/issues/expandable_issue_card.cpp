@@ -13,22 +13,13 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
+#include "theme/shades.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const QColor kCardBlue = QColor::fromRgba(0xFF1976D2);
-const QColor kCardGreen = QColor::fromRgba(0xFF388E3C);
-const QColor kCardOrange = QColor::fromRgba(0xFFF57C00);
-const QColor kCardPurple = QColor::fromRgba(0xFF7B1FA2);
-const QColor kCardGrey = QColor::fromRgba(0xFF9E9E9E);
-
-} // namespace
 
 ExpandableIssueCard::ExpandableIssueCard(Issue issue, ExpandableIssueCardDeps deps, QString address, QString district,
                                          QString serial, QWidget* parent)
@@ -111,13 +102,13 @@ QColor ExpandableIssueCard::statusColor() const
     case IssueStatus::faulty:
         return AppColors::primary;
     case IssueStatus::inProgress:
-        return kCardBlue;
+        return Shades::blue700;
     case IssueStatus::paused:
-        return kCardOrange;
+        return Shades::orange700;
     case IssueStatus::pendingApproval:
-        return kCardPurple;
+        return Shades::purple700;
     case IssueStatus::resolved:
-        return kCardGreen;
+        return Shades::green700;
     }
     return AppColors::primary;
 }
@@ -158,7 +149,7 @@ void ExpandableIssueCard::build()
     m_badge->setObjectName(QStringLiteral("issueCardStatus"));
     line->addWidget(m_badge);
     auto* clock = new QLabel;
-    clock->setPixmap(AppIcons::pixmap(QStringLiteral("schedule"), kCardGrey, 14));
+    clock->setPixmap(AppIcons::pixmap(QStringLiteral("schedule"), Shades::grey500, 14));
     line->addWidget(clock);
     m_time = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
     line->addWidget(m_time);
@@ -176,7 +167,7 @@ void ExpandableIssueCard::build()
     addManagerRows();
     m_descriptionBox = addNoteBox(QStringLiteral("issueCardDescription"), QStringLiteral("description"),
                                   QStringLiteral("Açıklama"), m_descriptionText);
-    addPlaceActions({.names = QStringLiteral("issueCard%1"), .mapColor = kCardBlue, .routeColor = kCardGreen});
+    addPlaceActions({.names = QStringLiteral("issueCard%1"), .mapColor = Shades::blue700, .routeColor = Shades::green700});
     m_startButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardStart"), QStringLiteral("play_arrow"),
                                QStringLiteral("Arıza Gidermeyi Başlat"), AppColors::primary);
     details->addWidget(m_startButton);

@@ -13,6 +13,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
+#include "theme/shades.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -24,14 +25,6 @@
 
 namespace {
 
-const QColor kMaintCardBlue = QColor::fromRgba(0xFF1976D2);
-const QColor kMaintCardGreen = QColor::fromRgba(0xFF388E3C);
-const QColor kMaintCardOrange = QColor::fromRgba(0xFFF57C00);
-const QColor kMaintCardRed = QColor::fromRgba(0xFFD32F2F);
-const QColor kMaintCardAmber = QColor::fromRgba(0xFFFFA000);
-const QColor kMaintCardDarkAmber = QColor::fromRgba(0xFFFF8F00);
-const QColor kMaintCardBlueGrey = QColor::fromRgba(0xFF607D8B);
-const QColor kMaintCardGrey = QColor::fromRgba(0xFF9E9E9E);
 
 QLabel* maintCardInfoLine(const QString& text, const QColor& color)
 {
@@ -112,18 +105,18 @@ QColor ExpandableMaintenanceCard::statusColor() const
 {
     if (isVirtual()) {
         if (m_entry.labelColor == LabelColor::red)
-            return kMaintCardRed;
+            return Shades::red700;
         if (m_entry.labelColor == LabelColor::yellow)
-            return kMaintCardAmber;
-        return m_entry.isOffSeason ? kMaintCardBlueGrey : kMaintCardGrey;
+            return Shades::amber700;
+        return m_entry.isOffSeason ? Shades::blueGrey500 : Shades::grey500;
     }
     switch (m_entry.maintenance.status) {
     case MaintenanceStatus::IN_PROGRESS:
-        return kMaintCardBlue;
+        return Shades::blue700;
     case MaintenanceStatus::PAUSED:
-        return kMaintCardOrange;
+        return Shades::orange700;
     case MaintenanceStatus::COMPLETED:
-        return kMaintCardGreen;
+        return Shades::green700;
     default:
         return AppColors::primary;
     }
@@ -192,7 +185,7 @@ void ExpandableMaintenanceCard::build()
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
     auto* calendar = new QLabel;
-    calendar->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), kMaintCardGrey, 14));
+    calendar->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), Shades::grey500, 14));
     line->addWidget(calendar);
     line->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
         m.date.toString(QStringLiteral("dd.MM.yyyy"))));
@@ -203,13 +196,13 @@ void ExpandableMaintenanceCard::build()
     line->addStretch(1);
     texts->addLayout(line);
     if (isVirtual() && m_entry.labelColor == LabelColor::red)
-        m_labelLine = maintCardInfoLine(QStringLiteral("Kırmızı etiketli, bakıma dahil değil"), kMaintCardRed);
+        m_labelLine = maintCardInfoLine(QStringLiteral("Kırmızı etiketli, bakıma dahil değil"), Shades::red700);
     else if (isVirtual() && m_entry.labelColor == LabelColor::yellow)
-        m_labelLine = maintCardInfoLine(QStringLiteral("Sarı etiketli, bakıma dahil değil"), kMaintCardDarkAmber);
+        m_labelLine = maintCardInfoLine(QStringLiteral("Sarı etiketli, bakıma dahil değil"), Shades::amber800);
     if (m_labelLine)
         texts->addWidget(m_labelLine);
     if (isVirtual() && m_entry.isOffSeason) {
-        m_offSeasonLine = maintCardInfoLine(QStringLiteral("Sezon dışında, bakıma dahil değil"), kMaintCardBlueGrey);
+        m_offSeasonLine = maintCardInfoLine(QStringLiteral("Sezon dışında, bakıma dahil değil"), Shades::blueGrey500);
         texts->addWidget(m_offSeasonLine);
     }
     row->addLayout(texts, 1);
@@ -240,7 +233,7 @@ void ExpandableMaintenanceCard::build()
         m_notesBox = addNoteBox(QStringLiteral("maintenanceCardNotes"), QString(), QStringLiteral("Notlar"), text);
         text->setText(*m.notes);
     }
-    addPlaceActions({.names = QStringLiteral("maintenanceCard%1"), .mapColor = kMaintCardBlue, .routeColor = kMaintCardGreen});
+    addPlaceActions({.names = QStringLiteral("maintenanceCard%1"), .mapColor = Shades::blue700, .routeColor = Shades::green700});
     connect(detailButton(), &QPushButton::clicked, this, &ExpandableMaintenanceCard::detail);
     connect(mapButton(), &QPushButton::clicked, this, &ExpandableMaintenanceCard::showOnMap);
     connect(routeButton(), &QPushButton::clicked, this, &ExpandableMaintenanceCard::openRoute);

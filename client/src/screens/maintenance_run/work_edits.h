@@ -29,13 +29,6 @@ class QWidget;
 // being resolved) make alike, whatever state holds them.
 namespace WorkEdits {
 
-// The work pages' colours: done, running, waiting, red marks and their grey texts.
-inline const QColor green = QColor::fromRgba(0xFF4CAF50);
-inline const QColor blue = QColor::fromRgba(0xFF2196F3);
-inline const QColor orange = QColor::fromRgba(0xFFFF9800);
-inline const QColor red = QColor::fromRgba(0xFFF44336);
-inline const QColor grey = QColor::fromRgba(0xFF757575);
-
 // The replaced-parts card over `parts`: "Malzeme Ekle" takes the typed part
 // (none without a name), a delete takes its part out; the page redraws after
 // each change. `parts` lives as long as the page.

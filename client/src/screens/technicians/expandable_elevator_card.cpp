@@ -10,6 +10,7 @@
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "theme/shades.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,12 +22,6 @@ namespace ECP = ExpandableCardParts;
 
 namespace {
 
-const QColor kElevatorRed = QColor::fromRgba(0xFFF44336);
-const QColor kElevatorAmber = QColor::fromRgba(0xFFFFC107);
-const QColor kElevatorGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kElevatorBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kElevatorGrey = QColor::fromRgba(0xFF9E9E9E);
-const QColor kElevatorBlueGrey = QColor::fromRgba(0xFF607D8B);
 const QString kNotGiven = QStringLiteral("Belirtilmemiş");
 
 } // namespace
@@ -55,20 +50,20 @@ ExpandableElevatorCard::Status ExpandableElevatorCard::maintenanceStatus(const E
     const QString excluded = QStringLiteral("Bakıma Dahil Değil");
     const QString due = QStringLiteral("Periyodik Bakım Gerekli");
     if (e.labelColor == LabelColor::red)
-        return {excluded, kElevatorRed};
+        return {excluded, Shades::red500};
     if (e.labelColor == LabelColor::yellow)
-        return {excluded, kElevatorAmber};
+        return {excluded, Shades::amber500};
     if (!e.includeInMaintenance)
-        return {excluded, kElevatorGrey};
+        return {excluded, Shades::grey500};
     const QDate today = now.date();
     if (!e.isMaintenanceMonth(today.month()))
-        return {QStringLiteral("Bakım Ayı Değil"), kElevatorBlueGrey};
+        return {QStringLiteral("Bakım Ayı Değil"), Shades::blueGrey500};
     if (!e.lastMaintenance)
-        return {due, kElevatorGrey};
+        return {due, Shades::grey500};
     const QDate last = e.lastMaintenance->toTimeZone(FirmTime::zone()).date();
     if (last.month() != today.month() || last.year() != today.year())
-        return {due, kElevatorGrey};
-    return {QStringLiteral("Bakım Tamamlandı"), kElevatorGreen};
+        return {due, Shades::grey500};
+    return {QStringLiteral("Bakım Tamamlandı"), Shades::green500};
 }
 
 QString ExpandableElevatorCard::elevatorName(const Elevator& e)
@@ -82,15 +77,15 @@ QColor ExpandableElevatorCard::labelColor(LabelColor label)
 {
     switch (label) {
     case LabelColor::red:
-        return kElevatorRed;
+        return Shades::red500;
     case LabelColor::blue:
-        return kElevatorBlue;
+        return Shades::blue500;
     case LabelColor::green:
-        return kElevatorGreen;
+        return Shades::green500;
     case LabelColor::yellow:
-        return kElevatorAmber;
+        return Shades::amber500;
     }
-    return kElevatorGrey;
+    return Shades::grey500;
 }
 
 QString ExpandableElevatorCard::typeText(ElevatorType type) { return displayName(type); }
@@ -122,7 +117,7 @@ void ExpandableElevatorCard::build()
     auto* place = new QHBoxLayout;
     place->setSpacing(4);
     auto* glyph = new QLabel;
-    glyph->setPixmap(AppIcons::pixmap(QStringLiteral("business"), kElevatorGrey, 14));
+    glyph->setPixmap(AppIcons::pixmap(QStringLiteral("business"), Shades::grey500, 14));
     place->addWidget(glyph);
     QLabel* building = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
     building->setObjectName(QStringLiteral("elevatorCardBuilding"));
@@ -176,7 +171,7 @@ void ExpandableElevatorCard::build()
         if (m_elevator.managerContact != kNotGiven)
             addRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_elevator.managerContact);
     }
-    addPlaceActions({.names = QStringLiteral("elevator%1Button"), .mapColor = kElevatorBlue, .routeColor = kElevatorGreen});
+    addPlaceActions({.names = QStringLiteral("elevator%1Button"), .mapColor = Shades::blue500, .routeColor = Shades::green500});
     connect(detailButton(), &QPushButton::clicked, this, [this] {
         if (m_onTap)
             m_onTap();

@@ -27,15 +27,20 @@ QString rgba(const QColor& c, double alpha)
 
 QWidget* detailRow(const QString& icon, const QString& caption, QLabel*& value, const QString& text)
 {
+    return detailRow({AppColors::primary, AppColors::textSecondary, AppColors::textPrimary}, icon, caption, value, text);
+}
+
+QWidget* detailRow(const RowLook& look, const QString& icon, const QString& caption, QLabel*& value, const QString& text)
+{
     auto* row = new QWidget;
-    auto* line = Box::row(row, {0, 2, 0, 2}, 10);
+    auto* line = Box::row(row, look.margins, 10);
     auto* glyph = new QLabel;
-    glyph->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 18));
+    glyph->setPixmap(AppIcons::pixmap(icon, look.icon, 18));
     line->addWidget(glyph, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(AppTypography::labelSmall().withColor(AppColors::textSecondary).label(caption));
-    value = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(text);
+    texts->addWidget(AppTypography::labelSmall().withColor(look.caption).label(caption));
+    value = AppTypography::bodyMedium().withColor(look.value).label(text);
     value->setWordWrap(true);
     texts->addWidget(value);
     line->addLayout(texts, 1);

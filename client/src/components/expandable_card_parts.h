@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QMargins>
 #include <QString>
 #include <QUrl>
 
@@ -24,6 +25,14 @@ namespace ExpandableCardParts {
 QString rgba(const QColor& color, double alpha);
 // Icon, small grey caption and the value under it; value receives the value label.
 QWidget* detailRow(const QString& icon, const QString& caption, QLabel*& value, const QString& text);
+// The same row in other colours and margins.
+struct RowLook {
+    QColor icon;
+    QColor caption;
+    QColor value;
+    QMargins margins{0, 2, 0, 2};
+};
+QWidget* detailRow(const RowLook& look, const QString& icon, const QString& caption, QLabel*& value, const QString& text);
 QPushButton* actionButton(const QString& objectName, const QString& icon, const QString& text, const QColor& color);
 
 // Drives the maximum height of details between closed and open.

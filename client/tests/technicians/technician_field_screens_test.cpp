@@ -642,6 +642,17 @@ TEST(TechnicianBuildingsList, ListsFiltersAndKeepsTheSummaryForTenMinutes)
     EXPECT_EQ(screen->filters().sort, S::BuildingsSort::nameDesc);
     EXPECT_EQ(screen->filters().periodic, S::PeriodicMaintenanceFilter::notCompleted);
     EXPECT_EQ(screen->filterBadge()->text(), "2");
+
+    // "Detay" on an opened card brings the building's page, the menu's map the map
+    screen->resetFilters();
+    ExpandableBuildingCard* card = screen->cards().first();
+    QTest::mouseClick(card->header(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return card->details()->maximumHeight() == QWIDGETSIZE_MAX; }));
+    QTest::mouseClick(card->detailButton(), Qt::LeftButton);
+    ASSERT_FALSE(w.pushed.isEmpty());
+    EXPECT_EQ(w.pushed.last(), "TechnicianBuildingDetailScreen");
+    screen->chooseMenuEntry("map");
+    EXPECT_EQ(w.pushed.last(), "ElevatorMapScreenMobile");
 }
 
 // Another technician's building due this month shows its own state on the

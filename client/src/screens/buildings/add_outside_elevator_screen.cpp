@@ -24,6 +24,7 @@
 #include "utils/logger.h"
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
+#include "theme/shades.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,9 +41,6 @@
 
 namespace {
 
-const QColor kAddOrange = QColor::fromRgba(0xFFE65100);
-const QColor kAddRed = QColor::fromRgba(0xFFD32F2F);
-const QColor kAddGreen = QColor::fromRgba(0xFF388E3C);
 
 struct AddFieldForm {
     const char* key;
@@ -411,12 +409,12 @@ QWidget* AddOutsideElevatorScreen::buildForm()
         column->addWidget(intro);
     }
     // error card
-    auto* errorBox = addTintedBox(QStringLiteral("addErrorCard"), kAddRed);
+    auto* errorBox = addTintedBox(QStringLiteral("addErrorCard"), Shades::red700);
     auto* errorRow = new QHBoxLayout(errorBox);
     auto* errorIcon = new QLabel;
-    errorIcon->setPixmap(AppIcons::pixmap(QStringLiteral("error"), kAddRed, 20));
+    errorIcon->setPixmap(AppIcons::pixmap(QStringLiteral("error"), Shades::red700, 20));
     errorRow->addWidget(errorIcon);
-    m_errorText = AppTypography::bodyMedium().withColor(kAddRed).label(QString());
+    m_errorText = AppTypography::bodyMedium().withColor(Shades::red700).label(QString());
     m_errorText->setWordWrap(true);
     errorRow->addWidget(m_errorText, 1);
     m_errorCard = errorBox;
@@ -424,9 +422,9 @@ QWidget* AddOutsideElevatorScreen::buildForm()
 
     // contract
     QWidget* contract = addSection(QStringLiteral("Sözleşme Bilgileri"), QStringLiteral("description"), body);
-    auto* noContract = addTintedBox(QStringLiteral("addNoContract"), kAddOrange);
+    auto* noContract = addTintedBox(QStringLiteral("addNoContract"), Shades::orange900);
     auto* noColumn = new QVBoxLayout(noContract);
-    noColumn->addWidget(AppTypography::bodyMedium().withWeight(700).withColor(kAddOrange).label(
+    noColumn->addWidget(AppTypography::bodyMedium().withWeight(700).withColor(Shades::orange900).label(
         QStringLiteral("⚠ Aktif Sözleşme Bulunamadı")));
     QLabel* need = AppTypography::bodySmall().withColor(AppColors::textPrimary).label(
         QStringLiteral("Sözleşme dışı asansör eklemek için önce bir bakım sözleşmesi oluşturmanız gerekmektedir."));
@@ -441,7 +439,7 @@ QWidget* AddOutsideElevatorScreen::buildForm()
     noColumn->addWidget(hint);
     m_noContract = noContract;
     body->addWidget(noContract);
-    auto* contractCard = addTintedBox(QStringLiteral("addContractCard"), kAddGreen);
+    auto* contractCard = addTintedBox(QStringLiteral("addContractCard"), Shades::green700);
     m_contractColumn = new QVBoxLayout(contractCard);
     m_contractCard = contractCard;
     body->addWidget(contractCard);
@@ -464,7 +462,7 @@ QWidget* AddOutsideElevatorScreen::buildForm()
         if (*entry.suffix)
             row->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString::fromUtf8(entry.suffix)));
         v->addLayout(row);
-        QLabel* message = AppTypography::labelSmall().withColor(kAddRed).label(QString());
+        QLabel* message = AppTypography::labelSmall().withColor(Shades::red700).label(QString());
         message->setObjectName(QString::fromLatin1(entry.key) + QStringLiteral("Message"));
         message->hide();
         v->addWidget(message);
@@ -496,7 +494,7 @@ QWidget* AddOutsideElevatorScreen::buildForm()
     m_blockChoice->setPlaceholderText(QStringLiteral("Blok seçin"));
     connect(m_blockChoice, &QComboBox::activated, this, [this](int i) { m_blockId = m_blockChoice->itemData(i).toString(); });
     existing->addWidget(m_blockChoice);
-    QLabel* blockMessage = AppTypography::labelSmall().withColor(kAddRed).label(QString());
+    QLabel* blockMessage = AppTypography::labelSmall().withColor(Shades::red700).label(QString());
     blockMessage->hide();
     m_messages.insert(QStringLiteral("block"), blockMessage);
     existing->addWidget(blockMessage);
@@ -506,9 +504,9 @@ QWidget* AddOutsideElevatorScreen::buildForm()
     makeField(fieldNamed("blockName"), fresh);
     makeField(fieldNamed("floors"), fresh);
     body->addWidget(m_newBlockFields);
-    auto* noBlocks = addTintedBox(QStringLiteral("addNoBlocks"), kAddOrange);
+    auto* noBlocks = addTintedBox(QStringLiteral("addNoBlocks"), Shades::orange900);
     auto* noBlocksRow = new QHBoxLayout(noBlocks);
-    QLabel* noBlocksText = AppTypography::bodySmall().withColor(kAddOrange).label(
+    QLabel* noBlocksText = AppTypography::bodySmall().withColor(Shades::orange900).label(
         QStringLiteral("⚠ Binada kayıtlı blok bulunmamaktadır. Lütfen yeni blok oluşturun."));
     noBlocksText->setWordWrap(true);
     noBlocksRow->addWidget(noBlocksText);
@@ -651,7 +649,7 @@ void AddOutsideElevatorScreen::redraw()
         delete item;
     }
     if (shown) {
-        m_contractColumn->addWidget(AppTypography::bodyMedium().withWeight(700).withColor(kAddGreen).label(
+        m_contractColumn->addWidget(AppTypography::bodyMedium().withWeight(700).withColor(Shades::green700).label(
             QStringLiteral("✓ Aktif Sözleşme")));
         m_contractColumn->addWidget(AppTypography::bodyMedium().withWeight(700).withColor(AppColors::textPrimary).label(
             shown->title));

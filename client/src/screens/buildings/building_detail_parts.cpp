@@ -9,6 +9,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -21,10 +22,6 @@
 
 namespace {
 
-const QColor kPartsGreen = QColor::fromRgba(0xFF388E3C);
-const QColor kPartsRed = QColor::fromRgba(0xFFD32F2F);
-const QColor kPartsOrange = QColor::fromRgba(0xFFF57C00);
-const QColor kPartsGrey = QColor::fromRgba(0xFF9E9E9E);
 
 QString partsRgba(const QColor& c, double alpha)
 {
@@ -103,7 +100,7 @@ void clear(QVBoxLayout* column)
 QLabel* statusChip(const Building& building)
 {
     const bool active = building.status == QLatin1String("active") && building.isActive;
-    const QColor colour = active ? kPartsGreen : kPartsRed;
+    const QColor colour = active ? Shades::green700 : Shades::red700;
     QLabel* chip = AppTypography::labelSmall().withWeight(600).withColor(colour).label(
         active ? QStringLiteral("✓ Aktif") : QStringLiteral("✕ Pasif"));
     chip->setObjectName(QStringLiteral("buildingStatusChip"));
@@ -125,7 +122,7 @@ QPushButton* chipButton(const QString& name, const QString& icon, const QString&
 
 QLabel* greyItalic(const QString& text)
 {
-    QLabel* label = AppTypography::bodyMedium().withColor(kPartsGrey).label(text);
+    QLabel* label = AppTypography::bodyMedium().withColor(Shades::grey500).label(text);
     QFont font = label->font();
     font.setItalic(true);
     label->setFont(font);
@@ -138,9 +135,9 @@ QWidget* emptyLine(const QString& icon, const QString& text)
     auto* row = new QWidget;
     auto* line = Box::row(row, {0, 6, 0, 6});
     auto* glyph = new QLabel;
-    glyph->setPixmap(AppIcons::pixmap(icon, kPartsGrey, 20));
+    glyph->setPixmap(AppIcons::pixmap(icon, Shades::grey500, 20));
     line->addWidget(glyph);
-    line->addWidget(AppTypography::bodyMedium().withColor(kPartsGrey).label(text), 1);
+    line->addWidget(AppTypography::bodyMedium().withColor(Shades::grey500).label(text), 1);
     return row;
 }
 
@@ -149,7 +146,7 @@ QWidget* emptyBlock(const QString& title, const QString& text)
     auto* box = new QWidget;
     auto* column = Box::column(box, {0, 12, 0, 12});
     auto* glyph = new QLabel;
-    glyph->setPixmap(AppIcons::pixmap(QStringLiteral("elevator"), kPartsGrey, 48));
+    glyph->setPixmap(AppIcons::pixmap(QStringLiteral("elevator"), Shades::grey500, 48));
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     QLabel* head = AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary).label(title);
     head->setAlignment(Qt::AlignCenter);
@@ -208,7 +205,7 @@ QWidget* historyRow(const QString& icon, const QColor& colour, const QString& ti
         line->addWidget(trailing);
     } else {
         auto* chevron = new QLabel;
-        chevron->setPixmap(AppIcons::pixmap(QStringLiteral("chevron_right"), kPartsGrey, 20));
+        chevron->setPixmap(AppIcons::pixmap(QStringLiteral("chevron_right"), Shades::grey500, 20));
         line->addWidget(chevron);
     }
     return row;
@@ -234,18 +231,18 @@ QWidget* periodicCard(const BuildingViewRules::PeriodicView& view, bool coloured
         card->rows()->addWidget(new CircularProgress(20, AppColors::primary), 0, Qt::AlignHCenter);
         return card;
     case PeriodicState::noElevators:
-        card->addHeaderWidget(partsBadge(QStringLiteral("info"), kPartsGrey, QStringLiteral("Asansör Yok")));
+        card->addHeaderWidget(partsBadge(QStringLiteral("info"), Shades::grey500, QStringLiteral("Asansör Yok")));
         card->rows()->addWidget(greyItalic(QStringLiteral("Bu binada asansör bulunmuyor")));
         return card;
     case PeriodicState::noneEligible:
-        card->addHeaderWidget(partsBadge(QStringLiteral("info"), kPartsGrey, QStringLiteral("Bakımda Asansör Yok")));
+        card->addHeaderWidget(partsBadge(QStringLiteral("info"), Shades::grey500, QStringLiteral("Bakımda Asansör Yok")));
         card->rows()->addWidget(greyItalic(QStringLiteral("Bakım kapsamında asansör bulunmuyor")));
         return card;
     case PeriodicState::counted:
         break;
     }
-    card->addHeaderWidget(view.complete ? partsBadge(QStringLiteral("check_circle"), kPartsGreen, QStringLiteral("Tamamlandı"))
-                                        : partsBadge(QStringLiteral("pending"), kPartsOrange,
+    card->addHeaderWidget(view.complete ? partsBadge(QStringLiteral("check_circle"), Shades::green700, QStringLiteral("Tamamlandı"))
+                                        : partsBadge(QStringLiteral("pending"), Shades::orange700,
                                                      QString::number(view.remaining)));
     const auto tint = [coloured](bool on, const QColor& colour) {
         return InfoRow::Options{coloured && on ? colour : QColor(), false};
@@ -255,12 +252,12 @@ QWidget* periodicCard(const BuildingViewRules::PeriodicView& view, bool coloured
                    {coloured ? QString() : QStringLiteral("elevator"), QStringLiteral("Toplam Asansör Sayısı"),
                     QString::number(view.eligible)},
                    {coloured ? QString() : QStringLiteral("check_circle"), QStringLiteral("Tamamlanan Bakımlar"),
-                    QString::number(view.maintained), tint(view.maintained > 0, kPartsGreen)},
+                    QString::number(view.maintained), tint(view.maintained > 0, Shades::green700)},
                    {coloured ? QString() : QStringLiteral("pending"), QStringLiteral("Kalan Bakımlar"),
-                    QString::number(view.remaining), tint(view.remaining > 0, kPartsOrange)},
+                    QString::number(view.remaining), tint(view.remaining > 0, Shades::orange700)},
                    {coloured ? QString() : QStringLiteral("info"), QStringLiteral("Bakım Durumu"),
                     view.complete ? QStringLiteral("Tüm Bakımlar Tamamlandı") : QStringLiteral("Devam Ediyor"),
-                    tint(true, view.complete ? kPartsGreen : kPartsOrange)}});
+                    tint(true, view.complete ? Shades::green700 : Shades::orange700)}});
     return card;
 }
 

@@ -40,6 +40,18 @@ AddOutsideElevatorDeps addElevatorDeps(ServiceLocator& r)
     return deps;
 }
 
+// What the building's detail reads on either side; each side adds its own.
+MyBuildingDetailDeps detailDeps(ServiceLocator& r)
+{
+    MyBuildingDetailDeps deps;
+    deps.buildings = &r.get<BuildingService>();
+    deps.blocks = &r.get<BlockService>();
+    deps.elevators = &r.get<IElevatorService>();
+    deps.cache = &r.get<DataCacheService>();
+    deps.page = buildingViewPage;
+    return deps;
+}
+
 } // namespace
 
 void registerBuildingViewScreens(ScreenPages& pages)
@@ -60,16 +72,10 @@ void registerBuildingViewScreens(ScreenPages& pages)
         return new MyBuildingsScreen(MyBuildingsOf::technician, std::move(deps));
     });
     pages.addPage(QStringLiteral("TechnicianBuildingDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
-        ServiceLocator* r = b.context.services;
-        MyBuildingDetailDeps deps;
-        deps.buildings = &r->get<BuildingService>();
-        deps.blocks = &r->get<BlockService>();
-        deps.elevators = &r->get<IElevatorService>();
-        deps.cache = &r->get<DataCacheService>();
-        deps.maintenances = &r->get<MaintenanceService>();
-        deps.issues = &r->get<IIssueService>();
+        MyBuildingDetailDeps deps = detailDeps(*b.context.services);
+        deps.maintenances = &b.context.services->get<MaintenanceService>();
+        deps.issues = &b.context.services->get<IIssueService>();
         deps.auth = &ScreenPages::hostOf(b)->authProvider();
-        deps.page = buildingViewPage;
         Building building;
         building.id = b.args.text(QStringLiteral("buildingId")).value_or(QString());
         return new MyBuildingDetailScreen(MyBuildingsOf::technician, std::move(building), std::move(deps));
@@ -89,14 +95,8 @@ void registerBuildingViewScreens(ScreenPages& pages)
         return new MyBuildingsScreen(MyBuildingsOf::buildingManager, std::move(deps));
     });
     pages.addPage(QStringLiteral("CustomerBuildingDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
-        ServiceLocator* r = b.context.services;
-        MyBuildingDetailDeps deps;
-        deps.buildings = &r->get<BuildingService>();
-        deps.blocks = &r->get<BlockService>();
-        deps.elevators = &r->get<IElevatorService>();
-        deps.cache = &r->get<DataCacheService>();
+        MyBuildingDetailDeps deps = detailDeps(*b.context.services);
         deps.technicians = &ScreenPages::hostOf(b)->technicianProvider();
-        deps.page = buildingViewPage;
         return new MyBuildingDetailScreen(MyBuildingsOf::buildingManager, b.args.requireRecord<Building>(QStringLiteral("building")),
                                           std::move(deps));
     });

@@ -1,6 +1,7 @@
 #include "screens/buildings/building_view_rules.h"
 
 #include "utils/date_formatter.h"
+#include "utils/distinct_sorted.h"
 #include "utils/display_utils.h"
 
 #include <QJsonValue>
@@ -119,15 +120,7 @@ QList<Building> filterAndSort(const QList<Building>& buildings, const ListFilter
 
 QStringList districtsOf(const QList<Building>& buildings)
 {
-    QSet<QString> seen;
-    QStringList out;
-    for (const Building& b : buildings)
-        if (!seen.contains(b.district)) {
-            seen.insert(b.district);
-            out.append(b.district);
-        }
-    std::sort(out.begin(), out.end());
-    return out;
+    return distinctSorted(buildings, &Building::district);
 }
 
 Chip maintenanceChip(int completed, int total, bool excluded)

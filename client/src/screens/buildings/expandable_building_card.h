@@ -1,35 +1,28 @@
 #pragma once
 
+#include "components/expandable_card.h"
 #include "models/building.h"
 #include "screens/buildings/building_view_rules.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
-#include <QFrame>
 #include <QUrl>
 
 #include <functional>
 
 class QLabel;
 class QPushButton;
-class QVariantAnimation;
-class UrlOpener;
 
-struct ExpandableBuildingCardDeps {
+struct ExpandableBuildingCardDeps : CardPlaceLinks {
     // The small-screen map focused on a building; none: the map can't open.
     std::function<QWidget*(const QString& buildingId)> mapPage;
-    // None: the shared opener.
-    UrlOpener* urls = nullptr;
-    // The map service's hosts (settings).
-    QString mapsHost = QStringLiteral("https://www.google.com");
-    QString shortMapsHost = QStringLiteral("https://maps.google.com");
 };
 
 // One building of a technician's list: collapsed, the name, the place with
 // the state of its coordinates and the chip of this period's periodic
 // maintenance; opened, the address, the technician and the building manager
 // with the buttons "Detay", "Harita" and "Rota".
-class ExpandableBuildingCard : public QFrame {
+class ExpandableBuildingCard : public ExpandableCard {
     Q_OBJECT
 public:
     struct Texts {
@@ -46,45 +39,26 @@ public:
     ~ExpandableBuildingCard() override;
 
     const Building& building() const { return m_building; }
-    bool isExpanded() const { return m_expanded; }
     bool coordinatesConfirmed() const;
-    void toggleExpansion();
     void showOnMap();
     OwnedTask<void> openRoute();
     QList<QUrl> routeLinks() const;
 
     // Views (tests).
-    QWidget* header() const { return m_header; }
-    QWidget* details() const { return m_details; }
     QLabel* placeLabel() const { return m_place; }
     QLabel* chipLabel() const { return m_chip; }
-    QPushButton* detailButton() const { return m_detailButton; }
-    QPushButton* mapButton() const { return m_mapButton; }
-    QPushButton* routeButton() const { return m_routeButton; }
     // The detail rows' captions and values, in order.
     QList<std::pair<QString, QString>> detailRows() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void build(const Texts& texts, const std::optional<BuildingViewRules::PeriodicSummary>& summary, bool excluded);
-    UrlOpener& urls() const;
 
     Building m_building;
     std::optional<QString> m_technicianName;
     std::function<void()> m_onDetail;
     ExpandableBuildingCardDeps m_deps;
-    bool m_expanded = false;
     QList<std::pair<QString, QString>> m_rows;
 
-    QWidget* m_header = nullptr;
-    QWidget* m_details = nullptr;
-    QVariantAnimation* m_animation = nullptr;
     QLabel* m_place = nullptr;
     QLabel* m_chip = nullptr;
-    QLabel* m_arrow = nullptr;
-    QPushButton* m_detailButton = nullptr;
-    QPushButton* m_mapButton = nullptr;
-    QPushButton* m_routeButton = nullptr;
 };

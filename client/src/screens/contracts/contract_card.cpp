@@ -6,38 +6,31 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace ContractCardRules = ContractsListRules;
 
-namespace {
-
-const QColor kContractCardGrey = QColor::fromRgba(0xFF9E9E9E);
-const QColor kContractCardDarkGrey = QColor::fromRgba(0xFF424242);
-const QColor kContractCardDarkGreen = QColor::fromRgba(0xFF1B5E20);
-const QColor kContractCardGreen = QColor::fromRgba(0xFF388E3C);
-const QColor kContractCardRed = QColor::fromRgba(0xFFD32F2F);
-
-} // namespace
-
 ExpandableContractCard::ExpandableContractCard(Contract contract, ContractCardRules::WarrantyInfo warranty,
                                                std::function<void()> onView, QDateTime now, QWidget* parent)
-    : QFrame(parent)
+    : ExpandableCard(QStringLiteral("expandableContractCard"),
+                     {.header = QStringLiteral("contractCardHeader"),
+                      .details = QStringLiteral("contractCardDetails"),
+                      .spacing = 0,
+                      .detailsMargins = {0, 14, 0, 0},
+                      .detailsSpacing = 10,
+                      .arrowSize = 26},
+                     parent)
     , m_contract(std::move(contract))
     , m_warranty(std::move(warranty))
     , m_onView(std::move(onView))
     , m_color(ContractCardRules::cardColor(m_contract, now))
     , m_icon(ContractCardRules::cardIcon(m_contract, now))
 {
-    setObjectName(QStringLiteral("expandableContractCard"));
-    setAttribute(Qt::WA_StyledBackground);
     restyle();
     build();
 }
@@ -47,25 +40,16 @@ ExpandableContractCard::ExpandableContractCard(Contract contract, ContractCardRu
 void ExpandableContractCard::restyle()
 {
     setStyleSheet(QStringLiteral("#expandableContractCard { background: white; border-radius: 12px; border: %1px solid %2; }")
-                      .arg(m_expanded ? 2 : 1)
-                      .arg(m_expanded ? ExpandableCardParts::rgba(m_color, 0.45) : QStringLiteral("rgba(0,0,0,0.10)")));
+                      .arg(isExpanded() ? 2 : 1)
+                      .arg(isExpanded() ? ExpandableCardParts::rgba(m_color, 0.45) : QStringLiteral("rgba(0,0,0,0.10)")));
 }
 
 QWidget* ExpandableContractCard::detailLine(const QString& icon, const QString& caption, const QString& text,
                                             QLabel** valueOut)
 {
-    auto* row = new QWidget;
-    auto* line = Box::row(row, {0, 0, 0, 0}, 10);
-    auto* glyph = new QLabel;
-    glyph->setPixmap(AppIcons::pixmap(icon, kContractCardGrey, 18));
-    line->addWidget(glyph, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    texts->addWidget(AppTypography::labelSmall().withColor(kContractCardGrey).label(caption));
-    QLabel* value = AppTypography::bodyMedium().withColor(kContractCardDarkGrey).label(text);
-    value->setWordWrap(true);
-    texts->addWidget(value);
-    line->addLayout(texts, 1);
+    QLabel* value = nullptr;
+    QWidget* row = ExpandableCardParts::detailRow({Shades::grey500, Shades::grey500, Shades::grey800, {0, 0, 0, 0}},
+                                                  icon, caption, value, text);
     m_rows.append({caption, value});
     if (valueOut)
         *valueOut = value;
@@ -74,20 +58,9 @@ QWidget* ExpandableContractCard::detailLine(const QString& icon, const QString& 
 
 void ExpandableContractCard::build()
 {
-    auto* column = Box::column(this, {14, 12, 14, 12}, 0);
-
-    m_header = new QWidget;
-    m_header->setObjectName(QStringLiteral("contractCardHeader"));
-    m_header->setCursor(Qt::PointingHandCursor);
-    m_header->installEventFilter(this);
-    auto* row = Box::row(m_header, {0, 0, 0, 0}, 12);
-    m_tile = new QLabel;
+    QHBoxLayout* row = headerRow();
+    m_tile = CardTile::make(m_icon, m_color);
     m_tile->setObjectName(QStringLiteral("contractCardIcon"));
-    m_tile->setFixedSize(44, 44);
-    m_tile->setAlignment(Qt::AlignCenter);
-    m_tile->setPixmap(AppIcons::pixmap(m_icon, m_color, 24));
-    m_tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }")
-                              .arg(ExpandableCardParts::rgba(m_color, 0.12)));
     row->addWidget(m_tile, 0, Qt::AlignTop);
 
     auto* lines = new QVBoxLayout;
@@ -103,7 +76,7 @@ void ExpandableContractCard::build()
     auto* place = new QHBoxLayout;
     place->setSpacing(4);
     auto* building = new QLabel;
-    building->setPixmap(AppIcons::pixmap(QStringLiteral("business"), kContractCardGrey, 14));
+    building->setPixmap(AppIcons::pixmap(QStringLiteral("business"), Shades::grey500, 14));
     place->addWidget(building);
     auto* buildingName = new ElidedLabel(m_contract.buildingName, 1);
     buildingName->setObjectName(QStringLiteral("contractCardBuilding"));
@@ -123,21 +96,17 @@ void ExpandableContractCard::build()
     m_warrantyRow->setObjectName(QStringLiteral("contractCardWarrantyRow"));
     auto* warrantyLine = Box::row(m_warrantyRow, {0, 0, 0, 0}, 4);
     auto* verified = new QLabel;
-    verified->setPixmap(AppIcons::pixmap(QStringLiteral("verified"), kContractCardGreen, 14));
+    verified->setPixmap(AppIcons::pixmap(QStringLiteral("verified"), Shades::green700, 14));
     warrantyLine->addWidget(verified);
-    m_warrantyLine = AppTypography::bodySmall().withWeight(600).withColor(kContractCardDarkGreen).label(QString());
+    m_warrantyLine = AppTypography::bodySmall().withWeight(600).withColor(Shades::green900).label(QString());
     m_warrantyLine->setObjectName(QStringLiteral("contractCardWarranty"));
     warrantyLine->addWidget(m_warrantyLine, 1);
     lines->addWidget(m_warrantyRow);
     row->addLayout(lines, 1);
-    m_arrow = new QLabel;
-    m_arrow->setPixmap(AppIcons::pixmap(QStringLiteral("keyboard_arrow_down"), m_color, 26));
-    row->addWidget(m_arrow);
-    column->addWidget(m_header);
+    setArrowColor(m_color);
+    row->addWidget(arrow());
 
-    m_details = new QWidget;
-    m_details->setObjectName(QStringLiteral("contractCardDetails"));
-    auto* details = Box::column(m_details, {0, 14, 0, 0}, 10);
+    QVBoxLayout* details = detailsColumn();
     details->addWidget(detailLine(QStringLiteral("person"), QStringLiteral("Müşteri"), m_contract.customerName));
     details->addWidget(detailLine(QStringLiteral("business"), QStringLiteral("Bina"), m_contract.buildingName));
     details->addWidget(detailLine(QStringLiteral("numbers"), QStringLiteral("Belge No"), m_contract.documentNumber));
@@ -154,8 +123,6 @@ void ExpandableContractCard::build()
             m_onView();
     });
     details->addWidget(m_view);
-    column->addWidget(m_details);
-    m_animation = ExpandableCardParts::makeExpander(m_details, 300, QEasingCurve::InOutCubic);
     setWarranty(m_warranty);
 }
 
@@ -169,7 +136,7 @@ void ExpandableContractCard::setWarranty(const ContractCardRules::WarrantyInfo& 
     m_warrantyValue->setText(!warranty.empty && !warranty.text.isEmpty() ? warranty.text
                                                                           : QStringLiteral("Garanti Bilgisi Yok"));
     m_warrantyValue->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; }").arg((shows ? kContractCardGreen : kContractCardRed).name()));
+        QStringLiteral("QLabel { color: %1; }").arg((shows ? Shades::green700 : Shades::red700).name()));
 }
 
 QList<std::pair<QString, QString>> ExpandableContractCard::detailRows() const
@@ -180,22 +147,7 @@ QList<std::pair<QString, QString>> ExpandableContractCard::detailRows() const
     return out;
 }
 
-bool ExpandableContractCard::eventFilter(QObject* watched, QEvent* event)
+void ExpandableContractCard::expansionToggled(bool)
 {
-    if (watched == m_header && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        toggleExpansion();
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
-}
-
-void ExpandableContractCard::toggleExpansion()
-{
-    m_expanded = !m_expanded;
-    m_arrow->setPixmap(AppIcons::pixmap(m_expanded ? QStringLiteral("keyboard_arrow_up")
-                                                   : QStringLiteral("keyboard_arrow_down"),
-                                        m_color, 26));
     restyle();
-    ExpandableCardParts::runExpander(m_animation, m_details, m_expanded);
 }

@@ -1,37 +1,32 @@
 #pragma once
 
+#include "components/expandable_card.h"
 #include "models/contract.h"
 #include "screens/contracts/contracts_list_rules.h"
 #include "utils/firm_time.h"
 
 #include <QDateTime>
-#include <QFrame>
 
 #include <functional>
 
 class QLabel;
 class QPushButton;
-class QVariantAnimation;
 
 // One contract of the small-screen lists: the header (status icon, title,
 // building, status chip, warranty line, arrow) opens and closes the details
 // (customer, building, document number, period, fee, warranty) with the
 // button that opens the contract.
-class ExpandableContractCard : public QFrame {
+class ExpandableContractCard : public ExpandableCard {
     Q_OBJECT
 public:
     ExpandableContractCard(Contract contract, ContractsListRules::WarrantyInfo warranty, std::function<void()> onView,
                            QDateTime now = FirmTime::now(), QWidget* parent = nullptr);
 
     const Contract& contract() const { return m_contract; }
-    bool isExpanded() const { return m_expanded; }
-    void toggleExpansion();
     // New warranty information; the open or closed state stays.
     void setWarranty(const ContractsListRules::WarrantyInfo& warranty);
 
     // Views (tests).
-    QWidget* header() const { return m_header; }
-    QWidget* details() const { return m_details; }
     QLabel* statusChip() const { return m_chip; }
     QLabel* iconTile() const { return m_tile; }
     QWidget* warrantyRow() const { return m_warrantyRow; }
@@ -44,7 +39,7 @@ public:
     QList<std::pair<QString, QString>> detailRows() const;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void expansionToggled(bool open) override;
 
 private:
     void build();
@@ -56,17 +51,12 @@ private:
     std::function<void()> m_onView;
     QColor m_color;
     QString m_icon;
-    bool m_expanded = false;
     QList<std::pair<QString, QLabel*>> m_rows;
 
-    QWidget* m_header = nullptr;
-    QWidget* m_details = nullptr;
     QLabel* m_tile = nullptr;
     QLabel* m_chip = nullptr;
-    QLabel* m_arrow = nullptr;
     QWidget* m_warrantyRow = nullptr;
     QLabel* m_warrantyLine = nullptr;
     QLabel* m_warrantyValue = nullptr;
     QPushButton* m_view = nullptr;
-    QVariantAnimation* m_animation = nullptr;
 };

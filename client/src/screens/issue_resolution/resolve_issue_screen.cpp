@@ -34,6 +34,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
+#include "theme/shades.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,12 +55,6 @@ namespace {
 
 using ResolveMark = IssueResolutionState::Mark;
 
-const QColor kResolveGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kResolveRed = QColor::fromRgba(0xFFF44336);
-const QColor kResolveBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kResolveOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kResolveGrey = QColor::fromRgba(0xFF757575);
-const QColor kResolveDarkGrey = QColor::fromRgba(0xFF424242);
 
 // The field's time stamp: the current instant with its offset.
 QString resolveStamp()
@@ -83,7 +78,7 @@ QWidget* resolveInfoRow(const QString& label, const QString& value)
     row->setProperty("label", label);
     row->setProperty("value", value);
     auto* line = Box::row(row, {0, 2, 0, 2});
-    QLabel* l = AppTypography::bodyMedium().withColor(kResolveGrey).label(label);
+    QLabel* l = AppTypography::bodyMedium().withColor(Shades::grey600).label(label);
     l->setFixedWidth(120);
     line->addWidget(l, 0, Qt::AlignTop);
     // an id has no blanks: it may break after its hyphens instead of widening the page
@@ -614,8 +609,8 @@ QWidget* ResolveIssueScreen::maintenanceInfoCard()
 {
     auto* card = new DetailCard(QStringLiteral("Bakım Bilgileri"), QStringLiteral("engineering"));
     card->setProperty("section", QStringLiteral("resolveMaintenanceInfo"));
-    card->setTitleColor(kResolveBlue);
-    card->setIconTint(kResolveBlue);
+    card->setTitleColor(Shades::blue500);
+    card->setIconTint(Shades::blue500);
     card->rows()->addWidget(resolveDivider());
     const QDate date = m_maintenance->date.date();
     card->rows()->addWidget(resolveInfoRow(QStringLiteral("Bakım ID"), m_maintenance->id));
@@ -631,8 +626,8 @@ QWidget* ResolveIssueScreen::descriptionCard()
 {
     auto* card = new DetailCard(QStringLiteral("Arıza Açıklaması"), QStringLiteral("warning"));
     card->setProperty("section", QStringLiteral("resolveDescription"));
-    card->setTitleColor(kResolveOrange);
-    card->setIconTint(kResolveOrange);
+    card->setTitleColor(Shades::orange500);
+    card->setIconTint(Shades::orange500);
     card->rows()->addWidget(resolveDivider());
     QLabel* text = AppTypography::bodyMedium().label(m_issue.description);
     text->setWordWrap(true);
@@ -644,7 +639,7 @@ QWidget* ResolveIssueScreen::checklistInfoCard()
 {
     auto* card = new DetailCard(QStringLiteral("Kontrol Listesi"), QStringLiteral("checklist"));
     card->setProperty("section", QStringLiteral("resolveChecklistInfo"));
-    card->setIconTint(kResolveBlue);
+    card->setIconTint(Shades::blue500);
     card->rows()->addWidget(resolveDivider());
     QLabel* text = AppTypography::bodyMedium().label(
         QStringLiteral("Arıza çözümü için aşağıdaki kontrol listesini inceleyiniz. Her madde için \"Uygun\" veya \"Uygun "
@@ -665,7 +660,7 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
     card->setProperty("section", QStringLiteral("resolveChecklist"));
     const QStringList titles = m_state.titles();
     if (titles.isEmpty()) {
-        card->rows()->addWidget(resolveItalic(QStringLiteral("Kontrol listesi bulunamadı"), kResolveGrey));
+        card->rows()->addWidget(resolveItalic(QStringLiteral("Kontrol listesi bulunamadı"), Shades::grey600));
         return card;
     }
     if (m_isMaintenanceIssue)
@@ -673,8 +668,8 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
             {.name = QStringLiteral("resolveMaintenanceNote"),
              .background = QStringLiteral("#E3F2FD"),
              .border = QStringLiteral("#90CAF9"),
-             .iconColor = kResolveBlue,
-             .titleColor = kResolveBlue,
+             .iconColor = Shades::blue500,
+             .titleColor = Shades::blue500,
              .title = QStringLiteral("Bakım Sırasında Tespit Edilen Sorunlar"),
              .text = QStringLiteral("Bakım sırasında tespit edilen sorunlar zaten işaretlenmiştir. Tüm maddeleri inceleyip "
                                     "arıza çözümü için gerekli işaretlemeleri yapınız.")}));
@@ -690,7 +685,7 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
         auto* head = new QHBoxLayout;
         QLabel* label = AppTypography::bodyMedium()
                             .withWeight(600)
-                            .withColor(problem ? kResolveRed : kResolveDarkGrey)
+                            .withColor(problem ? Shades::red500 : Shades::grey800)
                             .label(QString::number(i + 1) + QStringLiteral(". ") + title);
         label->setWordWrap(true);
         head->addWidget(label, 1);
@@ -699,7 +694,7 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
                 QStringLiteral("Bakımda Uygun Değil"));
             tag->setObjectName(QStringLiteral("resolveProblemTag"));
             tag->setStyleSheet(QStringLiteral("#resolveProblemTag { background: %1; border-radius: 6px; padding: 3px 8px; }")
-                                   .arg(kResolveRed.name()));
+                                   .arg(Shades::red500.name()));
             head->addWidget(tag, 0, Qt::AlignTop);
         } else {
             WorkEdits::addMarkBoxes(head, this, m_state, QStringLiteral("resolve"), title,
@@ -746,7 +741,7 @@ QWidget* ResolveIssueScreen::mediaCard()
     m_submit->setButtonIcon(AppIcons::icon(QStringLiteral("check"), Qt::white, 20));
     m_submit->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 12px; "
                                            "font-weight: 700; } QPushButton:disabled { background: #BDBDBD; }")
-                                .arg(kResolveGreen.name()));
+                                .arg(Shades::green500.name()));
     m_submit->setBusy(m_isLoading);
     startsRequest(m_submit, [this] { return submitForApproval(); });
     card->rows()->addWidget(m_submit);

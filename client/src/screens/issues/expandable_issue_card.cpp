@@ -1,13 +1,10 @@
 #include "screens/issues/expandable_issue_card.h"
 
-#include "components/box_layouts.h"
 #include "components/busy_button.h"
-
 #include "components/expandable_card_parts.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "models/elevator.h"
-#include "platform/core/file_facilities.h"
 #include "screens/issues/issue_list_rules.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -16,39 +13,28 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
+#include "theme/shades.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QUrlQuery>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
-
-namespace {
-
-const QColor kCardBlue = QColor::fromRgba(0xFF1976D2);
-const QColor kCardGreen = QColor::fromRgba(0xFF388E3C);
-const QColor kCardOrange = QColor::fromRgba(0xFFF57C00);
-const QColor kCardPurple = QColor::fromRgba(0xFF7B1FA2);
-const QColor kCardGrey = QColor::fromRgba(0xFF9E9E9E);
-
-} // namespace
 
 ExpandableIssueCard::ExpandableIssueCard(Issue issue, ExpandableIssueCardDeps deps, QString address, QString district,
                                          QString serial, QWidget* parent)
-    : QFrame(parent)
+    : ExpandableCard(QStringLiteral("expandableIssueCard"),
+                     {.header = QStringLiteral("issueCardHeader"),
+                      .details = QStringLiteral("issueCardDetails"),
+                      .durationMs = 250},
+                     parent)
     , m_issue(std::move(issue))
     , m_deps(std::move(deps))
     , m_address(std::move(address))
     , m_district(std::move(district))
     , m_serial(std::move(serial))
 {
-    setObjectName(QStringLiteral("expandableIssueCard"));
     setProperty("card", true);
-    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#expandableIssueCard { background: white; border-radius: 12px; border: 1px solid #EEEEEE; }"));
     build();
     showTexts();
@@ -64,7 +50,7 @@ void ExpandableIssueCard::setIssue(Issue issue, QString address, QString distric
     m_issue = std::move(issue);
     if (moved) {
         m_building.reset();
-        if (m_expanded)
+        if (isExpanded())
             QCoro::connect(loadBuilding(), this, [] {});
     }
     m_address = std::move(address);
@@ -116,13 +102,13 @@ QColor ExpandableIssueCard::statusColor() const
     case IssueStatus::faulty:
         return AppColors::primary;
     case IssueStatus::inProgress:
-        return kCardBlue;
+        return Shades::blue700;
     case IssueStatus::paused:
-        return kCardOrange;
+        return Shades::orange700;
     case IssueStatus::pendingApproval:
-        return kCardPurple;
+        return Shades::purple700;
     case IssueStatus::resolved:
-        return kCardGreen;
+        return Shades::green700;
     }
     return AppColors::primary;
 }
@@ -149,16 +135,8 @@ bool ExpandableIssueCard::mayStartWork() const
 
 void ExpandableIssueCard::build()
 {
-    auto* column = Box::column(this, {14, 12, 14, 12}, 8);
-
-    m_header = new QWidget;
-    m_header->setObjectName(QStringLiteral("issueCardHeader"));
-    m_header->setCursor(Qt::PointingHandCursor);
-    m_header->installEventFilter(this);
-    auto* row = Box::row(m_header, {0, 0, 0, 0}, 12);
-    m_icon = new QLabel;
-    m_icon->setFixedSize(44, 44);
-    m_icon->setAlignment(Qt::AlignCenter);
+    QHBoxLayout* row = headerRow();
+    m_icon = CardTile::make(cardIcon(), cardIconColor());
     row->addWidget(m_icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -171,68 +149,32 @@ void ExpandableIssueCard::build()
     m_badge->setObjectName(QStringLiteral("issueCardStatus"));
     line->addWidget(m_badge);
     auto* clock = new QLabel;
-    clock->setPixmap(AppIcons::pixmap(QStringLiteral("schedule"), kCardGrey, 14));
+    clock->setPixmap(AppIcons::pixmap(QStringLiteral("schedule"), Shades::grey500, 14));
     line->addWidget(clock);
     m_time = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
     line->addWidget(m_time);
     line->addStretch(1);
     texts->addLayout(line);
     row->addLayout(texts, 1);
-    m_arrow = new QLabel;
-    row->addWidget(m_arrow);
-    column->addWidget(m_header);
+    row->addWidget(arrow());
 
-    m_details = new QWidget;
-    m_details->setObjectName(QStringLiteral("issueCardDetails"));
-    auto* details = Box::column(m_details, {0, 8, 0, 0}, 6);
-    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("business"), QStringLiteral("Bina ve Asansör"), m_buildingRow, QString()));
-    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), m_addressRow, QString()));
-    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("map"), QStringLiteral("İlçe"), m_districtRow, QString()));
-    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), m_serialRow, QString()));
-    m_managerRows = new QWidget;
-    auto* managers = Box::column(m_managerRows, {0, 0, 0, 0}, 6);
-    managers->addWidget(ExpandableCardParts::detailRow(QStringLiteral("person"), QStringLiteral("Yapı Yöneticisi"), m_managerName, QString()));
-    managers->addWidget(ExpandableCardParts::detailRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_managerPhone, QString()));
-    m_managerRows->hide();
-    details->addWidget(m_managerRows);
-    {
-        auto* box = new QFrame;
-        box->setObjectName(QStringLiteral("issueCardDescription"));
-        box->setStyleSheet(QStringLiteral("#issueCardDescription { background: #F5F5F5; border-radius: 8px; }"));
-        auto* boxColumn = Box::column(box, {10, 8, 10, 8});
-        auto* head = new QHBoxLayout;
-        auto* glyph = new QLabel;
-        glyph->setPixmap(AppIcons::pixmap(QStringLiteral("description"), AppColors::textSecondary, 16));
-        head->addWidget(glyph);
-        head->addWidget(AppTypography::labelMedium().withWeight(600).withColor(AppColors::textSecondary).label(
-            QStringLiteral("Açıklama")));
-        head->addStretch(1);
-        boxColumn->addLayout(head);
-        m_descriptionText = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(QString());
-        m_descriptionText->setWordWrap(true);
-        boxColumn->addWidget(m_descriptionText);
-        m_descriptionBox = box;
-        details->addWidget(box);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    m_detailButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardDetail"), QStringLiteral("info"), QStringLiteral("Detay"),
-                                AppColors::primary);
-    m_mapButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardMap"), QStringLiteral("map"), QStringLiteral("Harita"), kCardBlue);
-    m_routeButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardRoute"), QStringLiteral("directions"), QStringLiteral("Rota"),
-                               kCardGreen);
-    for (QPushButton* b : {m_detailButton, m_mapButton, m_routeButton})
-        buttons->addWidget(b, 1);
-    details->addLayout(buttons);
+    QVBoxLayout* details = detailsColumn();
+    const ElevatorRows rows = addElevatorRows();
+    m_buildingRow = rows.both;
+    m_addressRow = rows.address;
+    m_districtRow = rows.district;
+    m_serialRow = rows.serial;
+    addManagerRows();
+    m_descriptionBox = addNoteBox(QStringLiteral("issueCardDescription"), QStringLiteral("description"),
+                                  QStringLiteral("Açıklama"), m_descriptionText);
+    addPlaceActions({.names = QStringLiteral("issueCard%1"), .mapColor = Shades::blue700, .routeColor = Shades::green700});
     m_startButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardStart"), QStringLiteral("play_arrow"),
                                QStringLiteral("Arıza Gidermeyi Başlat"), AppColors::primary);
     details->addWidget(m_startButton);
-    connect(m_detailButton, &QPushButton::clicked, this, &ExpandableIssueCard::openDetail);
-    connect(m_mapButton, &QPushButton::clicked, this, &ExpandableIssueCard::showOnMap);
-    startsRequest(m_routeButton, [this] { return openRoute(); });
+    connect(detailButton(), &QPushButton::clicked, this, &ExpandableIssueCard::openDetail);
+    connect(mapButton(), &QPushButton::clicked, this, &ExpandableIssueCard::showOnMap);
+    startsRequest(routeButton(), [this] { return openRoute(); });
     startsRequest(m_startButton, [this] { return startWork(); });
-    column->addWidget(m_details);
-    m_animation = ExpandableCardParts::makeExpander(m_details, 250, QEasingCurve::InOutCubic);
 }
 
 void ExpandableIssueCard::update()
@@ -242,21 +184,9 @@ void ExpandableIssueCard::update()
     m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; "
                                           "padding: 1px 6px; font-size: 11px; font-weight: 600; }")
                                .arg(status.name(), ExpandableCardParts::rgba(status, 0.15), ExpandableCardParts::rgba(status, 0.5)));
-    const QColor iconColor = cardIconColor();
-    m_icon->setPixmap(AppIcons::pixmap(cardIcon(), iconColor, 24));
-    m_icon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(ExpandableCardParts::rgba(iconColor, 0.12)));
-    m_arrow->setPixmap(AppIcons::pixmap(m_expanded ? QStringLiteral("keyboard_arrow_up")
-                                                   : QStringLiteral("keyboard_arrow_down"),
-                                        kCardGrey, 24));
-    const bool located = ExpandableCardParts::hasConfirmedPosition(m_building);
-    m_mapButton->setEnabled(located);
-    m_routeButton->setEnabled(located);
-    const bool manager = m_building && m_building->manager;
-    m_managerRows->setVisible(manager);
-    if (manager) {
-        m_managerName->setText(m_building->manager->fullName);
-        m_managerPhone->setText(m_building->manager->phone);
-    }
+    CardTile::paint(m_icon, cardIcon(), cardIconColor());
+    offerPlace(m_building);
+    showManager(m_building);
     m_startButton->setVisible(m_issue.status == IssueStatus::faulty && mayStartWork());
 }
 
@@ -265,24 +195,11 @@ void ExpandableIssueCard::refresh()
     update();
 }
 
-bool ExpandableIssueCard::eventFilter(QObject* watched, QEvent* event)
+void ExpandableIssueCard::expansionToggled(bool open)
 {
-    if (watched == m_header && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        toggleExpansion();
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
-}
-
-void ExpandableIssueCard::toggleExpansion()
-{
-    m_expanded = !m_expanded;
     update();
-    ExpandableCardParts::runExpander(m_animation, m_details, m_expanded);
-    if (m_expanded)
+    if (open)
         QCoro::connect(loadBuilding(), this, [] {});
-    emit expansionChanged(m_expanded);
 }
 
 // ---------------------------------------------------------------- actions
@@ -310,7 +227,7 @@ OwnedTask<void> ExpandableIssueCard::loadBuilding()
     m_loadingBuilding = false;
     if (m_issue.elevatorId != elevatorId) {
         // the issue moved to another elevator meanwhile: that one's building
-        if (m_expanded)
+        if (isExpanded())
             QCoro::connect(loadBuilding(), this, [] {});
         co_return;
     }
@@ -328,30 +245,18 @@ void ExpandableIssueCard::openDetail()
 
 void ExpandableIssueCard::showOnMap()
 {
-    if (!m_building)
-        return;
-    PageNavigator* navigator = PageNavigator::of(this);
-    QWidget* page = navigator && m_deps.mapPage ? m_deps.mapPage(m_building->id) : nullptr;
-    if (!page) {
-        SnackBar::error(this, QStringLiteral("Harita açılırken hata oluştu"));
-        return;
-    }
-    navigator->push(page, [](const QVariant&) {});
-}
-
-UrlOpener& ExpandableIssueCard::urls() const
-{
-    return m_deps.urls ? *m_deps.urls : UrlOpener::shared();
+    if (m_building)
+        openMapPage(m_deps.mapPage, m_building->id);
 }
 
 QList<QUrl> ExpandableIssueCard::routeLinks() const
 {
-    return m_building ? ExpandableCardParts::routeLinks(*m_building, m_deps.mapsHost, m_deps.shortMapsHost) : QList<QUrl>{};
+    return ExpandableCard::routeLinks(m_deps, m_building);
 }
 
 OwnedTask<void> ExpandableIssueCard::openRoute()
 {
-    ExpandableCardParts::openRoute(this, urls(), routeLinks(), m_building ? m_building->name : QString());
+    ExpandableCard::openRoute(m_deps, m_building);
     co_return;
 }
 

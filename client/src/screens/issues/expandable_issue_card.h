@@ -1,11 +1,11 @@
 #pragma once
 
+#include "components/expandable_card.h"
 #include "models/building.h"
 #include "models/issue.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
-#include <QFrame>
 #include <QPointer>
 #include <QUrl>
 
@@ -19,9 +19,7 @@ class IssueService;
 class QLabel;
 class QPushButton;
 class QToolButton;
-class QVariantAnimation;
 class QVBoxLayout;
-class UrlOpener;
 
 // What the card reads of the technician's QR session.
 struct IssueCardQrSession {
@@ -30,7 +28,7 @@ struct IssueCardQrSession {
     bool hasIssuePermission = false;
 };
 
-struct ExpandableIssueCardDeps {
+struct ExpandableIssueCardDeps : CardPlaceLinks {
     IElevatorService* elevators = nullptr;
     IBuildingService* buildings = nullptr;
     std::shared_ptr<IssueService> issues;
@@ -39,11 +37,6 @@ struct ExpandableIssueCardDeps {
     // Pages pushed over the list; none: nothing opens.
     std::function<QWidget*(const QString& issueId)> detailPage;
     std::function<QWidget*(const QString& buildingId)> mapPage;
-    // None: the shared opener.
-    UrlOpener* urls = nullptr;
-    // The map service's hosts (settings).
-    QString mapsHost = QStringLiteral("https://www.google.com");
-    QString shortMapsHost = QStringLiteral("https://maps.google.com");
 };
 
 // One assigned issue: collapsed, the building, the status and the report
@@ -51,7 +44,7 @@ struct ExpandableIssueCardDeps {
 // building's manager (the building is read at the first opening), the
 // description, and the buttons "Detay", "Harita", "Rota" and, when the QR
 // session allows it, "Arıza Gidermeyi Başlat".
-class ExpandableIssueCard : public QFrame {
+class ExpandableIssueCard : public ExpandableCard {
     Q_OBJECT
 public:
     ExpandableIssueCard(Issue issue, ExpandableIssueCardDeps deps, QString address, QString district, QString serial,
@@ -61,7 +54,6 @@ public:
     const Issue& issue() const { return m_issue; }
     // A newer copy of the same issue: the card keeps its opening and its building.
     void setIssue(Issue issue, QString address, QString district, QString serial);
-    bool isExpanded() const { return m_expanded; }
     bool isLoadingBuilding() const { return m_loadingBuilding; }
     const std::optional<Building>& building() const { return m_building; }
     bool mayStartWork() const;
@@ -71,7 +63,6 @@ public:
     QString cardIcon() const;
     QColor cardIconColor() const;
 
-    void toggleExpansion();
     // The QR session changed: the start button follows it.
     void refresh();
     OwnedTask<void> loadBuilding();
@@ -86,63 +77,41 @@ public:
     QList<QUrl> routeLinks() const;
 
     // Views (tests).
-    QWidget* header() const { return m_header; }
-    QWidget* details() const { return m_details; }
     QLabel* titleLabel() const { return m_title; }
     QLabel* statusBadge() const { return m_badge; }
     QLabel* buildingRow() const { return m_buildingRow; }
-    QWidget* managerRows() const { return m_managerRows; }
-    QLabel* managerName() const { return m_managerName; }
     // Hidden when the issue has no description.
     QWidget* descriptionBox() const { return m_descriptionBox; }
-    QPushButton* detailButton() const { return m_detailButton; }
-    QPushButton* mapButton() const { return m_mapButton; }
-    QPushButton* routeButton() const { return m_routeButton; }
     QPushButton* startButton() const { return m_startButton; }
     int buildingLoads() const { return m_buildingLoads; }
 
-signals:
-    void expansionChanged(bool expanded);
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void expansionToggled(bool open) override;
 
 private:
     void build();
     void showTexts();
     void update();
     void openDetail();
-    UrlOpener& urls() const;
 
     Issue m_issue;
     ExpandableIssueCardDeps m_deps;
     QString m_address;
     QString m_district;
     QString m_serial;
-    bool m_expanded = false;
     std::optional<Building> m_building;
     bool m_loadingBuilding = false;
     int m_buildingLoads = 0;
 
-    QWidget* m_header = nullptr;
-    QWidget* m_details = nullptr;
-    QVariantAnimation* m_animation = nullptr;
     QLabel* m_icon = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_badge = nullptr;
-    QLabel* m_arrow = nullptr;
     QLabel* m_time = nullptr;
     QLabel* m_buildingRow = nullptr;
     QLabel* m_addressRow = nullptr;
     QLabel* m_districtRow = nullptr;
     QLabel* m_serialRow = nullptr;
     QLabel* m_descriptionText = nullptr;
-    QWidget* m_managerRows = nullptr;
-    QLabel* m_managerName = nullptr;
-    QLabel* m_managerPhone = nullptr;
     QWidget* m_descriptionBox = nullptr;
-    QPushButton* m_detailButton = nullptr;
-    QPushButton* m_mapButton = nullptr;
-    QPushButton* m_routeButton = nullptr;
     QPushButton* m_startButton = nullptr;
 };

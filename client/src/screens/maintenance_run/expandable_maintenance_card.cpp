@@ -1,12 +1,10 @@
 #include "screens/maintenance_run/expandable_maintenance_card.h"
 
-#include "components/box_layouts.h"
 #include "layouts/screen_host.h"
 #include "components/expandable_card_parts.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"
-#include "platform/core/file_facilities.h"
 #include "screens/maintenance_run/technician_maintenance_list_data.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -14,30 +12,19 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
-#include "theme/shadow_effect.h"
 #include "utils/logger.h"
+#include "theme/shades.h"
 
 #include <QEasingCurve>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace {
 
-const QColor kMaintCardBlue = QColor::fromRgba(0xFF1976D2);
-const QColor kMaintCardGreen = QColor::fromRgba(0xFF388E3C);
-const QColor kMaintCardOrange = QColor::fromRgba(0xFFF57C00);
-const QColor kMaintCardRed = QColor::fromRgba(0xFFD32F2F);
-const QColor kMaintCardAmber = QColor::fromRgba(0xFFFFA000);
-const QColor kMaintCardDarkAmber = QColor::fromRgba(0xFFFF8F00);
-const QColor kMaintCardBlueGrey = QColor::fromRgba(0xFF607D8B);
-const QColor kMaintCardGrey = QColor::fromRgba(0xFF9E9E9E);
 
 QLabel* maintCardInfoLine(const QString& text, const QColor& color)
 {
@@ -63,19 +50,18 @@ ExpandableMaintenanceCardDeps ExpandableMaintenanceCardDeps::fromRegistry(Servic
 
 ExpandableMaintenanceCard::ExpandableMaintenanceCard(ExpandableMaintenanceCardEntry entry,
                                                      ExpandableMaintenanceCardDeps deps, QWidget* parent)
-    : QFrame(parent)
+    : ExpandableCard(QStringLiteral("expandableMaintenanceCard"),
+                     {.header = QStringLiteral("maintenanceCardHeader"),
+                      .details = QStringLiteral("maintenanceCardDetails"),
+                      .curve = QEasingCurve::InOutQuad,
+                      .raise = Raise{.openDrop = 1}},
+                     parent)
     , m_entry(std::move(entry))
     , m_deps(std::move(deps))
 {
-    setObjectName(QStringLiteral("expandableMaintenanceCard"));
     setProperty("card", true);
-    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(
         "#expandableMaintenanceCard { background: white; border-radius: 12px; border: 1px solid #EEEEEE; }"));
-    auto* shadow = new ShadowEffect(this);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    setGraphicsEffect(shadow);
     build();
     update();
 }
@@ -119,18 +105,18 @@ QColor ExpandableMaintenanceCard::statusColor() const
 {
     if (isVirtual()) {
         if (m_entry.labelColor == LabelColor::red)
-            return kMaintCardRed;
+            return Shades::red700;
         if (m_entry.labelColor == LabelColor::yellow)
-            return kMaintCardAmber;
-        return m_entry.isOffSeason ? kMaintCardBlueGrey : kMaintCardGrey;
+            return Shades::amber700;
+        return m_entry.isOffSeason ? Shades::blueGrey500 : Shades::grey500;
     }
     switch (m_entry.maintenance.status) {
     case MaintenanceStatus::IN_PROGRESS:
-        return kMaintCardBlue;
+        return Shades::blue700;
     case MaintenanceStatus::PAUSED:
-        return kMaintCardOrange;
+        return Shades::orange700;
     case MaintenanceStatus::COMPLETED:
-        return kMaintCardGreen;
+        return Shades::green700;
     default:
         return AppColors::primary;
     }
@@ -176,13 +162,7 @@ void ExpandableMaintenanceCard::build()
 {
     using namespace ExpandableCardParts;
     const Maintenance& m = m_entry.maintenance;
-    auto* column = Box::column(this, {14, 12, 14, 12}, 8);
-
-    m_header = new QWidget;
-    m_header->setObjectName(QStringLiteral("maintenanceCardHeader"));
-    m_header->setCursor(Qt::PointingHandCursor);
-    m_header->installEventFilter(this);
-    auto* row = Box::row(m_header, {0, 0, 0, 0}, 12);
+    QHBoxLayout* row = headerRow();
     auto* iconBox = new QWidget;
     iconBox->setFixedSize(50, 50);
     m_icon = new QLabel(iconBox);
@@ -205,7 +185,7 @@ void ExpandableMaintenanceCard::build()
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
     auto* calendar = new QLabel;
-    calendar->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), kMaintCardGrey, 14));
+    calendar->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), Shades::grey500, 14));
     line->addWidget(calendar);
     line->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
         m.date.toString(QStringLiteral("dd.MM.yyyy"))));
@@ -216,39 +196,31 @@ void ExpandableMaintenanceCard::build()
     line->addStretch(1);
     texts->addLayout(line);
     if (isVirtual() && m_entry.labelColor == LabelColor::red)
-        m_labelLine = maintCardInfoLine(QStringLiteral("Kırmızı etiketli, bakıma dahil değil"), kMaintCardRed);
+        m_labelLine = maintCardInfoLine(QStringLiteral("Kırmızı etiketli, bakıma dahil değil"), Shades::red700);
     else if (isVirtual() && m_entry.labelColor == LabelColor::yellow)
-        m_labelLine = maintCardInfoLine(QStringLiteral("Sarı etiketli, bakıma dahil değil"), kMaintCardDarkAmber);
+        m_labelLine = maintCardInfoLine(QStringLiteral("Sarı etiketli, bakıma dahil değil"), Shades::amber800);
     if (m_labelLine)
         texts->addWidget(m_labelLine);
     if (isVirtual() && m_entry.isOffSeason) {
-        m_offSeasonLine = maintCardInfoLine(QStringLiteral("Sezon dışında, bakıma dahil değil"), kMaintCardBlueGrey);
+        m_offSeasonLine = maintCardInfoLine(QStringLiteral("Sezon dışında, bakıma dahil değil"), Shades::blueGrey500);
         texts->addWidget(m_offSeasonLine);
     }
     row->addLayout(texts, 1);
-    m_arrow = new QLabel;
-    row->addWidget(m_arrow);
-    column->addWidget(m_header);
+    setArrowColor(statusColor());
+    row->addWidget(arrow());
 
-    m_details = new QWidget;
-    m_details->setObjectName(QStringLiteral("maintenanceCardDetails"));
-    auto* details = Box::column(m_details, {0, 8, 0, 0}, 6);
+    QVBoxLayout* details = detailsColumn();
     const QString both =
         (m_entry.buildingName.isEmpty() ? QStringLiteral("Bina bilgisi yok") : m_entry.buildingName) +
         QStringLiteral(" - ") +
         (m_entry.elevatorName.isEmpty() ? QStringLiteral("Asansör bilgisi yok") : m_entry.elevatorName);
-    details->addWidget(detailRow(QStringLiteral("business"), QStringLiteral("Bina ve Asansör"), m_buildingRow, both));
-    QLabel* ignored = nullptr;
-    details->addWidget(detailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), ignored, m_entry.address));
-    details->addWidget(detailRow(QStringLiteral("map"), QStringLiteral("İlçe"), ignored, m_entry.district));
-    details->addWidget(
-        detailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), ignored, m_entry.serialNumber));
-    m_managerRows = new QWidget;
-    auto* managers = Box::column(m_managerRows, {0, 0, 0, 0}, 6);
-    managers->addWidget(detailRow(QStringLiteral("person"), QStringLiteral("Yapı Yöneticisi"), m_managerName, QString()));
-    managers->addWidget(detailRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_managerPhone, QString()));
-    m_managerRows->hide();
-    details->addWidget(m_managerRows);
+    const ElevatorRows rows = addElevatorRows();
+    m_buildingRow = rows.both;
+    m_buildingRow->setText(both);
+    rows.address->setText(m_entry.address);
+    rows.district->setText(m_entry.district);
+    rows.serial->setText(m_entry.serialNumber);
+    addManagerRows();
     if (m.isPeriodic && m.maintenanceMonth) {
         QString period = monthName(*m.maintenanceMonth);
         if (m.maintenanceYear)
@@ -257,34 +229,14 @@ void ExpandableMaintenanceCard::build()
             detailRow(QStringLiteral("event_repeat"), QStringLiteral("Periyodik Bakım Dönemi"), m_periodRow, period));
     }
     if (m.notes && !m.notes->isEmpty()) {
-        auto* box = new QFrame;
-        box->setObjectName(QStringLiteral("maintenanceCardNotes"));
-        box->setStyleSheet(QStringLiteral("#maintenanceCardNotes { background: #F5F5F5; border-radius: 8px; }"));
-        auto* boxColumn = Box::column(box, {10, 8, 10, 8});
-        boxColumn->addWidget(
-            AppTypography::labelMedium().withWeight(600).withColor(AppColors::textSecondary).label(QStringLiteral("Notlar")));
-        QLabel* text = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(*m.notes);
-        text->setWordWrap(true);
-        boxColumn->addWidget(text);
-        m_notesBox = box;
-        details->addWidget(box);
+        QLabel* text = nullptr;
+        m_notesBox = addNoteBox(QStringLiteral("maintenanceCardNotes"), QString(), QStringLiteral("Notlar"), text);
+        text->setText(*m.notes);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    m_detailButton = actionButton(QStringLiteral("maintenanceCardDetail"), QStringLiteral("info"), QStringLiteral("Detay"),
-                                  AppColors::primary);
-    m_mapButton = actionButton(QStringLiteral("maintenanceCardMap"), QStringLiteral("map"), QStringLiteral("Harita"),
-                               kMaintCardBlue);
-    m_routeButton = actionButton(QStringLiteral("maintenanceCardRoute"), QStringLiteral("directions"),
-                                 QStringLiteral("Rota"), kMaintCardGreen);
-    for (QPushButton* b : {m_detailButton, m_mapButton, m_routeButton})
-        buttons->addWidget(b, 1);
-    details->addLayout(buttons);
-    connect(m_detailButton, &QPushButton::clicked, this, &ExpandableMaintenanceCard::detail);
-    connect(m_mapButton, &QPushButton::clicked, this, &ExpandableMaintenanceCard::showOnMap);
-    connect(m_routeButton, &QPushButton::clicked, this, &ExpandableMaintenanceCard::openRoute);
-    column->addWidget(m_details);
-    m_animation = makeExpander(m_details, 300, QEasingCurve::InOutQuad);
+    addPlaceActions({.names = QStringLiteral("maintenanceCard%1"), .mapColor = Shades::blue700, .routeColor = Shades::green700});
+    connect(detailButton(), &QPushButton::clicked, this, &ExpandableMaintenanceCard::detail);
+    connect(mapButton(), &QPushButton::clicked, this, &ExpandableMaintenanceCard::showOnMap);
+    connect(routeButton(), &QPushButton::clicked, this, &ExpandableMaintenanceCard::openRoute);
 }
 
 void ExpandableMaintenanceCard::update()
@@ -297,48 +249,27 @@ void ExpandableMaintenanceCard::update()
     m_chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; "
                                          "padding: 1px 6px; font-size: 11px; font-weight: 600; }")
                               .arg(status.name(), ExpandableCardParts::rgba(status, 0.15)));
-    m_icon->setPixmap(AppIcons::pixmap(statusIcon(), status, 24));
-    m_icon->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(ExpandableCardParts::rgba(status, 0.12)));
+    CardTile::paint(m_icon, statusIcon(), status);
     m_number->setStyleSheet(QStringLiteral("QLabel { background: white; color: %1; border: 1.5px solid %1; "
                                            "border-radius: 10px; font-size: 10px; font-weight: 700; }")
                                 .arg(status.name()));
-    m_arrow->setPixmap(AppIcons::pixmap(m_expanded ? QStringLiteral("keyboard_arrow_up")
-                                                   : QStringLiteral("keyboard_arrow_down"),
-                                        status, 24));
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect()))
-        shadow->setBlurRadius(m_expanded ? 16 : 6);
-    const bool located = ExpandableCardParts::hasConfirmedPosition(m_building);
-    m_mapButton->setEnabled(located);
-    m_routeButton->setEnabled(located);
-    const bool manager = m_building && m_building->manager;
-    m_managerRows->setVisible(manager);
-    if (manager) {
-        m_managerName->setText(m_building->manager->fullName);
-        m_managerPhone->setText(m_building->manager->phone);
-    }
+    offerPlace(m_building);
+    showManager(m_building);
 }
 
+// The title is cut to the header's width.
 bool ExpandableMaintenanceCard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_header && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        toggleExpansion();
-        return true;
-    }
-    if (watched == m_header && event->type() == QEvent::Resize)
+    if (watched == header() && event->type() == QEvent::Resize)
         update();
-    return QFrame::eventFilter(watched, event);
+    return ExpandableCard::eventFilter(watched, event);
 }
 
-void ExpandableMaintenanceCard::toggleExpansion()
+void ExpandableMaintenanceCard::expansionToggled(bool open)
 {
-    m_expanded = !m_expanded;
     update();
-    ExpandableCardParts::runExpander(m_animation, m_details, m_expanded);
-    if (m_expanded)
+    if (open)
         QCoro::connect(loadBuilding(), this, [] {});
-    emit expansionChanged(m_expanded);
 }
 
 // ---------------------------------------------------------------- actions
@@ -419,31 +350,22 @@ void ExpandableMaintenanceCard::showOnMap()
 {
     if (!m_building)
         return;
-    PageNavigator* navigator = PageNavigator::of(this);
-    QWidget* page = navigator && m_deps.page
-                        ? m_deps.page(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), m_building->id}})
-                        : nullptr;
-    if (!page) {
-        SnackBar::error(this, QStringLiteral("Harita açılırken hata oluştu"));
-        return;
-    }
-    navigator->push(page, [](const QVariant&) {});
-}
-
-UrlOpener& ExpandableMaintenanceCard::urls() const
-{
-    return m_deps.urls ? *m_deps.urls : UrlOpener::shared();
+    std::function<QWidget*(const QString&)> map;
+    if (const auto page = m_deps.page)
+        map = [page](const QString& id) {
+            return page(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), id}});
+        };
+    openMapPage(map, m_building->id);
 }
 
 QList<QUrl> ExpandableMaintenanceCard::routeLinks() const
 {
-    return m_building ? ExpandableCardParts::routeLinks(*m_building, m_deps.mapsHost, m_deps.shortMapsHost)
-                      : QList<QUrl>{};
+    return ExpandableCard::routeLinks(m_deps, m_building);
 }
 
+// The button waits for a confirmed position: so does a call.
 void ExpandableMaintenanceCard::openRoute()
 {
-    if (!ExpandableCardParts::hasConfirmedPosition(m_building))
-        return;
-    ExpandableCardParts::openRoute(this, urls(), routeLinks(), m_building->name);
+    if (ExpandableCardParts::hasConfirmedPosition(m_building))
+        ExpandableCard::openRoute(m_deps, m_building);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/expandable_card.h"
 #include "enums/label_color.h"
 #include "models/building.h"
 #include "models/elevator.h"
@@ -7,7 +8,6 @@
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
-#include <QFrame>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -19,20 +19,13 @@ class ServiceLocator;
 class IElevatorService;
 class QLabel;
 class QPushButton;
-class QVariantAnimation;
-class UrlOpener;
 
-struct ExpandableMaintenanceCardDeps {
+struct ExpandableMaintenanceCardDeps : CardPlaceLinks {
     IElevatorService* elevators = nullptr;
     IBuildingService* buildings = nullptr;
     // Pages pushed over the list ("MaintenanceDetailScreen",
     // "elevator/ElevatorDetailScreen", "ElevatorMapScreenMobile"); none: nothing opens.
     std::function<QWidget*(const QString& screen, const QVariantMap& args)> page;
-    // None: the shared opener.
-    UrlOpener* urls = nullptr;
-    // The map service's hosts (settings).
-    QString mapsHost = QStringLiteral("https://www.google.com");
-    QString shortMapsHost = QStringLiteral("https://maps.google.com");
 
     static ExpandableMaintenanceCardDeps fromRegistry(ServiceLocator& registry);
 };
@@ -58,7 +51,7 @@ struct ExpandableMaintenanceCardEntry {
 // title, date, status chip and, for placeholders, why it is left out; opened:
 // the elevator and building, the building's manager (the building is read at
 // the first opening), the period, the notes and "Detay", "Harita", "Rota".
-class ExpandableMaintenanceCard : public QFrame {
+class ExpandableMaintenanceCard : public ExpandableCard {
     Q_OBJECT
 public:
     ExpandableMaintenanceCard(ExpandableMaintenanceCardEntry entry, ExpandableMaintenanceCardDeps deps,
@@ -67,7 +60,6 @@ public:
 
     const Maintenance& maintenance() const { return m_entry.maintenance; }
     bool isVirtual() const;
-    bool isExpanded() const { return m_expanded; }
     bool isLoadingBuilding() const { return m_loadingBuilding; }
     const std::optional<Building>& building() const { return m_building; }
     int buildingLoads() const { return m_buildingLoads; }
@@ -78,7 +70,6 @@ public:
     QString titleText() const;
     static QString monthName(int month);
 
-    void toggleExpansion();
     OwnedTask<void> loadBuilding();
     void showOnMap();
     void openRoute();
@@ -94,52 +85,31 @@ public:
     QLabel* numberBadge() const { return m_number; }
     QLabel* buildingRow() const { return m_buildingRow; }
     QLabel* periodRow() const { return m_periodRow; }
-    QWidget* managerRows() const { return m_managerRows; }
-    QLabel* managerName() const { return m_managerName; }
-    QLabel* managerPhone() const { return m_managerPhone; }
     QWidget* notesBox() const { return m_notesBox; }
-    QWidget* details() const { return m_details; }
-    QPushButton* detailButton() const { return m_detailButton; }
-    QPushButton* mapButton() const { return m_mapButton; }
-    QPushButton* routeButton() const { return m_routeButton; }
-
-signals:
-    void expansionChanged(bool expanded);
 
 protected:
+    void expansionToggled(bool open) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
     void update();
     void detail();
-    UrlOpener& urls() const;
 
     ExpandableMaintenanceCardEntry m_entry;
     ExpandableMaintenanceCardDeps m_deps;
-    bool m_expanded = false;
     std::optional<Elevator> m_elevator;
     std::optional<Building> m_building;
     bool m_loadingBuilding = false;
     int m_buildingLoads = 0;
 
-    QWidget* m_header = nullptr;
-    QWidget* m_details = nullptr;
-    QVariantAnimation* m_animation = nullptr;
     QLabel* m_icon = nullptr;
     QLabel* m_number = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_chip = nullptr;
     QLabel* m_labelLine = nullptr;
     QLabel* m_offSeasonLine = nullptr;
-    QLabel* m_arrow = nullptr;
     QLabel* m_buildingRow = nullptr;
     QLabel* m_periodRow = nullptr;
-    QWidget* m_managerRows = nullptr;
-    QLabel* m_managerName = nullptr;
-    QLabel* m_managerPhone = nullptr;
     QWidget* m_notesBox = nullptr;
-    QPushButton* m_detailButton = nullptr;
-    QPushButton* m_mapButton = nullptr;
-    QPushButton* m_routeButton = nullptr;
 };

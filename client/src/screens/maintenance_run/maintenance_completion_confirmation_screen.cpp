@@ -15,6 +15,7 @@
 #include "layouts/page_scaffold.h"
 #include "services/edge_function_service.h"
 #include "screens/onsite/work_location_check.h"
+#include "screens/maintenance_run/work_edits.h"
 #include "services/google_maps_service.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -29,6 +30,7 @@
 #include "utils/logger.h"
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
+#include "theme/shades.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -43,11 +45,6 @@
 
 namespace {
 
-const QColor kDoneGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kDoneOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kDoneBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kDoneRed = QColor::fromRgba(0xFFF44336);
-const QColor kDoneGrey = QColor::fromRgba(0xFF9E9E9E);
 
 // A choice box: radio mark and label; the chosen one tinted in its colour.
 QPushButton* doneChoice(const QString& text, bool chosen, const QColor& color)
@@ -124,7 +121,7 @@ MaintenanceCompletionConfirmationScreen::MaintenanceCompletionConfirmationScreen
     m_confirm->setMinimumHeight(44);
     m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; "
                                             "font-weight: 700; } QPushButton:disabled { background: #A5D6A7; }")
-                                 .arg(kDoneGreen.name()));
+                                 .arg(Shades::green500.name()));
     startsRequest(m_confirm, [this] { return confirmCompletion(); });
     row->addWidget(m_cancel, 1);
     row->addWidget(m_confirm, 2);
@@ -215,9 +212,9 @@ QWidget* MaintenanceCompletionConfirmationScreen::headerCard()
 
 QWidget* MaintenanceCompletionConfirmationScreen::infoCard()
 {
-    auto* box = new TintedBox(kDoneBlue);
+    auto* box = new TintedBox(Shades::blue500);
     auto* line = new QHBoxLayout;
-    line->addWidget(new IconView(QStringLiteral("info"), kDoneBlue, 22), 0, Qt::AlignTop);
+    line->addWidget(new IconView(QStringLiteral("info"), Shades::blue500, 22), 0, Qt::AlignTop);
     QLabel* text = AppTypography::bodyMedium().label(
         QStringLiteral("Çözülmeyen sorunlar için otomatik olarak tek bir arıza kaydı oluşturulacaktır."));
     text->setWordWrap(true);
@@ -232,7 +229,7 @@ QWidget* MaintenanceCompletionConfirmationScreen::noIssuesCard()
     card->setObjectName(QStringLiteral("doneNoIssues"));
     card->setStyleSheet(QStringLiteral("#doneNoIssues { background: white; border-radius: 12px; }"));
     auto* column = Box::column(card, {16, 16, 16, 16});
-    column->addWidget(new IconView(QStringLiteral("check_circle"), kDoneGreen, 48), 0, Qt::AlignHCenter);
+    column->addWidget(new IconView(QStringLiteral("check_circle"), Shades::green500, 48), 0, Qt::AlignHCenter);
     column->addWidget(AppTypography::titleMedium().label(QStringLiteral("Tüm kontroller uygun durumda")), 0,
                       Qt::AlignHCenter);
     column->addWidget(AppTypography::bodyMedium()
@@ -246,17 +243,17 @@ QWidget* MaintenanceCompletionConfirmationScreen::unsuitableItemsCard()
 {
     auto* card = new DetailCard(QStringLiteral("Uygunsuz Bulunan Maddeler"), QStringLiteral("warning"));
     card->setProperty("section", QStringLiteral("doneUnsuitable"));
-    card->setTitleColor(kDoneOrange);
-    card->setIconTint(kDoneOrange);
+    card->setTitleColor(Shades::orange500);
+    card->setIconTint(Shades::orange500);
     card->rows()->addWidget(AppTypography::bodyMedium().label(QStringLiteral("Aşağıdaki maddeler için işlem seçin:")));
     for (const ChecklistItem& item : m_unsuitable) {
         if (item.isSolved.value_or(false))
             continue;
-        auto* box = new TintedBox(kDoneOrange);
+        auto* box = new TintedBox(Shades::orange500);
         box->setObjectName(QStringLiteral("doneItem"));
         box->setProperty("title", item.title);
         auto* head = new QHBoxLayout;
-        head->addWidget(new IconView(QStringLiteral("warning_amber"), kDoneOrange, 20), 0, Qt::AlignTop);
+        head->addWidget(new IconView(QStringLiteral("warning_amber"), Shades::orange500, 20), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         QLabel* title = AppTypography::bodyMedium().withWeight(700).label(item.title);
         title->setWordWrap(true);
@@ -274,7 +271,7 @@ QWidget* MaintenanceCompletionConfirmationScreen::unsuitableItemsCard()
         QPushButton* issue = doneChoice(QStringLiteral("Arıza Kaydı\nOluştur"),
                                         current == QLatin1String(createIssue), AppColors::primary);
         issue->setObjectName(QStringLiteral("doneCreateIssue"));
-        QPushButton* note = doneChoice(QStringLiteral("Arızaları\nNot Al"), current == QLatin1String(noteOnly), kDoneBlue);
+        QPushButton* note = doneChoice(QStringLiteral("Arızaları\nNot Al"), current == QLatin1String(noteOnly), Shades::blue500);
         note->setObjectName(QStringLiteral("doneNoteOnly"));
         const QString t = item.title;
         connect(issue, &QPushButton::clicked, this,
@@ -302,12 +299,12 @@ QWidget* MaintenanceCompletionConfirmationScreen::severityCard()
         IssueSeverity severity;
         const char* text;
         QColor color;
-    } options[] = {{IssueSeverity::LOW, "Düşük", kDoneGreen},
-                   {IssueSeverity::MEDIUM, "Orta", kDoneOrange},
-                   {IssueSeverity::HIGH, "Yüksek", kDoneRed}};
+    } options[] = {{IssueSeverity::LOW, "Düşük", Shades::green500},
+                   {IssueSeverity::MEDIUM, "Orta", Shades::orange500},
+                   {IssueSeverity::HIGH, "Yüksek", Shades::red500}};
     for (const auto& o : options) {
         const bool chosen = m_severity == o.severity;
-        QPushButton* box = doneChoice(QString::fromUtf8(o.text), chosen, chosen ? o.color : kDoneGrey);
+        QPushButton* box = doneChoice(QString::fromUtf8(o.text), chosen, chosen ? o.color : Shades::grey500);
         box->setText((chosen ? QStringLiteral("✓  ") : QString()) + QString::fromUtf8(o.text));
         box->setObjectName(QStringLiteral("doneSeverityOption"));
         box->setProperty("severity", int(o.severity));

@@ -21,6 +21,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
+#include "utils/distinct_sorted.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -45,18 +46,8 @@ int selectionShownRank(const Maintenance& m)
 {
     if (TechnicianMaintenanceListData::isVirtual(m))
         return 5;
-    switch (m.status) {
-    case MaintenanceStatus::IN_PROGRESS:
-        return 1;
-    case MaintenanceStatus::PAUSED:
-        return 2;
-    case MaintenanceStatus::ASSIGNED:
-        return 3;
-    case MaintenanceStatus::COMPLETED:
-        return 4;
-    default:
-        return 5;
-    }
+    return TechnicianMaintenanceListData::rank(m.status, {MaintenanceStatus::IN_PROGRESS, MaintenanceStatus::PAUSED,
+                                                          MaintenanceStatus::ASSIGNED, MaintenanceStatus::COMPLETED});
 }
 
 bool selectionKeeps(const Maintenance& m, const QString& status)
@@ -590,12 +581,7 @@ QString MaintenanceSelectionScreen::rateText() const
 
 QStringList MaintenanceSelectionScreen::districtChoices() const
 {
-    QSet<QString> seen;
-    for (const QString& d : m_data.districts)
-        seen.insert(d);
-    QStringList list(seen.begin(), seen.end());
-    std::sort(list.begin(), list.end());
-    return list;
+    return distinctSorted(m_data.districts.values(), std::identity{});
 }
 
 QWidget* MaintenanceSelectionScreen::buildSummaryCard()

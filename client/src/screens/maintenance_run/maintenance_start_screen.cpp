@@ -13,6 +13,7 @@
 #include "screens/maintenance_run/maintenance_completion_confirmation_screen.h"
 #include "screens/maintenance_run/maintenance_completions.h"
 #include "screens/maintenance_run/work_edits.h"
+#include "theme/shades.h"
 #include "services/connectivity_helper_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
@@ -52,10 +53,6 @@ namespace {
 
 using Mark = MaintenanceRunState::Mark;
 
-const QColor kRunGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kRunBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kRunOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kRunGrey = QColor::fromRgba(0xFF757575);
 
 QWidget* runLabelValue(const QString& label, const QString& value)
 {
@@ -64,7 +61,7 @@ QWidget* runLabelValue(const QString& label, const QString& value)
     row->setProperty("label", label);
     row->setProperty("value", value);
     auto* line = Box::row(row, {0, 2, 0, 2});
-    line->addWidget(AppTypography::bodyMedium().withColor(kRunGrey).label(label));
+    line->addWidget(AppTypography::bodyMedium().withColor(Shades::grey600).label(label));
     QLabel* v = AppTypography::bodyMedium().withWeight(600).label(value);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     v->setWordWrap(true);
@@ -793,7 +790,7 @@ QWidget* MaintenanceStartScreen::editModeCard()
          .radius = 12,
          .marginX = 14,
          .marginY = 12,
-         .iconColor = kRunOrange,
+         .iconColor = Shades::orange500,
          .iconSize = 24,
          .titleColor = QColor::fromRgba(0xFFE65100),
          .title = QStringLiteral("Arıza kayıtları bu ekrandan değişmez"),
@@ -811,7 +808,7 @@ QWidget* MaintenanceStartScreen::remindersCard()
     auto* rows = new QVBoxLayout(box);
     const auto entry = [&](const QString& label, QLabel* value) {
         auto* line = new QHBoxLayout;
-        line->addWidget(new IconView(QStringLiteral("info_outline"), kRunBlue, 18), 0, Qt::AlignTop);
+        line->addWidget(new IconView(QStringLiteral("info_outline"), Shades::blue500, 18), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->addWidget(AppTypography::bodyMedium().withWeight(700).label(label));
         value->setWordWrap(true);
@@ -822,7 +819,7 @@ QWidget* MaintenanceStartScreen::remindersCard()
     };
     const QString description = m_maintenance ? m_maintenance->description.value_or(QString()) : QString();
     if (description.isEmpty()) {
-        QLabel* none = AppTypography::bodyMedium().withColor(kRunGrey).label(QStringLiteral("Ön bilgi yazılmamış"));
+        QLabel* none = AppTypography::bodyMedium().withColor(Shades::grey600).label(QStringLiteral("Ön bilgi yazılmamış"));
         QFont f = none->font();
         f.setItalic(true);
         none->setFont(f);
@@ -899,7 +896,7 @@ QWidget* MaintenanceStartScreen::actionCard()
                                 m_isEditMode ? QStringLiteral("save") : QStringLiteral("task_alt"));
     card->setProperty("section", QStringLiteral("runActions"));
     if (m_isEditMode) {
-        QLabel* text = AppTypography::bodySmall().withColor(kRunGrey).label(
+        QLabel* text = AppTypography::bodySmall().withColor(Shades::grey600).label(
             QStringLiteral("Arıza kayıtları bu ekrandan değişmez. Değişiklikleri kaydetmek için devam edin."));
         text->setWordWrap(true);
         card->rows()->addWidget(text);
@@ -910,7 +907,7 @@ QWidget* MaintenanceStartScreen::actionCard()
     m_action->setButtonIcon(AppIcons::icon(m_isEditMode ? QStringLiteral("save") : QStringLiteral("check"), Qt::white, 20));
     m_action->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 12px; "
                                            "font-weight: 700; } QPushButton:disabled { background: #BDBDBD; }")
-                                .arg(m_isEditMode ? AppColors::primary.name() : kRunGreen.name()));
+                                .arg(m_isEditMode ? AppColors::primary.name() : Shades::green500.name()));
     m_action->setBusy(m_isLoading);
     startsRequest(m_action, [this] { return m_isEditMode ? saveCompletedMaintenanceEdits() : completeMaintenance(); });
     card->rows()->addWidget(m_action);

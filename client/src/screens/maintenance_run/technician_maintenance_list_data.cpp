@@ -10,30 +10,14 @@ namespace {
 
 int listAssignedRank(MaintenanceStatus s)
 {
-    switch (s) {
-    case MaintenanceStatus::IN_PROGRESS:
-        return 1;
-    case MaintenanceStatus::PAUSED:
-        return 2;
-    case MaintenanceStatus::ASSIGNED:
-        return 3;
-    default:
-        return 4;
-    }
+    return TechnicianMaintenanceListData::rank(
+        s, {MaintenanceStatus::IN_PROGRESS, MaintenanceStatus::PAUSED, MaintenanceStatus::ASSIGNED});
 }
 
 int listPeriodicRank(MaintenanceStatus s)
 {
-    switch (s) {
-    case MaintenanceStatus::IN_PROGRESS:
-        return 1;
-    case MaintenanceStatus::PAUSED:
-        return 2;
-    case MaintenanceStatus::COMPLETED:
-        return 3;
-    default:
-        return 4;
-    }
+    return TechnicianMaintenanceListData::rank(
+        s, {MaintenanceStatus::IN_PROGRESS, MaintenanceStatus::PAUSED, MaintenanceStatus::COMPLETED});
 }
 
 bool listCompletedThisMonth(const Maintenance& m, int year, int month)
@@ -58,6 +42,12 @@ PeriodicMaintenanceOverview listOverviewOf(const Elevator& e, bool required)
 }
 
 } // namespace
+
+int TechnicianMaintenanceListData::rank(MaintenanceStatus status, std::initializer_list<MaintenanceStatus> order)
+{
+    const auto at = std::find(order.begin(), order.end(), status);
+    return static_cast<int>(at - order.begin()) + 1;
+}
 
 QString TechnicianMaintenanceListData::displayName(const Elevator& elevator)
 {

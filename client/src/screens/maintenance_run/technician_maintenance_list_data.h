@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QString>
 
+#include <initializer_list>
+
 // The technician's maintenance list of one month, made from what a full load
 // fetched: the non-periodic visits, the periodic rows with one placeholder
 // ("pending_" + elevator id) for each elevator still to be done, the
@@ -38,6 +40,8 @@ public:
 
     static bool isVirtual(const Maintenance& m) { return m.id.startsWith(QLatin1String(pendingPrefix)); }
     static Maintenance virtualEntry(const PeriodicMaintenanceOverview& overview, const QDateTime& now);
+    // A status's place in `order` from 1; one after the last for the others.
+    static int rank(MaintenanceStatus status, std::initializer_list<MaintenanceStatus> order);
     // The custom label, else "Asansör " and the serial number.
     static QString displayName(const Elevator& elevator);
 

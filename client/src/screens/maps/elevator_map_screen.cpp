@@ -29,6 +29,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
+#include "theme/shades.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -50,8 +51,6 @@ namespace {
 
 namespace Rules = BuildingMapRules;
 
-const QColor kMapBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kMapGreen = QColor::fromRgba(0xFF4CAF50);
 const QString kMapEmptyTitle = QStringLiteral("Koordinatları Doğrulanmış Bina Bulunamadı");
 const QString kMapNoConfirmed = QStringLiteral("Koordinatları doğrulanmış bina bulunamadı");
 const QString kMapUnknownTechnician = QStringLiteral("Bilinmeyen Teknisyen");
@@ -699,7 +698,7 @@ void ElevatorMapScreen::onTechnicianLocationTapped(const TechnicianLocationMarke
         auto* sheet = new BottomSheet(this);
         sheet->setObjectName(QStringLiteral("technicianLocationSheet"));
         auto* row = new QHBoxLayout;
-        row->addWidget(new IconView(QStringLiteral("person_pin"), kMapBlue, 28));
+        row->addWidget(new IconView(QStringLiteral("person_pin"), Shades::blue500, 28));
         row->addWidget(AppTypography::titleMedium().withWeight(700).label(marker.name), 1);
         auto* close = MapViewParts::iconButton(QStringLiteral("close"), QStringLiteral("sheetClose"));
         connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
@@ -711,7 +710,7 @@ void ElevatorMapScreen::onTechnicianLocationTapped(const TechnicianLocationMarke
     }
     QVBoxLayout* rows = nullptr;
     AppDialog* dialog = MapViewParts::dialog(QStringLiteral("technicianLocationDialog"), marker.name,
-                                             QStringLiteral("person_pin"), kMapBlue, 500, this, &rows);
+                                             QStringLiteral("person_pin"), Shades::blue500, 500, this, &rows);
     const auto addRow = [rows](const QString& label, const QString& value) {
         MapViewParts::infoRow(rows, {}, label, value, 120);
     };
@@ -815,7 +814,7 @@ void ElevatorMapScreen::showMobileBuildingDialog(const BuildingMapMarker& marker
     QPointer<ElevatorMapScreen> self(this);
     if (technician) {
         auto* detail = mapActionButton(QStringLiteral("Detay"), QStringLiteral("info"), AppColors::primary);
-        auto* route = mapActionButton(QStringLiteral("Rota"), QStringLiteral("directions"), kMapGreen);
+        auto* route = mapActionButton(QStringLiteral("Rota"), QStringLiteral("directions"), Shades::green500);
         connect(detail, &QPushButton::clicked, dialog, [dialog, self, id = marker.id] {
             dialog->accept();
             if (self && self->m_deps.page && self->pages())

@@ -12,6 +12,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "theme/shadow_effect.h"
+#include "theme/shades.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -28,7 +29,6 @@ namespace {
 
 namespace ViewRules = BuildingMapRules;
 
-const QColor kMapViewBlue = QColor::fromRgba(0xFF2196F3);
 
 QFrame* mapViewCard(int radius = 12)
 {
@@ -380,8 +380,8 @@ QWidget* ElevatorMapScreen::buildMapView()
     m_technicianCounterBox = techBox;
     techBox->setObjectName(QStringLiteral("mapViewCard"));
     auto* t = Box::row(techBox, {12, 8, 16, 8}, 10);
-    t->addWidget(mapViewTinted(QStringLiteral("person_pin"), kMapViewBlue));
-    m_technicianCount = AppTypography::titleLarge().withWeight(700).withColor(kMapViewBlue).label(QStringLiteral("0"));
+    t->addWidget(mapViewTinted(QStringLiteral("person_pin"), Shades::blue500));
+    m_technicianCount = AppTypography::titleLarge().withWeight(700).withColor(Shades::blue500).label(QStringLiteral("0"));
     m_technicianCount->setObjectName(QStringLiteral("mapTechnicianCount"));
     t->addWidget(m_technicianCount);
     t->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
@@ -454,7 +454,7 @@ void ElevatorMapScreen::refreshMarkers()
         for (const TechnicianLocationMarker& m : m_technicianMarkers)
             markers.append({QStringLiteral("t:") + m.technicianId, {m.latitude, m.longitude}, 50,
                             ViewRules::technicianMarkerColor(m, t), QStringLiteral("person_pin"), 28,
-                            isDesktop() ? m.name : QString(), kMapViewBlue});
+                            isDesktop() ? m.name : QString(), Shades::blue500});
     }
     m_map->setMarkers(markers);
 }
@@ -496,13 +496,13 @@ void ElevatorMapScreen::refreshFilterCard()
     m_layerSwitch->setVisible(isManager());
     m_layerSwitch->setIcon(AppIcons::icon(m_showTechnicians ? QStringLiteral("check_circle")
                                                             : QStringLiteral("radio_button_unchecked"),
-                                          m_showTechnicians ? kMapViewBlue : AppColors::textSecondary, 18));
-    const QColor ink = m_showTechnicians ? kMapViewBlue : AppColors::textSecondary;
+                                          m_showTechnicians ? Shades::blue500 : AppColors::textSecondary, 18));
+    const QColor ink = m_showTechnicians ? Shades::blue500 : AppColors::textSecondary;
     m_layerSwitch->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                                                 " border-radius: 8px; text-align: left; padding: 0 10px;"
                                                 " font-weight: 600; }")
                                      .arg(AppColors::css(AppColors::withOpacity(ink, 10)), AppColors::css(ink),
-                                          AppColors::css(m_showTechnicians ? kMapViewBlue : AppColors::border)));
+                                          AppColors::css(m_showTechnicians ? Shades::blue500 : AppColors::border)));
     m_filterCard->adjustSize();
 }
 

@@ -17,6 +17,7 @@
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "theme/shades.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -35,10 +36,6 @@
 
 namespace {
 
-const QColor kGeoDialogGreen = QColor::fromRgba(0xFF388E3C);
-const QColor kGeoDialogOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kGeoDialogRed = QColor::fromRgba(0xFFD32F2F);
-const QColor kGeoDialogBlue = QColor::fromRgba(0xFF1976D2);
 
 QFrame* geoTintedBox(const QString& name, const QColor& color)
 {
@@ -98,7 +95,7 @@ AppDialog* GeocodingDashboardScreen::showBuildingDetailDialog(const Building& bu
     auto confirmed = std::make_shared<bool>(building.isConfirmed.value_or(false));
     auto* dialog = new AppDialog({.title = building.name,
                                   .icon = hasCoordinates ? QStringLiteral("location_on") : QStringLiteral("location_off"),
-                                  .iconColor = hasCoordinates ? kGeoDialogGreen : kGeoDialogRed,
+                                  .iconColor = hasCoordinates ? Shades::green700 : Shades::red700,
                                   .width = 640},
                                  this);
     dialog->setObjectName(QStringLiteral("geocodingDetailDialog"));
@@ -130,7 +127,7 @@ AppDialog* GeocodingDashboardScreen::showBuildingDetailDialog(const Building& bu
         checkLine->addWidget(check);
         boxColumn->addLayout(checkLine);
         const auto paint = [box, icon, text, check, confirmed] {
-            const QColor color = *confirmed ? kGeoDialogGreen : AppColors::primary;
+            const QColor color = *confirmed ? Shades::green700 : AppColors::primary;
             box->setStyleSheet(QStringLiteral("#geocodingStatusBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                    .arg(AppColors::css(AppColors::withOpacity(color, 10)),
                                         AppColors::css(AppColors::withOpacity(color, 30))));
@@ -149,9 +146,9 @@ AppDialog* GeocodingDashboardScreen::showBuildingDetailDialog(const Building& bu
         });
         column->addWidget(box);
     } else {
-        QFrame* box = geoTintedBox(QStringLiteral("geocodingMissingBox"), kGeoDialogOrange);
+        QFrame* box = geoTintedBox(QStringLiteral("geocodingMissingBox"), Shades::orange500);
         auto* line = Box::row(box, {12, 10, 12, 10}, 10);
-        line->addWidget(new IconView(QStringLiteral("location_off"), kGeoDialogOrange, 22));
+        line->addWidget(new IconView(QStringLiteral("location_off"), Shades::orange500, 22));
         QLabel* text = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(
             QStringLiteral("Bu yapı için henüz konum bilgisi bulunmuyor"));
         text->setWordWrap(true);
@@ -180,7 +177,7 @@ AppDialog* GeocodingDashboardScreen::showBuildingDetailDialog(const Building& bu
                                   start([building](GeocodingDashboardScreen* s) {
                                       QCoro::connect(s->openInGoogleMaps(building), s, [] {});
                                   })),
-                kGeoDialogGreen, QStringLiteral("map"));
+                Shades::green700, QStringLiteral("map"));
     const QDateTime now = m_deps.clock ? m_deps.clock() : FirmTime::now();
     if (hasCoordinates && building.isConfirmed.value_or(false) && building.lastCoordinateUpdate &&
         !building.canUpdateCoordinates(now))
@@ -188,7 +185,7 @@ AppDialog* GeocodingDashboardScreen::showBuildingDetailDialog(const Building& bu
                                   start([building](GeocodingDashboardScreen* s) {
                                       QCoro::connect(s->resetCoordinateUpdatePeriod(building), s, [] {});
                                   })),
-                kGeoDialogOrange, QStringLiteral("schedule"));
+                Shades::orange500, QStringLiteral("schedule"));
     dialog->openAndForget();
     return dialog;
 }
@@ -335,10 +332,10 @@ AppDialog* GeocodingDashboardScreen::showQrDistanceSettingsDialog()
     ends->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QStringLiteral("5000m")));
     boxColumn->addLayout(ends);
     column->addWidget(box);
-    QFrame* info = geoTintedBox(QStringLiteral("qrDistanceInfo"), kGeoDialogBlue);
+    QFrame* info = geoTintedBox(QStringLiteral("qrDistanceInfo"), Shades::blue700);
     auto* infoLine = Box::row(info, {12, 10, 12, 10});
-    infoLine->addWidget(new IconView(QStringLiteral("info"), kGeoDialogBlue, 20));
-    QLabel* infoText = AppTypography::bodySmall().withColor(kGeoDialogBlue).label(
+    infoLine->addWidget(new IconView(QStringLiteral("info"), Shades::blue700, 20));
+    QLabel* infoText = AppTypography::bodySmall().withColor(Shades::blue700).label(
         QStringLiteral("Teknisyen bu mesafeden uzakta ise QR kod işlemleri yapamaz."));
     infoText->setWordWrap(true);
     infoLine->addWidget(infoText, 1);
@@ -385,22 +382,22 @@ OwnedTask<void> GeocodingDashboardScreen::resetAllGeocodingData()
 {
     QPointer<GeocodingDashboardScreen> self(this);
     auto* dialog = new AppDialog({.title = QStringLiteral("TEHLİKELİ İŞLEM"), .icon = QStringLiteral("warning"),
-                                  .iconColor = kGeoDialogRed, .titleColor = kGeoDialogRed, .dismissible = false,
+                                  .iconColor = Shades::red700, .titleColor = Shades::red700, .dismissible = false,
                                   .width = 470},
                                  this);
     dialog->setObjectName(QStringLiteral("geocodingResetDialog"));
     auto* content = new QWidget;
     auto* column = Box::column(content, {0, 0, 0, 0}, 12);
-    QFrame* box = geoTintedBox(QStringLiteral("geocodingResetBox"), kGeoDialogRed);
+    QFrame* box = geoTintedBox(QStringLiteral("geocodingResetBox"), Shades::red700);
     auto* boxColumn = Box::column(box, {14, 12, 14, 12}, 4);
-    boxColumn->addWidget(AppTypography::titleSmall().withWeight(700).withColor(kGeoDialogRed).label(
+    boxColumn->addWidget(AppTypography::titleSmall().withWeight(700).withColor(Shades::red700).label(
         QStringLiteral("⚠️ BU İŞLEM GERİ ALINAMAZ")));
     boxColumn->addWidget(AppTypography::bodySmall().withColor(AppColors::textPrimary).label(
         QStringLiteral("Tüm yapıların geocoding verileri kalıcı olarak silinecek:")));
     for (const char* line : {"• Enlem ve boylam koordinatları", "• Geocoding tarihleri ve kaynakları",
                              "• Güvenilirlik oranları", "• Manuel onay durumları", "• Formatlanmış adres bilgileri"})
         boxColumn->addWidget(AppTypography::bodySmall().withColor(AppColors::textPrimary).label(QString::fromUtf8(line)));
-    QLabel* last = AppTypography::bodySmall().withWeight(700).withColor(kGeoDialogRed).label(
+    QLabel* last = AppTypography::bodySmall().withWeight(700).withColor(Shades::red700).label(
         QStringLiteral("TÜM YAPILAR \"BEKLEYİNG\" DURUMUNA GEÇECEKTİR!"));
     last->setWordWrap(true);
     boxColumn->addWidget(last);

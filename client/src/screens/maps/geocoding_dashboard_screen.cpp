@@ -16,6 +16,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
+#include "theme/shades.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -33,11 +34,6 @@
 
 namespace {
 
-const QColor kGeoGreen = QColor::fromRgba(0xFF388E3C);
-const QColor kGeoOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kGeoDeepOrange = QColor::fromRgba(0xFFF57C00);
-const QColor kGeoGrey = QColor::fromRgba(0xFF757575);
-const QColor kGeoCellText = QColor::fromRgba(0xFF333333);
 
 // The coordinate state of a building: text, colour and icon.
 struct GeoStatus {
@@ -49,10 +45,10 @@ struct GeoStatus {
 GeoStatus geoStatusOf(const Building& b)
 {
     if (!b.latitude || !b.longitude)
-        return {QStringLiteral("Bekleyen"), kGeoDeepOrange, QStringLiteral("location_searching")};
+        return {QStringLiteral("Bekleyen"), Shades::orange700, QStringLiteral("location_searching")};
     if (b.isConfirmed.value_or(false))
-        return {QStringLiteral("Doğrulandı"), kGeoGreen, QStringLiteral("verified")};
-    return {QStringLiteral("Doğrulanmadı"), kGeoOrange, QStringLiteral("location_on")};
+        return {QStringLiteral("Doğrulandı"), Shades::green700, QStringLiteral("verified")};
+    return {QStringLiteral("Doğrulanmadı"), Shades::orange500, QStringLiteral("location_on")};
 }
 
 QString geoTimeCell(const std::optional<QDateTime>& at)
@@ -70,11 +66,11 @@ QString geoCoordinateCell(const Building& b, bool latitude)
 QList<RowTableModel<Building>::Column> geoColumns()
 {
     using Column = RowTableModel<Building>::Column;
-    const auto plain = [](const QString& text) { return TableCell::plain(text, kGeoCellText); };
+    const auto plain = [](const QString& text) { return TableCell::plain(text, Shades::grey850); };
     const auto name = GeocodingDashboardScreen::columnDisplayName;
     return {
         Column{{QStringLiteral("name"), name(QStringLiteral("name")), 12},
-               [](const Building& b) { return TableCell::plain(b.name, kGeoCellText, true); }},
+               [](const Building& b) { return TableCell::plain(b.name, Shades::grey850, true); }},
         Column{{QStringLiteral("district"), name(QStringLiteral("district")), 6},
                [plain](const Building& b) { return plain(b.district); }},
         Column{{QStringLiteral("address"), name(QStringLiteral("address")), 12},
@@ -179,7 +175,7 @@ void paintGeoCard(QPainter* p, const QRect& card, const Building& b)
     p->setPen(s.color);
     p->drawText(badge, Qt::AlignCenter, s.text);
     p->drawPixmap(QRect(badge.center().x() - 10, badge.bottom() + 8, 20, 20),
-                  AppIcons::pixmap(QStringLiteral("chevron_right"), kGeoGrey, 20));
+                  AppIcons::pixmap(QStringLiteral("chevron_right"), Shades::grey600, 20));
 
     const int left = avatar.right() + 14;
     const int width = badge.left() - 10 - left;
@@ -322,7 +318,7 @@ void GeocodingDashboardScreen::buildDesktop(QWidget*)
     m_groupButton = ListScreenView::panelToolButton(QStringLiteral("groupByDistrict"), QStringLiteral("İlçeye Göre Grupla"));
     connect(m_groupButton, &QToolButton::clicked, this, &GeocodingDashboardScreen::toggleGroupByDistrict);
     m_columnsButton = ListScreenView::panelToolButton(QStringLiteral("columnVisibility"), QStringLiteral("Sütun Görünürlüğü"));
-    m_columnsButton->setIcon(AppIcons::icon(QStringLiteral("view_column"), kGeoGrey, 22));
+    m_columnsButton->setIcon(AppIcons::icon(QStringLiteral("view_column"), Shades::grey600, 22));
     connect(m_columnsButton, &QToolButton::clicked, this, [this] { showColumnVisibilityDialog(); });
     m_list->addPanelTool(m_groupButton);
     m_list->addPanelTool(m_columnsButton);
@@ -551,7 +547,7 @@ void GeocodingDashboardScreen::redraw()
     }
     refreshStatistics();
     m_groupButton->setIcon(AppIcons::icon(QStringLiteral("location_city"),
-                                          m_groupByDistrict ? AppColors::primary : kGeoGrey, 22));
+                                          m_groupByDistrict ? AppColors::primary : Shades::grey600, 22));
     if (m_groupByDistrict) {
         state.mode = ListScreenView::Mode::grouped;
         const QList<RowGroup<Building>> groups =

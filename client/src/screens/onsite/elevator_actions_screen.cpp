@@ -23,6 +23,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
+#include "theme/shades.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -36,12 +37,6 @@
 
 namespace {
 
-const QColor kEaGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kEaRed = QColor::fromRgba(0xFFF44336);
-const QColor kEaOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kEaDarkOrange = QColor::fromRgba(0xFFE65100);
-const QColor kEaBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kEaAmber = QColor::fromRgba(0xFFFFC107);
 const QString kEaUnset = QStringLiteral("Belirtilmemiş");
 
 // A card that runs an action when tapped anywhere.
@@ -62,10 +57,10 @@ protected:
 QColor eaLabelColour(LabelColor c)
 {
     switch (c) {
-    case LabelColor::red: return kEaRed;
-    case LabelColor::blue: return kEaBlue;
-    case LabelColor::green: return kEaGreen;
-    case LabelColor::yellow: return kEaAmber;
+    case LabelColor::red: return Shades::red500;
+    case LabelColor::blue: return Shades::blue500;
+    case LabelColor::green: return Shades::green500;
+    case LabelColor::yellow: return Shades::amber500;
     }
     return AppColors::textPrimary;
 }
@@ -365,7 +360,7 @@ void ElevatorActionsScreen::gate(bool maintenance)
 void ElevatorActionsScreen::showLocationVerificationWarning()
 {
     auto* dialog = new AppDialog({.title = QStringLiteral("Konum Doğrulaması Gerekli"), .icon = QStringLiteral("location_off"),
-                                  .iconColor = kEaOrange, .dismissible = true, .width = 380},
+                                  .iconColor = Shades::orange500, .dismissible = true, .width = 380},
                                  this);
     dialog->setObjectName(QStringLiteral("locationWarningDialog"));
     auto* body = new QWidget;
@@ -514,8 +509,8 @@ QWidget* ElevatorActionsScreen::buildLabelColorInfo()
     row->addWidget(value);
     card->column()->addLayout(row);
     if (m_elevator->labelColor == LabelColor::red) {
-        auto* warn = new PlainCard({.tint = AppColors::withOpacity(kEaRed, 8), .frame = kEaRed});
-        warn->addHeader(QStringLiteral("warning"), QStringLiteral("Kırmızı etiketli asansörlerde bakım işlemleri kısıtlıdır"), kEaRed);
+        auto* warn = new PlainCard({.tint = AppColors::withOpacity(Shades::red500, 8), .frame = Shades::red500});
+        warn->addHeader(QStringLiteral("warning"), QStringLiteral("Kırmızı etiketli asansörlerde bakım işlemleri kısıtlıdır"), Shades::red500);
         card->column()->addWidget(warn);
     }
     return card;
@@ -523,11 +518,11 @@ QWidget* ElevatorActionsScreen::buildLabelColorInfo()
 
 QWidget* ElevatorActionsScreen::buildOffSeasonWarning()
 {
-    auto* card = new PlainCard({.tint = AppColors::withOpacity(kEaOrange, 10), .frame = kEaOrange});
+    auto* card = new PlainCard({.tint = AppColors::withOpacity(Shades::orange500, 10), .frame = Shades::orange500});
     card->setObjectName(QStringLiteral("offSeasonWarning"));
     card->addHeader(QStringLiteral("warning"),
                     QStringLiteral("Bu asansör %1 ayında bakım kapsamında değil").arg(DateFormatter::monthName(FirmTime::today().month())),
-                    kEaDarkOrange);
+                    Shades::orange900);
     card->addText(QStringLiteral("Bakım ve arıza bildirimi yapılamaz. Sadece asansör bilgilerini görüntüleyebilir ve düzenleyebilirsiniz."));
     if (m_elevator->maintenanceMonths && !m_elevator->maintenanceMonths->isEmpty()) {
         QStringList names;
@@ -576,14 +571,14 @@ QWidget* ElevatorActionsScreen::buildMaintenanceActionsView()
         auto* column = Box::column(section, {0, 4, 0, 0});
         BusyButton* fix = nullptr;
         if (!m_locationVerified) {
-            auto* box = new PlainCard({.tint = AppColors::withOpacity(kEaOrange, 10), .frame = kEaOrange});
+            auto* box = new PlainCard({.tint = AppColors::withOpacity(Shades::orange500, 10), .frame = Shades::orange500});
             box->addHeader(QStringLiteral("warning"),
-                           QStringLiteral("Bakım ve arıza işlemlerini başlatmak için konum doğrulaması gereklidir"), kEaDarkOrange);
-            fix = OnSiteKit::actionButton(QStringLiteral("Konumu Doğrula"), QStringLiteral("my_location"), kEaDarkOrange);
+                           QStringLiteral("Bakım ve arıza işlemlerini başlatmak için konum doğrulaması gereklidir"), Shades::orange900);
+            fix = OnSiteKit::actionButton(QStringLiteral("Konumu Doğrula"), QStringLiteral("my_location"), Shades::orange900);
             box->column()->addWidget(fix);
             column->addWidget(box);
         } else {
-            fix = OnSiteKit::actionButton(QStringLiteral("Konum Düzelt"), QStringLiteral("my_location"), kEaOrange);
+            fix = OnSiteKit::actionButton(QStringLiteral("Konum Düzelt"), QStringLiteral("my_location"), Shades::orange500);
             column->addWidget(fix);
         }
         fix->setObjectName(QStringLiteral("locationButton"));
@@ -598,7 +593,7 @@ QWidget* ElevatorActionsScreen::buildMaintenanceRestrictedView()
 {
     auto* card = new PlainCard;
     card->setObjectName(QStringLiteral("restrictedView"));
-    card->addHeader(QStringLiteral("warning"), QStringLiteral("Bakım Kapsamı Dışında"), kEaOrange);
+    card->addHeader(QStringLiteral("warning"), QStringLiteral("Bakım Kapsamı Dışında"), Shades::orange500);
     card->addText(QStringLiteral("Bu asansör şu anda bakım kapsamında değildir. İşlemler kısıtlıdır."));
     card->addText(QStringLiteral("Asansörün bakım kapsamına alınması için yöneticinizle iletişime geçiniz."),
                   AppColors::textSecondary, true);
@@ -651,7 +646,7 @@ void ElevatorActionsScreen::addElevatorDetails()
     maintenance->addDivider();
     maintenance->addRow(QStringLiteral("Son Bakım"), formatDate(e.lastMaintenance));
     maintenance->addRow(QStringLiteral("Bu Ay Periyodik Bakım"), doneThisMonth ? QStringLiteral("Tamamlandı") : QStringLiteral("Tamamlanmadı"),
-                        doneThisMonth ? kEaGreen : kEaRed);
+                        doneThisMonth ? Shades::green500 : Shades::red500);
     maintenance->addRow(QStringLiteral("Teknisyen"), technician.isEmpty() ? kEaUnset : technician);
     m_content->addWidget(maintenance);
 
@@ -663,7 +658,7 @@ void ElevatorActionsScreen::addElevatorDetails()
     basic->addRow(QStringLiteral("Cinsi"), QStringLiteral("İnsan"));
     basic->addRow(QStringLiteral("Kapasite"), DisplayUtils::getDisplayValueForCapacity(e.capacity));
     basic->addRow(QStringLiteral("Bakım Kapsamında"), e.includeInMaintenance ? QStringLiteral("Evet") : QStringLiteral("Hayır"),
-                  e.includeInMaintenance ? kEaGreen : kEaRed);
+                  e.includeInMaintenance ? Shades::green500 : Shades::red500);
     basic->addRow(QStringLiteral("Yapı Yöneticisi"), e.managerName);
     basic->addRow(QStringLiteral("İletişim"), e.managerContact);
     m_content->addWidget(basic);
@@ -715,8 +710,8 @@ QWidget* ElevatorActionsScreen::buildMaintenanceHistory()
         entry->addText(QStringLiteral("Tarih: ") + DateFormatter::formatDate(m.date), AppColors::textSecondary);
         if (m.nextMaintenanceNotes && !m.nextMaintenanceNotes->isEmpty()) {
             auto* box = new PlainCard(
-                {.tint = AppColors::withOpacity(kEaBlue, 8), .frame = AppColors::withOpacity(kEaBlue, 40)});
-            box->addText(QStringLiteral("Gelecek Bakım Notları:"), kEaBlue, false, true);
+                {.tint = AppColors::withOpacity(Shades::blue500, 8), .frame = AppColors::withOpacity(Shades::blue500, 40)});
+            box->addText(QStringLiteral("Gelecek Bakım Notları:"), Shades::blue500, false, true);
             box->addText(*m.nextMaintenanceNotes);
             entry->column()->addWidget(box);
         }

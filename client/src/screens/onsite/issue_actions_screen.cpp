@@ -13,6 +13,7 @@
 #include "utils/async_sleep.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "theme/shades.h"
 
 #include <QLocale>
 #include <QMouseEvent>
@@ -21,11 +22,6 @@
 
 namespace {
 
-const QColor kIaBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kIaOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kIaDarkOrange = QColor::fromRgba(0xFFF57C00);
-const QColor kIaAmber = QColor::fromRgba(0xFFFFC107);
-const QColor kIaGreen = QColor::fromRgba(0xFF4CAF50);
 
 // An entry of the list that opens the issue's detail when tapped.
 class IssueActionsEntry : public PlainCard {
@@ -54,10 +50,10 @@ struct IssueActionsLook {
 IssueActionsLook iaLook(IssueStatus status)
 {
     switch (status) {
-    case IssueStatus::faulty: return {QStringLiteral("Arızalı"), kIaBlue};
-    case IssueStatus::inProgress: return {QStringLiteral("Devam Ediyor"), kIaOrange};
-    case IssueStatus::paused: return {QStringLiteral("Duraklatıldı"), kIaDarkOrange};
-    case IssueStatus::pendingApproval: return {QStringLiteral("Çözüm Onay Bekliyor"), kIaAmber};
+    case IssueStatus::faulty: return {QStringLiteral("Arızalı"), Shades::blue500};
+    case IssueStatus::inProgress: return {QStringLiteral("Devam Ediyor"), Shades::orange500};
+    case IssueStatus::paused: return {QStringLiteral("Duraklatıldı"), Shades::orange700};
+    case IssueStatus::pendingApproval: return {QStringLiteral("Çözüm Onay Bekliyor"), Shades::amber500};
     case IssueStatus::resolved: break;
     }
     return {QString(), AppColors::textSecondary};
@@ -174,7 +170,7 @@ void IssueActionsScreen::rebuild()
         auto* card = new PlainCard;
         card->setObjectName(QStringLiteral("activeIssuesCard"));
         card->addHeader(QStringLiteral("report_problem"),
-                        QStringLiteral("Aktif Arızalar (%1)").arg(m_issues.size()), kIaOrange);
+                        QStringLiteral("Aktif Arızalar (%1)").arg(m_issues.size()), Shades::orange500);
         for (int i = 0; i < m_issues.size(); ++i) {
             if (i > 0)
                 card->addDivider();
@@ -184,11 +180,11 @@ void IssueActionsScreen::rebuild()
     }
     auto* report = new PlainCard;
     report->setObjectName(QStringLiteral("reportIssueCard"));
-    report->addHeader(QStringLiteral("add_circle"), QStringLiteral("Yeni Arıza Bildirimi"), kIaGreen);
+    report->addHeader(QStringLiteral("add_circle"), QStringLiteral("Yeni Arıza Bildirimi"), Shades::green500);
     report->addRow(QStringLiteral("Bina"), m_buildingName);
     report->addRow(QStringLiteral("Asansör"), m_elevatorName.value_or(m_elevatorId));
     report->addText(QStringLiteral("Bu asansör için yeni bir arıza bildirimi oluşturabilirsiniz."));
-    BusyButton* button = OnSiteKit::actionButton(QStringLiteral("Arıza Bildir"), QStringLiteral("report_problem"), kIaGreen);
+    BusyButton* button = OnSiteKit::actionButton(QStringLiteral("Arıza Bildir"), QStringLiteral("report_problem"), Shades::green500);
     button->setObjectName(QStringLiteral("reportButton"));
     button->setBusy(m_reportBusy);
     button->setEnabled(!m_reportBusy);
@@ -212,13 +208,13 @@ QWidget* IssueActionsScreen::buildIssueItem(const Issue& issue)
     const QString id = issue.id.value_or(QString());
     entry->onTap = [this, id] { QCoro::connect(openDetail(id), this, [] {}); };
     if (issue.status == IssueStatus::faulty || issue.status == IssueStatus::inProgress) {
-        BusyButton* fix = OnSiteKit::actionButton(QStringLiteral("Arızayı Gider"), QStringLiteral("build"), kIaBlue);
+        BusyButton* fix = OnSiteKit::actionButton(QStringLiteral("Arızayı Gider"), QStringLiteral("build"), Shades::blue500);
         fix->setObjectName(QStringLiteral("fixButton"));
         startsRequest(fix, [this, issue] { return fixIssue(issue); });
         entry->column()->addWidget(fix);
     } else if (issue.status == IssueStatus::paused) {
         BusyButton* resume =
-            OnSiteKit::actionButton(QStringLiteral("Arıza Çözümüne Devam Et"), QStringLiteral("play_arrow"), kIaGreen);
+            OnSiteKit::actionButton(QStringLiteral("Arıza Çözümüne Devam Et"), QStringLiteral("play_arrow"), Shades::green500);
         resume->setObjectName(QStringLiteral("resumeButton"));
         startsRequest(resume, [this, issue] { return resumeIssue(issue); });
         entry->column()->addWidget(resume);

@@ -15,6 +15,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
+#include "theme/shades.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -24,12 +25,6 @@
 
 namespace {
 
-const QColor kMaBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kMaGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kMaPurple = QColor::fromRgba(0xFF9C27B0);
-const QColor kMaOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kMaRed = QColor::fromRgba(0xFFF44336);
-const QColor kMaGrey = QColor::fromRgba(0xFF9E9E9E);
 
 QString maDate(const QDateTime& t, const QString& format)
 {
@@ -151,14 +146,14 @@ void MaintenanceActionsScreen::rebuild()
     if (m_active)
         m_content->addWidget(buildActiveMaintenanceCard());
     if (!m_permission) {
-        auto* card = new PlainCard({.tint = AppColors::withOpacity(kMaRed, 10), .frame = kMaRed});
+        auto* card = new PlainCard({.tint = AppColors::withOpacity(Shades::red500, 10), .frame = Shades::red500});
         card->setObjectName(QStringLiteral("permissionWarning"));
-        card->addText(QStringLiteral("Bu asansör için bakım yetkiniz bulunmamaktadır."), kMaRed, false, true);
+        card->addText(QStringLiteral("Bu asansör için bakım yetkiniz bulunmamaktadır."), Shades::red500, false, true);
         m_content->addWidget(card);
     }
     if (labelBlocked()) {
         const bool red = m_elevator->labelColor == LabelColor::red;
-        const QColor colour = red ? kMaRed : kMaOrange;
+        const QColor colour = red ? Shades::red500 : Shades::orange500;
         auto* card = new PlainCard({.tint = AppColors::withOpacity(colour, 10), .frame = colour});
         card->setObjectName(QStringLiteral("labelWarning"));
         card->addHeader(QStringLiteral("warning"),
@@ -168,9 +163,9 @@ void MaintenanceActionsScreen::rebuild()
     }
     if (m_loadFailed) {
         // Nothing is known of this month yet: a retry, never a status.
-        auto* card = new PlainCard({.tint = AppColors::withOpacity(kMaRed, 8), .frame = kMaRed});
+        auto* card = new PlainCard({.tint = AppColors::withOpacity(Shades::red500, 8), .frame = Shades::red500});
         card->setObjectName(QStringLiteral("loadFailedCard"));
-        card->addHeader(QStringLiteral("error_outline"), QStringLiteral("Bakım bilgileri yüklenemedi"), kMaRed);
+        card->addHeader(QStringLiteral("error_outline"), QStringLiteral("Bakım bilgileri yüklenemedi"), Shades::red500);
         card->addText(QStringLiteral("Bağlantınızı kontrol edip tekrar deneyin."));
         BusyButton* retry = OnSiteKit::actionButton(QStringLiteral("Tekrar Dene"), QStringLiteral("refresh"), AppColors::primary);
         retry->setObjectName(QStringLiteral("retryButton"));
@@ -187,22 +182,22 @@ QWidget* MaintenanceActionsScreen::buildActiveMaintenanceCard()
 {
     const Maintenance& m = *m_active;
     QString title = QStringLiteral("Bakım");
-    QColor colour = kMaGrey;
+    QColor colour = Shades::grey500;
     QString button;
     switch (m.status) {
     case MaintenanceStatus::ASSIGNED:
         title = QStringLiteral("Bakım Atandı");
-        colour = kMaBlue;
+        colour = Shades::blue500;
         button = QStringLiteral("Bakımı Başlat");
         break;
     case MaintenanceStatus::IN_PROGRESS:
         title = QStringLiteral("Bakım Devam Ediyor");
-        colour = kMaPurple;
+        colour = Shades::purple500;
         button = QStringLiteral("Bakıma Devam Et");
         break;
     case MaintenanceStatus::PAUSED:
         title = QStringLiteral("Bakım Duraklatıldı");
-        colour = kMaOrange;
+        colour = Shades::orange500;
         button = QStringLiteral("Bakıma Devam Et");
         break;
     default:
@@ -233,7 +228,7 @@ QWidget* MaintenanceActionsScreen::buildActiveMaintenanceCard()
 QWidget* MaintenanceActionsScreen::buildPeriodicMaintenanceCard()
 {
     const bool completed = !m_monthOpen;
-    const QColor colour = completed ? kMaBlue : kMaGreen;
+    const QColor colour = completed ? Shades::blue500 : Shades::green500;
     auto* card = new PlainCard;
     card->setObjectName(QStringLiteral("periodicCard"));
     card->addHeader(completed ? QStringLiteral("check_circle") : QStringLiteral("schedule"),
@@ -256,7 +251,7 @@ QWidget* MaintenanceActionsScreen::buildPeriodicMaintenanceCard()
     }
     card->column()->addWidget(info);
     if (completed && m_lastPeriodic && m_permission) {
-        BusyButton* edit = OnSiteKit::actionButton(QStringLiteral("Periyodik Bakımı Düzenle"), QStringLiteral("edit"), kMaBlue);
+        BusyButton* edit = OnSiteKit::actionButton(QStringLiteral("Periyodik Bakımı Düzenle"), QStringLiteral("edit"), Shades::blue500);
         edit->setObjectName(QStringLiteral("editButton"));
         edit->setBusy(m_editBusy);
         edit->setEnabled(!m_editBusy);
@@ -264,7 +259,7 @@ QWidget* MaintenanceActionsScreen::buildPeriodicMaintenanceCard()
         card->column()->addWidget(edit);
     }
     if (m_monthOpen && m_permission && !m_active) {
-        BusyButton* start = OnSiteKit::actionButton(QStringLiteral("Periyodik Bakım Başlat"), QStringLiteral("play_arrow"), kMaGreen);
+        BusyButton* start = OnSiteKit::actionButton(QStringLiteral("Periyodik Bakım Başlat"), QStringLiteral("play_arrow"), Shades::green500);
         start->setObjectName(QStringLiteral("startButton"));
         start->setBusy(m_startBusy);
         start->setEnabled(!m_startBusy && !labelBlocked());

@@ -13,6 +13,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "widgets/app_bars.h"
+#include "theme/shades.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,10 +92,6 @@ QWidget* loadingView()
 
 namespace {
 
-const QColor kWorkGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kWorkRed = QColor::fromRgba(0xFFF44336);
-const QColor kWorkBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kWorkGrey = QColor::fromRgba(0xFF757575);
 
 QFrame* workDivider(const char* color = "#EEEEEE")
 {
@@ -150,13 +147,13 @@ void addMarkBoxes(QBoxLayout* into, QObject* owner, const QString& names, const 
         });
         holder->addWidget(box, 0, Qt::AlignHCenter);
         holder->addWidget(ticked ? AppTypography::labelSmall().withColor(color).withWeight(700).label(caption)
-                                 : AppTypography::labelSmall().withColor(kWorkGrey).label(caption),
+                                 : AppTypography::labelSmall().withColor(Shades::grey600).label(caption),
                           0, Qt::AlignHCenter);
         into->addLayout(holder);
     };
-    addBox(Mark::suitable, QStringLiteral("Uygun"), kWorkGreen);
-    addBox(Mark::unsuitable, QStringLiteral("Uygun Değil"), kWorkRed);
-    addBox(Mark::notApplicable, QStringLiteral("Yok"), kWorkBlue);
+    addBox(Mark::suitable, QStringLiteral("Uygun"), Shades::green500);
+    addBox(Mark::unsuitable, QStringLiteral("Uygun Değil"), Shades::red500);
+    addBox(Mark::notApplicable, QStringLiteral("Yok"), Shades::blue500);
 }
 
 void addProblemFields(QVBoxLayout* into, QObject* owner, const ProblemFields& fields)
@@ -197,7 +194,7 @@ DetailCard* PartsEditor::card(const QList<ReplacedPart>& parts, QObject* owner, 
     auto* card = new DetailCard(QStringLiteral("Değiştirilen Malzemeler"), m_options.icon);
     card->setProperty("section", names + QStringLiteral("Parts"));
     if (parts.isEmpty()) {
-        QLabel* box = AppTypography::bodyMedium().withColor(kWorkGrey).label(QStringLiteral("Henüz malzeme eklenmedi"));
+        QLabel* box = AppTypography::bodyMedium().withColor(Shades::grey600).label(QStringLiteral("Henüz malzeme eklenmedi"));
         QFont f = box->font();
         f.setItalic(true);
         box->setFont(f);
@@ -219,10 +216,10 @@ DetailCard* PartsEditor::card(const QList<ReplacedPart>& parts, QObject* owner, 
         texts->setSpacing(0);
         texts->addWidget(AppTypography::bodyMedium().withWeight(600).label(parts.at(i).name));
         texts->addWidget(AppTypography::bodySmall()
-                             .withColor(kWorkGrey)
+                             .withColor(Shades::grey600)
                              .label(QStringLiteral("Miktar: %1 %2").arg(parts.at(i).quantity).arg(parts.at(i).unit)));
         line->addLayout(texts, 1);
-        auto* button = new IconButton(QStringLiteral("delete"), kWorkRed, QStringLiteral("Sil"));
+        auto* button = new IconButton(QStringLiteral("delete"), Shades::red500, QStringLiteral("Sil"));
         button->setObjectName(names + QStringLiteral("RemovePart"));
         QObject::connect(button, &QToolButton::clicked, owner,
                          [owner, remove, i] { QTimer::singleShot(0, owner, [remove, i] { remove(i); }); });
@@ -232,14 +229,14 @@ DetailCard* PartsEditor::card(const QList<ReplacedPart>& parts, QObject* owner, 
     card->rows()->addWidget(workDivider("#BDBDBD"));
     const QString name = m_name ? m_name->text() : QString();
     const QString quantity = m_quantity ? m_quantity->text() : QString();
-    card->rows()->addWidget(AppTypography::bodySmall().withColor(kWorkGrey).label(QStringLiteral("Malzeme Adı")));
+    card->rows()->addWidget(AppTypography::bodySmall().withColor(Shades::grey600).label(QStringLiteral("Malzeme Adı")));
     m_name = new QLineEdit(name);
     m_name->setObjectName(names + QStringLiteral("PartName"));
     m_name->setPlaceholderText(QStringLiteral("Değiştirilen malzemenin adını girin"));
     card->rows()->addWidget(m_name);
     auto* line = new QHBoxLayout;
     auto* quantityColumn = new QVBoxLayout;
-    quantityColumn->addWidget(AppTypography::bodySmall().withColor(kWorkGrey).label(QStringLiteral("Miktar")));
+    quantityColumn->addWidget(AppTypography::bodySmall().withColor(Shades::grey600).label(QStringLiteral("Miktar")));
     m_quantity = new QLineEdit(quantity);
     m_quantity->setObjectName(names + QStringLiteral("PartQuantity"));
     m_quantity->setPlaceholderText(QStringLiteral("1"));
@@ -247,7 +244,7 @@ DetailCard* PartsEditor::card(const QList<ReplacedPart>& parts, QObject* owner, 
     quantityColumn->addWidget(m_quantity);
     line->addLayout(quantityColumn, 2);
     auto* unitColumn = new QVBoxLayout;
-    unitColumn->addWidget(AppTypography::bodySmall().withColor(kWorkGrey).label(QStringLiteral("Birim")));
+    unitColumn->addWidget(AppTypography::bodySmall().withColor(Shades::grey600).label(QStringLiteral("Birim")));
     m_unitBox = new QComboBox;
     m_unitBox->setObjectName(names + QStringLiteral("PartUnit"));
     m_unitBox->addItems(m_options.units);
@@ -259,7 +256,7 @@ DetailCard* PartsEditor::card(const QList<ReplacedPart>& parts, QObject* owner, 
     auto* button = new QPushButton(AppIcons::icon(QStringLiteral("add"), Qt::white, 18), QStringLiteral("Malzeme Ekle"));
     button->setObjectName(names + QStringLiteral("AddPart"));
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 10px; }")
-                              .arg(kWorkGreen.name()));
+                              .arg(Shades::green500.name()));
     QObject::connect(button, &QPushButton::clicked, owner, [owner, add] { QTimer::singleShot(0, owner, add); });
     card->rows()->addWidget(button);
     return card;

@@ -13,14 +13,13 @@
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
+#include "theme/shades.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
 
-const QColor kWorkPlaceRed = QColor::fromRgba(0xFFF44336);
-const QColor kWorkPlaceGrey = QColor::fromRgba(0xFF757575);
 
 QLabel* workPlaceText(const QString& text, const QColor& color = QColor(), bool italic = false)
 {
@@ -44,7 +43,7 @@ QCoro::Task<void> workPlaceNotice(QPointer<QWidget> host, QString title, QString
         co_return;
     }
     auto* dialog = new AppDialog(
-        {.title = title, .icon = icon, .iconColor = kWorkPlaceRed, .dismissible = dismissible}, host);
+        {.title = title, .icon = icon, .iconColor = Shades::red500, .dismissible = dismissible}, host);
     dialog->setObjectName(QStringLiteral("workLocationNotice"));
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("Tamam"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
@@ -98,7 +97,7 @@ QCoro::Task<bool> checkWorkLocation(QPointer<QWidget> host, WorkLocationCheck ch
             workPlaceColumn(
                 workPlaceText(check.purpose + QStringLiteral(" için cihazınızın konum servislerini açmanız gerekiyor.")),
                  workPlaceText(QStringLiteral("Lütfen cihazınızın ayarlarından konum servislerini açın ve tekrar deneyin."),
-                               kWorkPlaceGrey)),
+                               Shades::grey600)),
             false);
         co_return false;
     }
@@ -133,12 +132,12 @@ QCoro::Task<bool> checkWorkLocation(QPointer<QWidget> host, WorkLocationCheck ch
             if (!host)
                 co_return false;
             before();
-            auto* box = new TintedBox(kWorkPlaceRed);
+            auto* box = new TintedBox(Shades::red500);
             box->setObjectName(QStringLiteral("workLocationDistance"));
             box->rows()->addWidget(workPlaceText(QStringLiteral("İzin verilen mesafe: %1m").arg(limit)));
             box->rows()->addWidget(workPlaceText(QStringLiteral("Sizin uzaklığınız: %1m").arg(result->distance)));
             box->rows()->addWidget(
-                workPlaceText(QStringLiteral("İşlemler için yapıda bulunmanız gerekiyor."), kWorkPlaceGrey, true));
+                workPlaceText(QStringLiteral("İşlemler için yapıda bulunmanız gerekiyor."), Shades::grey600, true));
             co_await workPlaceNotice(
                 host, QStringLiteral("Konum Çok Uzak"), QStringLiteral("location_on"),
                 workPlaceColumn(workPlaceText(check.purpose +

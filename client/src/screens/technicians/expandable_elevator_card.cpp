@@ -1,11 +1,7 @@
 #include "screens/technicians/expandable_elevator_card.h"
 
-#include "components/box_layouts.h"
 #include "components/expandable_card_parts.h"
-#include "components/snack_bar.h"
 #include "enums/elevator_type.h"
-#include "layouts/page_navigator.h"
-#include "platform/core/file_facilities.h"
 #include "services/interfaces/i_building_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -14,28 +10,18 @@
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "theme/shades.h"
 
-#include <QEasingCurve>
-#include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace ECP = ExpandableCardParts;
 
 namespace {
 
-const QColor kElevatorRed = QColor::fromRgba(0xFFF44336);
-const QColor kElevatorAmber = QColor::fromRgba(0xFFFFC107);
-const QColor kElevatorGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kElevatorBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kElevatorGrey = QColor::fromRgba(0xFF9E9E9E);
-const QColor kElevatorBlueGrey = QColor::fromRgba(0xFF607D8B);
 const QString kNotGiven = QStringLiteral("Belirtilmemiş");
 
 } // namespace
@@ -43,13 +29,17 @@ const QString kNotGiven = QStringLiteral("Belirtilmemiş");
 ExpandableElevatorCard::ExpandableElevatorCard(Elevator elevator, std::function<void()> onTap,
                                                std::optional<Building> building, ExpandableElevatorCardDeps deps,
                                                QWidget* parent)
-    : QFrame(parent)
+    : ExpandableCard(QStringLiteral("expandableElevatorCard"),
+                     {.header = QStringLiteral("elevatorCardHeader"),
+                      .details = QStringLiteral("elevatorCardDetails"),
+                      .arrowSize = 22,
+                      .raise = Raise{.closedBlur = 12, .closedDrop = 3, .openBlur = 24, .openDrop = 8}},
+                     parent)
     , m_elevator(std::move(elevator))
     , m_onTap(std::move(onTap))
     , m_building(std::move(building))
     , m_deps(std::move(deps))
 {
-    setObjectName(QStringLiteral("expandableElevatorCard"));
     build();
 }
 
@@ -60,20 +50,20 @@ ExpandableElevatorCard::Status ExpandableElevatorCard::maintenanceStatus(const E
     const QString excluded = QStringLiteral("Bakıma Dahil Değil");
     const QString due = QStringLiteral("Periyodik Bakım Gerekli");
     if (e.labelColor == LabelColor::red)
-        return {excluded, kElevatorRed};
+        return {excluded, Shades::red500};
     if (e.labelColor == LabelColor::yellow)
-        return {excluded, kElevatorAmber};
+        return {excluded, Shades::amber500};
     if (!e.includeInMaintenance)
-        return {excluded, kElevatorGrey};
+        return {excluded, Shades::grey500};
     const QDate today = now.date();
     if (!e.isMaintenanceMonth(today.month()))
-        return {QStringLiteral("Bakım Ayı Değil"), kElevatorBlueGrey};
+        return {QStringLiteral("Bakım Ayı Değil"), Shades::blueGrey500};
     if (!e.lastMaintenance)
-        return {due, kElevatorGrey};
+        return {due, Shades::grey500};
     const QDate last = e.lastMaintenance->toTimeZone(FirmTime::zone()).date();
     if (last.month() != today.month() || last.year() != today.year())
-        return {due, kElevatorGrey};
-    return {QStringLiteral("Bakım Tamamlandı"), kElevatorGreen};
+        return {due, Shades::grey500};
+    return {QStringLiteral("Bakım Tamamlandı"), Shades::green500};
 }
 
 QString ExpandableElevatorCard::elevatorName(const Elevator& e)
@@ -87,15 +77,15 @@ QColor ExpandableElevatorCard::labelColor(LabelColor label)
 {
     switch (label) {
     case LabelColor::red:
-        return kElevatorRed;
+        return Shades::red500;
     case LabelColor::blue:
-        return kElevatorBlue;
+        return Shades::blue500;
     case LabelColor::green:
-        return kElevatorGreen;
+        return Shades::green500;
     case LabelColor::yellow:
-        return kElevatorAmber;
+        return Shades::amber500;
     }
-    return kElevatorGrey;
+    return Shades::grey500;
 }
 
 QString ExpandableElevatorCard::typeText(ElevatorType type) { return displayName(type); }
@@ -103,20 +93,8 @@ QString ExpandableElevatorCard::typeText(ElevatorType type) { return displayName
 void ExpandableElevatorCard::build()
 {
     const QColor label = labelColor(m_elevator.labelColor);
-    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#expandableElevatorCard { background: white; border-radius: 16px; }"));
-    auto* shadow = new ShadowEffect(this);
-    shadow->setBlurRadius(12);
-    shadow->setOffset(0, 3);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    setGraphicsEffect(shadow);
-    auto* column = Box::column(this, {14, 12, 14, 12}, 8);
-
-    m_header = new QWidget;
-    m_header->setObjectName(QStringLiteral("elevatorCardHeader"));
-    m_header->setCursor(Qt::PointingHandCursor);
-    m_header->installEventFilter(this);
-    auto* head = Box::row(m_header, {0, 0, 0, 0}, 12);
+    QHBoxLayout* head = headerRow();
     auto* square = new QLabel;
     square->setObjectName(QStringLiteral("elevatorLabelSquare"));
     square->setFixedSize(44, 44);
@@ -139,7 +117,7 @@ void ExpandableElevatorCard::build()
     auto* place = new QHBoxLayout;
     place->setSpacing(4);
     auto* glyph = new QLabel;
-    glyph->setPixmap(AppIcons::pixmap(QStringLiteral("business"), kElevatorGrey, 14));
+    glyph->setPixmap(AppIcons::pixmap(QStringLiteral("business"), Shades::grey500, 14));
     place->addWidget(glyph);
     QLabel* building = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
     building->setObjectName(QStringLiteral("elevatorCardBuilding"));
@@ -147,17 +125,14 @@ void ExpandableElevatorCard::build()
     place->addWidget(building, 1);
     names->addLayout(place);
     head->addLayout(names, 1);
-    m_arrow = new QLabel;
-    m_arrow->setFixedSize(32, 32);
-    m_arrow->setAlignment(Qt::AlignCenter);
-    m_arrow->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(ECP::rgba(label, 0.12)));
-    m_arrow->setPixmap(AppIcons::pixmap(QStringLiteral("keyboard_arrow_down"), label, 22));
-    head->addWidget(m_arrow);
-    column->addWidget(m_header);
+    QLabel* arrowBox = arrow();
+    arrowBox->setFixedSize(32, 32);
+    arrowBox->setAlignment(Qt::AlignCenter);
+    arrowBox->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(ECP::rgba(label, 0.12)));
+    setArrowColor(label);
+    head->addWidget(arrowBox);
 
-    m_details = new QWidget;
-    m_details->setObjectName(QStringLiteral("elevatorCardDetails"));
-    auto* details = Box::column(m_details, {0, 8, 0, 0}, 6);
+    QVBoxLayout* details = detailsColumn();
     const Status status = maintenanceStatus(m_elevator, FirmTime::now());
     auto* statusRow = new QHBoxLayout;
     auto* statusIcon = new QLabel;
@@ -196,54 +171,19 @@ void ExpandableElevatorCard::build()
         if (m_elevator.managerContact != kNotGiven)
             addRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_elevator.managerContact);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    m_detail = ECP::actionButton(QStringLiteral("elevatorDetailButton"), QStringLiteral("info"), QStringLiteral("Detay"), AppColors::primary);
-    m_map = ECP::actionButton(QStringLiteral("elevatorMapButton"), QStringLiteral("map"), QStringLiteral("Harita"), kElevatorBlue);
-    m_route = ECP::actionButton(QStringLiteral("elevatorRouteButton"), QStringLiteral("directions"), QStringLiteral("Rota"), kElevatorGreen);
-    for (QPushButton* b : {m_detail, m_map, m_route})
-        buttons->addWidget(b, 1);
-    connect(m_detail, &QPushButton::clicked, this, [this] {
+    addPlaceActions({.names = QStringLiteral("elevator%1Button"), .mapColor = Shades::blue500, .routeColor = Shades::green500});
+    connect(detailButton(), &QPushButton::clicked, this, [this] {
         if (m_onTap)
             m_onTap();
     });
-    connect(m_map, &QPushButton::clicked, this, &ExpandableElevatorCard::showOnMap);
-    connect(m_route, &QPushButton::clicked, this, &ExpandableElevatorCard::openRoute);
-    details->addLayout(buttons);
-    column->addWidget(m_details);
-    m_animation = ECP::makeExpander(m_details, 300, QEasingCurve::InOutCubic);
-    updateActions();
+    connect(mapButton(), &QPushButton::clicked, this, &ExpandableElevatorCard::showOnMap);
+    connect(routeButton(), &QPushButton::clicked, this, &ExpandableElevatorCard::openRoute);
+    offerPlace(m_building);
 }
 
-void ExpandableElevatorCard::updateActions()
+void ExpandableElevatorCard::expansionToggled(bool open)
 {
-    const bool enabled = ECP::hasConfirmedPosition(m_building);
-    m_map->setEnabled(enabled);
-    m_route->setEnabled(enabled);
-}
-
-bool ExpandableElevatorCard::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_header && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        toggleExpansion();
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
-}
-
-void ExpandableElevatorCard::toggleExpansion()
-{
-    m_expanded = !m_expanded;
-    const QColor label = labelColor(m_elevator.labelColor);
-    m_arrow->setPixmap(AppIcons::pixmap(m_expanded ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
-                                        label, 22));
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
-        shadow->setBlurRadius(m_expanded ? 24 : 12);
-        shadow->setOffset(0, m_expanded ? 8 : 3);
-    }
-    ECP::runExpander(m_animation, m_details, m_expanded);
-    if (m_expanded)
+    if (open)
         QCoro::connect(loadBuilding(), this, [] {});
 }
 
@@ -253,7 +193,7 @@ void ExpandableElevatorCard::offerBuilding(const std::optional<Building>& buildi
         return;
     m_building = building;
     m_loadingBuilding = false;
-    updateActions();
+    offerPlace(m_building);
 }
 
 OwnedTask<void> ExpandableElevatorCard::loadBuilding()
@@ -268,7 +208,7 @@ OwnedTask<void> ExpandableElevatorCard::loadBuilding()
             co_return;
         m_building = building;
         m_loadingBuilding = false;
-        updateActions();
+        offerPlace(m_building);
     } catch (...) {
         Logger::error(QStringLiteral("Error loading building for elevator card"), std::current_exception());
         if (self)
@@ -278,23 +218,16 @@ OwnedTask<void> ExpandableElevatorCard::loadBuilding()
 
 void ExpandableElevatorCard::showOnMap()
 {
-    PageNavigator* navigator = PageNavigator::of(this);
-    QWidget* page = navigator && m_deps.mapPage ? m_deps.mapPage(m_elevator.buildingId) : nullptr;
-    if (!page) {
-        SnackBar::error(this, QStringLiteral("Harita açılırken hata oluştu"), 4000);
-        return;
-    }
-    navigator->push(page, [](const QVariant&) {});
+    openMapPage(m_deps.mapPage, m_elevator.buildingId);
 }
 
 QList<QUrl> ExpandableElevatorCard::routeLinks() const
 {
-    return m_building ? ECP::routeLinks(*m_building, m_deps.mapsHost, m_deps.shortMapsHost) : QList<QUrl>();
+    return ExpandableCard::routeLinks(m_deps, m_building);
 }
 
 void ExpandableElevatorCard::openRoute()
 {
-    if (!m_building || !m_building->latitude || !m_building->longitude)
-        return;
-    ECP::openRoute(this, m_deps.urls ? *m_deps.urls : UrlOpener::shared(), routeLinks(), m_building->name);
+    if (m_building && m_building->latitude && m_building->longitude)
+        ExpandableCard::openRoute(m_deps, m_building);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "components/expandable_card.h"
 #include "models/building.h"
 #include "models/elevator.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QFrame>
 #include <QUrl>
 
 #include <functional>
@@ -15,24 +15,18 @@
 class IBuildingService;
 class QLabel;
 class QPushButton;
-class QVariantAnimation;
-class UrlOpener;
 
-struct ExpandableElevatorCardDeps {
+struct ExpandableElevatorCardDeps : CardPlaceLinks {
     // Loads the building when the list has not supplied it.
     IBuildingService* buildings = nullptr;
     // The small-screen map focused on a building; none: the map can't open.
     std::function<QWidget*(const QString& buildingId)> mapPage;
-    // None: the shared opener.
-    UrlOpener* urls = nullptr;
-    QString mapsHost = QStringLiteral("https://www.google.com");
-    QString shortMapsHost = QStringLiteral("https://maps.google.com");
 };
 
 // One elevator of the technician's list: folded, the label colour, the name
 // and the building; unfolded, this month's periodic maintenance state, the
 // main data, the building manager and the "Detay", "Harita" and "Rota" actions.
-class ExpandableElevatorCard : public QFrame {
+class ExpandableElevatorCard : public ExpandableCard {
     Q_OBJECT
 public:
     ExpandableElevatorCard(Elevator elevator, std::function<void()> onTap, std::optional<Building> building,
@@ -51,45 +45,29 @@ public:
 
     const Elevator& elevator() const { return m_elevator; }
     const std::optional<Building>& building() const { return m_building; }
-    bool isExpanded() const { return m_expanded; }
     bool isLoadingBuilding() const { return m_loadingBuilding; }
     // The list rebuilt with a building: taken when the card holds none.
     void offerBuilding(const std::optional<Building>& building);
-    void toggleExpansion();
     OwnedTask<void> loadBuilding();
     void showOnMap();
     void openRoute();
     QList<QUrl> routeLinks() const;
 
-    QWidget* header() const { return m_header; }
-    QWidget* details() const { return m_details; }
     QLabel* statusLabel() const { return m_status; }
-    QPushButton* detailButton() const { return m_detail; }
-    QPushButton* mapButton() const { return m_map; }
-    QPushButton* routeButton() const { return m_route; }
     QList<std::pair<QString, QString>> detailRows() const { return m_rows; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void expansionToggled(bool open) override;
 
 private:
     void build();
-    void updateActions();
 
     Elevator m_elevator;
     std::function<void()> m_onTap;
     std::optional<Building> m_building;
     ExpandableElevatorCardDeps m_deps;
-    bool m_expanded = false;
     bool m_loadingBuilding = false;
     QList<std::pair<QString, QString>> m_rows;
 
-    QWidget* m_header = nullptr;
-    QWidget* m_details = nullptr;
-    QVariantAnimation* m_animation = nullptr;
-    QLabel* m_arrow = nullptr;
     QLabel* m_status = nullptr;
-    QPushButton* m_detail = nullptr;
-    QPushButton* m_map = nullptr;
-    QPushButton* m_route = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "screens/buildings/building_view_rules.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
@@ -29,7 +30,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
-#include <QSet>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -277,14 +277,7 @@ void TechnicianBuildingsListScreen::ageSummary(int seconds)
 
 void TechnicianBuildingsListScreen::updateDistricts()
 {
-    QSet<QString> seen;
-    m_districts.clear();
-    for (const Building& b : m_buildings)
-        if (!seen.contains(b.district)) {
-            seen.insert(b.district);
-            m_districts.append(b.district);
-        }
-    std::sort(m_districts.begin(), m_districts.end());
+    m_districts = BuildingViewRules::districtsOf(m_buildings);
 }
 
 // ------------------------------------------------------------- filtering
@@ -361,11 +354,7 @@ void TechnicianBuildingsListScreen::chooseMenuEntry(const QString& key)
     } else if (key == QLatin1String("reset_filters")) {
         resetFilters();
     } else if (key == QLatin1String("map")) {
-        QWidget* map = m_deps.page ? m_deps.page(QStringLiteral("ElevatorMapScreenMobile"), {}) : nullptr;
-        if (map && pages())
-            pages()->push(map);
-        else
-            delete map;
+        TPP::pushPage(pages(), m_deps, QStringLiteral("ElevatorMapScreenMobile"));
     }
 }
 
@@ -508,14 +497,8 @@ void TechnicianBuildingsListScreen::redraw()
         m_stack->setCurrentWidget(m_emptyView);
         return;
     }
-    ExpandableBuildingCardDeps cardDeps;
-    cardDeps.urls = m_deps.urls;
-    cardDeps.mapsHost = m_deps.mapsHost;
-    cardDeps.shortMapsHost = m_deps.shortMapsHost;
-    if (auto page = m_deps.page)
-        cardDeps.mapPage = [page](const QString& id) {
-            return page(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), id}});
-        };
+    ExpandableBuildingCardDeps cardDeps{TPP::placeLinks(m_deps)};
+    cardDeps.mapPage = TPP::mapPage(m_deps);
     for (const Building& b : shown) {
         const QString name = technicianName(b.primaryTechnicianId);
         QPointer<TechnicianBuildingsListScreen> self(this);
@@ -523,14 +506,9 @@ void TechnicianBuildingsListScreen::redraw()
             b, {b.name, b.address, b.district, b.province}, m_summaries.value(b.id), m_excluded.value(b.id, false),
             name.isEmpty() ? std::nullopt : std::optional<QString>(name),
             [self, id = b.id] {
-                if (!self || !self->m_deps.page)
-                    return;
-                QWidget* detail = self->m_deps.page(QStringLiteral("TechnicianBuildingDetailScreen"),
-                                                    {{QStringLiteral("buildingId"), id}});
-                if (detail && self->pages())
-                    self->pages()->push(detail);
-                else
-                    delete detail;
+                if (self)
+                    TPP::pushPage(self->pages(), self->m_deps, QStringLiteral("TechnicianBuildingDetailScreen"),
+                                  {{QStringLiteral("buildingId"), id}});
             },
             cardDeps);
         m_cards.append(card);

@@ -36,6 +36,7 @@
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 #include "widgets/technician/technician_detail_skeleton.h"
+#include "theme/shades.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -49,9 +50,6 @@
 
 namespace {
 
-const QColor kDetailBlue = QColor::fromRgba(0xFF1976D2);
-const QColor kDetailOrange = QColor::fromRgba(0xFFF57C00);
-const QColor kDetailGrey = QColor::fromRgba(0xFF9E9E9E);
 
 QString detailNotGiven(const QString& text) { return text.isEmpty() ? QStringLiteral("Belirtilmemiş") : text; }
 
@@ -577,11 +575,11 @@ QWidget* TechnicianDetailScreen::desktopStatisticsCard()
     auto* right = new DetailCard(QStringLiteral("Performans İstatistikleri"), QStringLiteral("bar_chart"));
     right->setObjectName(QStringLiteral("performanceHalf"));
     right->addRows({{QStringLiteral("task_alt"), QStringLiteral("Tamamlanan Bakımlar"), QString::number(m_completedMaintenances),
-                     {kDetailBlue, true}},
+                     {Shades::blue700, true}},
                     {QStringLiteral("report_problem"), QStringLiteral("Çözülen Arızalar"), QString::number(m_resolvedIssueCount),
-                     {kDetailOrange, true}},
+                     {Shades::orange700, true}},
                     {QStringLiteral("timer"), QStringLiteral("Ortalama Bakım Süresi"), desktopAverageText(m_averageHours),
-                     {kDetailBlue, true}}});
+                     {Shades::blue700, true}}});
     for (QFrame* half : {static_cast<QFrame*>(left), static_cast<QFrame*>(right)})
         half->setStyleSheet(QStringLiteral("QFrame#%1 { border: none; }").arg(half->objectName()));
     auto* divider = new QFrame;
@@ -766,7 +764,7 @@ QWidget* TechnicianDetailScreen::mobileMonthlyCard()
                    {QStringLiteral("domain_disabled"), QStringLiteral("Bakımdan Çıkan Yapılar"),
                     QString::number(m_removedBuildingsThisMonth), {AppColors::error, true}},
                    {QStringLiteral("build"), QStringLiteral("Periyodik Bakım"),
-                    QStringLiteral("%1/%2").arg(m_periodicMaintenanceCompleted).arg(m_periodicMaintenanceTotal), {kDetailBlue, true}}});
+                    QStringLiteral("%1/%2").arg(m_periodicMaintenanceCompleted).arg(m_periodicMaintenanceTotal), {Shades::blue700, true}}});
     return card;
 }
 
@@ -777,9 +775,9 @@ QWidget* TechnicianDetailScreen::mobileStatisticsCard()
     card->addRows({{QStringLiteral("task_alt"), QStringLiteral("Tamamlanan Bakım"), QString::number(m_completedMaintenances),
                     {AppColors::success, true}},
                    {QStringLiteral("report_problem"), QStringLiteral("Çözülen Arıza"), QString::number(m_resolvedIssueCount),
-                    {kDetailOrange, true}},
+                    {Shades::orange700, true}},
                    {QStringLiteral("timer"), QStringLiteral("Ort. Bakım Süresi"), smallScreenAverageText(m_averageMinutes),
-                    {kDetailBlue, true}}});
+                    {Shades::blue700, true}}});
     return card;
 }
 
@@ -810,7 +808,7 @@ QWidget* TechnicianDetailScreen::mobileBuildingList(const Technician& t)
         QToolButton* reload = detailIconButton(QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("reloadBuildings"));
         startsRequest(reload, [this] { return loadData(); });
         card->addHeaderWidget(reload);
-        QLabel* warning = AppTypography::bodySmall().withColor(kDetailOrange).label(
+        QLabel* warning = AppTypography::bodySmall().withColor(Shades::orange700).label(
             QStringLiteral("Teknisyene %1 bina atanmış fakat binalar bulunamadı. Veri yenileme gerekiyor olabilir.").arg(ids.size()));
         warning->setObjectName(QStringLiteral("missingBuildings"));
         warning->setWordWrap(true);
@@ -818,7 +816,7 @@ QWidget* TechnicianDetailScreen::mobileBuildingList(const Technician& t)
         card->rows()->addWidget(warning);
         return card;
     }
-    QLabel* count = AppTypography::bodySmall().withColor(kDetailGrey).label(
+    QLabel* count = AppTypography::bodySmall().withColor(Shades::grey500).label(
         QStringLiteral("%1 Aktif / %2 Toplam").arg(active.size()).arg(known.size()));
     count->setObjectName(QStringLiteral("buildingCount"));
     card->addHeaderWidget(count);
@@ -853,7 +851,7 @@ QWidget* TechnicianDetailScreen::mobileBuildingList(const Technician& t)
             QStringLiteral("%1 Asansör   %2 Blok").arg(b.elevatorIds.size()).arg(b.numberOfBlocks)));
         line->addLayout(texts, 1);
         auto* chevron = new QLabel;
-        chevron->setPixmap(AppIcons::pixmap(QStringLiteral("chevron_right"), kDetailGrey, 20));
+        chevron->setPixmap(AppIcons::pixmap(QStringLiteral("chevron_right"), Shades::grey500, 20));
         line->addWidget(chevron);
         connect(tile, &QPushButton::clicked, this, [this, b] {
             openDetailTarget(this,

@@ -12,12 +12,12 @@
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "utils/app_exception.h"
+#include "utils/distinct_sorted.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QSet>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -160,14 +160,7 @@ OwnedTask<void> TechnicianElevatorsScreen::prefetchBuildings()
 
 void TechnicianElevatorsScreen::updateDistricts()
 {
-    QSet<QString> seen;
-    m_districts.clear();
-    for (const Elevator& e : m_elevators)
-        if (!seen.contains(e.district)) {
-            seen.insert(e.district);
-            m_districts.append(e.district);
-        }
-    std::sort(m_districts.begin(), m_districts.end());
+    m_districts = distinctSorted(m_elevators, &Elevator::district);
     QList<FilterChoice> items{{QVariant(), QStringLiteral("İlçe")}};
     for (const QString& d : m_districts)
         items.append({d, d});
@@ -221,17 +214,9 @@ void TechnicianElevatorsScreen::chooseMenuEntry(const QString& key)
 
 ExpandableElevatorCardDeps TechnicianElevatorsScreen::cardDeps() const
 {
-    ExpandableElevatorCardDeps d;
+    ExpandableElevatorCardDeps d{TPP::placeLinks(m_deps)};
     d.buildings = m_deps.buildings;
-    d.urls = m_deps.urls;
-    d.mapsHost = m_deps.mapsHost;
-    d.shortMapsHost = m_deps.shortMapsHost;
-    if (m_deps.page) {
-        auto page = m_deps.page;
-        d.mapPage = [page](const QString& buildingId) {
-            return page(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), buildingId}});
-        };
-    }
+    d.mapPage = TPP::mapPage(m_deps);
     return d;
 }
 
@@ -319,15 +304,9 @@ void TechnicianElevatorsScreen::redraw()
         auto* card = new ExpandableElevatorCard(
             e,
             [self, e] {
-                if (!self || !self->m_deps.page)
-                    return;
-                PageNavigator* nav = self->pages();
-                QWidget* detail = self->m_deps.page(QStringLiteral("elevator/ElevatorDetailScreen"),
-                                                    {{QStringLiteral("elevator"), NavigationRecords::wrap(e)}});
-                if (nav && detail)
-                    nav->push(detail);
-                else
-                    delete detail;
+                if (self)
+                    TPP::pushPage(self->pages(), self->m_deps, QStringLiteral("elevator/ElevatorDetailScreen"),
+                                  {{QStringLiteral("elevator"), NavigationRecords::wrap(e)}});
             },
             m_cache.contains(e.buildingId) ? std::optional<Building>(m_cache.value(e.buildingId)) : std::nullopt, deps);
         m_cards.append(card);

@@ -5,6 +5,8 @@
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
+#include "layouts/page_navigator.h"
+#include "screens/technicians/technician_screen_deps.h"
 #include "utils/logger.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -126,6 +128,29 @@ ListPage listPage(const QString& prefix, QWidget* header, const QString& emptyIc
     column->addWidget(header);
     column->addWidget(body, 1);
     return p;
+}
+
+CardPlaceLinks placeLinks(const TechnicianScreenDeps& deps)
+{
+    return {.urls = deps.urls, .mapsHost = deps.mapsHost, .shortMapsHost = deps.shortMapsHost};
+}
+
+std::function<QWidget*(const QString&)> mapPage(const TechnicianScreenDeps& deps)
+{
+    if (!deps.page)
+        return {};
+    return [page = deps.page](const QString& buildingId) {
+        return page(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), buildingId}});
+    };
+}
+
+void pushPage(PageNavigator* navigator, const TechnicianScreenDeps& deps, const QString& screen, const QVariantMap& args)
+{
+    QWidget* page = deps.page ? deps.page(screen, args) : nullptr;
+    if (page && navigator)
+        navigator->push(page);
+    else
+        delete page;
 }
 
 void clearColumn(QVBoxLayout* column)

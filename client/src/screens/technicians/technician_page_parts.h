@@ -1,7 +1,10 @@
 #pragma once
 
+#include "components/expandable_card.h"
+
 #include <QColor>
 #include <QString>
+#include <QVariantMap>
 
 #include <exception>
 
@@ -14,6 +17,8 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
+class PageNavigator;
+struct TechnicianScreenDeps;
 
 // Small pieces the technician pages share: white cards, the brand button,
 // a centred progress view and the letter avatar.
@@ -43,6 +48,12 @@ struct ListPage {
 };
 ListPage listPage(const QString& prefix, QWidget* header, const QString& emptyIcon, const QString& emptyText,
                   QWidget* scrollParent);
+// A card's links and the small-screen map of a building, from the pages' settings.
+CardPlaceLinks placeLinks(const TechnicianScreenDeps& deps);
+std::function<QWidget*(const QString& buildingId)> mapPage(const TechnicianScreenDeps& deps);
+// The named page pushed over the list; nothing when it can't be made or shown.
+void pushPage(PageNavigator* navigator, const TechnicianScreenDeps& deps, const QString& screen, const QVariantMap& args = {});
+
 // Removes (and deletes later) every item of the column.
 void clearColumn(QVBoxLayout* column);
 

@@ -32,6 +32,15 @@ namespace TPP = TechnicianPageParts;
 
 namespace {
 
+// No message for a valid value; `required` for an empty one, `invalid` for one the pattern refuses.
+QString profileCheck(const QString& value, const QRegularExpression& pattern, const QString& required,
+                     const QString& invalid)
+{
+    if (value.isEmpty())
+        return required;
+    return pattern.match(value).hasMatch() ? QString() : invalid;
+}
+
 QString profileFirst(const QString& preferred, const QString& fallback)
 {
     return preferred.isEmpty() ? fallback : preferred;
@@ -181,21 +190,15 @@ OwnedTask<void> TechnicianProfileScreen::loadTechnicians()
 QString TechnicianProfileScreen::validateEmail(const QString& value)
 {
     static const QRegularExpression pattern(QStringLiteral("^[\\w\\-\\.]+@([\\w\\-]+\\.)+[\\w\\-]{2,4}$"));
-    if (value.isEmpty())
-        return QStringLiteral("E-posta adresi gerekli");
-    if (!pattern.match(value).hasMatch())
-        return QStringLiteral("Geçerli bir e-posta adresi girin");
-    return QString();
+    return profileCheck(value, pattern, QStringLiteral("E-posta adresi gerekli"),
+                        QStringLiteral("Geçerli bir e-posta adresi girin"));
 }
 
 QString TechnicianProfileScreen::validatePhone(const QString& value)
 {
     static const QRegularExpression pattern(QStringLiteral("^05[0-9]{9}$"));
-    if (value.isEmpty())
-        return QStringLiteral("Telefon numarası gerekli");
-    if (!pattern.match(value).hasMatch())
-        return QStringLiteral("Geçerli bir telefon numarası girin (05XXXXXXXXX)");
-    return QString();
+    return profileCheck(value, pattern, QStringLiteral("Telefon numarası gerekli"),
+                        QStringLiteral("Geçerli bir telefon numarası girin (05XXXXXXXXX)"));
 }
 
 QString TechnicianProfileScreen::validatePassword(const QString& value)

@@ -99,8 +99,7 @@ AppDialog* GeocodingDashboardScreen::showBuildingDetailDialog(const Building& bu
                                   .width = 640},
                                  this);
     dialog->setObjectName(QStringLiteral("geocodingDetailDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 6);
+    QVBoxLayout* column = dialog->contentColumn(6);
     column->addWidget(geoDetailRow(QStringLiteral("Adres"), building.address));
     column->addWidget(geoDetailRow(QStringLiteral("İlçe"), building.district));
     column->addWidget(geoDetailRow(QStringLiteral("İl"), building.province));
@@ -155,7 +154,6 @@ AppDialog* GeocodingDashboardScreen::showBuildingDetailDialog(const Building& bu
         line->addWidget(text, 1);
         column->addWidget(box);
     }
-    dialog->setContent(content);
 
     dialog->addAction(QStringLiteral("Kapat"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     const auto start = [dialog, self](std::function<void(GeocodingDashboardScreen*)> run) {
@@ -234,8 +232,7 @@ AppDialog* GeocodingDashboardScreen::showEditCoordinatesDialog(const Building& b
 {
     auto* dialog = new AppDialog({.title = QStringLiteral("Koordinat Düzenle - ") + building.name, .width = 420}, this);
     dialog->setObjectName(QStringLiteral("geocodingEditDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 8);
+    QVBoxLayout* column = dialog->contentColumn(8);
     const auto field = [column](const QString& label, const QString& hint, const QString& name,
                                 const std::optional<double>& value) {
         column->addWidget(AppTypography::bodySmall().withWeight(600).withColor(AppColors::textSecondary).label(label));
@@ -251,7 +248,6 @@ AppDialog* GeocodingDashboardScreen::showEditCoordinatesDialog(const Building& b
                            building.latitude);
     QLineEdit* lng = field(QStringLiteral("Boylam (Longitude)"), QStringLiteral("27.142826"), QStringLiteral("longitude"),
                            building.longitude);
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPointer<GeocodingDashboardScreen> self(this);
     QPointer<AppDialog> guard(dialog);
@@ -301,8 +297,7 @@ AppDialog* GeocodingDashboardScreen::showQrDistanceSettingsDialog()
                                   .iconColor = AppColors::primary, .width = 420},
                                  this);
     dialog->setObjectName(QStringLiteral("qrDistanceDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 12);
+    QVBoxLayout* column = dialog->contentColumn(12);
     QLabel* intro = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(
         QStringLiteral("Teknisyenlerin QR kod okutabilmesi ve bakım tamamlayabilmesi için maksimum mesafe"));
     intro->setWordWrap(true);
@@ -356,7 +351,6 @@ AppDialog* GeocodingDashboardScreen::showQrDistanceSettingsDialog()
         *working = stop;
         show();
     });
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPointer<GeocodingDashboardScreen> self(this);
     QPushButton* save = dialog->addAction(QStringLiteral("Kaydet"), AppDialog::ActionStyle::filled, [dialog, self, working] {
@@ -386,8 +380,7 @@ OwnedTask<void> GeocodingDashboardScreen::resetAllGeocodingData()
                                   .width = 470},
                                  this);
     dialog->setObjectName(QStringLiteral("geocodingResetDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 12);
+    QVBoxLayout* column = dialog->contentColumn(12);
     QFrame* box = geoTintedBox(QStringLiteral("geocodingResetBox"), Shades::red700);
     auto* boxColumn = Box::column(box, {14, 12, 14, 12}, 4);
     boxColumn->addWidget(AppTypography::titleSmall().withWeight(700).withColor(Shades::red700).label(
@@ -404,7 +397,6 @@ OwnedTask<void> GeocodingDashboardScreen::resetAllGeocodingData()
     column->addWidget(box);
     column->addWidget(AppTypography::bodyMedium().withWeight(600).withColor(AppColors::textPrimary).label(
         QStringLiteral("Bu işlemi yapmak istediğinizden kesinlikle emin misiniz?")));
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("İPTAL ET"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPushButton* erase =
         dialog->addAction(QStringLiteral("KALICI OLARAK SİL"), AppDialog::ActionStyle::danger, [dialog] { dialog->accept(); });

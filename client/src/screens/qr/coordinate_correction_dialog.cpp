@@ -524,8 +524,7 @@ OwnedTask<bool> CoordinateCorrectionDialog::showConfirmationDialog(double latitu
                                    .width = 420},
                                   this);
     confirm->setObjectName(QStringLiteral("ccConfirmation"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 10);
+    QVBoxLayout* column = confirm->contentColumn(10);
     QLabel* intro = AppTypography::bodyMedium().label(
         QStringLiteral("Bina konumunu doğrulamadan önce lütfen aşağıdaki bilgileri kontrol edin:"));
     intro->setWordWrap(true);
@@ -540,7 +539,6 @@ OwnedTask<bool> CoordinateCorrectionDialog::showConfirmationDialog(double latitu
         QStringLiteral("Bu konum bilgilerini doğrulamak istediğinizden emin misiniz?"));
     question->setWordWrap(true);
     column->addWidget(question);
-    confirm->setContent(content);
     confirm->addAction(QStringLiteral("İptal"), ActionStyle::text, [confirm] { confirm->reject(); });
     confirm->addAction(QStringLiteral("Evet, Doğrula"), ActionStyle::filled, [confirm] { confirm->accept(); });
     confirm->setAttribute(Qt::WA_DeleteOnClose);

@@ -879,8 +879,7 @@ void QRLocationIntelligenceScreen::showDesktopDateRangeDialog()
 {
     auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, this);
     dialog->setObjectName(QStringLiteral("qrDateRangeDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0});
+    QVBoxLayout* column = dialog->contentColumn();
     QPointer<AppDialog> guard(dialog);
     const auto fill = [this, column, guard](auto&& self) -> void {
         while (QLayoutItem* item = column->takeAt(0)) {
@@ -906,7 +905,6 @@ void QRLocationIntelligenceScreen::showDesktopDateRangeDialog()
         }
     };
     fill(fill);
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog] {
         dialog->accept();
@@ -926,8 +924,7 @@ void QRLocationIntelligenceScreen::showMobileFilterDialog()
     auto copies = std::make_shared<Copies>(Copies{m_startDate, m_endDate, m_threshold});
     auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 360}, this);
     dialog->setObjectName(QStringLiteral("qrMobileFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 8);
+    QVBoxLayout* column = dialog->contentColumn(8);
     auto* dates = new QWidget;
     auto* dateColumn = Box::column(dates, {0, 0, 0, 0});
     QPointer<AppDialog> guard(dialog);
@@ -982,7 +979,6 @@ void QRLocationIntelligenceScreen::showMobileFilterDialog()
     fieldRow->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QStringLiteral("km")));
     column->addLayout(fieldRow);
     column->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QStringLiteral("Max: 50km")));
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, copies] {
         m_startDate = copies->start;

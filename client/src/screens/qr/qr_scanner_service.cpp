@@ -426,8 +426,7 @@ void QrScanRun::showQRErrorDialog(const QRException& e)
                                   .width = 380},
                                  dialogParent());
     dialog->setObjectName(QStringLiteral("qrErrorDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0});
+    QVBoxLayout* column = dialog->contentColumn();
     column->addWidget(qrDialogText(e.toString()));
     auto* advice = new QFrame;
     advice->setObjectName(QStringLiteral("qrErrorAdvice"));
@@ -435,7 +434,6 @@ void QrScanRun::showQRErrorDialog(const QRException& e)
     auto* adviceRow = new QVBoxLayout(advice);
     adviceRow->addWidget(qrDialogText(kind.advice, QStringLiteral("color: %1;").arg(AppColors::textSecondary.name())));
     column->addWidget(advice);
-    dialog->setContent(content);
     const QRError error = e.error();
     QPointer<QrScanDialog> scanner = m_dialog;
     QPushButton* ok = dialog->addAction(QStringLiteral("Tamam"), AppDialog::ActionStyle::filled, [dialog, scanner, error] {
@@ -460,8 +458,7 @@ OwnedTask<void> QrScanRun::showActiveSessionDialog(QString holder, int minutes)
                                   .iconColor = kQrOrange, .dismissible = false, .width = 380},
                                  dialogParent());
     dialog->setObjectName(QStringLiteral("activeSessionDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0});
+    QVBoxLayout* column = dialog->contentColumn();
     column->addWidget(qrDialogText(QStringLiteral("Bu asansörde şu anda ") + holder +
                                    QStringLiteral(" tarafından aktif bir oturum bulunmaktadır.")));
     if (minutes > 0)
@@ -470,7 +467,6 @@ OwnedTask<void> QrScanRun::showActiveSessionDialog(QString holder, int minutes)
     column->addWidget(qrDialogText(
         QStringLiteral("Lütfen mevcut oturumun sonlandırılmasını bekleyin veya ilgili teknisyenle iletişime geçin."),
         QStringLiteral("color: %1; font-style: italic;").arg(AppColors::textSecondary.name())));
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("Tamam"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

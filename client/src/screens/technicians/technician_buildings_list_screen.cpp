@@ -363,8 +363,7 @@ OwnedTask<void> TechnicianBuildingsListScreen::showFilterDialog()
     QPointer<TechnicianBuildingsListScreen> self(this);
     auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
     dialog->setObjectName(QStringLiteral("buildingsFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0});
+    QVBoxLayout* column = dialog->contentColumn();
     QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tümü")}};
     for (const User& u : m_technicians)
         technicians.append({u.id, u.name});
@@ -400,7 +399,6 @@ OwnedTask<void> TechnicianBuildingsListScreen::showFilterDialog()
         column->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(label));
         column->addWidget(box);
     }
-    dialog->setContent(content);
     bool apply = false;
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [dialog, &apply] {

@@ -5,6 +5,8 @@
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
+#include "components/detail_sections.h"
+#include "components/list_columns.h"
 #include "components/floating_button.h"
 #include "components/list_filter_dialog.h"
 #include "components/icon_widgets.h"
@@ -83,32 +85,22 @@ void paintContractCard(QPainter* p, const QRect& card, const Contract& c)
 
 QList<ListColumn<Contract>> contractTableColumns()
 {
-    const auto column = [](const QString& key, const QString& header, int weight,
-                           std::function<TableCell(const Contract&)> cell) {
-        return ListColumn<Contract>{.table = TableColumn{key, header, weight}, .cell = std::move(cell)};
-    };
-    return {
-        column(QStringLiteral("documentNumber"), QStringLiteral("Belge No"), 1,
-               [](const Contract& c) { return TableCell::plain(c.documentNumber); }),
-        column(QStringLiteral("title"), QStringLiteral("Başlık"), 2,
-               [](const Contract& c) { return TableCell::plain(c.title, QColor(), true); }),
-        column(QStringLiteral("customer"), QStringLiteral("Müşteri"), 2,
-               [](const Contract& c) { return TableCell::plain(c.customerName); }),
-        column(QStringLiteral("building"), QStringLiteral("Bina"), 2,
-               [](const Contract& c) { return TableCell::plain(c.buildingName); }),
-        column(QStringLiteral("status"), QStringLiteral("Durum"), 1,
-               [](const Contract& c) { return TableCell::plain(c.statusDisplay(), ContractsLR::statusColor(c), true); }),
-        column(QStringLiteral("start"), QStringLiteral("Başlangıç"), 1,
-               [](const Contract& c) { return TableCell::plain(ContractsLR::tableDate(c.contractStartDate)); }),
-        column(QStringLiteral("end"), QStringLiteral("Bitiş"), 1,
-               [](const Contract& c) { return TableCell::plain(ContractsLR::tableDate(c.contractEndDate)); }),
-        column(QStringLiteral("fee"), QStringLiteral("Aylık Ücret"), 1,
-               [](const Contract& c) { return TableCell::plain(ContractsLR::fee(c.monthlyMaintenanceFee), QColor(), true); }),
-        column(QStringLiteral("warranty"), QStringLiteral("Garanti"), 1, [](const Contract& c) {
-            return c.hasWarranty ? TableCell::plain(QStringLiteral("Var"), kContractsGreen, true)
-                                 : TableCell::plain(QStringLiteral("Yok"), kContractsRed, true);
-        }),
-    };
+    using C = const Contract&;
+    ListColumns<Contract> c;
+    c.add("documentNumber", "Belge No", 1, [](C c) { return TableCell::plain(c.documentNumber); });
+    c.add("title", "Başlık", 2, [](C c) { return TableCell::plain(c.title, QColor(), true); });
+    c.add("customer", "Müşteri", 2, [](C c) { return TableCell::plain(c.customerName); });
+    c.add("building", "Bina", 2, [](C c) { return TableCell::plain(c.buildingName); });
+    c.add("status", "Durum", 1, [](C c) { return TableCell::plain(c.statusDisplay(), ContractsLR::statusColor(c), true); });
+    c.add("start", "Başlangıç", 1, [](C c) { return TableCell::plain(ContractsLR::tableDate(c.contractStartDate)); });
+    c.add("end", "Bitiş", 1, [](C c) { return TableCell::plain(ContractsLR::tableDate(c.contractEndDate)); });
+    c.add("fee", "Aylık Ücret", 1,
+          [](C c) { return TableCell::plain(ContractsLR::fee(c.monthlyMaintenanceFee), QColor(), true); });
+    c.add("warranty", "Garanti", 1, [](C c) {
+        return c.hasWarranty ? TableCell::plain(QStringLiteral("Var"), kContractsGreen, true)
+                             : TableCell::plain(QStringLiteral("Yok"), kContractsRed, true);
+    });
+    return c;
 }
 
 // Saved by its name, restored by its name or its label.
@@ -132,7 +124,7 @@ ContractsListScreen::ContractsListScreen(ContractsListDeps deps, const ScreenCon
     else
         buildSmallScreen();
     connect(m_model, &ListModelCore::saveRequested, this, &ContractsListScreen::saveState);
-    restoreState();
+    restoreKeptState(restoredViewState(), QStringLiteral("ContractsListScreen"));
     if (m_views)
         m_views->bindSearch(m_search);
     loadCurrentUserRole();
@@ -177,16 +169,6 @@ void ContractsListScreen::declareList()
     m_model->follow(m_store, [this] { return m_store->rows(); });
 }
 
-void ContractsListScreen::restoreState()
-{
-    const StateReader saved = restoredViewState();
-    if (saved.isEmpty())
-        return;
-    Logger::info(QStringLiteral("ContractsListScreen: State restored from navigation"));
-    if (!m_model->restore(saved))
-        Logger::error(QStringLiteral("ContractsListScreen: Error restoring state: "), QStringLiteral("wrong type"));
-}
-
 QVariantMap ContractsListScreen::viewState() const { return m_model->save(); }
 
 void ContractsListScreen::saveState()
@@ -210,18 +192,16 @@ void ContractsListScreen::startLoad(bool forceRefresh)
 
 OwnedTask<void> ContractsListScreen::loadContracts(bool forceRefresh)
 {
-    QPointer<ContractsListScreen> self(this);
     co_await m_store->load(forceRefresh);
     // A saved position, once the rows it belongs to are shown (the first load only).
-    if (self && !hasLeft())
+    if (!hasLeft())
         m_model->state().applyScroll();
 }
 
 OwnedTask<void> ContractsListScreen::refreshData()
 {
-    QPointer<ContractsListScreen> self(this);
     co_await m_store->refresh();
-    if (self && !hasLeft())
+    if (!hasLeft())
         saveState();
 }
 
@@ -282,22 +262,12 @@ AppDialog* ContractsListScreen::showFilterDialog()
 
 void ContractsListScreen::viewContract(const Contract& contract)
 {
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToContractDetail(contract);
-        return;
-    }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.page)
-        return;
-    QPointer<ContractsListScreen> self(this);
-    navigator->push(m_deps.page(QStringLiteral("ContractDetailsScreen"),
-                                {{QStringLiteral("contract"), NavigationRecords::wrap(contract)},
-                                 {QStringLiteral("isDesktop"), false}}),
-                    [self](const QVariant&) {
-                        if (self)
-                            self->startLoad(true);
-                    });
+    openDetailTarget(this,
+                     {.route = [contract](RouteProvider& routes) { routes.navigateToContractDetail(contract); },
+                      .page = QStringLiteral("ContractDetailsScreen"),
+                      .args = {{QStringLiteral("contract"), NavigationRecords::wrap(contract)}, {QStringLiteral("isDesktop"), false}},
+                      .returned = [this](const QVariant&) { startLoad(true); }},
+                     m_deps.page);
 }
 
 void ContractsListScreen::createNewContract()
@@ -314,20 +284,15 @@ void ContractsListScreen::createNewContract()
         SnackBar::show(this, QStringLiteral("Kullanıcı oturumu bulunamadı!"), SnackKind::info, 4000);
         return;
     }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.page)
-        return;
-    QPointer<ContractsListScreen> self(this);
     // The wizard's page holds its own new contract form for as long as it is open.
-    navigator->push(m_deps.page(QStringLiteral("ContractStepperScreen"),
-                                {{QStringLiteral("existingCustomerId"), QVariant()},
-                                 {QStringLiteral("isExistingCustomer"), false},
-                                 {QStringLiteral("technicianId"), session->user.id},
-                                 {QStringLiteral("withContractFormProvider"), true}}),
-                    [self](const QVariant&) {
-                        if (self)
-                            self->startLoad(true);
-                    });
+    openDetailTarget(this,
+                     {.page = QStringLiteral("ContractStepperScreen"),
+                      .args = {{QStringLiteral("existingCustomerId"), QVariant()},
+                               {QStringLiteral("isExistingCustomer"), false},
+                               {QStringLiteral("technicianId"), session->user.id},
+                               {QStringLiteral("withContractFormProvider"), true}},
+                      .returned = [this](const QVariant&) { startLoad(true); }},
+                     m_deps.page);
 }
 
 void ContractsListScreen::showMobileRequiredDialog()
@@ -414,7 +379,6 @@ void ContractsListScreen::buildSmallScreen()
 
     auto* page = new ContractsPageGround(200);
     page->setObjectName(QStringLiteral("contractsListPage"));
-    auto* pageColumn = Box::column(page, {0, 0, 0, 0}, 0);
     auto* centred = new QWidget;
     centred->setMaximumWidth(1200);
     auto* column = Box::column(centred, {0, 0, 0, 0}, 8);
@@ -448,15 +412,9 @@ void ContractsListScreen::buildSmallScreen()
                                    .onView = [this](const Contract& c) { viewContract(c); }});
     column->addWidget(m_body, 1);
     // the list and the empty message in its place can be pulled, not the loading or error views
-    for (QWidget* surface : {static_cast<QWidget*>(m_body->cards()), m_body->emptyView()}) {
-        PullToRefresh::Options pull;
-        pull.run = [this] { return loadContracts(true); };
-        new PullToRefresh(surface, pull);
-    }
-    auto* centring = new QHBoxLayout;
-    centring->setContentsMargins(0, 0, 0, 0);
-    centring->addWidget(centred, 1);
-    pageColumn->addLayout(centring, 1);
+    for (QWidget* surface : {static_cast<QWidget*>(m_body->cards()), m_body->emptyView()})
+        new PullToRefresh(surface, {.run = [this] { return loadContracts(true); }});
+    Box::row(page, {0, 0, 0, 0})->addWidget(centred, 1);
 
     auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, page));

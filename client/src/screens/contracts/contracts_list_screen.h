@@ -81,7 +81,6 @@ protected:
 
 private:
     void declareList();
-    void restoreState();
     void saveState();
     void redrawMobile();
     void buildDesktop();

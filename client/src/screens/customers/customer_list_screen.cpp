@@ -7,6 +7,7 @@
 #include "components/data_table.h"
 #include "components/floating_button.h"
 #include "components/grouped_table.h"
+#include "components/list_columns.h"
 #include "components/list_export.h"
 #include "components/list_filter_dialog.h"
 #include "components/list_page.h"
@@ -197,10 +198,7 @@ void CustomerListScreen::declareList()
     m_model->listView({.key = QStringLiteral("isListView"), .saves = true});
     m_model->grouping({.key = QStringLiteral("groupByDistrict"), .saves = true},
                       {.key = [](const Customer& c) { return CLR::groupKey(c); },
-                       .header = [](const RowGroup<Customer>& g) {
-                           return GroupedTableView::Header{QStringLiteral("location_city"), g.key, QString(),
-                                                           QStringLiteral("%1 müşteri").arg(g.rows.size())};
-                       }});
+                       .header = countedGroupHeader<Customer>(QStringLiteral("location_city"), QStringLiteral("müşteri"))});
     m_model->columnVisibility({});
     m_model->paging({.key = QStringLiteral("displayedCustomerCount")});
     m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
@@ -303,22 +301,21 @@ QList<ListColumn<Customer>> CustomerListScreen::listColumns()
         return on ? TableCell::withIcon(QStringLiteral("check_circle"), QStringLiteral("Evet"), AppColors::success)
                   : TableCell::withIcon(QStringLiteral("cancel"), QStringLiteral("Hayır"), AppColors::error);
     };
-    const QHash<QString, std::function<TableCell(const Customer&)>> cells{
-        {"name", [](const Customer& c) { return TableCell::plain(c.fullName, QColor(), true); }},
-        {"code", [](const Customer& c) { return TableCell::plain(c.customerCode); }},
-        {"phone", [](const Customer& c) { return TableCell::plain(c.phone.isEmpty() ? QStringLiteral("-") : c.phone); }},
-        {"email", [](const Customer& c) { return TableCell::plain(CLR::emailCell(c.email)); }},
-        {"sms", [yesNo](const Customer& c) { return yesNo(c.smsNotification); }},
-        {"emailPref", [yesNo](const Customer& c) { return yesNo(c.emailNotification); }},
-        {"district", [](const Customer& c) { return TableCell::plain(CLR::districtText(c)); }},
-        {"buildings", [](const Customer& c) { return TableCell::plain(QString::number(c.buildings.size())); }},
-        {"elevators", [](const Customer& c) { return TableCell::plain(QString::number(CLR::elevatorCount(c))); }},
-        {"status", [](const Customer& c) { return TableCell::plain(CLR::statusText(c), CLR::statusColor(c), true); }}};
-    QList<ListColumn<Customer>> list;
-    for (const CLR::ColumnSpec& column : CLR::columns())
-        list.append({.table = TableColumn{column.key, column.header, column.weight}, .cell = cells.value(column.key),
-                     .chooserTitle = column.dialogName});
-    return list;
+    using C = const Customer&;
+    ListColumns<Customer> c;
+    c.add("name", "Müşteri Adı", 14, [](C c) { return TableCell::plain(c.fullName, QColor(), true); });
+    c.add("code", "Kod", 5, [](C c) { return TableCell::plain(c.customerCode); }, {.chooserTitle = "Müşteri Kodu"});
+    c.add("phone", "Telefon", 7, [](C c) { return TableCell::plain(c.phone.isEmpty() ? QStringLiteral("-") : c.phone); });
+    c.add("email", "E-posta", 14, [](C c) { return TableCell::plain(CLR::emailCell(c.email)); });
+    c.add("sms", "SMS", 6, [yesNo](C c) { return yesNo(c.smsNotification); }, {.chooserTitle = "SMS Tercihi"});
+    c.add("emailPref", "E-posta", 6, [yesNo](C c) { return yesNo(c.emailNotification); }, {.chooserTitle = "E-posta Tercihi"});
+    c.add("district", "İlçe", 7, [](C c) { return TableCell::plain(CLR::districtText(c)); });
+    c.add("buildings", "Yapı", 5, [](C c) { return TableCell::plain(QString::number(c.buildings.size())); },
+          {.chooserTitle = "Yapı Sayısı"});
+    c.add("elevators", "Asansör", 5, [](C c) { return TableCell::plain(QString::number(CLR::elevatorCount(c))); },
+          {.chooserTitle = "Asansör Sayısı"});
+    c.add("status", "Durum", 7, [](C c) { return TableCell::plain(CLR::statusText(c), CLR::statusColor(c), true); });
+    return c;
 }
 
 void CustomerListScreen::buildDesktop()

@@ -6,6 +6,7 @@
 #include "components/card_painting.h"
 #include "components/data_table.h"
 #include "components/grouped_table.h"
+#include "components/list_columns.h"
 #include "components/list_export.h"
 #include "components/list_filter_dialog.h"
 #include "components/list_page.h"
@@ -217,28 +218,23 @@ void TechnicianListScreen::declareList()
 QList<ListColumn<Technician>> TechnicianListScreen::listColumns() const
 {
     const TLR::Statistics* s = &TechnicianListStore::statistics();
-    const QHash<QString, std::function<TableCell(const Technician&)>> cells{
-        {"name", [](const Technician& t) { return TableCell::plain(t.name, QColor(), true); }},
-        {"email", [](const Technician& t) { return TableCell::plain(t.email); }},
-        {"phone", [](const Technician& t) { return TableCell::plain(t.phone); }},
-        {"status", [](const Technician& t) { return TableCell::plain(TLR::statusText(t), TLR::statusColor(t), true); }},
-        {"maintenance",
-         [s](const Technician& t) {
-             return TableCell::plain(QStringLiteral("%1 / %2").arg(s->completed.value(t.id, 0)).arg(s->due.value(t.id, 0)),
-                                     QColor(), true);
-         }},
-        {"excluded",
-         [s](const Technician& t) {
-             const int n = s->excluded.value(t.id, 0);
-             return TableCell::plain(QString::number(n), n >= 1 ? AppColors::warning : QColor::fromRgba(0xFF616161), n >= 1);
-         }},
-        {"total", [s](const Technician& t) { return TableCell::plain(QString::number(TLR::totalElevators(*s, t.id)), QColor(), true); }},
-        {"buildings", [s](const Technician& t) { return TableCell::plain(QString::number(s->buildings.value(t.id, 0))); }}};
-    QList<ListColumn<Technician>> list;
-    for (const TLR::ColumnSpec& column : TLR::columns())
-        list.append({.table = TableColumn{column.key, column.header, column.weight}, .cell = cells.value(column.key),
-                     .chooserTitle = column.dialogName});
-    return list;
+    using T = const Technician&;
+    ListColumns<Technician> c;
+    c.add("name", "Ad Soyad", 2, [](T t) { return TableCell::plain(t.name, QColor(), true); });
+    c.add("email", "Email", 2, [](T t) { return TableCell::plain(t.email); });
+    c.add("phone", "Telefon", 2, [](T t) { return TableCell::plain(t.phone); });
+    c.add("status", "Durum", 1, [](T t) { return TableCell::plain(TLR::statusText(t), TLR::statusColor(t), true); });
+    c.add("maintenance", "Periyodik Bakım", 2, [s](T t) {
+        return TableCell::plain(QStringLiteral("%1 / %2").arg(s->completed.value(t.id, 0)).arg(s->due.value(t.id, 0)), QColor(), true);
+    });
+    c.add("excluded", "Bakım Dışı", 1, [s](T t) {
+        const int n = s->excluded.value(t.id, 0);
+        return TableCell::plain(QString::number(n), n >= 1 ? AppColors::warning : QColor::fromRgba(0xFF616161), n >= 1);
+    });
+    c.add("total", "Toplam", 1, [s](T t) { return TableCell::plain(QString::number(TLR::totalElevators(*s, t.id)), QColor(), true); });
+    c.add("buildings", "Yapı", 1, [s](T t) { return TableCell::plain(QString::number(s->buildings.value(t.id, 0))); },
+          {.chooserTitle = "Toplam Yapı"});
+    return c;
 }
 
 // The provider's list or the month's figures changed: the views read them again.

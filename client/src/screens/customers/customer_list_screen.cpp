@@ -5,6 +5,7 @@
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
+#include "components/detail_sections.h"
 #include "components/floating_button.h"
 #include "components/grouped_table.h"
 #include "components/list_columns.h"
@@ -150,14 +151,8 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
     connect(m_model, &ListModelCore::saveRequested, this, &CustomerListScreen::saveState);
 
-    if (isDesktop()) {
-        const StateReader saved = restoredViewState();
-        if (!saved.isEmpty()) {
-            if (!m_model->restore(saved))
-                Logger::error(QStringLiteral("CustomerListScreen: Error restoring state"), QStringLiteral("wrong type"));
-            Logger::info(QStringLiteral("CustomerListScreen: State restored from navigation"));
-        }
-    }
+    if (isDesktop())
+        restoreKeptState(restoredViewState(), QStringLiteral("CustomerListScreen"));
     m_views->bindSearch(m_search);
     m_store->start();
 }
@@ -261,35 +256,26 @@ void CustomerListScreen::showCustomerDetails(const Customer& customer)
         SnackBar::show(this, QStringLiteral("Teknisyen oturumu bulunamadı!"), SnackKind::info, 4000);
         return;
     }
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToCustomerDetail(customer, user->id);
-        return;
-    }
-    if (PageNavigator* navigator = pages(); navigator && m_deps.page)
-        navigator->push(m_deps.page(QStringLiteral("CustomerDetailScreen"),
-                                    {{QStringLiteral("customer"), NavigationRecords::wrap(customer)},
-                                     {QStringLiteral("technicianId"), user->id},
-                                     {QStringLiteral("isDesktop"), false}}));
+    openDetailTarget(this,
+                     {.route = [customer, id = user->id](RouteProvider& routes) { routes.navigateToCustomerDetail(customer, id); },
+                      .page = QStringLiteral("CustomerDetailScreen"),
+                      .args = {{QStringLiteral("customer"), NavigationRecords::wrap(customer)},
+                               {QStringLiteral("technicianId"), user->id},
+                               {QStringLiteral("isDesktop"), false}}},
+                     m_deps.page);
 }
 
 void CustomerListScreen::addCustomer()
 {
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToAddCustomer(false);
-        return;
-    }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.page)
-        return;
-    QPointer<CustomerListScreen> self(this);
-    navigator->push(m_deps.page(QStringLiteral("AddCustomerScreen"),
-                                {{QStringLiteral("returnAfterAdd"), true}, {QStringLiteral("isDesktop"), false}}),
-                    [self](const QVariant& result) {
-                        if (self && result.isValid() && !result.isNull())
-                            self->startLoad(true, false, false);
-                    });
+    openDetailTarget(this,
+                     {.route = [](RouteProvider& routes) { routes.navigateToAddCustomer(false); },
+                      .page = QStringLiteral("AddCustomerScreen"),
+                      .args = {{QStringLiteral("returnAfterAdd"), true}, {QStringLiteral("isDesktop"), false}},
+                      .returned = [this](const QVariant& result) {
+                          if (result.isValid() && !result.isNull())
+                              startLoad(true, false, false);
+                      }},
+                     m_deps.page);
 }
 
 

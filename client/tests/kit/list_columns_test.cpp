@@ -1,0 +1,103 @@
+// A list's columns declared once: the column choice names each by its own
+// name where it has one, a click on a cell of its own click is the cell's and
+// not the row's, and a grouping's band counts its rows.
+#include "components/list_columns.h"
+#include "components/list_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/ui_test_helpers.h"
+
+using uitest::waitUntil;
+
+namespace {
+
+struct Car {
+    QString id;
+    QString name;
+    QString district;
+};
+
+struct CarList : QWidget {
+    ListScreenView* list;
+    ListModel<Car>* model;
+    ListPresenter<Car>* views;
+    QStringList opened;
+    QStringList cellClicks;
+
+    CarList()
+    {
+        resize(1200, 800);
+        ListScreenView::Options o;
+        o.desktop = true;
+        o.title = "Asansörler";
+        list = new ListScreenView(o, this);
+        (new QVBoxLayout(this))->addWidget(list);
+        model = new ListModel<Car>({}, this);
+        ListColumns<Car> c;
+        c.add("name", "Ad", 2, [](const Car& l) { return TableCell::plain(l.name); });
+        c.add("code", "Kod", 1, [](const Car& l) { return TableCell::plain(l.id); }, {.chooserTitle = "Asansör Kodu"});
+        c.add("months", "Aylar", 1, [](const Car&) { return TableCell::plain("Tüm Aylar"); }, {.ownClick = true});
+        model->setColumns(c);
+        model->grouping({.key = "byDistrict"}, {.key = [](const Car& l) { return l.district; },
+                                                .header = countedGroupHeader<Car>("location_city", "asansör")});
+        views = new ListPresenter<Car>(model, list,
+                                        {.id = [](const Car& l) { return l.id; },
+                                         .open = [this](Car l) { opened.append(l.id); },
+                                         .cellClicked = [this](Car l, QString key) { cellClicks.append(l.id + ":" + key); },
+                                         .tableName = "liftTable",
+                                         .groupedName = "liftGroups"},
+                                        this);
+        views->groupingTool("byDistrict", {.icon = "location_city", .tip = "İlçeye Göre Grupla"});
+        views->columnsTool();
+        model->setRows({{"a1", "Asansör A", "Konak"}, {"a2", "Asansör B", "Konak"}, {"a3", "Asansör C", "Buca"}});
+        show();
+    }
+
+    void clickCell(int row, const QString& key)
+    {
+        DataTableView* table = views->tableView();
+        for (int column = 0; column < table->model()->columnCount(); ++column)
+            if (const TableColumn* spec = views->tableModel()->columnAt(column); spec && spec->key == key) {
+                const QRect cell = table->visualRect(table->model()->index(row, column));
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+                return;
+            }
+        ADD_FAILURE() << "no column " << key.toStdString();
+    }
+};
+
+} // namespace
+
+TEST(ListColumns, TheChoiceNamesAColumnByItsOwnNameAndACellOfItsOwnClickIsNotTheRow)
+{
+    CarList h;
+    ASSERT_TRUE(waitUntil([&] { return h.views->tableView()->model()->rowCount() == 3; }));
+
+    h.views->columnsButton()->click();
+    ColumnChooserDialog* chooser = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (chooser = h.list->findChild<ColumnChooserDialog*>()) != nullptr; }));
+    const QToolButton* code = chooser->findChild<QToolButton*>("code");
+    const QToolButton* name = chooser->findChild<QToolButton*>("name");
+    ASSERT_TRUE(code && name);
+    EXPECT_EQ(code->text(), "Asansör Kodu");
+    EXPECT_EQ(name->text(), "Ad") << "without a name of its own: its title";
+    chooser->close();
+
+    h.clickCell(1, "months");
+    EXPECT_EQ(h.cellClicks, QStringList{"a2:months"});
+    EXPECT_TRUE(h.opened.isEmpty());
+    h.clickCell(1, "code");
+    EXPECT_EQ(h.opened, QStringList{"a2"});
+    EXPECT_EQ(h.cellClicks.size(), 1);
+
+    h.views->groupingButton("byDistrict")->click();
+    ASSERT_TRUE(waitUntil([&] { return h.views->groupedView()->groupCount() == 2; }));
+    EXPECT_EQ(h.views->groupedView()->groupTitle(0), "Buca");
+    EXPECT_EQ(h.views->groupedView()->groupCountText(0), "1 asansör");
+    EXPECT_EQ(h.views->groupedView()->groupCountText(1), "2 asansör");
+}

@@ -58,6 +58,9 @@ struct ListToolLook {
 template <typename Row>
 class ListPresenter : public QObject {
 public:
+    // A card's painter given the card's row (a card without a row is left as the kit draws it).
+    using RowPainter = std::function<void(QPainter* painter, const QRect& card, const Row& row)>;
+
     struct Options {
         // The key of a row (cards keep their place when a list grows).
         std::function<QString(const Row&)> id;
@@ -72,6 +75,7 @@ public:
         QString gridName;
         CardGridView::Options grid;
         CardGridView::CardPainter gridPainter;
+        RowPainter gridCard; // in place of gridPainter
         // The card grid shows a page at a time, the next at its end (else
         // every held row). The table always pages; a grouping pages as its
         // declaration says (ListGrouping::paged).
@@ -81,6 +85,7 @@ public:
         QString mobileName;
         CardGridView::Options mobile{.cardHeight = 118, .columns = 1, .wideColumns = 1};
         CardGridView::CardPainter mobilePainter;
+        RowPainter mobileCard; // in place of mobilePainter
         // The small-screen list shows a page at a time (else every held row).
         bool mobilePaged = false;
         // The small-screen list's shape while it shows cards (the view
@@ -529,7 +534,7 @@ private:
             m_list->setTable(m_tableView);
         }
         if (!m_options.gridName.isEmpty()) {
-            std::tie(m_gridModel, m_gridView) = cards(m_options.gridName, m_options.grid, m_options.gridPainter);
+            std::tie(m_gridModel, m_gridView) = cards(m_options.gridName, m_options.grid, m_options.gridPainter, m_options.gridCard);
             m_list->setGrid(m_gridView);
         }
         if (!m_options.groupedName.isEmpty()) {
@@ -547,17 +552,22 @@ private:
     {
         if (m_options.mobileName.isEmpty())
             return;
-        std::tie(m_mobileModel, m_mobileList) = cards(m_options.mobileName, m_options.mobile, m_options.mobilePainter);
+        std::tie(m_mobileModel, m_mobileList) = cards(m_options.mobileName, m_options.mobile, m_options.mobilePainter, m_options.mobileCard);
         m_list->setMobileList(m_mobileList);
     }
 
     // A card view of the rows; a click opens a copy of the card's row.
     std::pair<RowCardModel<Row>*, CardGridView*> cards(const QString& name, const CardGridView::Options& look,
-                                                         const CardGridView::CardPainter& painter)
+                                                         CardGridView::CardPainter painter, RowPainter rowPainter)
     {
         auto* model = new RowCardModel<Row>(m_options.id, this);
         auto* view = new CardGridView(look, model);
         view->setObjectName(name);
+        if (rowPainter)
+            painter = [model, rowPainter](QPainter* p, const QRect& card, int row, bool) {
+                if (const Row* r = model->rowAt(row))
+                    rowPainter(p, card, *r);
+            };
         // the kit's card (its height, its loading tile) even without a painter
         view->setCardPainter(painter);
         connect(view, &CardGridView::cardClicked, this, [this, model](int row) {

@@ -351,10 +351,7 @@ void ContractsListScreen::buildDesktop()
          .tableName = QStringLiteral("contractTable"),
          .gridName = QStringLiteral("contractGrid"),
          .grid = {.cardHeight = 280, .columns = 3, .wideColumns = 4, .wideAbove = 1200, .gap = 12},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Contract* c = m_views->gridModel()->rowAt(row))
-                 paintContractCard(p, card, *c);
-         },
+         .gridCard = paintContractCard,
          .adjustState = [this](ListScreenView::State& state) {
              state.loading = m_model->isLoading() && !m_model->isRefreshing();
              state.filtered = ContractsLR::activeFilterCount(m_filters) > 0;

@@ -125,16 +125,12 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
          .tableName = QStringLiteral("customerTable"),
          .gridName = QStringLiteral("customerGrid"),
          .grid = {.cardHeight = 185, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Customer* c = m_views->gridModel()->rowAt(row))
-                 paintCustomerCard(p, card, *c);
-         },
+         .gridCard = paintCustomerCard,
          .groupedName = QStringLiteral("customerGroups"),
          .mobileName = QStringLiteral("customerCards"),
          .mobile = {.cardHeight = 104, .columns = 1, .wideColumns = 1},
-         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Customer* c = m_views->mobileModel()->rowAt(row))
-                 paintCustomerTile(p, card, *c, m_model->isListView());
+         .mobileCard = [this](QPainter* p, const QRect& card, const Customer& c) {
+             paintCustomerTile(p, card, c, m_model->isListView());
          },
          .mobilePaged = true,
          .adjustState = [this](ListScreenView::State& state) {

@@ -148,18 +148,15 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
          .tableName = QStringLiteral("buildingTable"),
          .gridName = QStringLiteral("buildingGrid"),
          .grid = {.cardHeight = 220, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Building* b = m_views->gridModel()->rowAt(row))
-                 paintBuildingCard(p, card, *b, side(),
-                                   m_deps.technicians ? m_deps.technicians->technicians() : side().technicians);
+         .gridCard = [this](QPainter* p, const QRect& card, const Building& b) {
+             paintBuildingCard(p, card, b, side(), m_deps.technicians ? m_deps.technicians->technicians() : side().technicians);
          },
          .groupedName = QStringLiteral("buildingGroups"),
          .mobileName = QStringLiteral("buildingCards"),
          // one card a row as a list, two a row as cards
          .mobile = {.cardHeight = 104, .columns = 1, .wideColumns = 1},
-         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Building* b = m_views->mobileModel()->rowAt(row))
-                 paintBuildingTile(p, card, *b, side(), m_model->isListView());
+         .mobileCard = [this](QPainter* p, const QRect& card, const Building& b) {
+             paintBuildingTile(p, card, b, side(), m_model->isListView());
          },
          .mobilePaged = true,
          .mobileCards = CardGridView::Options{.cardHeight = 150, .columns = 2, .wideColumns = 2},

@@ -124,17 +124,13 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
          .tableName = QStringLiteral("elevatorTable"),
          .gridName = QStringLiteral("elevatorGrid"),
          .grid = {.cardHeight = 260, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Elevator* e = m_views->gridModel()->rowAt(row))
-                 paintDesktopCard(p, card, *e, FirmTime::dateOf(now()).month());
+         .gridCard = [this](QPainter* p, const QRect& card, const Elevator& e) {
+             paintDesktopCard(p, card, e, FirmTime::dateOf(now()).month());
          },
          .groupedName = QStringLiteral("elevatorGroups"),
          .mobileName = QStringLiteral("elevatorCards"),
          .mobile = {.cardHeight = 150, .columns = 1, .wideColumns = 1},
-         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Elevator* e = m_views->mobileModel()->rowAt(row))
-                 paintMobileCard(p, card, *e);
-         },
+         .mobileCard = paintMobileCard,
          .topOnFirstPage = true},
         this);
     if (m_desktopLayout)

@@ -128,16 +128,14 @@ TechnicianListScreen::TechnicianListScreen(TechnicianScreenDeps deps, const Scre
          .tableName = QStringLiteral("technicianTable"),
          .gridName = QStringLiteral("technicianGrid"),
          .grid = {.cardHeight = 218, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Technician* t = m_views->gridModel()->rowAt(row))
-                 paintTechnicianCard(p, card, *t, TechnicianListStore::statistics());
+         .gridCard = [](QPainter* p, const QRect& card, const Technician& t) {
+             paintTechnicianCard(p, card, t, TechnicianListStore::statistics());
          },
          .groupedName = QStringLiteral("technicianGroups"),
          .mobileName = QStringLiteral("technicianCards"),
          .mobile = {.cardHeight = 96, .columns = 1, .wideColumns = 1},
-         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Technician* t = m_views->mobileModel()->rowAt(row))
-                 paintTechnicianTile(p, card, *t, TechnicianListStore::statistics());
+         .mobileCard = [](QPainter* p, const QRect& card, const Technician& t) {
+             paintTechnicianTile(p, card, t, TechnicianListStore::statistics());
          },
          .mobilePaged = true,
          .adjustState = [this](ListScreenView::State& state) {

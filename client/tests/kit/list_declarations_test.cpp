@@ -1,6 +1,7 @@
-// A list's columns declared once: the column choice names each by its own
-// name where it has one, a click on a cell of its own click is the cell's and
-// not the row's, and a grouping's band counts its rows.
+// What a list declares of its views: its columns once each (the column
+// choice names each by its own name where it has one, a click on a cell of
+// its own click is the cell's and not the row's), a grouping's band that
+// counts its rows, and a card painter given the card's row.
 #include "components/list_columns.h"
 #include "components/list_presenter.h"
 
@@ -28,6 +29,7 @@ struct CarList : QWidget {
     ListPresenter<Car>* views;
     QStringList opened;
     QStringList cellClicks;
+    QStringList painted;
 
     CarList()
     {
@@ -50,6 +52,8 @@ struct CarList : QWidget {
                                          .open = [this](Car l) { opened.append(l.id); },
                                          .cellClicked = [this](Car l, QString key) { cellClicks.append(l.id + ":" + key); },
                                          .tableName = "liftTable",
+                                         .gridName = "liftGrid",
+                                         .gridCard = [this](QPainter*, const QRect&, const Car& l) { painted.append(l.id); },
                                          .groupedName = "liftGroups"},
                                         this);
         views->groupingTool("byDistrict", {.icon = "location_city", .tip = "İlçeye Göre Grupla"});
@@ -100,4 +104,15 @@ TEST(ListColumns, TheChoiceNamesAColumnByItsOwnNameAndACellOfItsOwnClickIsNotThe
     EXPECT_EQ(h.views->groupedView()->groupTitle(0), "Buca");
     EXPECT_EQ(h.views->groupedView()->groupCountText(0), "1 asansör");
     EXPECT_EQ(h.views->groupedView()->groupCountText(1), "2 asansör");
+}
+
+TEST(ListColumns, ACardPainterIsGivenTheRowOfEachCardItPaints)
+{
+    CarList h;
+    h.list->gridButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return h.views->gridModel()->itemCount() == 3; }));
+    h.views->gridView()->grab();
+    h.painted.removeDuplicates();
+    h.painted.sort();
+    EXPECT_EQ(h.painted, (QStringList{"a1", "a2", "a3"}));
 }

@@ -236,12 +236,6 @@ void ContractsListScreen::toggleSortDirection() { m_ascending->set(!m_filters.as
 
 const QList<Contract>& ContractsListScreen::contracts() const { return m_model->rows(); }
 const std::optional<QString>& ContractsListScreen::errorMessage() const { return m_model->error(); }
-RowTableModel<Contract>* ContractsListScreen::tableModel() const { return m_views ? m_views->tableModel() : nullptr; }
-DataTableView* ContractsListScreen::tableView() const { return m_views ? m_views->tableView() : nullptr; }
-CardGridView* ContractsListScreen::gridView() const { return m_views ? m_views->gridView() : nullptr; }
-RowCardModel<Contract>* ContractsListScreen::gridModel() const { return m_views ? m_views->gridModel() : nullptr; }
-QComboBox* ContractsListScreen::filterBox(const QString& name) const { return m_views ? m_views->filterBox(name) : nullptr; }
-QToolButton* ContractsListScreen::directionButton() const { return m_views ? m_views->directionButton() : nullptr; }
 
 AppDialog* ContractsListScreen::showFilterDialog()
 {
@@ -275,7 +269,9 @@ void ContractsListScreen::createNewContract()
     if (m_role != QStringLiteral("manager"))
         return;
     if (isDesktop()) {
-        showMobileRequiredDialog();
+        openMobileRequiredDialog(
+            this, QStringLiteral("Yeni müşteri sözleşmesi oluşturma işlemi sadece mobil cihazlar üzerinden gerçekleştirilebilir."),
+            QStringLiteral("Bu işlem dijital imza gerektirdiği için mobil uygulama kullanılmalıdır."));
         return;
     }
     const std::optional<BackendSession> session =
@@ -293,13 +289,6 @@ void ContractsListScreen::createNewContract()
                                {QStringLiteral("withContractFormProvider"), true}},
                       .returned = [this](const QVariant&) { startLoad(true); }},
                      m_deps.page);
-}
-
-void ContractsListScreen::showMobileRequiredDialog()
-{
-    openMobileRequiredDialog(
-        this, QStringLiteral("Yeni müşteri sözleşmesi oluşturma işlemi sadece mobil cihazlar üzerinden gerçekleştirilebilir."),
-        QStringLiteral("Bu işlem dijital imza gerektirdiği için mobil uygulama kullanılmalıdır."));
 }
 
 // ------------------------------------------------------------------- views

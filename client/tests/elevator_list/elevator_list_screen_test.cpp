@@ -127,17 +127,17 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
     EXPECT_EQ(screen->listView()->shownView(), screen->gridView());
     shot(screen.get(), "elevator_list_desktop_cards.png");
     screen->setListView(true);
-    screen->toggleGroupByBuilding();
+    screen->groupingButton("groupByBuilding")->click();
     screen->flushRedraw();
     ASSERT_TRUE(screen->groupedView()->isVisibleTo(screen.get()));
     const qint64 buildings = w.count("SELECT count(DISTINCT building_id) FROM public.elevators "
                                      "WHERE is_active AND status <> 'outOfService'");
     EXPECT_EQ(screen->groupedView()->groupCount(), buildings);
     shot(screen.get(), "elevator_list_desktop_by_building.png");
-    screen->toggleGroupByDistrict();
+    screen->groupingButton("groupByDistrict")->click();
     screen->flushRedraw();
-    EXPECT_FALSE(screen->groupByBuilding());
-    EXPECT_TRUE(screen->groupByDistrict());
+    EXPECT_FALSE(screen->isGrouped("groupByBuilding"));
+    EXPECT_TRUE(screen->isGrouped("groupByDistrict"));
     {
         // One group per district, titled with it, in text order.
         QStringList districtsShown, expected;
@@ -155,7 +155,7 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
         EXPECT_EQ(visibleCards, screen->groupedView()->groupCount());
     }
     shot(screen.get(), "elevator_list_desktop_by_district.png");
-    screen->toggleGroupByDistrict();
+    screen->groupingButton("groupByDistrict")->click();
     screen->flushRedraw();
     EXPECT_EQ(screen->listView()->shownView(), static_cast<QWidget*>(screen->listView()->tableScroll()));
 
@@ -164,10 +164,10 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
     EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("listResultsPanel"))->isAncestorOf(screen->listView()->refreshButton()));
 
     // The column choice changes the table while its dialog is open.
-    QDialog* columns = screen->showColumnVisibilityDialog();
-    ASSERT_TRUE(columns);
-    auto* chooser = qobject_cast<ColumnChooserDialog*>(columns);
+    screen->columnsButton()->click();
+    auto* chooser = screen->findChild<ColumnChooserDialog*>();
     ASSERT_TRUE(chooser);
+    QDialog* columns = chooser;
     const int before = screen->tableModel()->columnCount();
     chooser->toggle("fee");
     screen->flushRedraw();

@@ -21,11 +21,8 @@
 #include "utils/display_utils.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
-#include "utils/logger.h"
 
 #include <QPainter>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <utility>
 
@@ -267,11 +264,7 @@ void ElevatorListScreen::chooseWarranty(WarrantyFilter warranty) { m_warranty->s
 void ElevatorListScreen::chooseMaintenance(PeriodicMaintenanceFilter maintenance) { m_maintenance->set(maintenance); }
 void ElevatorListScreen::chooseSort(ElevatorSort sort) { m_sort->set(sort); }
 void ElevatorListScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
-void ElevatorListScreen::toggleGroupByDistrict() { m_model->toggleGrouping(QStringLiteral("groupByDistrict")); }
-void ElevatorListScreen::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
 
-bool ElevatorListScreen::groupByDistrict() const { return m_model->isGrouped(QStringLiteral("groupByDistrict")); }
-bool ElevatorListScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
 const QList<Elevator>& ElevatorListScreen::elevators() const { return m_store->elevators(); }
 const ElevatorListRules::SideData& ElevatorListScreen::side() const { return m_store->side(); }
 OwnedTask<void> ElevatorListScreen::refreshData() { co_await m_store->refresh(); }
@@ -358,7 +351,6 @@ void ElevatorListScreen::buildSmallScreen()
 
 // ------------------------------------------------------------------ dialogs
 
-QDialog* ElevatorListScreen::showColumnVisibilityDialog() { return m_views->openColumnChooser(this); }
 
 QDialog* ElevatorListScreen::showMaintenanceMonthsDialog(const Elevator& elevator)
 {

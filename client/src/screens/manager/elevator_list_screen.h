@@ -71,8 +71,6 @@ public:
     QList<Elevator> filteredElevators() const;
     const ElevatorListRules::Filters& filters() const { return m_filters; }
     const ElevatorListRules::SideData& side() const;
-    bool groupByDistrict() const;
-    bool groupByBuilding() const;
 
     // "Yenile": the copy is no longer served.
     OwnedTask<void> refreshData();
@@ -87,11 +85,8 @@ public:
     void chooseMaintenance(PeriodicMaintenanceFilter maintenance);
     void chooseSort(ElevatorSort sort);
     void toggleSortDirection();
-    void toggleGroupByDistrict();
-    void toggleGroupByBuilding();
     void openElevator(const Elevator& elevator);
     // Dialogs.
-    QDialog* showColumnVisibilityDialog();
     QDialog* showMaintenanceMonthsDialog(const Elevator& elevator);
 
     // Exports.

@@ -26,8 +26,8 @@
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
 #include "theme/app_colors.h"
-#include "theme/app_icons.h"
 #include "utils/logger.h"
+#include "utils/metadata_role.h"
 #include "widgets/app_bars.h"
 
 #include <QFrame>
@@ -47,14 +47,6 @@ namespace {
 const QColor kContractsGrey = QColor::fromRgba(0xFF9E9E9E);
 const QColor kContractsGreen = QColor::fromRgba(0xFF388E3C);
 const QColor kContractsRed = QColor::fromRgba(0xFFD32F2F);
-
-// A white tool of the brand header, of the panel tools' size.
-QToolButton* contractsToolButton(const QString& name, const QString& icon, const QString& tip)
-{
-    QToolButton* b = ListScreenView::panelToolButton(name, tip);
-    b->setIcon(AppIcons::icon(icon, Qt::white, 22));
-    return b;
-}
 
 // The desktop grid cell of one contract.
 void paintContractCard(QPainter* p, const QRect& card, const Contract& c)
@@ -207,21 +199,9 @@ OwnedTask<void> ContractsListScreen::refreshData()
 
 void ContractsListScreen::loadCurrentUserRole()
 {
-    if (!m_deps.client)
-        return;
-    const std::optional<BackendSession> session = m_deps.client->auth().currentSession();
-    if (!session)
-        return;
-    const QJsonValue role = session->user.userMetadata.value(QStringLiteral("role"));
-    if (role.isUndefined() || role.isNull()) {
-        m_role.reset();
-        return;
-    }
-    if (!role.isString()) {
-        Logger::error(QStringLiteral("Error loading current user role"), QStringLiteral("role is not text"));
-        return;
-    }
-    m_role = role.toString();
+    // the role the user's own metadata names
+    if (const std::optional<BackendSession> session = m_deps.client ? m_deps.client->auth().currentSession() : std::nullopt)
+        m_role = metadataRole(session->user.userMetadata);
 }
 
 // ------------------------------------------------------------------ filters
@@ -357,7 +337,7 @@ void ContractsListScreen::buildDesktop()
 
 void ContractsListScreen::buildSmallScreen()
 {
-    m_addButton = contractsToolButton(QStringLiteral("contractsAdd"), QStringLiteral("add"), QStringLiteral("Yeni Sözleşme"));
+    m_addButton = headerPanelTool(QStringLiteral("contractsAdd"), QStringLiteral("add"), QStringLiteral("Yeni Sözleşme"));
     connect(m_addButton, &QToolButton::clicked, this, &ContractsListScreen::createNewContract);
     auto* appBar = new CustomAppBar({.title = QStringLiteral("Sözleşmeler"),
                                      .onRefresh = [this] { startLoad(true); },
@@ -383,7 +363,7 @@ void ContractsListScreen::buildSmallScreen()
     header.row->addWidget(m_mobileSearch, 1);
     auto* filterHost = new QWidget;
     filterHost->setFixedSize(42, 40);
-    m_filterButton = contractsToolButton(QStringLiteral("contractsFilterButton"), QStringLiteral("filter_list"),
+    m_filterButton = headerPanelTool(QStringLiteral("contractsFilterButton"), QStringLiteral("filter_list"),
                                          QStringLiteral("Filtreleme Seçenekleri"));
     m_filterButton->setParent(filterHost);
     m_filterButton->move(0, 2);

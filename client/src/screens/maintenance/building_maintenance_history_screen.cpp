@@ -426,8 +426,7 @@ void BuildingMaintenanceHistoryScreen::buildSmallScreen()
          .backgroundColor = AppColors::primary});
     m_viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
     m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
-    m_filterButton = ListScreenView::panelToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
-    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
+    m_filterButton = headerPanelTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"), QStringLiteral("Filtreleme Seçenekleri"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     m_filterBadge = headerFilterBadge(m_filterButton, {20, 0});
     m_views->bindFilterBadge(m_filterBadge, [this] { return BMR::activeFilterCount(m_filters); });

@@ -127,6 +127,12 @@ void dot(QPainter* p, const QRect& circle, const QColor& color, const QString& l
     p->drawText(circle, Qt::AlignCenter, letter);
 }
 
+void chevron(QPainter* p, int right, int centreY)
+{
+    p->drawPixmap(QRect(right - 22, centreY - 11, 22, 22),
+                  AppIcons::pixmap(QStringLiteral("chevron_right"), QColor::fromRgba(0xFF9E9E9E), 22));
+}
+
 void avatar(QPainter* p, const QRect& circle, const QString& name, const QString& fallback)
 {
     p->save();

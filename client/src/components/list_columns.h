@@ -6,7 +6,7 @@
 //
 //   ListColumns<Elevator> c;
 //   c.add("building", "Bina", 13, [](const Elevator& e) { return TableCell::plain(e.buildingName); });
-//   c.add("maintenanceMonths", "Bakım Ayları", 9, monthsCell, {.ownClick = true});
+//   c.add("maintenanceMonths", "Bakım Ayları", 9, monthsCell, [this](const Elevator& e) { showMonths(e); });
 //   m_model->setColumns(c);
 
 #include "components/list_model.h"
@@ -36,6 +36,14 @@ public:
         this->append(std::move(column));
         return *this;
     }
+
+    // A column whose cell's click is its own: `click` with the cell's row.
+    ListColumns& add(const QString& key, const QString& title, int flex, Cell cell, std::function<void(const Row&)> click)
+    {
+        add(key, title, flex, std::move(cell), {.ownClick = true});
+        this->last().click = std::move(click);
+        return *this;
+    }
 };
 
 // The header band of a grouping's group: the icon, the group's key as its
@@ -45,5 +53,18 @@ std::function<GroupedTableView::Header(const RowGroup<Row>&)> countedGroupHeader
 {
     return [icon, noun](const RowGroup<Row>& g) {
         return GroupedTableView::Header{icon, g.key, QString(), QString::number(g.rows.size()) + QLatin1Char(' ') + noun};
+    };
+}
+
+// The same band, its title made of the group's key (a key that also holds an
+// id, so that two records of one name stay apart) and a subtitle of its first row.
+template <typename Row>
+std::function<GroupedTableView::Header(const RowGroup<Row>&)> countedGroupHeader(
+    const QString& icon, const QString& noun, std::function<QString(const QString& key)> title,
+    std::function<QString(const Row& first)> subtitle)
+{
+    return [icon, noun, title, subtitle](const RowGroup<Row>& g) {
+        return GroupedTableView::Header{icon, title(g.key), subtitle(g.rows.first()),
+                                        QString::number(g.rows.size()) + QLatin1Char(' ') + noun};
     };
 }

@@ -505,13 +505,24 @@ private:
             groups, m_model->tableColumns(),
             [model](const RowGroup<Row>& g) { return model ? model->groupHeader(g) : GroupedTableView::Header{}; },
             m_model->columnVisibility());
-        if (!m_options.cellClicked)
-            return;
         for (int g = 0; g < m_grouped->groupCount(); ++g)
             connect(m_grouped->table(g), &DataTableView::cellClicked, this, [this, g](int row, const QString& key) {
                 if (g < m_groupRows.size() && row < m_groupRows[g].size())
-                    m_options.cellClicked(m_groupRows[g][row], key);
+                    clickCell(m_groupRows[g][row], key);
             });
+    }
+
+    // A cell's click: its column's own, else the list's (on a copy of the row:
+    // what it opens may reload the list).
+    void clickCell(Row row, const QString& key)
+    {
+        for (const ListColumn<Row>& column : m_model->columns())
+            if (column.table.key == key && column.click) {
+                const std::function<void(const Row&)> click = column.click;
+                return click(row);
+            }
+        if (m_options.cellClicked)
+            m_options.cellClicked(row, key);
     }
 
     void buildDesktop()
@@ -525,10 +536,8 @@ private:
                 if (m_options.open)
                     m_options.open(m_tableModel->row(row));
             });
-            connect(m_tableView, &DataTableView::cellClicked, this, [this](int row, const QString& key) {
-                if (m_options.cellClicked)
-                    m_options.cellClicked(m_tableModel->row(row), key);
-            });
+            connect(m_tableView, &DataTableView::cellClicked, this,
+                    [this](int row, const QString& key) { clickCell(m_tableModel->row(row), key); });
             // the presenter pages the table at the scroll's end, as every view
             m_tableView->setPagesByScroll(false);
             m_list->setTable(m_tableView);

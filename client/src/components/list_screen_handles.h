@@ -13,8 +13,11 @@
 #include "utils/logger.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
+
+class ProgressDialog;
 
 template <typename Row>
 class ListScreenHandles {
@@ -46,6 +49,9 @@ public:
     GroupedTableView* groupedView() const { return m_views ? m_views->groupedView() : nullptr; }
     CardGridView* mobileList() const { return m_views ? m_views->mobileList() : nullptr; }
     RowCardModel<Row>* mobileModel() const { return m_views ? m_views->mobileModel() : nullptr; }
+
+    // The progress dialog of the export that runs; none otherwise.
+    ProgressDialog* exportProgress() const { return m_exportDialog.data(); }
     QComboBox* filterBox(const QString& name) const { return m_views ? m_views->filterBox(name) : nullptr; }
     CommonFilterDropdown* mobileDropdown(const QString& name) const { return m_views ? m_views->mobileDropdown(name) : nullptr; }
     QToolButton* directionButton() const { return m_views ? m_views->directionButton() : nullptr; }
@@ -70,4 +76,6 @@ protected:
 
     ListModel<Row>* m_model = nullptr;
     ListPresenter<Row>* m_views = nullptr;
+    // Where a running export keeps its progress dialog.
+    QPointer<ProgressDialog> m_exportDialog;
 };

@@ -30,6 +30,7 @@ struct CarList : QWidget {
     QStringList opened;
     QStringList cellClicks;
     QStringList painted;
+    QStringList feeClicks;
 
     CarList()
     {
@@ -44,9 +45,15 @@ struct CarList : QWidget {
         c.add("name", "Ad", 2, [](const Car& l) { return TableCell::plain(l.name); });
         c.add("code", "Kod", 1, [](const Car& l) { return TableCell::plain(l.id); }, {.chooserTitle = "Asansör Kodu"});
         c.add("months", "Aylar", 1, [](const Car&) { return TableCell::plain("Tüm Aylar"); }, {.ownClick = true});
+        c.add("fee", "Ücret", 1, [](const Car&) { return TableCell::plain("100"); }, [this](const Car& l) { feeClicks.append(l.id); });
         model->setColumns(c);
         model->grouping({.key = "byDistrict"}, {.key = [](const Car& l) { return l.district; },
                                                 .header = countedGroupHeader<Car>("location_city", "asansör")});
+        // one name twice: the id in the key keeps the two apart
+        const auto nameOf = [](const QString& key) { return key.section('|', 0, 0); };
+        model->grouping({.key = "byName"}, {.key = [](const Car& l) { return l.name + '|' + l.id; }, .order = nameOf,
+                                            .header = countedGroupHeader<Car>("business", "asansör", nameOf,
+                                                                              [](const Car& l) { return l.district; })});
         views = new ListPresenter<Car>(model, list,
                                         {.id = [](const Car& l) { return l.id; },
                                          .open = [this](Car l) { opened.append(l.id); },
@@ -57,14 +64,17 @@ struct CarList : QWidget {
                                          .groupedName = "liftGroups"},
                                         this);
         views->groupingTool("byDistrict", {.icon = "location_city", .tip = "İlçeye Göre Grupla"});
+        views->groupingTool("byName", {.icon = "business", .tip = "Ada Göre Grupla"});
         views->columnsTool();
-        model->setRows({{"a1", "Asansör A", "Konak"}, {"a2", "Asansör B", "Konak"}, {"a3", "Asansör C", "Buca"}});
+        model->setRows({{"a1", "Asansör A", "Konak"}, {"a2", "Asansör B", "Konak"}, {"a3", "Asansör A", "Buca"}});
         show();
     }
 
-    void clickCell(int row, const QString& key)
+    void clickCell(int row, const QString& key) { clickCell(views->tableView(), row, key); }
+
+    // The columns of a group's table are the list's, in the same places.
+    void clickCell(DataTableView* table, int row, const QString& key)
     {
-        DataTableView* table = views->tableView();
         for (int column = 0; column < table->model()->columnCount(); ++column)
             if (const TableColumn* spec = views->tableModel()->columnAt(column); spec && spec->key == key) {
                 const QRect cell = table->visualRect(table->model()->index(row, column));
@@ -115,4 +125,27 @@ TEST(ListColumns, ACardPainterIsGivenTheRowOfEachCardItPaints)
     h.painted.removeDuplicates();
     h.painted.sort();
     EXPECT_EQ(h.painted, (QStringList{"a1", "a2", "a3"}));
+}
+
+TEST(ListColumns, AColumnsOwnClickIsGivenItsRowInTheTableAndInEachGroup)
+{
+    CarList h;
+    ASSERT_TRUE(waitUntil([&] { return h.views->tableView()->model()->rowCount() == 3; }));
+    h.clickCell(2, "fee");
+    EXPECT_EQ(h.feeClicks, QStringList{"a3"});
+    EXPECT_TRUE(h.opened.isEmpty());
+    EXPECT_TRUE(h.cellClicks.isEmpty()) << "the column's own, not the list's";
+
+    // Two groups of one name, each titled by the name alone over its first row's district.
+    h.views->groupingButton("byName")->click();
+    ASSERT_TRUE(waitUntil([&] { return h.views->groupedView()->groupCount() == 3; }));
+    GroupedTableView* groups = h.views->groupedView();
+    EXPECT_EQ(groups->groupTitle(0), "Asansör A");
+    EXPECT_EQ(groups->groupTitle(1), "Asansör A");
+    EXPECT_EQ(groups->groupTitle(2), "Asansör B");
+    EXPECT_EQ(groups->groupCountText(2), "1 asansör");
+    h.clickCell(groups->table(2), 0, "fee");
+    EXPECT_EQ(h.feeClicks, (QStringList{"a3", "a2"}));
+    h.clickCell(groups->table(2), 0, "months");
+    EXPECT_EQ(h.cellClicks, QStringList{"a2:months"}) << "a column without a click of its own: the list's";
 }

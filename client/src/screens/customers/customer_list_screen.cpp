@@ -20,7 +20,6 @@
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "theme/app_colors.h"
-#include "theme/app_icons.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 
@@ -85,8 +84,7 @@ void paintCustomerTile(QPainter* p, const QRect& card, const Customer& c, bool l
                       .height = 18, .advance = 20},
                      {.text = c.buildings.isEmpty() ? QString() : customerBuildingsLine(c), .color = AppColors::textSecondary,
                       .height = 34, .optional = true, .lines = 2}});
-    p->drawPixmap(QRect(inner.right() - 22, card.center().y() - 11, 22, 22),
-                  AppIcons::pixmap(QStringLiteral("chevron_right"), kCustomerGrey, 22));
+    CardPaint::chevron(p, inner.right(), card.center().y());
 }
 
 
@@ -112,9 +110,8 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
     nameListRows(o, QStringLiteral("Müşteri"), QStringLiteral("people_outline"));
     o.loadingPanelText = QStringLiteral("Veriler yükleniyor, mevcut kayıtlar birazdan gelecek...");
     o.mobileEmptyFiltered = QStringLiteral("Müşteri bulunamadı\nFiltreleri değiştirerek daha fazla sonuç görebilirsiniz");
-    o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
-                 {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},
-                 {QStringLiteral("Müşteri Ekle"), QStringLiteral("person_add"), [this] { addCustomer(); }, true}};
+    o.actions = exportActions([this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); });
+    o.actions.append({QStringLiteral("Müşteri Ekle"), QStringLiteral("person_add"), [this] { addCustomer(); }, true});
     m_list = new ListScreenView(std::move(o));
 
     declareList();
@@ -321,8 +318,7 @@ void CustomerListScreen::buildSmallScreen()
     addListPage(this, QStringLiteral("Müşteriler"), m_list,
                 {.refresh = [this] { QCoro::connect(refreshData(), this, [] {}); },
                  .resetFilters = [this] { resetFilters(); },
-                 .print = [this] { QCoro::connect(exportToPdf(), this, [] {}); },
-                 .exportFile = [this] { QCoro::connect(exportToExcel(), this, [] {}); }});
+                 .exports = [this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); }});
     m_addButton = floatingAddButton(this, QStringLiteral("addCustomerButton"), QStringLiteral("Müşteri Ekle"));
     connect(m_addButton, &QToolButton::clicked, this, &CustomerListScreen::addCustomer);
 }
@@ -359,10 +355,8 @@ OwnedTask<void> CustomerListScreen::exportList(bool excel)
 {
     const QString info = CLR::filterInfo(m_filters);
     ListExport<Customer> file;
-    file.kind = excel ? ListExportKind::excel : ListExportKind::landscapePdf;
+    file.excelOrPdf(excel, CLR::excelHeaders(), CLR::pdfHeaders(), CLR::pdfColumnWidths());
     file.rows = filteredCustomers();
-    file.headers = excel ? CLR::excelHeaders() : CLR::pdfHeaders();
-    file.widths = excel ? QMap<int, double>() : CLR::pdfColumnWidths();
     file.cells = excel ? CLR::excelRow : CLR::pdfRow;
     nameExportRows(file, QStringLiteral("Müşteri"));
     file.fileStem = CLR::fileStem(info, FirmTime::dateOf(now()));

@@ -102,8 +102,7 @@ void paintBuildingTile(QPainter* p, const QRect& card, const Building& b, const 
                   iconLine(QStringLiteral("elevator"), elevators, 12, 18, 22)};
     const int y = CardPaint::rows(p, left, inner.top(), inner.width() - 58 - 26, lines);
     CardPaint::pill(p, QRect(left, y, pillWidth(), 22), status.text, status.color);
-    p->drawPixmap(QRect(inner.right() - 22, card.center().y() - 11, 22, 22),
-                  AppIcons::pixmap(QStringLiteral("chevron_right"), kBuildingGrey, 22));
+    CardPaint::chevron(p, inner.right(), card.center().y());
 }
 
 } // namespace

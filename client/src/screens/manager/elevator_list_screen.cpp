@@ -4,6 +4,7 @@
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
+#include "components/detail_sections.h"
 #include "components/grouped_table.h"
 #include "components/info_dialog.h"
 #include "components/list_columns.h"
@@ -13,11 +14,9 @@
 #include "components/list_texts.h"
 #include "components/month_chips.h"
 #include "components/qr_label_export.h"
-#include "layouts/page_navigator.h"
 #include "providers/route_provider.h"
 #include "services/lists/elevator_labels.h"
 #include "theme/app_colors.h"
-#include "theme/app_icons.h"
 #include "utils/display_utils.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
@@ -75,8 +74,7 @@ void paintMobileCard(QPainter* p, const QRect& card, const Elevator& e)
                      row(QStringLiteral("Kimlik No: ") + DisplayUtils::getDisplayValue(e.serialNumber)),
                      row(QStringLiteral("Son Bakım: ") + R::lastMaintenanceText(e)),
                      row(QStringLiteral("Garanti: ") + e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), true)});
-    p->drawPixmap(QRect(inner.right() - 22, card.center().y() - 11, 22, 22),
-                  AppIcons::pixmap(QStringLiteral("chevron_right"), kGrey, 22));
+    CardPaint::chevron(p, inner.right(), card.center().y());
 }
 
 } // namespace
@@ -99,9 +97,8 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
     nameListRows(o, QStringLiteral("Asansör"), QStringLiteral("elevator"));
     o.withRefresh = true;
     o.refreshInPanel = true;
-    o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
-                 {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},
-                 {QStringLiteral("QR Kodları"), QStringLiteral("qr_code"), [this] { QCoro::connect(exportQRCodes(), this, [] {}); }}};
+    o.actions = exportActions([this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); });
+    o.actions.append({QStringLiteral("QR Kodları"), QStringLiteral("qr_code"), [this] { QCoro::connect(exportQRCodes(), this, [] {}); }});
     m_list = new ListScreenView(std::move(o));
 
     m_store = new ElevatorListStore({.elevators = m_deps.elevators, .cache = m_deps.cache, .buildings = m_deps.buildings,
@@ -113,11 +110,6 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
         m_model, m_list,
         {.id = [](const Elevator& e) { return e.id; },
          .open = [this](Elevator e) { openElevator(e); },
-         .cellClicked =
-             [this](Elevator e, QString key) {
-                 if (key == QLatin1String("maintenanceMonths"))
-                     showMaintenanceMonthsDialog(e);
-             },
          .tableName = QStringLiteral("elevatorTable"),
          .gridName = QStringLiteral("elevatorGrid"),
          .grid = {.cardHeight = 260, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
@@ -206,14 +198,12 @@ void ElevatorListScreen::declareList()
     m_model->grouping({.key = QStringLiteral("groupByDistrict")},
                       {.key = [](const Elevator& e) { return e.district; },
                        .header = countedGroupHeader<Elevator>(QStringLiteral("location_city"), QStringLiteral("asansör"))});
+    const auto buildingOf = [](const QString& key) { return key.section(QLatin1Char('|'), 0, 0); };
     m_model->grouping({.key = QStringLiteral("groupByBuilding")},
                       {.key = [](const Elevator& e) { return e.buildingName + QLatin1Char('|') + e.buildingId; },
-                       .order = [](const QString& key) { return key.section(QLatin1Char('|'), 0, 0); },
-                       .header = [](const RowGroup<Elevator>& g) {
-                           return GroupedTableView::Header{QStringLiteral("business"), g.key.section(QLatin1Char('|'), 0, 0),
-                                                           g.rows.first().district,
-                                                           QStringLiteral("%1 asansör").arg(g.rows.size())};
-                       }});
+                       .order = buildingOf,
+                       .header = countedGroupHeader<Elevator>(QStringLiteral("business"), QStringLiteral("asansör"), buildingOf,
+                                                              [](const Elevator& e) { return e.district; })});
     // Columns added since are shown; a hidden name stays hidden.
     m_model->columnVisibility({.notAddedBack = {QStringLiteral("name")}});
     m_model->paging({.key = QStringLiteral("displayedElevatorCount")});
@@ -253,8 +243,6 @@ void ElevatorListScreen::saveState()
 
 // ------------------------------------------------------------------ filters
 
-QList<Elevator> ElevatorListScreen::filteredElevators() const { return m_model->filteredRows(); }
-
 void ElevatorListScreen::setSearch(const QString& text) { m_search->set(text); }
 void ElevatorListScreen::chooseDistrict(const std::optional<QString>& district) { m_district->set(district); }
 void ElevatorListScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
@@ -275,14 +263,9 @@ void ElevatorListScreen::openElevator(const Elevator& elevator)
         routes()->navigateToElevatorDetail(elevator);
         return;
     }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.detailPage)
-        return;
-    QPointer<ElevatorListScreen> self(this);
-    navigator->push(m_deps.detailPage(elevator), [self](const QVariant&) {
-        if (self)
-            QCoro::connect(self->m_store->load(false, false), self.data(), [] {});
-    });
+    if (m_deps.detailPage)
+        pushPage(this, [&] { return m_deps.detailPage(elevator); },
+                 [this](const QVariant&) { QCoro::connect(m_store->load(false, false), this, [] {}); });
 }
 
 
@@ -290,7 +273,6 @@ void ElevatorListScreen::openElevator(const Elevator& elevator)
 
 QList<ListColumn<Elevator>> ElevatorListScreen::listColumns()
 {
-    const auto side = [this]() -> const R::SideData& { return m_store->side(); };
     const int month = FirmTime::dateOf(now()).month();
     const auto coloured = [](const R::ColouredText& t) { return TableCell::plain(t.text, t.color, true); };
     using E = const Elevator&;
@@ -312,14 +294,14 @@ QList<ListColumn<Elevator>> ElevatorListScreen::listColumns()
         return TableCell::plain(unknown ? QStringLiteral("?") : QString::number(e.numberOfStops));
     });
     c.add("fee", "Ücret", 8,
-          [side](E e) { return TableCell::plain(DisplayUtils::formatMonthlyFee(R::feeOf(e, side())), QColor(), true); });
-    c.add("technician", "Teknisyen", 10, [side](E e) { return TableCell::plain(R::technicianName(e, side())); });
+          [this](E e) { return TableCell::plain(DisplayUtils::formatMonthlyFee(R::feeOf(e, side())), QColor(), true); });
+    c.add("technician", "Teknisyen", 10, [this](E e) { return TableCell::plain(R::technicianName(e, side())); });
     c.add("periodicMaintenance", R::periodicColumnTitle(month), 11,
-          [side, coloured](E e) { return coloured(R::periodicStatus(e.id, side())); });
+          [this, coloured](E e) { return coloured(R::periodicStatus(e.id, side())); });
     c.add("maintenanceMonths", "Bakım Ayları", 9, [](E e) {
         return e.maintenanceMonths ? TableCell::withIcon(QStringLiteral("calendar_month"), R::monthsSummary(e), AppColors::primary)
                                    : TableCell::withIcon(QStringLiteral("all_inclusive"), R::monthsSummary(e), kGrey);
-    }, {.ownClick = true});
+    }, [this](E e) { showMaintenanceMonthsDialog(e); });
     c.add("status", "Durum", 9, [month, coloured](E e) { return coloured(R::maintenanceStatus(e, month)); });
     return c;
 }
@@ -345,8 +327,7 @@ void ElevatorListScreen::buildSmallScreen()
     addListPage(this, QStringLiteral("Asansörler"), m_list,
                 {.refresh = [this] { QCoro::connect(refreshData(), this, [] {}); },
                  .resetFilters = [this] { resetFilters(); },
-                 .print = [this] { QCoro::connect(exportToPdf(), this, [] {}); },
-                 .exportFile = [this] { QCoro::connect(exportToExcel(), this, [] {}); }});
+                 .exports = [this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); }});
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -381,8 +362,6 @@ QDialog* ElevatorListScreen::showMaintenanceMonthsDialog(const Elevator& elevato
 
 // ------------------------------------------------------------------ exports
 
-ProgressDialog* ElevatorListScreen::exportProgress() const { return m_exportDialog.data(); }
-
 QString ElevatorListScreen::filterInfo() const { return R::filterInfo(m_filters, side()); }
 
 OwnedTask<void> ElevatorListScreen::exportList(bool excel)
@@ -390,10 +369,8 @@ OwnedTask<void> ElevatorListScreen::exportList(bool excel)
     const int month = FirmTime::dateOf(now()).month();
     const QString info = filterInfo();
     ListExport<Elevator> file;
-    file.kind = excel ? ListExportKind::excel : ListExportKind::landscapePdf;
-    file.rows = filteredElevators();
-    file.headers = excel ? R::excelHeaders() : R::pdfHeaders();
-    file.widths = excel ? QMap<int, double>() : R::pdfColumnWidths();
+    file.excelOrPdf(excel, R::excelHeaders(), R::pdfHeaders(), R::pdfColumnWidths());
+    file.rows = filteredRows();
     file.cells = [side = side(), month](const Elevator& e) { return R::exportRow(e, side, month); };
     file.errorRow = R::errorRow;
     file.errorLog = [](const Elevator& e) { return QStringLiteral("Error processing elevator ") + e.name; };
@@ -413,9 +390,8 @@ OwnedTask<void> ElevatorListScreen::exportToPdf() { co_await exportList(false); 
 OwnedTask<void> ElevatorListScreen::exportQRCodes()
 {
     const bool wasLoading = m_model->isLoading();
-    QrLabelJob job = elevatorLabels(filteredElevators(), m_deps.qr);
+    QrLabelJob job = elevatorLabels(filteredRows(), m_deps.qr, now());
     job.confirmAbove = kQrConfirmAbove;
-    job.fileName = QStringLiteral("Asansor_QR_Kodlari_") + now().toString(QStringLiteral("dd_MM_yyyy_HH_mm"));
     job.folders = m_deps.folders;
     job.busy = [this, wasLoading](bool busy) { m_model->setLoading(busy || wasLoading); };
     job.dialog = &m_exportDialog;

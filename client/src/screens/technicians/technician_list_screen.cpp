@@ -108,9 +108,8 @@ TechnicianListScreen::TechnicianListScreen(TechnicianScreenDeps deps, const Scre
     o.withRefresh = false;
     nameListRows(o, QStringLiteral("Teknisyen"), QStringLiteral("engineering"));
     o.mobileEmptyIcon = QStringLiteral("engineering");
-    o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
-                 {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},
-                 {QStringLiteral("Teknisyen Ekle"), QStringLiteral("person_add"), [this] { addTechnician(); }, true}};
+    o.actions = exportActions([this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); });
+    o.actions.append({QStringLiteral("Teknisyen Ekle"), QStringLiteral("person_add"), [this] { addTechnician(); }, true});
     m_list = new ListScreenView(std::move(o));
 
     m_store = new TechnicianListStore({.technicians = m_deps.technicians, .elevators = m_deps.elevators,
@@ -305,8 +304,7 @@ void TechnicianListScreen::buildSmallScreen()
     addListPage(this, QStringLiteral("Teknisyenler"), m_list,
                 {.refresh = [this] { QCoro::connect(m_store->refresh(), this, [] {}); },
                  .resetFilters = [this] { resetFilters(); },
-                 .print = [this] { QCoro::connect(exportToPdf(), this, [] {}); },
-                 .exportFile = [this] { QCoro::connect(exportToExcel(), this, [] {}); }});
+                 .exports = [this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); }});
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -340,11 +338,10 @@ OwnedTask<void> TechnicianListScreen::exportList(bool excel)
     const QString info = TLR::filterInfo(m_filters);
     const QDateTime stamp = now();
     ListExport<Technician> file;
-    file.kind = excel ? ListExportKind::excel : ListExportKind::landscapePdf;
+    file.excelOrPdf(excel, TLR::excelHeaders(), TLR::pdfHeaders());
     file.rows = filteredTechnicians();
     const int total = static_cast<int>(file.rows.size());
     const bool batch = total > PdfExport::kBatchSize;
-    file.headers = excel ? TLR::excelHeaders() : TLR::pdfHeaders();
     file.cells = [stats = TechnicianListStore::statistics(), excel](const Technician& t) {
         return excel ? TLR::excelRow(t, stats) : TLR::pdfRow(t, stats);
     };

@@ -13,7 +13,7 @@ QCoro::Task<QString> payloadOf(QRService* qr, Elevator elevator) { co_return co_
 
 } // namespace
 
-QrLabelJob elevatorLabels(const QList<Elevator>& elevators, QRService* qr)
+QrLabelJob elevatorLabels(const QList<Elevator>& elevators, QRService* qr, const QDateTime& now)
 {
     return {.count = static_cast<int>(elevators.size()),
             .emptyText = QStringLiteral("QR kodu oluşturulacak asansör bulunamadı"),
@@ -30,5 +30,6 @@ QrLabelJob elevatorLabels(const QList<Elevator>& elevators, QRService* qr)
             },
             .payload = [elevators, qr](int i) { return payloadOf(qr, elevators[i]); },
             .failureLog = [elevators](int i) { return QStringLiteral("QR kod oluşturma hatası - Asansör: ") + elevators[i].name; },
-            .failureText = &ElevatorListStore::failureText};
+            .failureText = &ElevatorListStore::failureText,
+            .fileName = QStringLiteral("Asansor_QR_Kodlari_") + now.toString(QStringLiteral("dd_MM_yyyy_HH_mm"))};
 }

@@ -112,6 +112,27 @@ void iconSquare(QPainter* p, const QRect& square, const QString& icon, int inset
     p->drawPixmap(square.adjusted(inset, inset, -inset, -inset), AppIcons::pixmap(icon, c, square.width() - 2 * inset));
 }
 
+void dot(QPainter* p, const QRect& circle, const QColor& color, const QString& letter)
+{
+    p->setPen(Qt::NoPen);
+    p->setBrush(color);
+    p->drawEllipse(circle);
+    if (letter.isEmpty())
+        return;
+    QFont f = p->font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p->setFont(f);
+    p->setPen(Qt::white);
+    p->drawText(circle, Qt::AlignCenter, letter);
+}
+
+void chevron(QPainter* p, int right, int centreY)
+{
+    p->drawPixmap(QRect(right - 22, centreY - 11, 22, 22),
+                  AppIcons::pixmap(QStringLiteral("chevron_right"), QColor::fromRgba(0xFF9E9E9E), 22));
+}
+
 void avatar(QPainter* p, const QRect& circle, const QString& name, const QString& fallback)
 {
     p->save();

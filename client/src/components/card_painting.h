@@ -38,6 +38,10 @@ int pill(QPainter* p, const QRect& anchor, const QString& text, const QColor& co
 // inside it, `inset` pixels from each side.
 void iconSquare(QPainter* p, const QRect& square, const QString& icon, int inset, const QColor& color = QColor(),
                 int tint = 26, bool round = false, int radius = 10);
+// A filled circle of `color`, a letter (none: no letter) in white bold 11 px within it.
+void dot(QPainter* p, const QRect& circle, const QColor& color, const QString& letter = {});
+// A tappable tile's 22-pixel grey chevron, its right edge at `right`, centred on `centreY`.
+void chevron(QPainter* p, int right, int centreY);
 // A circle tinted with the brand colour holding the name's first character in upper case.
 void avatar(QPainter* p, const QRect& circle, const QString& name, const QString& fallback);
 

@@ -23,17 +23,22 @@ void openDetailTarget(Screen* from, const DetailTarget& target, const ScreenHost
             target.route(*from->routes());
         return;
     }
+    if (!target.page.isEmpty() && pages)
+        pushPage(from, [&] { return pages(target.page, target.args); }, target.returned);
+}
+
+void pushPage(Screen* from, const std::function<QWidget*()>& make, std::function<void(const QVariant&)> returned)
+{
     PageNavigator* navigator = from->pages();
-    if (target.page.isEmpty() || !navigator || !pages)
+    if (!navigator)
         return;
-    QPointer<Screen> self(from);
     PageNavigator::ResultHandler onResult;
-    if (target.returned)
-        onResult = [self, returned = target.returned](const QVariant& result) {
+    if (returned)
+        onResult = [self = QPointer<Screen>(from), returned = std::move(returned)](const QVariant& result) {
             if (self)
                 returned(result);
         };
-    navigator->push(pages(target.page, target.args), std::move(onResult));
+    navigator->push(make(), std::move(onResult));
 }
 
 std::function<void(const QVariant&)> whenSaved(std::function<void()> run)

@@ -31,6 +31,9 @@ struct DetailTarget {
     std::function<void(const QVariant&)> returned;
 };
 void openDetailTarget(Screen* from, const DetailTarget& target, const ScreenHost::PageMaker& pages);
+// The page `make` makes pushed on the small screen's page stack (without a
+// stack nothing is made); `returned` with its result, only while `from` is there.
+void pushPage(Screen* from, const std::function<QWidget*()>& make, std::function<void(const QVariant&)> returned = {});
 // A `returned` that runs only when the pushed page saved (came back with true).
 std::function<void(const QVariant&)> whenSaved(std::function<void()> run);
 

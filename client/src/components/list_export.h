@@ -109,6 +109,15 @@ struct ListExportFile {
     std::function<void(const QString& error)> failed;
     std::function<QString(const QString& outcomeError)> outcomeFailure;
     QPointer<ProgressDialog>* dialog = nullptr;
+
+    // An Excel file of `excelHeaders`, or a landscape PDF of `pdfHeaders` and their width shares.
+    void excelOrPdf(bool excel, const QStringList& excelHeaders, const QStringList& pdfHeaders,
+                    const QMap<int, double>& pdfWidths = {})
+    {
+        kind = excel ? ListExportKind::excel : ListExportKind::landscapePdf;
+        headers = excel ? excelHeaders : pdfHeaders;
+        widths = excel ? QMap<int, double>() : pdfWidths;
+    }
 };
 
 template <typename Row>

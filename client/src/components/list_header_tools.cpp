@@ -2,6 +2,7 @@
 
 #include "components/box_layouts.h"
 #include "components/icon_widgets.h"
+#include "components/list_screen.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -21,6 +22,13 @@ QToolButton* headerToolButton(const QString& name, const QString& icon, const QS
     b->setIconSize(QSize(22, 22));
     b->setToolTip(tip);
     b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,38); border-radius: 12px; border: none; }"));
+    return b;
+}
+
+QToolButton* headerPanelTool(const QString& name, const QString& icon, const QString& tip)
+{
+    QToolButton* b = ListScreenView::panelToolButton(name, tip);
+    b->setIcon(AppIcons::icon(icon, Qt::white, 22));
     return b;
 }
 

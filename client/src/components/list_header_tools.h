@@ -19,6 +19,8 @@ class QToolButton;
 
 // A 44 px tool of a white icon on a translucent square.
 QToolButton* headerToolButton(const QString& name, const QString& icon, const QString& tip);
+// A tool of the panel tools' size (ListScreenView::panelToolButton) in a white icon.
+QToolButton* headerPanelTool(const QString& name, const QString& icon, const QString& tip);
 // The red badge on `button`, hidden until a count is bound to it (ListPresenter::bindFilterBadge).
 QLabel* headerFilterBadge(QWidget* button, QPoint at = {28, 0}, const QString& name = QStringLiteral("filterBadge"));
 // The header's "Filtreleme Seçenekleri" (filterButton) opening `open`, and

@@ -550,6 +550,8 @@ struct ListColumn {
     QString chooserTitle;
     // False: always as the visibility map says, never offered in the column choice.
     bool inChooser = true;
+    // What a click on its cell does with the cell's row (none: the list's cellClicked).
+    std::function<void(const Row&)> click;
 };
 
 // A grouping of a list: the group key of a row, the order of the groups and

@@ -27,6 +27,10 @@ AppBarWithActions* addListPage(QWidget* host, const QString& title, QWidget* bod
 
 AppBarWithActions* listPageBar(const QString& title, ListPageMenu menu)
 {
+    if (menu.exports) {
+        menu.print = [run = menu.exports] { run(false); };
+        menu.exportFile = [run = menu.exports] { run(true); };
+    }
     const QList<MenuEntry> entries = AppBarHelper::buildCommonMenuItems({.showRefresh = bool(menu.refresh),
                                                                          .showResetFilters = bool(menu.resetFilters),
                                                                          .showPrint = bool(menu.print),

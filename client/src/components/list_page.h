@@ -20,6 +20,9 @@ struct ListPageMenu {
     std::function<void()> resetFilters;
     std::function<void()> print;
     std::function<void()> exportFile;
+    // Both from one export: "Yazdır" runs it with false, "Dışa Aktar" with true
+    // (in place of print and exportFile).
+    std::function<void(bool excel)> exports;
 
     // Runs what the entry `key` stands for ("refresh", "reset_filters",
     // "print", "export"); nothing for another key.

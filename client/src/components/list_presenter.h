@@ -58,6 +58,37 @@ struct ListToolLook {
 template <typename Row>
 class ListPresenter : public QObject {
 public:
+    // A card drawn from its row, its index in the view and whether the list
+    // form is on (the view switch); a place with no row is left as the kit
+    // draws it. A painter that needs only the row takes the first three.
+    class RowPainter {
+    public:
+        using Paint = std::function<void(QPainter*, const QRect& card, const Row& row, int index, bool listView)>;
+        RowPainter() = default;
+        template <typename F>
+            requires std::is_invocable_v<F&, QPainter*, const QRect&, const Row&, int, bool>
+        RowPainter(F paint) : m_paint(std::move(paint))
+        {
+        }
+        template <typename F>
+            requires(std::is_invocable_v<F&, QPainter*, const QRect&, const Row&> &&
+                     !std::is_invocable_v<F&, QPainter*, const QRect&, const Row&, int, bool>)
+        RowPainter(F paint)
+            : m_paint([paint = std::move(paint)](QPainter* p, const QRect& card, const Row& row, int, bool) mutable {
+                  paint(p, card, row);
+              })
+        {
+        }
+        explicit operator bool() const { return bool(m_paint); }
+        void operator()(QPainter* p, const QRect& card, const Row& row, int index, bool listView) const
+        {
+            m_paint(p, card, row, index, listView);
+        }
+
+    private:
+        Paint m_paint;
+    };
+
     struct Options {
         // The key of a row (cards keep their place when a list grows).
         std::function<QString(const Row&)> id;
@@ -72,6 +103,7 @@ public:
         QString gridName;
         CardGridView::Options grid;
         CardGridView::CardPainter gridPainter;
+        RowPainter gridCard; // in place of gridPainter
         // The card grid shows a page at a time, the next at its end (else
         // every held row). The table always pages; a grouping pages as its
         // declaration says (ListGrouping::paged).
@@ -81,14 +113,9 @@ public:
         QString mobileName;
         CardGridView::Options mobile{.cardHeight = 118, .columns = 1, .wideColumns = 1};
         CardGridView::CardPainter mobilePainter;
+        RowPainter mobileCard; // in place of mobilePainter
         // The small-screen list shows a page at a time (else every held row).
         bool mobilePaged = false;
-        // In place of gridPainter / mobilePainter: a card drawn from its row,
-        // its index in the view and whether the list form is on (the view
-        // switch); a place with no row stays blank.
-        using RowPainter = std::function<void(QPainter*, const QRect& card, const Row& row, int index, bool listView)>;
-        RowPainter gridRowPainter;
-        RowPainter mobileRowPainter;
         // The small-screen list's shape while it shows cards (the view
         // switch); none: `mobile` in both views.
         std::optional<CardGridView::Options> mobileCards;
@@ -506,13 +533,24 @@ private:
             groups, m_model->tableColumns(),
             [model](const RowGroup<Row>& g) { return model ? model->groupHeader(g) : GroupedTableView::Header{}; },
             m_model->columnVisibility());
-        if (!m_options.cellClicked)
-            return;
         for (int g = 0; g < m_grouped->groupCount(); ++g)
             connect(m_grouped->table(g), &DataTableView::cellClicked, this, [this, g](int row, const QString& key) {
                 if (g < m_groupRows.size() && row < m_groupRows[g].size())
-                    m_options.cellClicked(m_groupRows[g][row], key);
+                    clickCell(m_groupRows[g][row], key);
             });
+    }
+
+    // A cell's click: its column's own, else the list's (on a copy of the row:
+    // what it opens may reload the list).
+    void clickCell(Row row, const QString& key)
+    {
+        for (const ListColumn<Row>& column : m_model->columns())
+            if (column.table.key == key && column.click) {
+                const std::function<void(const Row&)> click = column.click;
+                return click(row);
+            }
+        if (m_options.cellClicked)
+            m_options.cellClicked(row, key);
     }
 
     void buildDesktop()
@@ -526,17 +564,15 @@ private:
                 if (m_options.open)
                     m_options.open(m_tableModel->row(row));
             });
-            connect(m_tableView, &DataTableView::cellClicked, this, [this](int row, const QString& key) {
-                if (m_options.cellClicked)
-                    m_options.cellClicked(m_tableModel->row(row), key);
-            });
+            connect(m_tableView, &DataTableView::cellClicked, this,
+                    [this](int row, const QString& key) { clickCell(m_tableModel->row(row), key); });
             // the presenter pages the table at the scroll's end, as every view
             m_tableView->setPagesByScroll(false);
             m_list->setTable(m_tableView);
         }
         if (!m_options.gridName.isEmpty()) {
             std::tie(m_gridModel, m_gridView) =
-                cards(m_options.gridName, m_options.grid, m_options.gridPainter, m_options.gridRowPainter);
+                cards(m_options.gridName, m_options.grid, m_options.gridPainter, m_options.gridCard);
             m_list->setGrid(m_gridView);
         }
         if (!m_options.groupedName.isEmpty()) {
@@ -555,14 +591,14 @@ private:
         if (m_options.mobileName.isEmpty())
             return;
         std::tie(m_mobileModel, m_mobileList) =
-            cards(m_options.mobileName, m_options.mobile, m_options.mobilePainter, m_options.mobileRowPainter);
+            cards(m_options.mobileName, m_options.mobile, m_options.mobilePainter, m_options.mobileCard);
         m_list->setMobileList(m_mobileList);
     }
 
     // A card view of the rows; a click opens a copy of the card's row.
     std::pair<RowCardModel<Row>*, CardGridView*> cards(const QString& name, const CardGridView::Options& look,
                                                          CardGridView::CardPainter painter,
-                                                         const typename Options::RowPainter& rowPainter)
+                                                         const RowPainter& rowPainter)
     {
         auto* model = new RowCardModel<Row>(m_options.id, this);
         auto* view = new CardGridView(look, model);

@@ -13,8 +13,11 @@
 #include "utils/logger.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
+
+class ProgressDialog;
 
 template <typename Row>
 class ListScreenHandles {
@@ -37,20 +40,23 @@ public:
     // the event loop (the views are rebuilt once per turn).
     void flushRedraw() { m_model->flushRedraw(); }
 
-    // Views.
-    ListScreenView* listView() const { return m_views->list(); }
-    DataTableView* tableView() const { return m_views->tableView(); }
-    RowTableModel<Row>* tableModel() const { return m_views->tableModel(); }
-    CardGridView* gridView() const { return m_views->gridView(); }
-    RowCardModel<Row>* gridModel() const { return m_views->gridModel(); }
-    GroupedTableView* groupedView() const { return m_views->groupedView(); }
-    CardGridView* mobileList() const { return m_views->mobileList(); }
-    RowCardModel<Row>* mobileModel() const { return m_views->mobileModel(); }
-    QComboBox* filterBox(const QString& name) const { return m_views->filterBox(name); }
-    CommonFilterDropdown* mobileDropdown(const QString& name) const { return m_views->mobileDropdown(name); }
-    QToolButton* directionButton() const { return m_views->directionButton(); }
-    QToolButton* groupingButton(const QString& key) const { return m_views->groupingButton(key); }
-    QToolButton* columnsButton() const { return m_views->columnsButton(); }
+    // Views; none where the list has no presenter (a small screen of views of its own).
+    ListScreenView* listView() const { return m_views ? m_views->list() : nullptr; }
+    DataTableView* tableView() const { return m_views ? m_views->tableView() : nullptr; }
+    RowTableModel<Row>* tableModel() const { return m_views ? m_views->tableModel() : nullptr; }
+    CardGridView* gridView() const { return m_views ? m_views->gridView() : nullptr; }
+    RowCardModel<Row>* gridModel() const { return m_views ? m_views->gridModel() : nullptr; }
+    GroupedTableView* groupedView() const { return m_views ? m_views->groupedView() : nullptr; }
+    CardGridView* mobileList() const { return m_views ? m_views->mobileList() : nullptr; }
+    RowCardModel<Row>* mobileModel() const { return m_views ? m_views->mobileModel() : nullptr; }
+
+    // The progress dialog of the export that runs; none otherwise.
+    ProgressDialog* exportProgress() const { return m_exportDialog.data(); }
+    QComboBox* filterBox(const QString& name) const { return m_views ? m_views->filterBox(name) : nullptr; }
+    CommonFilterDropdown* mobileDropdown(const QString& name) const { return m_views ? m_views->mobileDropdown(name) : nullptr; }
+    QToolButton* directionButton() const { return m_views ? m_views->directionButton() : nullptr; }
+    QToolButton* groupingButton(const QString& key) const { return m_views ? m_views->groupingButton(key) : nullptr; }
+    QToolButton* columnsButton() const { return m_views ? m_views->columnsButton() : nullptr; }
 
 protected:
     ListScreenHandles() = default;
@@ -84,4 +90,6 @@ protected:
 
     ListModel<Row>* m_model = nullptr;
     ListPresenter<Row>* m_views = nullptr;
+    // Where a running export keeps its progress dialog.
+    QPointer<ProgressDialog> m_exportDialog;
 };

@@ -18,6 +18,12 @@ void nameListRows(ListScreenView::Options& o, const QString& noun, const QString
     o.mobileEmptyFiltered = o.mobileEmpty;
 }
 
+QList<ListAction> exportActions(const std::function<void(bool excel)>& run)
+{
+    return {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [run] { run(false); }},
+            {QStringLiteral("Excel"), QStringLiteral("table_view"), [run] { run(true); }}};
+}
+
 void nameExportRows(ListExportFile& file, const QString& noun)
 {
     const QString lower = QLocale(QLocale::Turkish).toLower(noun);

@@ -18,4 +18,6 @@
 struct ListExportFile;
 
 void nameListRows(ListScreenView::Options& options, const QString& noun, const QString& emptyIcon);
+// The list's "PDF" and "Excel" actions; `run(excel)` starts the one tapped.
+QList<ListAction> exportActions(const std::function<void(bool excel)>& run);
 void nameExportRows(ListExportFile& file, const QString& noun);

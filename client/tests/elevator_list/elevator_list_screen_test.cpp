@@ -81,13 +81,13 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
 
     const qint64 active = w.activeElevators();
     ASSERT_GT(active, 0);
-    EXPECT_EQ(screen->filteredElevators().size(), active);
+    EXPECT_EQ(screen->filteredRows().size(), active);
     EXPECT_EQ(screen->tableModel()->filteredCount(), active);
     EXPECT_EQ(screen->tableModel()->shownCount(), std::min<qint64>(active, ElevatorListScreen::kPage));
     EXPECT_EQ(screen->listView()->countBadge()->text(), QString("%1 Asansör").arg(active));
 
     // Fees, building names and technicians as the database holds them.
-    const QString some = screen->filteredElevators().first().id;
+    const QString some = screen->filteredRows().first().id;
     EXPECT_DOUBLE_EQ(screen->side().fees.value(some),
                      w.b.server.sql("SELECT coalesce(monthly_maintenance_fee, 0) FROM public.elevators WHERE id = $1",
                                     {some.toUtf8()}).text(0, 0).toDouble());
@@ -109,16 +109,16 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
     const QString district = districts->itemText(1);
     districts->setCurrentIndex(1);
     emit districts->activated(1);
-    EXPECT_EQ(screen->filteredElevators().size(),
+    EXPECT_EQ(screen->filteredRows().size(),
               w.b.server.sql("SELECT count(*) FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
                              "WHERE e.is_active AND e.status <> 'outOfService' AND coalesce(b.district, e.district) = $1",
                              {district.toUtf8()}).text(0, 0).toLongLong());
     screen->resetFilters();
-    EXPECT_EQ(screen->filteredElevators().size(), active);
+    EXPECT_EQ(screen->filteredRows().size(), active);
 
     // Status "Tümü" brings back the inactive ones.
     screen->chooseStatus(ElevatorStatusFilter::all);
-    EXPECT_EQ(screen->filteredElevators().size(), w.count("SELECT count(*) FROM public.elevators"));
+    EXPECT_EQ(screen->filteredRows().size(), w.count("SELECT count(*) FROM public.elevators"));
     screen->chooseStatus(ElevatorStatusFilter::active);
 
     // Views: cards, and the tables grouped by building and district.
@@ -127,23 +127,23 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
     EXPECT_EQ(screen->listView()->shownView(), screen->gridView());
     shot(screen.get(), "elevator_list_desktop_cards.png");
     screen->setListView(true);
-    screen->toggleGroupByBuilding();
+    screen->groupingButton("groupByBuilding")->click();
     screen->flushRedraw();
     ASSERT_TRUE(screen->groupedView()->isVisibleTo(screen.get()));
     const qint64 buildings = w.count("SELECT count(DISTINCT building_id) FROM public.elevators "
                                      "WHERE is_active AND status <> 'outOfService'");
     EXPECT_EQ(screen->groupedView()->groupCount(), buildings);
     shot(screen.get(), "elevator_list_desktop_by_building.png");
-    screen->toggleGroupByDistrict();
+    screen->groupingButton("groupByDistrict")->click();
     screen->flushRedraw();
-    EXPECT_FALSE(screen->groupByBuilding());
-    EXPECT_TRUE(screen->groupByDistrict());
+    EXPECT_FALSE(screen->isGrouped("groupByBuilding"));
+    EXPECT_TRUE(screen->isGrouped("groupByDistrict"));
     {
         // One group per district, titled with it, in text order.
         QStringList districtsShown, expected;
         for (int g = 0; g < screen->groupedView()->groupCount(); ++g)
             districtsShown << screen->groupedView()->groupTitle(g);
-        for (const Elevator& e : screen->filteredElevators())
+        for (const Elevator& e : screen->filteredRows())
             if (!expected.contains(e.district))
                 expected << e.district;
         std::sort(expected.begin(), expected.end());
@@ -155,7 +155,7 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
         EXPECT_EQ(visibleCards, screen->groupedView()->groupCount());
     }
     shot(screen.get(), "elevator_list_desktop_by_district.png");
-    screen->toggleGroupByDistrict();
+    screen->groupingButton("groupByDistrict")->click();
     screen->flushRedraw();
     EXPECT_EQ(screen->listView()->shownView(), static_cast<QWidget*>(screen->listView()->tableScroll()));
 
@@ -164,10 +164,10 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
     EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("listResultsPanel"))->isAncestorOf(screen->listView()->refreshButton()));
 
     // The column choice changes the table while its dialog is open.
-    QDialog* columns = screen->showColumnVisibilityDialog();
-    ASSERT_TRUE(columns);
-    auto* chooser = qobject_cast<ColumnChooserDialog*>(columns);
+    screen->columnsButton()->click();
+    auto* chooser = screen->findChild<ColumnChooserDialog*>();
     ASSERT_TRUE(chooser);
+    QDialog* columns = chooser;
     const int before = screen->tableModel()->columnCount();
     chooser->toggle("fee");
     screen->flushRedraw();
@@ -181,7 +181,7 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
     columns->close();
 
     // The read-only months dialog of a row.
-    Elevator withMonths = screen->filteredElevators().first();
+    Elevator withMonths = screen->filteredRows().first();
     withMonths.maintenanceMonths = QList<int>{3, 4};
     withMonths.offSeasonFeePolicy = "discount";
     withMonths.offSeasonDiscountedFee = 150;
@@ -273,7 +273,7 @@ TEST(ElevatorListScreen, ScreenCacheShowsTheListAtOnceAndReloadsSilentlyOnce)
     auto again = w.desktop();
     EXPECT_FALSE(again->isLoading());
     EXPECT_TRUE(again->store().isShowingCachedData());
-    EXPECT_FALSE(again->filteredElevators().isEmpty());
+    EXPECT_FALSE(again->filteredRows().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*again) && !again->store().isShowingCachedData(); }, test::kPatienceMs));
     EXPECT_EQ(w.b.calls("elevator-operations", "getElevators"), loadsBefore + 1);
 
@@ -294,14 +294,14 @@ TEST(ElevatorListScreen, AFailingLoadShowsItsMessageAndKeepsTheList)
     w.signIn("manager");
     auto screen = w.desktop();
     ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*screen); }, test::kPatienceMs));
-    const int shown = screen->filteredElevators().size();
+    const int shown = screen->filteredRows().size();
     w.b.server.faults().failAction("elevator-operations", "getElevators", "Function down", 500);
     test::waitFor(screen->refreshData());
     SnackBar* bar = SnackBar::currentIn(screen.get());
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->message().startsWith("Asansörler yüklenirken hata: ")) << bar->message().toStdString();
     EXPECT_EQ(bar->kind(), SnackKind::error);
-    EXPECT_EQ(screen->filteredElevators().size(), shown);
+    EXPECT_EQ(screen->filteredRows().size(), shown);
     EXPECT_FALSE(screen->isLoading());
     EXPECT_FALSE(screen->isRefreshing());
     w.b.server.faults().clearAll();
@@ -362,7 +362,7 @@ TEST(ElevatorListScreen, TheFramesBuilderTableBuildsTheList)
     auto* screen = qobject_cast<ElevatorListScreen*>(built.get());
     ASSERT_TRUE(screen);
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->isRefreshing(); }, test::kPatienceMs));
-    EXPECT_EQ(screen->filteredElevators().size(), w.activeElevators());
+    EXPECT_EQ(screen->filteredRows().size(), w.activeElevators());
     screen->leave();
 }
 
@@ -408,7 +408,7 @@ TEST(ElevatorListScreen, TableAndCardsShowFiftyRowsAndFiftyMoreNearTheirEnd)
     EXPECT_EQ(loadingRow(), QString());
     EXPECT_EQ(screen->displayedCount(), 150);
     // The shown rows are the list in its order, numbered on.
-    const QList<Elevator> ordered = screen->filteredElevators();
+    const QList<Elevator> ordered = screen->filteredRows();
     for (int row : {0, 49, 50, total - 1}) {
         EXPECT_EQ(screen->tableModel()->row(row).id, ordered[row].id) << row;
         EXPECT_EQ(table->data(table->index(row, 0), Qt::DisplayRole).toString(), QString::number(row + 1));
@@ -434,7 +434,7 @@ TEST(ElevatorListScreen, TableAndCardsShowFiftyRowsAndFiftyMoreNearTheirEnd)
     screen->flushRedraw();
     EXPECT_EQ(cards->itemCount(), total);
     EXPECT_FALSE(cards->hasLoadingTile());
-    const QList<Elevator> byFee = screen->filteredElevators();
+    const QList<Elevator> byFee = screen->filteredRows();
     EXPECT_EQ(screen->gridModel()->row(total - 1).id, byFee.last().id);
     screen->leave();
 

@@ -73,7 +73,7 @@ TEST(ElevatorListExports, ExcelHoldsTheWholeFilteredListInItsOrder)
     ExportWorld w;
     w.screen->chooseSort(ElevatorSort::fee);
     w.screen->toggleSortDirection();
-    const QList<Elevator> shown = w.screen->filteredElevators();
+    const QList<Elevator> shown = w.screen->filteredRows();
     ASSERT_GT(shown.size(), 1);
     test::waitFor(w.screen->exportToExcel());
     ASSERT_EQ(w.save.proposed.size(), 1);
@@ -101,7 +101,7 @@ TEST(ElevatorListExports, PdfTitleAndFooterNameTheFilters)
     EXPECT_EQ(w.snack(), "PDF başarıyla kaydedildi: " + path);
     const QString text = documents_test::allText(path);
     EXPECT_TRUE(text.contains("Asansörler Listesi (Sıralama: İsim (Artan))")) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString("Toplam Asansör Sayısı: %1").arg(w.screen->filteredElevators().size())));
+    EXPECT_TRUE(text.contains(QString("Toplam Asansör Sayısı: %1").arg(w.screen->filteredRows().size())));
     EXPECT_TRUE(text.contains("Filtreler: Sıralama: İsim (Artan)"));
     documents_test::pageImage(path, 1, "elevator_list_pdf");
 }

@@ -116,9 +116,9 @@ TEST(QrLabels, TheExportedLabelPdfDecodesToEachElevatorsPayload)
     ASSERT_TRUE(list.loaded());
     ElevatorListScreen& screen = *list.screen;
     // A handful of elevators: one building's.
-    const QString building = screen.filteredElevators().first().buildingName;
+    const QString building = screen.filteredRows().first().buildingName;
     screen.setSearch(building);
-    const QList<Elevator> shown = screen.filteredElevators();
+    const QList<Elevator> shown = screen.filteredRows();
     ASSERT_GE(shown.size(), 1);
     ASSERT_LE(shown.size(), ElevatorListScreen::kQrConfirmAbove);
 
@@ -154,7 +154,7 @@ TEST(QrLabels, NoPayloadAtAllGivesNoFileAndNoFolderQuestion)
     ElevatorListScreen screen(deps, std::nullopt, true, ScreenContext::page(&w.b.registry));
     screen.show();
     ASSERT_TRUE(waitUntil([&] { return !screen.isLoading() && !screen.isRefreshing(); }, test::kPatienceMs));
-    screen.setSearch(screen.filteredElevators().first().buildingName);
+    screen.setSearch(screen.filteredRows().first().buildingName);
     w.b.server.faults().failAction("elevator-operations", "generateQRCode", "down", 500);
     test::waitFor(screen.exportQRCodes());
     EXPECT_EQ(folder.asked, 0);
@@ -227,7 +227,7 @@ TEST(QrLabels, MoreThanFiftyLabelsAskFirstAndOnlyDevamEtGoesOn)
         w.b.server.clearRequests();
         folder.asked = 0;
         screen.setSearch(QString::fromUtf8(c.search));
-        ASSERT_EQ(screen.filteredElevators().size(), c.shown);
+        ASSERT_EQ(screen.filteredRows().size(), c.shown);
         // the last case's progress dialog is closed before the next export starts
         // (it is a dialog too, and must not be taken for the question)
         ASSERT_TRUE(waitUntil([] {

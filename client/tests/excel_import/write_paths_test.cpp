@@ -245,7 +245,7 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
     elevators->resize(1500, 1000);
     elevators->show();
     ASSERT_TRUE(waitUntil([&] { return !elevators->isLoading() && !elevators->elevators().isEmpty(); }, 30000));
-    const QStringList shownElevators = idsOf(elevators->filteredElevators());
+    const QStringList shownElevators = idsOf(elevators->filteredRows());
 
     // the manager's building list
     BuildingListStore::copy().forget();

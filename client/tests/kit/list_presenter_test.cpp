@@ -458,9 +458,9 @@ TEST(ListPresenter, RowPaintersDrawEachCardFromTheRowAtItsPlace)
                                                .tableName = "stopTable",
                                                .gridName = "stopGrid",
                                                .grid = {.cardHeight = 120},
+                                               .gridCard = record,
                                                .mobileName = "stopCards",
-                                               .gridRowPainter = record,
-                                               .mobileRowPainter = record},
+                                               .mobileCard = record},
                                               &host);
         QToolButton* toggle = desktop ? nullptr : views->addMobileViewSwitch([model](bool l) { model->setListView(l); });
         model->setRows(stops(3));

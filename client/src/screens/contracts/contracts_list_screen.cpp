@@ -5,6 +5,8 @@
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
+#include "components/detail_sections.h"
+#include "components/list_columns.h"
 #include "components/floating_button.h"
 #include "components/list_filter_dialog.h"
 #include "components/icon_widgets.h"
@@ -24,8 +26,8 @@
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
 #include "theme/app_colors.h"
-#include "theme/app_icons.h"
 #include "utils/logger.h"
+#include "utils/metadata_role.h"
 #include "widgets/app_bars.h"
 
 #include <QFrame>
@@ -45,14 +47,6 @@ namespace {
 const QColor kContractsGrey = QColor::fromRgba(0xFF9E9E9E);
 const QColor kContractsGreen = QColor::fromRgba(0xFF388E3C);
 const QColor kContractsRed = QColor::fromRgba(0xFFD32F2F);
-
-// A white tool of the brand header, of the panel tools' size.
-QToolButton* contractsToolButton(const QString& name, const QString& icon, const QString& tip)
-{
-    QToolButton* b = ListScreenView::panelToolButton(name, tip);
-    b->setIcon(AppIcons::icon(icon, Qt::white, 22));
-    return b;
-}
 
 // The desktop grid cell of one contract.
 void paintContractCard(QPainter* p, const QRect& card, const Contract& c)
@@ -83,32 +77,22 @@ void paintContractCard(QPainter* p, const QRect& card, const Contract& c)
 
 QList<ListColumn<Contract>> contractTableColumns()
 {
-    const auto column = [](const QString& key, const QString& header, int weight,
-                           std::function<TableCell(const Contract&)> cell) {
-        return ListColumn<Contract>{.table = TableColumn{key, header, weight}, .cell = std::move(cell)};
-    };
-    return {
-        column(QStringLiteral("documentNumber"), QStringLiteral("Belge No"), 1,
-               [](const Contract& c) { return TableCell::plain(c.documentNumber); }),
-        column(QStringLiteral("title"), QStringLiteral("Başlık"), 2,
-               [](const Contract& c) { return TableCell::plain(c.title, QColor(), true); }),
-        column(QStringLiteral("customer"), QStringLiteral("Müşteri"), 2,
-               [](const Contract& c) { return TableCell::plain(c.customerName); }),
-        column(QStringLiteral("building"), QStringLiteral("Bina"), 2,
-               [](const Contract& c) { return TableCell::plain(c.buildingName); }),
-        column(QStringLiteral("status"), QStringLiteral("Durum"), 1,
-               [](const Contract& c) { return TableCell::plain(c.statusDisplay(), ContractsLR::statusColor(c), true); }),
-        column(QStringLiteral("start"), QStringLiteral("Başlangıç"), 1,
-               [](const Contract& c) { return TableCell::plain(ContractsLR::tableDate(c.contractStartDate)); }),
-        column(QStringLiteral("end"), QStringLiteral("Bitiş"), 1,
-               [](const Contract& c) { return TableCell::plain(ContractsLR::tableDate(c.contractEndDate)); }),
-        column(QStringLiteral("fee"), QStringLiteral("Aylık Ücret"), 1,
-               [](const Contract& c) { return TableCell::plain(ContractsLR::fee(c.monthlyMaintenanceFee), QColor(), true); }),
-        column(QStringLiteral("warranty"), QStringLiteral("Garanti"), 1, [](const Contract& c) {
-            return c.hasWarranty ? TableCell::plain(QStringLiteral("Var"), kContractsGreen, true)
-                                 : TableCell::plain(QStringLiteral("Yok"), kContractsRed, true);
-        }),
-    };
+    using C = const Contract&;
+    ListColumns<Contract> c;
+    c.add("documentNumber", "Belge No", 1, [](C c) { return TableCell::plain(c.documentNumber); });
+    c.add("title", "Başlık", 2, [](C c) { return TableCell::plain(c.title, QColor(), true); });
+    c.add("customer", "Müşteri", 2, [](C c) { return TableCell::plain(c.customerName); });
+    c.add("building", "Bina", 2, [](C c) { return TableCell::plain(c.buildingName); });
+    c.add("status", "Durum", 1, [](C c) { return TableCell::plain(c.statusDisplay(), ContractsLR::statusColor(c), true); });
+    c.add("start", "Başlangıç", 1, [](C c) { return TableCell::plain(ContractsLR::tableDate(c.contractStartDate)); });
+    c.add("end", "Bitiş", 1, [](C c) { return TableCell::plain(ContractsLR::tableDate(c.contractEndDate)); });
+    c.add("fee", "Aylık Ücret", 1,
+          [](C c) { return TableCell::plain(ContractsLR::fee(c.monthlyMaintenanceFee), QColor(), true); });
+    c.add("warranty", "Garanti", 1, [](C c) {
+        return c.hasWarranty ? TableCell::plain(QStringLiteral("Var"), kContractsGreen, true)
+                             : TableCell::plain(QStringLiteral("Yok"), kContractsRed, true);
+    });
+    return c;
 }
 
 // Saved by its name, restored by its name or its label.
@@ -132,7 +116,7 @@ ContractsListScreen::ContractsListScreen(ContractsListDeps deps, const ScreenCon
     else
         buildSmallScreen();
     connect(m_model, &ListModelCore::saveRequested, this, &ContractsListScreen::saveState);
-    restoreState();
+    restoreKeptState(restoredViewState(), QStringLiteral("ContractsListScreen"));
     if (m_views)
         m_views->bindSearch(m_search);
     loadCurrentUserRole();
@@ -177,16 +161,6 @@ void ContractsListScreen::declareList()
     m_model->follow(m_store, [this] { return m_store->rows(); });
 }
 
-void ContractsListScreen::restoreState()
-{
-    const StateReader saved = restoredViewState();
-    if (saved.isEmpty())
-        return;
-    Logger::info(QStringLiteral("ContractsListScreen: State restored from navigation"));
-    if (!m_model->restore(saved))
-        Logger::error(QStringLiteral("ContractsListScreen: Error restoring state: "), QStringLiteral("wrong type"));
-}
-
 QVariantMap ContractsListScreen::viewState() const { return m_model->save(); }
 
 void ContractsListScreen::saveState()
@@ -210,38 +184,24 @@ void ContractsListScreen::startLoad(bool forceRefresh)
 
 OwnedTask<void> ContractsListScreen::loadContracts(bool forceRefresh)
 {
-    QPointer<ContractsListScreen> self(this);
     co_await m_store->load(forceRefresh);
     // A saved position, once the rows it belongs to are shown (the first load only).
-    if (self && !hasLeft())
+    if (!hasLeft())
         m_model->state().applyScroll();
 }
 
 OwnedTask<void> ContractsListScreen::refreshData()
 {
-    QPointer<ContractsListScreen> self(this);
     co_await m_store->refresh();
-    if (self && !hasLeft())
+    if (!hasLeft())
         saveState();
 }
 
 void ContractsListScreen::loadCurrentUserRole()
 {
-    if (!m_deps.client)
-        return;
-    const std::optional<BackendSession> session = m_deps.client->auth().currentSession();
-    if (!session)
-        return;
-    const QJsonValue role = session->user.userMetadata.value(QStringLiteral("role"));
-    if (role.isUndefined() || role.isNull()) {
-        m_role.reset();
-        return;
-    }
-    if (!role.isString()) {
-        Logger::error(QStringLiteral("Error loading current user role"), QStringLiteral("role is not text"));
-        return;
-    }
-    m_role = role.toString();
+    // the role the user's own metadata names
+    if (const std::optional<BackendSession> session = m_deps.client ? m_deps.client->auth().currentSession() : std::nullopt)
+        m_role = metadataRole(session->user.userMetadata);
 }
 
 // ------------------------------------------------------------------ filters
@@ -256,12 +216,6 @@ void ContractsListScreen::toggleSortDirection() { m_ascending->set(!m_filters.as
 
 const QList<Contract>& ContractsListScreen::contracts() const { return m_model->rows(); }
 const std::optional<QString>& ContractsListScreen::errorMessage() const { return m_model->error(); }
-RowTableModel<Contract>* ContractsListScreen::tableModel() const { return m_views ? m_views->tableModel() : nullptr; }
-DataTableView* ContractsListScreen::tableView() const { return m_views ? m_views->tableView() : nullptr; }
-CardGridView* ContractsListScreen::gridView() const { return m_views ? m_views->gridView() : nullptr; }
-RowCardModel<Contract>* ContractsListScreen::gridModel() const { return m_views ? m_views->gridModel() : nullptr; }
-QComboBox* ContractsListScreen::filterBox(const QString& name) const { return m_views ? m_views->filterBox(name) : nullptr; }
-QToolButton* ContractsListScreen::directionButton() const { return m_views ? m_views->directionButton() : nullptr; }
 
 AppDialog* ContractsListScreen::showFilterDialog()
 {
@@ -282,22 +236,12 @@ AppDialog* ContractsListScreen::showFilterDialog()
 
 void ContractsListScreen::viewContract(const Contract& contract)
 {
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToContractDetail(contract);
-        return;
-    }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.page)
-        return;
-    QPointer<ContractsListScreen> self(this);
-    navigator->push(m_deps.page(QStringLiteral("ContractDetailsScreen"),
-                                {{QStringLiteral("contract"), NavigationRecords::wrap(contract)},
-                                 {QStringLiteral("isDesktop"), false}}),
-                    [self](const QVariant&) {
-                        if (self)
-                            self->startLoad(true);
-                    });
+    openDetailTarget(this,
+                     {.route = [contract](RouteProvider& routes) { routes.navigateToContractDetail(contract); },
+                      .page = QStringLiteral("ContractDetailsScreen"),
+                      .args = {{QStringLiteral("contract"), NavigationRecords::wrap(contract)}, {QStringLiteral("isDesktop"), false}},
+                      .returned = [this](const QVariant&) { startLoad(true); }},
+                     m_deps.page);
 }
 
 void ContractsListScreen::createNewContract()
@@ -305,7 +249,9 @@ void ContractsListScreen::createNewContract()
     if (m_role != QStringLiteral("manager"))
         return;
     if (isDesktop()) {
-        showMobileRequiredDialog();
+        openMobileRequiredDialog(
+            this, QStringLiteral("Yeni müşteri sözleşmesi oluşturma işlemi sadece mobil cihazlar üzerinden gerçekleştirilebilir."),
+            QStringLiteral("Bu işlem dijital imza gerektirdiği için mobil uygulama kullanılmalıdır."));
         return;
     }
     const std::optional<BackendSession> session =
@@ -314,27 +260,15 @@ void ContractsListScreen::createNewContract()
         SnackBar::show(this, QStringLiteral("Kullanıcı oturumu bulunamadı!"), SnackKind::info, 4000);
         return;
     }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.page)
-        return;
-    QPointer<ContractsListScreen> self(this);
     // The wizard's page holds its own new contract form for as long as it is open.
-    navigator->push(m_deps.page(QStringLiteral("ContractStepperScreen"),
-                                {{QStringLiteral("existingCustomerId"), QVariant()},
-                                 {QStringLiteral("isExistingCustomer"), false},
-                                 {QStringLiteral("technicianId"), session->user.id},
-                                 {QStringLiteral("withContractFormProvider"), true}}),
-                    [self](const QVariant&) {
-                        if (self)
-                            self->startLoad(true);
-                    });
-}
-
-void ContractsListScreen::showMobileRequiredDialog()
-{
-    openMobileRequiredDialog(
-        this, QStringLiteral("Yeni müşteri sözleşmesi oluşturma işlemi sadece mobil cihazlar üzerinden gerçekleştirilebilir."),
-        QStringLiteral("Bu işlem dijital imza gerektirdiği için mobil uygulama kullanılmalıdır."));
+    openDetailTarget(this,
+                     {.page = QStringLiteral("ContractStepperScreen"),
+                      .args = {{QStringLiteral("existingCustomerId"), QVariant()},
+                               {QStringLiteral("isExistingCustomer"), false},
+                               {QStringLiteral("technicianId"), session->user.id},
+                               {QStringLiteral("withContractFormProvider"), true}},
+                      .returned = [this](const QVariant&) { startLoad(true); }},
+                     m_deps.page);
 }
 
 // ------------------------------------------------------------------- views
@@ -386,10 +320,7 @@ void ContractsListScreen::buildDesktop()
          .tableName = QStringLiteral("contractTable"),
          .gridName = QStringLiteral("contractGrid"),
          .grid = {.cardHeight = 280, .columns = 3, .wideColumns = 4, .wideAbove = 1200, .gap = 12},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Contract* c = m_views->gridModel()->rowAt(row))
-                 paintContractCard(p, card, *c);
-         },
+         .gridCard = paintContractCard,
          .adjustState = [this](ListScreenView::State& state) {
              state.loading = m_model->isLoading() && !m_model->isRefreshing();
              state.filtered = ContractsLR::activeFilterCount(m_filters) > 0;
@@ -406,7 +337,7 @@ void ContractsListScreen::buildDesktop()
 
 void ContractsListScreen::buildSmallScreen()
 {
-    m_addButton = contractsToolButton(QStringLiteral("contractsAdd"), QStringLiteral("add"), QStringLiteral("Yeni Sözleşme"));
+    m_addButton = headerPanelTool(QStringLiteral("contractsAdd"), QStringLiteral("add"), QStringLiteral("Yeni Sözleşme"));
     connect(m_addButton, &QToolButton::clicked, this, &ContractsListScreen::createNewContract);
     auto* appBar = new CustomAppBar({.title = QStringLiteral("Sözleşmeler"),
                                      .onRefresh = [this] { startLoad(true); },
@@ -414,7 +345,6 @@ void ContractsListScreen::buildSmallScreen()
 
     auto* page = new ContractsPageGround(200);
     page->setObjectName(QStringLiteral("contractsListPage"));
-    auto* pageColumn = Box::column(page, {0, 0, 0, 0}, 0);
     auto* centred = new QWidget;
     centred->setMaximumWidth(1200);
     auto* column = Box::column(centred, {0, 0, 0, 0}, 8);
@@ -433,7 +363,7 @@ void ContractsListScreen::buildSmallScreen()
     header.row->addWidget(m_mobileSearch, 1);
     auto* filterHost = new QWidget;
     filterHost->setFixedSize(42, 40);
-    m_filterButton = contractsToolButton(QStringLiteral("contractsFilterButton"), QStringLiteral("filter_list"),
+    m_filterButton = headerPanelTool(QStringLiteral("contractsFilterButton"), QStringLiteral("filter_list"),
                                          QStringLiteral("Filtreleme Seçenekleri"));
     m_filterButton->setParent(filterHost);
     m_filterButton->move(0, 2);
@@ -448,15 +378,9 @@ void ContractsListScreen::buildSmallScreen()
                                    .onView = [this](const Contract& c) { viewContract(c); }});
     column->addWidget(m_body, 1);
     // the list and the empty message in its place can be pulled, not the loading or error views
-    for (QWidget* surface : {static_cast<QWidget*>(m_body->cards()), m_body->emptyView()}) {
-        PullToRefresh::Options pull;
-        pull.run = [this] { return loadContracts(true); };
-        new PullToRefresh(surface, pull);
-    }
-    auto* centring = new QHBoxLayout;
-    centring->setContentsMargins(0, 0, 0, 0);
-    centring->addWidget(centred, 1);
-    pageColumn->addLayout(centring, 1);
+    for (QWidget* surface : {static_cast<QWidget*>(m_body->cards()), m_body->emptyView()})
+        new PullToRefresh(surface, {.run = [this] { return loadContracts(true); }});
+    Box::row(page, {0, 0, 0, 0})->addWidget(centred, 1);
 
     auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, page));

@@ -56,14 +56,7 @@ public:
     void viewContract(const Contract& contract);
     void createNewContract();
 
-    // Views (tests); the small screen has none of the presenter's, so these answer none there.
-    ListScreenView* listView() const { return m_list; }
-    RowTableModel<Contract>* tableModel() const;
-    DataTableView* tableView() const;
-    CardGridView* gridView() const;
-    RowCardModel<Contract>* gridModel() const;
-    QComboBox* filterBox(const QString& name) const;
-    QToolButton* directionButton() const;
+    // Views (tests): the presenter's answer none on the small screen, which has its own.
     QPushButton* newContractButton() const { return m_newContract; }
     // Small screen.
     ContractListBody* mobileList() const { return m_body; }
@@ -81,13 +74,11 @@ protected:
 
 private:
     void declareList();
-    void restoreState();
     void saveState();
     void redrawMobile();
     void buildDesktop();
     void buildSmallScreen();
     void loadCurrentUserRole();
-    void showMobileRequiredDialog();
     void startLoad(bool forceRefresh);
 
     ContractsListDeps m_deps;

@@ -161,36 +161,6 @@ int activeFilterCount(const Filters& f)
     return (f.status != CustomerStatusFilter::active ? 1 : 0) + (f.search.isEmpty() ? 0 : 1) + (f.district ? 1 : 0);
 }
 
-QList<ColumnSpec> columns()
-{
-    return {{QStringLiteral("name"), QStringLiteral("Müşteri Adı"), QStringLiteral("Müşteri Adı"), 14},
-            {QStringLiteral("code"), QStringLiteral("Müşteri Kodu"), QStringLiteral("Kod"), 5},
-            {QStringLiteral("phone"), QStringLiteral("Telefon"), QStringLiteral("Telefon"), 7},
-            {QStringLiteral("email"), QStringLiteral("E-posta"), QStringLiteral("E-posta"), 14},
-            {QStringLiteral("sms"), QStringLiteral("SMS Tercihi"), QStringLiteral("SMS"), 6},
-            {QStringLiteral("emailPref"), QStringLiteral("E-posta Tercihi"), QStringLiteral("E-posta"), 6},
-            {QStringLiteral("district"), QStringLiteral("İlçe"), QStringLiteral("İlçe"), 7},
-            {QStringLiteral("buildings"), QStringLiteral("Yapı Sayısı"), QStringLiteral("Yapı"), 5},
-            {QStringLiteral("elevators"), QStringLiteral("Asansör Sayısı"), QStringLiteral("Asansör"), 5},
-            {QStringLiteral("status"), QStringLiteral("Durum"), QStringLiteral("Durum"), 7}};
-}
-
-QStringList columnKeys()
-{
-    QStringList keys;
-    for (const ColumnSpec& c : columns())
-        keys.append(c.key);
-    return keys;
-}
-
-QString columnDisplayName(const QString& key)
-{
-    for (const ColumnSpec& c : columns())
-        if (c.key == key)
-            return c.dialogName;
-    return key;
-}
-
 QString filterInfo(const Filters& f)
 {
     QStringList parts;

@@ -51,17 +51,6 @@ QString emailCell(const QString& email);
 // The district of the first building, "Bilinmiyor" without buildings.
 QString groupKey(const Customer& c);
 
-// Table columns: key, dialog name, header, weight.
-struct ColumnSpec {
-    QString key;
-    QString dialogName;
-    QString header;
-    int weight;
-};
-QList<ColumnSpec> columns();
-QStringList columnKeys();
-QString columnDisplayName(const QString& key);
-
 // Exports.
 QString filterInfo(const Filters& filters);
 QString fileStem(const QString& filterInfo, const QDate& today);

@@ -5,8 +5,10 @@
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
+#include "components/detail_sections.h"
 #include "components/floating_button.h"
 #include "components/grouped_table.h"
+#include "components/list_columns.h"
 #include "components/list_export.h"
 #include "components/list_filter_dialog.h"
 #include "components/list_page.h"
@@ -18,7 +20,6 @@
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "theme/app_colors.h"
-#include "theme/app_icons.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 
@@ -83,8 +84,7 @@ void paintCustomerTile(QPainter* p, const QRect& card, const Customer& c, bool l
                       .height = 18, .advance = 20},
                      {.text = c.buildings.isEmpty() ? QString() : customerBuildingsLine(c), .color = AppColors::textSecondary,
                       .height = 34, .optional = true, .lines = 2}});
-    p->drawPixmap(QRect(inner.right() - 22, card.center().y() - 11, 22, 22),
-                  AppIcons::pixmap(QStringLiteral("chevron_right"), kCustomerGrey, 22));
+    CardPaint::chevron(p, inner.right(), card.center().y());
 }
 
 
@@ -110,9 +110,8 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
     nameListRows(o, QStringLiteral("Müşteri"), QStringLiteral("people_outline"));
     o.loadingPanelText = QStringLiteral("Veriler yükleniyor, mevcut kayıtlar birazdan gelecek...");
     o.mobileEmptyFiltered = QStringLiteral("Müşteri bulunamadı\nFiltreleri değiştirerek daha fazla sonuç görebilirsiniz");
-    o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
-                 {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},
-                 {QStringLiteral("Müşteri Ekle"), QStringLiteral("person_add"), [this] { addCustomer(); }, true}};
+    o.actions = exportActions([this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); });
+    o.actions.append({QStringLiteral("Müşteri Ekle"), QStringLiteral("person_add"), [this] { addCustomer(); }, true});
     m_list = new ListScreenView(std::move(o));
 
     declareList();
@@ -123,16 +122,12 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
          .tableName = QStringLiteral("customerTable"),
          .gridName = QStringLiteral("customerGrid"),
          .grid = {.cardHeight = 185, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Customer* c = m_views->gridModel()->rowAt(row))
-                 paintCustomerCard(p, card, *c);
-         },
+         .gridCard = paintCustomerCard,
          .groupedName = QStringLiteral("customerGroups"),
          .mobileName = QStringLiteral("customerCards"),
          .mobile = {.cardHeight = 104, .columns = 1, .wideColumns = 1},
-         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Customer* c = m_views->mobileModel()->rowAt(row))
-                 paintCustomerTile(p, card, *c, m_model->isListView());
+         .mobileCard = [this](QPainter* p, const QRect& card, const Customer& c) {
+             paintCustomerTile(p, card, c, m_model->isListView());
          },
          .mobilePaged = true,
          .adjustState = [this](ListScreenView::State& state) {
@@ -149,14 +144,8 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
     connect(m_model, &ListModelCore::saveRequested, this, &CustomerListScreen::saveState);
 
-    if (isDesktop()) {
-        const StateReader saved = restoredViewState();
-        if (!saved.isEmpty()) {
-            if (!m_model->restore(saved))
-                Logger::error(QStringLiteral("CustomerListScreen: Error restoring state"), QStringLiteral("wrong type"));
-            Logger::info(QStringLiteral("CustomerListScreen: State restored from navigation"));
-        }
-    }
+    if (isDesktop())
+        restoreKeptState(restoredViewState(), QStringLiteral("CustomerListScreen"));
     m_views->bindSearch(m_search);
     m_store->start();
 }
@@ -197,10 +186,7 @@ void CustomerListScreen::declareList()
     m_model->listView({.key = QStringLiteral("isListView"), .saves = true});
     m_model->grouping({.key = QStringLiteral("groupByDistrict"), .saves = true},
                       {.key = [](const Customer& c) { return CLR::groupKey(c); },
-                       .header = [](const RowGroup<Customer>& g) {
-                           return GroupedTableView::Header{QStringLiteral("location_city"), g.key, QString(),
-                                                           QStringLiteral("%1 müşteri").arg(g.rows.size())};
-                       }});
+                       .header = countedGroupHeader<Customer>(QStringLiteral("location_city"), QStringLiteral("müşteri"))});
     m_model->columnVisibility({});
     m_model->paging({.key = QStringLiteral("displayedCustomerCount")});
     m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
@@ -263,35 +249,26 @@ void CustomerListScreen::showCustomerDetails(const Customer& customer)
         SnackBar::show(this, QStringLiteral("Teknisyen oturumu bulunamadı!"), SnackKind::info, 4000);
         return;
     }
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToCustomerDetail(customer, user->id);
-        return;
-    }
-    if (PageNavigator* navigator = pages(); navigator && m_deps.page)
-        navigator->push(m_deps.page(QStringLiteral("CustomerDetailScreen"),
-                                    {{QStringLiteral("customer"), NavigationRecords::wrap(customer)},
-                                     {QStringLiteral("technicianId"), user->id},
-                                     {QStringLiteral("isDesktop"), false}}));
+    openDetailTarget(this,
+                     {.route = [customer, id = user->id](RouteProvider& routes) { routes.navigateToCustomerDetail(customer, id); },
+                      .page = QStringLiteral("CustomerDetailScreen"),
+                      .args = {{QStringLiteral("customer"), NavigationRecords::wrap(customer)},
+                               {QStringLiteral("technicianId"), user->id},
+                               {QStringLiteral("isDesktop"), false}}},
+                     m_deps.page);
 }
 
 void CustomerListScreen::addCustomer()
 {
-    if (isDesktop()) {
-        if (routes())
-            routes()->navigateToAddCustomer(false);
-        return;
-    }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.page)
-        return;
-    QPointer<CustomerListScreen> self(this);
-    navigator->push(m_deps.page(QStringLiteral("AddCustomerScreen"),
-                                {{QStringLiteral("returnAfterAdd"), true}, {QStringLiteral("isDesktop"), false}}),
-                    [self](const QVariant& result) {
-                        if (self && result.isValid() && !result.isNull())
-                            self->startLoad(true, false, false);
-                    });
+    openDetailTarget(this,
+                     {.route = [](RouteProvider& routes) { routes.navigateToAddCustomer(false); },
+                      .page = QStringLiteral("AddCustomerScreen"),
+                      .args = {{QStringLiteral("returnAfterAdd"), true}, {QStringLiteral("isDesktop"), false}},
+                      .returned = [this](const QVariant& result) {
+                          if (result.isValid() && !result.isNull())
+                              startLoad(true, false, false);
+                      }},
+                     m_deps.page);
 }
 
 
@@ -303,22 +280,21 @@ QList<ListColumn<Customer>> CustomerListScreen::listColumns()
         return on ? TableCell::withIcon(QStringLiteral("check_circle"), QStringLiteral("Evet"), AppColors::success)
                   : TableCell::withIcon(QStringLiteral("cancel"), QStringLiteral("Hayır"), AppColors::error);
     };
-    const QHash<QString, std::function<TableCell(const Customer&)>> cells{
-        {"name", [](const Customer& c) { return TableCell::plain(c.fullName, QColor(), true); }},
-        {"code", [](const Customer& c) { return TableCell::plain(c.customerCode); }},
-        {"phone", [](const Customer& c) { return TableCell::plain(c.phone.isEmpty() ? QStringLiteral("-") : c.phone); }},
-        {"email", [](const Customer& c) { return TableCell::plain(CLR::emailCell(c.email)); }},
-        {"sms", [yesNo](const Customer& c) { return yesNo(c.smsNotification); }},
-        {"emailPref", [yesNo](const Customer& c) { return yesNo(c.emailNotification); }},
-        {"district", [](const Customer& c) { return TableCell::plain(CLR::districtText(c)); }},
-        {"buildings", [](const Customer& c) { return TableCell::plain(QString::number(c.buildings.size())); }},
-        {"elevators", [](const Customer& c) { return TableCell::plain(QString::number(CLR::elevatorCount(c))); }},
-        {"status", [](const Customer& c) { return TableCell::plain(CLR::statusText(c), CLR::statusColor(c), true); }}};
-    QList<ListColumn<Customer>> list;
-    for (const CLR::ColumnSpec& column : CLR::columns())
-        list.append({.table = TableColumn{column.key, column.header, column.weight}, .cell = cells.value(column.key),
-                     .chooserTitle = column.dialogName});
-    return list;
+    using C = const Customer&;
+    ListColumns<Customer> c;
+    c.add("name", "Müşteri Adı", 14, [](C c) { return TableCell::plain(c.fullName, QColor(), true); });
+    c.add("code", "Kod", 5, [](C c) { return TableCell::plain(c.customerCode); }, {.chooserTitle = "Müşteri Kodu"});
+    c.add("phone", "Telefon", 7, [](C c) { return TableCell::plain(c.phone.isEmpty() ? QStringLiteral("-") : c.phone); });
+    c.add("email", "E-posta", 14, [](C c) { return TableCell::plain(CLR::emailCell(c.email)); });
+    c.add("sms", "SMS", 6, [yesNo](C c) { return yesNo(c.smsNotification); }, {.chooserTitle = "SMS Tercihi"});
+    c.add("emailPref", "E-posta", 6, [yesNo](C c) { return yesNo(c.emailNotification); }, {.chooserTitle = "E-posta Tercihi"});
+    c.add("district", "İlçe", 7, [](C c) { return TableCell::plain(CLR::districtText(c)); });
+    c.add("buildings", "Yapı", 5, [](C c) { return TableCell::plain(QString::number(c.buildings.size())); },
+          {.chooserTitle = "Yapı Sayısı"});
+    c.add("elevators", "Asansör", 5, [](C c) { return TableCell::plain(QString::number(CLR::elevatorCount(c))); },
+          {.chooserTitle = "Asansör Sayısı"});
+    c.add("status", "Durum", 7, [](C c) { return TableCell::plain(CLR::statusText(c), CLR::statusColor(c), true); });
+    return c;
 }
 
 void CustomerListScreen::buildDesktop()
@@ -342,8 +318,7 @@ void CustomerListScreen::buildSmallScreen()
     addListPage(this, QStringLiteral("Müşteriler"), m_list,
                 {.refresh = [this] { QCoro::connect(refreshData(), this, [] {}); },
                  .resetFilters = [this] { resetFilters(); },
-                 .print = [this] { QCoro::connect(exportToPdf(), this, [] {}); },
-                 .exportFile = [this] { QCoro::connect(exportToExcel(), this, [] {}); }});
+                 .exports = [this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); }});
     m_addButton = floatingAddButton(this, QStringLiteral("addCustomerButton"), QStringLiteral("Müşteri Ekle"));
     connect(m_addButton, &QToolButton::clicked, this, &CustomerListScreen::addCustomer);
 }
@@ -380,10 +355,8 @@ OwnedTask<void> CustomerListScreen::exportList(bool excel)
 {
     const QString info = CLR::filterInfo(m_filters);
     ListExport<Customer> file;
-    file.kind = excel ? ListExportKind::excel : ListExportKind::landscapePdf;
+    file.excelOrPdf(excel, CLR::excelHeaders(), CLR::pdfHeaders(), CLR::pdfColumnWidths());
     file.rows = filteredCustomers();
-    file.headers = excel ? CLR::excelHeaders() : CLR::pdfHeaders();
-    file.widths = excel ? QMap<int, double>() : CLR::pdfColumnWidths();
     file.cells = excel ? CLR::excelRow : CLR::pdfRow;
     nameExportRows(file, QStringLiteral("Müşteri"));
     file.fileStem = CLR::fileStem(info, FirmTime::dateOf(now()));

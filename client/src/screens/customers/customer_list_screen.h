@@ -64,7 +64,6 @@ public:
     // Exports.
     OwnedTask<void> exportToExcel();
     OwnedTask<void> exportToPdf();
-    ProgressDialog* exportProgress() const { return m_exportDialog.data(); }
 
     // Views (tests).
     QToolButton* groupButton() const;
@@ -90,7 +89,6 @@ private:
     CustomerScreenDeps m_deps;
     CustomerListStore* m_store = nullptr;
     CustomerListRules::Filters m_filters;
-    QPointer<ProgressDialog> m_exportDialog;
 
     // The list: its declared values and its views.
     ListValue<QString>* m_search = nullptr;

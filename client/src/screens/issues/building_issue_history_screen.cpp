@@ -121,13 +121,13 @@ BuildingIssueHistoryScreen::BuildingIssueHistoryScreen(QString buildingId, IIssu
          .tableName = QStringLiteral("buildingHistoryTable"),
          .gridName = QStringLiteral("buildingHistoryGrid"),
          .grid = {.cardHeight = 185, .columns = 4, .wideColumns = 4},
+         .gridCard = [this](QPainter* p, const QRect& card, const Issue& issue, int, bool) {
+             paintBuildingHistoryCard(p, card, issue, elevatorName(issue.elevatorId));
+         },
          .gridPaged = false,
          .mobileName = QStringLiteral("buildingHistoryCards"),
          .mobile = {.cardHeight = 150, .columns = 1, .wideColumns = 1},
-         .gridRowPainter = [this](QPainter* p, const QRect& card, const Issue& issue, int, bool) {
-             paintBuildingHistoryCard(p, card, issue, elevatorName(issue.elevatorId));
-         },
-         .mobileRowPainter = [this](QPainter* p, const QRect& card, const Issue& issue, int, bool listView) {
+         .mobileCard = [this](QPainter* p, const QRect& card, const Issue& issue, int, bool listView) {
              (listView ? paintBuildingHistoryItem : paintBuildingHistoryCard)(p, card, issue, elevatorName(issue.elevatorId));
          },
          // The direction button shows its arrow only.

@@ -5,6 +5,7 @@
 
 #include "components/card_grid.h"
 #include "components/card_painting.h"
+#include "components/list_header_tools.h"
 #include "components/list_screen.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
@@ -133,8 +134,7 @@ CustomerIssueHistoryScreen::CustomerIssueHistoryScreen(QString customerId, Custo
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, &CustomerIssueHistoryScreen::setSearch);
     headerRow->addWidget(m_search, 1);
-    auto* refreshButton = ListScreenView::panelToolButton(QStringLiteral("customerHistoryRefresh"), QStringLiteral("Yenile"));
-    refreshButton->setIcon(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 22));
+    auto* refreshButton = headerPanelTool(QStringLiteral("customerHistoryRefresh"), QStringLiteral("refresh"), QStringLiteral("Yenile"));
     refreshButton->setProperty("variant", QStringLiteral("onPrimary"));
     startsRequest(refreshButton, [this] { return refreshData(); });
     headerRow->addWidget(refreshButton);

@@ -173,13 +173,13 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
          .tableName = QStringLiteral("historyTable"),
          .gridName = QStringLiteral("historyGrid"),
          .grid = {.cardHeight = 248, .columns = 4, .wideColumns = 4},
+         .gridCard = [](QPainter* p, const QRect& card, const Issue& issue, int, bool) {
+             paintHistoryDesktopCard(p, card, issue);
+         },
          .groupedName = QStringLiteral("historyGroups"),
          .mobileName = QStringLiteral("historyCards"),
          .mobile = {.cardHeight = 178, .columns = 1, .wideColumns = 1},
-         .gridRowPainter = [](QPainter* p, const QRect& card, const Issue& issue, int, bool) {
-             paintHistoryDesktopCard(p, card, issue);
-         },
-         .mobileRowPainter = [](QPainter* p, const QRect& card, const Issue& issue, int row, bool listView) {
+         .mobileCard = [](QPainter* p, const QRect& card, const Issue& issue, int row, bool listView) {
              if (listView)
                  paintIssueListItem(p, card, issue, row + 1,
                                     {.pill = QStringLiteral("Çözüldü"), .pillColor = kHistoryGreen, .nameHeight = 22,

@@ -9,6 +9,7 @@
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/icon_widgets.h"
+#include "components/list_header_tools.h"
 #include "components/list_presenter.h"
 #include "components/list_screen.h"
 #include "components/loading_indicators.h"
@@ -283,8 +284,7 @@ IssueMobileTools issueMobileTools()
 {
     IssueMobileTools t;
     t.viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
-    t.filterButton = ListScreenView::panelToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
-    t.filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
+    t.filterButton = headerPanelTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"), QStringLiteral("Filtreleme Seçenekleri"));
     t.filterBadge = new QLabel(t.filterButton);
     t.filterBadge->setObjectName(QStringLiteral("filterBadge"));
     t.filterBadge->setAlignment(Qt::AlignCenter);

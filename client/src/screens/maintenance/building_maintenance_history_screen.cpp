@@ -132,13 +132,13 @@ BuildingMaintenanceHistoryScreen::BuildingMaintenanceHistoryScreen(QString build
          .tableName = QStringLiteral("buildingMaintenanceTable"),
          .gridName = QStringLiteral("buildingMaintenanceGrid"),
          .grid = {.cardHeight = 185, .columns = 4, .wideColumns = 4},
+         .gridCard = [this](QPainter* p, const QRect& card, const Maintenance& m, int, bool) {
+             bmhPaintCard(p, card, m, elevatorName(m.elevatorId));
+         },
          .gridPaged = false,
          .mobileName = QStringLiteral("buildingMaintenanceList"),
          .mobile = {.cardHeight = 76, .columns = 1, .wideColumns = 1, .gap = 8},
-         .gridRowPainter = [this](QPainter* p, const QRect& card, const Maintenance& m, int, bool) {
-             bmhPaintCard(p, card, m, elevatorName(m.elevatorId));
-         },
-         .mobileRowPainter = [this](QPainter* p, const QRect& card, const Maintenance& m, int, bool listView) {
+         .mobileCard = [this](QPainter* p, const QRect& card, const Maintenance& m, int, bool listView) {
              (listView ? bmhPaintRow : bmhPaintCard)(p, card, m, elevatorName(m.elevatorId));
          },
          .mobileCards = CardGridView::Options{.cardHeight = 176, .columns = 1, .wideColumns = 1, .gap = 8},
@@ -413,8 +413,7 @@ void BuildingMaintenanceHistoryScreen::buildSmallScreen()
          .backgroundColor = AppColors::primary});
     m_viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
     m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
-    m_filterButton = ListScreenView::panelToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
-    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
+    m_filterButton = headerPanelTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"), QStringLiteral("Filtreleme Seçenekleri"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     m_filterBadge = headerFilterBadge(m_filterButton, {20, 0});
     m_views->bindFilterBadge(m_filterBadge, [this] { return BMR::activeFilterCount(m_filters); });

@@ -218,14 +218,14 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
          .tableName = QStringLiteral("maintenanceHistoryTable"),
          .gridName = QStringLiteral("maintenanceHistoryGrid"),
          .grid = {.cardHeight = 185 + 12, .columns = 4, .wideColumns = 4},
+         .gridCard = [this](QPainter* p, const QRect& card, const Maintenance& m, int, bool) {
+             mhPaintDesktopCard(p, card, m, lookups(), MHR::technicianName(m.technicianId, lookups()));
+         },
          .gridPaged = false,
          .groupedName = QStringLiteral("maintenanceHistoryGroups"),
          .mobileName = QStringLiteral("maintenanceHistoryList"),
          .mobile = {.cardHeight = 84, .columns = 1, .wideColumns = 1, .gap = 8},
-         .gridRowPainter = [this](QPainter* p, const QRect& card, const Maintenance& m, int, bool) {
-             mhPaintDesktopCard(p, card, m, lookups(), MHR::technicianName(m.technicianId, lookups()));
-         },
-         .mobileRowPainter = [this](QPainter* p, const QRect& card, const Maintenance& m, int, bool listView) {
+         .mobileCard = [this](QPainter* p, const QRect& card, const Maintenance& m, int, bool listView) {
              (listView ? mhPaintCompactRow : mhPaintMobileCard)(p, card, m, lookups());
          },
          .mobileCards = CardGridView::Options{.cardHeight = 176, .columns = 1, .wideColumns = 1, .gap = 8},

@@ -7,6 +7,7 @@
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
+#include "components/list_columns.h"
 #include "components/list_export.h"
 #include "components/list_filter_dialog.h"
 #include "components/list_presenter.h"
@@ -101,8 +102,7 @@ void paintBuildingTile(QPainter* p, const QRect& card, const Building& b, const 
                   iconLine(QStringLiteral("elevator"), elevators, 12, 18, 22)};
     const int y = CardPaint::rows(p, left, inner.top(), inner.width() - 58 - 26, lines);
     CardPaint::pill(p, QRect(left, y, pillWidth(), 22), status.text, status.color);
-    p->drawPixmap(QRect(inner.right() - 22, card.center().y() - 11, 22, 22),
-                  AppIcons::pixmap(QStringLiteral("chevron_right"), kBuildingGrey, 22));
+    CardPaint::chevron(p, inner.right(), card.center().y());
 }
 
 } // namespace
@@ -147,18 +147,15 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
          .tableName = QStringLiteral("buildingTable"),
          .gridName = QStringLiteral("buildingGrid"),
          .grid = {.cardHeight = 220, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Building* b = m_views->gridModel()->rowAt(row))
-                 paintBuildingCard(p, card, *b, side(),
-                                   m_deps.technicians ? m_deps.technicians->technicians() : side().technicians);
+         .gridCard = [this](QPainter* p, const QRect& card, const Building& b) {
+             paintBuildingCard(p, card, b, side(), m_deps.technicians ? m_deps.technicians->technicians() : side().technicians);
          },
          .groupedName = QStringLiteral("buildingGroups"),
          .mobileName = QStringLiteral("buildingCards"),
          // one card a row as a list, two a row as cards
          .mobile = {.cardHeight = 104, .columns = 1, .wideColumns = 1},
-         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Building* b = m_views->mobileModel()->rowAt(row))
-                 paintBuildingTile(p, card, *b, side(), m_model->isListView());
+         .mobileCard = [this](QPainter* p, const QRect& card, const Building& b) {
+             paintBuildingTile(p, card, b, side(), m_model->isListView());
          },
          .mobilePaged = true,
          .mobileCards = CardGridView::Options{.cardHeight = 150, .columns = 2, .wideColumns = 2},
@@ -258,10 +255,7 @@ void ActiveBuildingsScreen::declareList()
     m_model->listView({.key = QStringLiteral("isListView"), .saves = true});
     m_model->grouping({.key = QStringLiteral("groupByDistrict"), .saves = true},
                       {.key = [](const Building& b) { return b.district; },
-                       .header = [](const RowGroup<Building>& g) {
-                           return GroupedTableView::Header{QStringLiteral("location_city"), g.key, QString(),
-                                                           QStringLiteral("%1 yapi").arg(g.rows.size())};
-                       }});
+                       .header = countedGroupHeader<Building>(QStringLiteral("location_city"), QStringLiteral("yapi"))});
     // A column the saved map does not know is shown.
     m_model->columnVisibility({});
     m_model->paging({.key = QStringLiteral("displayedBuildingCount")});
@@ -382,42 +376,29 @@ QList<ListColumn<Building>> ActiveBuildingsScreen::listColumns()
 {
     const auto side = [this]() -> const BLR::SideData& { return m_store->side(); };
     const int month = FirmTime::dateOf(now()).month();
-    QList<ListColumn<Building>> list;
-    for (const BLR::ColumnSpec& column : BLR::columns(month)) {
-        const QString& key = column.key;
-        std::function<TableCell(const Building&)> cell;
-        if (key == "name")
-            cell = [](const Building& b) { return TableCell::plain(b.name, QColor(), true); };
-        else if (key == "district")
-            cell = [](const Building& b) { return TableCell::plain(b.district); };
-        else if (key == "address")
-            cell = [](const Building& b) { return TableCell::plain(b.address); };
-        else if (key == "technician")
-            cell = [side](const Building& b) { return TableCell::plain(BLR::technicianName(b, side().technicians)); };
-        else if (key == "periodicMaintenance")
-            cell = [side](const Building& b) {
-                return TableCell::plain(BLR::periodicText(b.id, side()), BLR::periodicColor(b.id, side()), true);
-            };
-        else if (key == "elevators")
-            cell = [side](const Building& b) { return TableCell::plain(QString::number(BLR::activeElevatorCount(b, side()))); };
-        else if (key == "fee")
-            cell = [side](const Building& b) {
-                return TableCell::plain(DisplayUtils::formatMonthlyFee(side().fees.value(b.id, 0)), QColor(), true);
-            };
-        else if (key == "manager")
-            cell = [side](const Building& b) { return TableCell::plain(BLR::managerName(b, side())); };
-        else if (key == "phone")
-            cell = [side](const Building& b) { return TableCell::plain(BLR::managerPhone(b, side())); };
-        else if (key == "createdAt")
-            cell = [](const Building& b) { return TableCell::plain(b.createdAt.toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy"))); };
-        else if (key == "status")
-            cell = [](const Building& b) {
-                const BLR::ColouredText t = BLR::tableStatus(b);
-                return TableCell::plain(t.text, t.color, true);
-            };
-        list.append({.table = TableColumn{column.key, column.title, column.flex}, .cell = cell});
-    }
-    return list;
+    using B = const Building&;
+    ListColumns<Building> c;
+    c.add("name", "Yapi Adi", 12, [](B b) { return TableCell::plain(b.name, QColor(), true); });
+    c.add("district", "İlçe", 6, [](B b) { return TableCell::plain(b.district); });
+    c.add("address", "Adres", 12, [](B b) { return TableCell::plain(b.address); });
+    c.add("technician", "Teknisyen", 10, [side](B b) { return TableCell::plain(BLR::technicianName(b, side().technicians)); });
+    c.add("periodicMaintenance", BLR::periodicColumnTitle(month), 9,
+          [side](B b) { return TableCell::plain(BLR::periodicText(b.id, side()), BLR::periodicColor(b.id, side()), true); });
+    c.add("elevators", "Asansör", 5, [side](B b) { return TableCell::plain(QString::number(BLR::activeElevatorCount(b, side()))); },
+          {.chooserTitle = "Asansör Sayisi"});
+    c.add("fee", "Ücret", 7,
+          [side](B b) { return TableCell::plain(DisplayUtils::formatMonthlyFee(side().fees.value(b.id, 0)), QColor(), true); },
+          {.chooserTitle = "Toplam Ücret"});
+    c.add("manager", "Yönetici", 10, [side](B b) { return TableCell::plain(BLR::managerName(b, side())); });
+    c.add("phone", "Telefon", 7, [side](B b) { return TableCell::plain(BLR::managerPhone(b, side())); });
+    c.add("createdAt", "Eklenme Tarihi", 8, [](B b) {
+        return TableCell::plain(b.createdAt.toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy")));
+    });
+    c.add("status", "Durum", 6, [](B b) {
+        const BLR::ColouredText t = BLR::tableStatus(b);
+        return TableCell::plain(t.text, t.color, true);
+    });
+    return c;
 }
 
 void ActiveBuildingsScreen::buildDesktop()
@@ -462,10 +443,12 @@ void ActiveBuildingsScreen::redrawTools()
 
 QDialog* ActiveBuildingsScreen::showColumnVisibilityDialog()
 {
-    const int month = FirmTime::dateOf(now()).month();
+    QHash<QString, QString> names;
+    for (const ListColumn<Building>& c : m_model->columns())
+        names.insert(c.table.key, c.chooserTitle.isEmpty() ? c.table.title : c.chooserTitle);
     QList<TableColumn> specs;
     for (auto it = m_model->columnVisibility().constBegin(); it != m_model->columnVisibility().constEnd(); ++it)
-        specs.append({it.key(), BLR::columnDialogName(it.key(), month), 1});
+        specs.append({it.key(), names.value(it.key(), it.key()), 1});
     QPointer<ListModel<Building>> model(m_model);
     ColumnChooserDialog* dialog = ListScreenView::openColumnChooser(this, specs, m_model->columnVisibility(),
                                                                     [model](const QVariantMap& visibility) {

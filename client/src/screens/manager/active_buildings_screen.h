@@ -103,7 +103,6 @@ public:
     OwnedTask<void> exportToExcel();
     OwnedTask<void> exportToPdf();
     QString filterInfo() const;
-    ProgressDialog* exportProgress() const { return m_exportDialog.data(); }
 
     // Views (tests).
     QToolButton* groupButton() const;
@@ -138,7 +137,6 @@ private:
 
     BuildingListStore* m_store = nullptr;
     BuildingListRules::Filters m_filters;
-    QPointer<ProgressDialog> m_exportDialog;
 
     // The list: its declared values and its views.
     ListValue<QString>* m_search = nullptr;

@@ -264,39 +264,6 @@ ColouredText badgeStatus(const Building& b)
     return {b.status, kBlue};
 }
 
-QList<ColumnSpec> columns(int month)
-{
-    return {{"name", "Yapi Adi", 12},
-            {"district", "İlçe", 6},
-            {"address", "Adres", 12},
-            {"technician", "Teknisyen", 10},
-            {"periodicMaintenance", periodicColumnTitle(month), 9},
-            {"elevators", "Asansör", 5},
-            {"fee", "Ücret", 7},
-            {"manager", "Yönetici", 10},
-            {"phone", "Telefon", 7},
-            {"createdAt", "Eklenme Tarihi", 8},
-            {"status", "Durum", 6}};
-}
-
-QStringList columnKeys()
-{
-    return {"name", "district", "address", "technician", "periodicMaintenance", "elevators",
-            "fee",  "manager",  "phone",   "status",     "createdAt"};
-}
-
-QString columnDialogName(const QString& key, int month)
-{
-    if (key == QLatin1String("elevators"))
-        return QStringLiteral("Asansör Sayisi");
-    if (key == QLatin1String("fee"))
-        return QStringLiteral("Toplam Ücret");
-    for (const ColumnSpec& c : columns(month))
-        if (c.key == key)
-            return c.title;
-    return key;
-}
-
 QStringList excelHeaders()
 {
     return {"Yapi Adi",           "Atanmis Teknisyen",         "Yapi Yöneticisi E-mail", "Garanti",

@@ -90,17 +90,6 @@ ColouredText tableStatus(const Building& b);
 // "Aktif" green, "Pasif" grey, any other status as it is in blue (small screen).
 ColouredText badgeStatus(const Building& b);
 
-struct ColumnSpec {
-    QString key;
-    QString title;
-    int flex;
-};
-// In the table's fixed order.
-QList<ColumnSpec> columns(int month);
-// The initial column map's order.
-QStringList columnKeys();
-QString columnDialogName(const QString& key, int month);
-
 // Exports.
 QStringList excelHeaders();
 QStringList pdfHeaders();

@@ -326,6 +326,11 @@ QString feePolicyText(const std::optional<QString>& policy)
     return QStringLiteral("Belirlenmemiş (Tam Ücret)");
 }
 
+QString lastMaintenanceText(const Elevator& e)
+{
+    return e.lastMaintenance ? e.lastMaintenance->toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("Henüz bakım yapılmadı");
+}
+
 double feeOf(const Elevator& e, const SideData& side) { return side.fees.value(e.id, e.monthlyMaintenanceFee); }
 
 QString technicianName(const Elevator& e, const SideData& side)
@@ -337,39 +342,6 @@ QString technicianName(const Elevator& e, const SideData& side)
         if (t.id == *it)
             return t.name;
     return QStringLiteral("Atanmamış");
-}
-
-QList<ColumnSpec> columns(int month)
-{
-    return {{"name", "Asansör Adı", 12},
-            {"building", "Bina", 13},
-            {"district", "İlçe", 8},
-            {"serialNumber", "Kimlik No", 9},
-            {"label", "Etiket", 6},
-            {"warranty", "Garanti", 9},
-            {"lastMaintenance", "Son Bakım", 9},
-            {"stops", "Durak", 5},
-            {"fee", "Ücret", 8},
-            {"technician", "Teknisyen", 10},
-            {"periodicMaintenance", periodicColumnTitle(month), 11},
-            {"maintenanceMonths", "Bakım Ayları", 9},
-            {"status", "Durum", 9}};
-}
-
-QStringList columnKeys()
-{
-    QStringList keys;
-    for (const ColumnSpec& c : columns(1))
-        keys.append(c.key);
-    return keys;
-}
-
-QString columnTitle(const QString& key, int month)
-{
-    for (const ColumnSpec& c : columns(month))
-        if (c.key == key)
-            return c.title;
-    return key;
 }
 
 QHash<QString, bool> periodicStatusOf(const QList<PeriodicMaintenanceConfig>& configs, int month, int year)
@@ -410,14 +382,12 @@ QMap<int, double> pdfColumnWidths()
 QStringList exportRow(const Elevator& e, const SideData& side, int month)
 {
     const QString serial = e.serialNumber == QLatin1String("9123") ? QStringLiteral("Bilinmiyor") : e.serialNumber;
-    const QString last = e.lastMaintenance ? e.lastMaintenance->toString(QStringLiteral("dd.MM.yyyy"))
-                                           : QStringLiteral("Henüz bakım yapılmadı");
     const QString stops = e.numberOfStops == DisplayUtils::unknownValue ? QStringLiteral("Bilinmiyor")
                                                                          : QString::number(e.numberOfStops);
     const double fee = feeOf(e, side);
     const QString feeText = fee == 0 ? QStringLiteral("Ücretsiz") : QStringLiteral("₺") + QString::number(fee, 'f', 2);
     return {displayName(e),          e.buildingName,          e.district, serial,
-            labelText(e.labelColor), e.warrantyStatus(),      last,       stops,
+            labelText(e.labelColor), e.warrantyStatus(),      lastMaintenanceText(e), stops,
             feeText,                 technicianName(e, side), maintenanceStatus(e, month).text};
 }
 

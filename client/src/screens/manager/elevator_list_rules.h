@@ -85,19 +85,11 @@ ColouredText periodicStatus(const QString& elevatorId, const SideData& side);
 QString periodicColumnTitle(int month);
 QString monthsSummary(const Elevator& e);
 QString feePolicyText(const std::optional<QString>& policy);
+// The day of the last maintenance, or "Henüz bakım yapılmadı".
+QString lastMaintenanceText(const Elevator& e);
 double feeOf(const Elevator& e, const SideData& side);
 // The assigned technician's name, or "Atanmamış".
 QString technicianName(const Elevator& e, const SideData& side);
-
-// The columns of the table and the column dialog, in order.
-struct ColumnSpec {
-    QString key;
-    QString title;
-    int flex;
-};
-QList<ColumnSpec> columns(int month);
-QStringList columnKeys();
-QString columnTitle(const QString& key, int month);
 
 // This month's periodic status of every configured elevator. When an
 // elevator has several configurations the newest (by creation) decides.

@@ -4,28 +4,24 @@
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
+#include "components/detail_sections.h"
 #include "components/grouped_table.h"
 #include "components/info_dialog.h"
+#include "components/list_columns.h"
 #include "components/list_export.h"
 #include "components/list_page.h"
 #include "components/list_presenter.h"
 #include "components/list_texts.h"
 #include "components/month_chips.h"
 #include "components/qr_label_export.h"
-#include "documents/qr_label_pdf.h"
-#include "layouts/page_navigator.h"
 #include "providers/route_provider.h"
-#include "services/qr_service.h"
+#include "services/lists/elevator_labels.h"
 #include "theme/app_colors.h"
-#include "theme/app_icons.h"
 #include "utils/display_utils.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
-#include "utils/logger.h"
 
 #include <QPainter>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <utility>
 
@@ -38,24 +34,7 @@ const QColor kGrey = QColor::fromRgba(0xFF9E9E9E);
 void drawIconBadge(QPainter* p, const QRect& square, const QColor& badge, const QString& letter)
 {
     CardPaint::iconSquare(p, square, QStringLiteral("elevator"), 10);
-    const QRect dot(square.right() - 10, square.top() - 6, 18, 18);
-    p->setPen(Qt::NoPen);
-    p->setBrush(badge);
-    p->drawEllipse(dot);
-    if (!letter.isEmpty()) {
-        QFont f = p->font();
-        f.setPixelSize(11);
-        f.setBold(true);
-        p->setFont(f);
-        p->setPen(Qt::white);
-        p->drawText(dot, Qt::AlignCenter, letter);
-    }
-}
-
-QString lastMaintenanceText(const Elevator& e)
-{
-    return e.lastMaintenance ? e.lastMaintenance->toString(QStringLiteral("dd.MM.yyyy"))
-                             : QStringLiteral("Henüz bakım yapılmadı");
+    CardPaint::dot(p, QRect(square.right() - 10, square.top() - 6, 18, 18), badge, letter);
 }
 
 void paintDesktopCard(QPainter* p, const QRect& card, const Elevator& e, int month)
@@ -75,7 +54,7 @@ void paintDesktopCard(QPainter* p, const QRect& card, const Elevator& e, int mon
                      row(QStringLiteral("Kimlik No: ") + DisplayUtils::getDisplayValue(e.serialNumber),
                          AppColors::textSecondary, 13, false, 18),
                      row(QStringLiteral("Etiket: ") + R::labelText(e.labelColor), R::labelColor(e.labelColor), 13, false, 18),
-                     row(lastMaintenanceText(e), e.lastMaintenance ? QColor::fromRgba(0xFF4CAF50) : QColor::fromRgba(0xFFF44336),
+                     row(R::lastMaintenanceText(e), e.lastMaintenance ? QColor::fromRgba(0xFF4CAF50) : QColor::fromRgba(0xFFF44336),
                          13, false, 18),
                      row(e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), 13, true, 18)});
 }
@@ -93,14 +72,10 @@ void paintMobileCard(QPainter* p, const QRect& card, const Elevator& e)
                     {{.text = e.name, .color = AppColors::textPrimary, .pixelSize = 15, .weight = QFont::Bold, .height = 22},
                      row(e.buildingName), row(e.province + QStringLiteral("/") + e.district),
                      row(QStringLiteral("Kimlik No: ") + DisplayUtils::getDisplayValue(e.serialNumber)),
-                     row(QStringLiteral("Son Bakım: ") + lastMaintenanceText(e)),
+                     row(QStringLiteral("Son Bakım: ") + R::lastMaintenanceText(e)),
                      row(QStringLiteral("Garanti: ") + e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), true)});
-    p->drawPixmap(QRect(inner.right() - 22, card.center().y() - 11, 22, 22),
-                  AppIcons::pixmap(QStringLiteral("chevron_right"), kGrey, 22));
+    CardPaint::chevron(p, inner.right(), card.center().y());
 }
-
-// The payload of one label, asked while the list's labels are made.
-QCoro::Task<QString> qrPayload(QRService* qr, Elevator elevator) { co_return co_await qr->generateQRData(std::move(elevator)); }
 
 } // namespace
 
@@ -122,9 +97,8 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
     nameListRows(o, QStringLiteral("Asansör"), QStringLiteral("elevator"));
     o.withRefresh = true;
     o.refreshInPanel = true;
-    o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
-                 {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},
-                 {QStringLiteral("QR Kodları"), QStringLiteral("qr_code"), [this] { QCoro::connect(exportQRCodes(), this, [] {}); }}};
+    o.actions = exportActions([this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); });
+    o.actions.append({QStringLiteral("QR Kodları"), QStringLiteral("qr_code"), [this] { QCoro::connect(exportQRCodes(), this, [] {}); }});
     m_list = new ListScreenView(std::move(o));
 
     m_store = new ElevatorListStore({.elevators = m_deps.elevators, .cache = m_deps.cache, .buildings = m_deps.buildings,
@@ -136,25 +110,16 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
         m_model, m_list,
         {.id = [](const Elevator& e) { return e.id; },
          .open = [this](Elevator e) { openElevator(e); },
-         .cellClicked =
-             [this](Elevator e, QString key) {
-                 if (key == QLatin1String("maintenanceMonths"))
-                     showMaintenanceMonthsDialog(e);
-             },
          .tableName = QStringLiteral("elevatorTable"),
          .gridName = QStringLiteral("elevatorGrid"),
          .grid = {.cardHeight = 260, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Elevator* e = m_views->gridModel()->rowAt(row))
-                 paintDesktopCard(p, card, *e, FirmTime::dateOf(now()).month());
+         .gridCard = [this](QPainter* p, const QRect& card, const Elevator& e) {
+             paintDesktopCard(p, card, e, FirmTime::dateOf(now()).month());
          },
          .groupedName = QStringLiteral("elevatorGroups"),
          .mobileName = QStringLiteral("elevatorCards"),
          .mobile = {.cardHeight = 150, .columns = 1, .wideColumns = 1},
-         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Elevator* e = m_views->mobileModel()->rowAt(row))
-                 paintMobileCard(p, card, *e);
-         },
+         .mobileCard = paintMobileCard,
          .topOnFirstPage = true},
         this);
     if (m_desktopLayout)
@@ -164,10 +129,8 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
     connect(m_model, &ListModelCore::saveRequested, this, &ElevatorListScreen::saveState);
 
-    if (m_desktopLayout) {
-        m_model->restore(restoredViewState());
-        Logger::info(QStringLiteral("ElevatorListScreen: State restored from navigation"));
-    }
+    if (m_desktopLayout)
+        restoreKeptState(restoredViewState(), QStringLiteral("ElevatorListScreen"));
     m_views->bindSearch(m_search);
     m_store->start();
 }
@@ -234,18 +197,13 @@ void ElevatorListScreen::declareList()
     m_model->listView({.key = QStringLiteral("isListView")});
     m_model->grouping({.key = QStringLiteral("groupByDistrict")},
                       {.key = [](const Elevator& e) { return e.district; },
-                       .header = [](const RowGroup<Elevator>& g) {
-                           return GroupedTableView::Header{QStringLiteral("location_city"), g.key, QString(),
-                                                           QStringLiteral("%1 asansör").arg(g.rows.size())};
-                       }});
+                       .header = countedGroupHeader<Elevator>(QStringLiteral("location_city"), QStringLiteral("asansör"))});
+    const auto buildingOf = [](const QString& key) { return key.section(QLatin1Char('|'), 0, 0); };
     m_model->grouping({.key = QStringLiteral("groupByBuilding")},
                       {.key = [](const Elevator& e) { return e.buildingName + QLatin1Char('|') + e.buildingId; },
-                       .order = [](const QString& key) { return key.section(QLatin1Char('|'), 0, 0); },
-                       .header = [](const RowGroup<Elevator>& g) {
-                           return GroupedTableView::Header{QStringLiteral("business"), g.key.section(QLatin1Char('|'), 0, 0),
-                                                           g.rows.first().district,
-                                                           QStringLiteral("%1 asansör").arg(g.rows.size())};
-                       }});
+                       .order = buildingOf,
+                       .header = countedGroupHeader<Elevator>(QStringLiteral("business"), QStringLiteral("asansör"), buildingOf,
+                                                              [](const Elevator& e) { return e.district; })});
     // Columns added since are shown; a hidden name stays hidden.
     m_model->columnVisibility({.notAddedBack = {QStringLiteral("name")}});
     m_model->paging({.key = QStringLiteral("displayedElevatorCount")});
@@ -285,8 +243,6 @@ void ElevatorListScreen::saveState()
 
 // ------------------------------------------------------------------ filters
 
-QList<Elevator> ElevatorListScreen::filteredElevators() const { return m_model->filteredRows(); }
-
 void ElevatorListScreen::setSearch(const QString& text) { m_search->set(text); }
 void ElevatorListScreen::chooseDistrict(const std::optional<QString>& district) { m_district->set(district); }
 void ElevatorListScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
@@ -296,11 +252,7 @@ void ElevatorListScreen::chooseWarranty(WarrantyFilter warranty) { m_warranty->s
 void ElevatorListScreen::chooseMaintenance(PeriodicMaintenanceFilter maintenance) { m_maintenance->set(maintenance); }
 void ElevatorListScreen::chooseSort(ElevatorSort sort) { m_sort->set(sort); }
 void ElevatorListScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
-void ElevatorListScreen::toggleGroupByDistrict() { m_model->toggleGrouping(QStringLiteral("groupByDistrict")); }
-void ElevatorListScreen::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
 
-bool ElevatorListScreen::groupByDistrict() const { return m_model->isGrouped(QStringLiteral("groupByDistrict")); }
-bool ElevatorListScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
 const QList<Elevator>& ElevatorListScreen::elevators() const { return m_store->elevators(); }
 const ElevatorListRules::SideData& ElevatorListScreen::side() const { return m_store->side(); }
 OwnedTask<void> ElevatorListScreen::refreshData() { co_await m_store->refresh(); }
@@ -311,14 +263,9 @@ void ElevatorListScreen::openElevator(const Elevator& elevator)
         routes()->navigateToElevatorDetail(elevator);
         return;
     }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.detailPage)
-        return;
-    QPointer<ElevatorListScreen> self(this);
-    navigator->push(m_deps.detailPage(elevator), [self](const QVariant&) {
-        if (self)
-            QCoro::connect(self->m_store->load(false, false), self.data(), [] {});
-    });
+    if (m_deps.detailPage)
+        pushPage(this, [&] { return m_deps.detailPage(elevator); },
+                 [this](const QVariant&) { QCoro::connect(m_store->load(false, false), this, [] {}); });
 }
 
 
@@ -326,44 +273,37 @@ void ElevatorListScreen::openElevator(const Elevator& elevator)
 
 QList<ListColumn<Elevator>> ElevatorListScreen::listColumns()
 {
-    const auto side = [this]() -> const R::SideData& { return m_store->side(); };
     const int month = FirmTime::dateOf(now()).month();
     const auto coloured = [](const R::ColouredText& t) { return TableCell::plain(t.text, t.color, true); };
-    const QHash<QString, std::function<TableCell(const Elevator&)>> cells{
-        {"name", [](const Elevator& e) { return TableCell::plain(R::displayName(e), QColor(), true); }},
-        {"building", [](const Elevator& e) { return TableCell::plain(e.buildingName); }},
-        {"district", [](const Elevator& e) { return TableCell::plain(e.district); }},
-        {"serialNumber", [](const Elevator& e) { return TableCell::plain(DisplayUtils::getDisplayValue(e.serialNumber)); }},
-        {"label", [](const Elevator& e) { return TableCell::dot(R::labelWord(e.labelColor), R::labelColor(e.labelColor)); }},
-        {"warranty",
-         [](const Elevator& e) { return TableCell::plain(e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), true); }},
-        {"lastMaintenance",
-         [](const Elevator& e) {
-             return e.lastMaintenance
-                        ? TableCell::plain(e.lastMaintenance->toString(QStringLiteral("dd.MM.yy")), QColor::fromRgba(0xFF4CAF50))
-                        : TableCell::plain(QStringLiteral("Yok"), QColor::fromRgba(0xFFF44336));
-         }},
-        {"stops",
-         [](const Elevator& e) {
-             return TableCell::plain(e.numberOfStops == DisplayUtils::unknownValue ? QStringLiteral("?")
-                                                                                    : QString::number(e.numberOfStops));
-         }},
-        {"fee", [side](const Elevator& e) { return TableCell::plain(DisplayUtils::formatMonthlyFee(R::feeOf(e, side())), QColor(), true); }},
-        {"technician", [side](const Elevator& e) { return TableCell::plain(R::technicianName(e, side())); }},
-        {"periodicMaintenance", [side, coloured](const Elevator& e) { return coloured(R::periodicStatus(e.id, side())); }},
-        {"maintenanceMonths",
-         [](const Elevator& e) {
-             return e.maintenanceMonths
-                        ? TableCell::withIcon(QStringLiteral("calendar_month"), R::monthsSummary(e), AppColors::primary)
-                        : TableCell::withIcon(QStringLiteral("all_inclusive"), R::monthsSummary(e), kGrey);
-         }},
-        {"status", [month, coloured](const Elevator& e) { return coloured(R::maintenanceStatus(e, month)); }}};
-    QList<ListColumn<Elevator>> list;
-    for (const R::ColumnSpec& spec : R::columns(month))
-        list.append({.table = {.key = spec.key, .title = spec.title, .flex = spec.flex,
-                               .ownClick = spec.key == QLatin1String("maintenanceMonths")},
-                     .cell = cells.value(spec.key)});
-    return list;
+    using E = const Elevator&;
+    ListColumns<Elevator> c;
+    c.add("name", "Asansör Adı", 12, [](E e) { return TableCell::plain(R::displayName(e), QColor(), true); });
+    c.add("building", "Bina", 13, [](E e) { return TableCell::plain(e.buildingName); });
+    c.add("district", "İlçe", 8, [](E e) { return TableCell::plain(e.district); });
+    c.add("serialNumber", "Kimlik No", 9, [](E e) { return TableCell::plain(DisplayUtils::getDisplayValue(e.serialNumber)); });
+    c.add("label", "Etiket", 6, [](E e) { return TableCell::dot(R::labelWord(e.labelColor), R::labelColor(e.labelColor)); });
+    c.add("warranty", "Garanti", 9,
+          [](E e) { return TableCell::plain(e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), true); });
+    c.add("lastMaintenance", "Son Bakım", 9, [](E e) {
+        return e.lastMaintenance
+                   ? TableCell::plain(e.lastMaintenance->toString(QStringLiteral("dd.MM.yy")), QColor::fromRgba(0xFF4CAF50))
+                   : TableCell::plain(QStringLiteral("Yok"), QColor::fromRgba(0xFFF44336));
+    });
+    c.add("stops", "Durak", 5, [](E e) {
+        const bool unknown = e.numberOfStops == DisplayUtils::unknownValue;
+        return TableCell::plain(unknown ? QStringLiteral("?") : QString::number(e.numberOfStops));
+    });
+    c.add("fee", "Ücret", 8,
+          [this](E e) { return TableCell::plain(DisplayUtils::formatMonthlyFee(R::feeOf(e, side())), QColor(), true); });
+    c.add("technician", "Teknisyen", 10, [this](E e) { return TableCell::plain(R::technicianName(e, side())); });
+    c.add("periodicMaintenance", R::periodicColumnTitle(month), 11,
+          [this, coloured](E e) { return coloured(R::periodicStatus(e.id, side())); });
+    c.add("maintenanceMonths", "Bakım Ayları", 9, [](E e) {
+        return e.maintenanceMonths ? TableCell::withIcon(QStringLiteral("calendar_month"), R::monthsSummary(e), AppColors::primary)
+                                   : TableCell::withIcon(QStringLiteral("all_inclusive"), R::monthsSummary(e), kGrey);
+    }, [this](E e) { showMaintenanceMonthsDialog(e); });
+    c.add("status", "Durum", 9, [month, coloured](E e) { return coloured(R::maintenanceStatus(e, month)); });
+    return c;
 }
 
 void ElevatorListScreen::buildDesktop()
@@ -387,13 +327,11 @@ void ElevatorListScreen::buildSmallScreen()
     addListPage(this, QStringLiteral("Asansörler"), m_list,
                 {.refresh = [this] { QCoro::connect(refreshData(), this, [] {}); },
                  .resetFilters = [this] { resetFilters(); },
-                 .print = [this] { QCoro::connect(exportToPdf(), this, [] {}); },
-                 .exportFile = [this] { QCoro::connect(exportToExcel(), this, [] {}); }});
+                 .exports = [this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); }});
 }
 
 // ------------------------------------------------------------------ dialogs
 
-QDialog* ElevatorListScreen::showColumnVisibilityDialog() { return m_views->openColumnChooser(this); }
 
 QDialog* ElevatorListScreen::showMaintenanceMonthsDialog(const Elevator& elevator)
 {
@@ -424,8 +362,6 @@ QDialog* ElevatorListScreen::showMaintenanceMonthsDialog(const Elevator& elevato
 
 // ------------------------------------------------------------------ exports
 
-ProgressDialog* ElevatorListScreen::exportProgress() const { return m_exportDialog.data(); }
-
 QString ElevatorListScreen::filterInfo() const { return R::filterInfo(m_filters, side()); }
 
 OwnedTask<void> ElevatorListScreen::exportList(bool excel)
@@ -433,10 +369,8 @@ OwnedTask<void> ElevatorListScreen::exportList(bool excel)
     const int month = FirmTime::dateOf(now()).month();
     const QString info = filterInfo();
     ListExport<Elevator> file;
-    file.kind = excel ? ListExportKind::excel : ListExportKind::landscapePdf;
-    file.rows = filteredElevators();
-    file.headers = excel ? R::excelHeaders() : R::pdfHeaders();
-    file.widths = excel ? QMap<int, double>() : R::pdfColumnWidths();
+    file.excelOrPdf(excel, R::excelHeaders(), R::pdfHeaders(), R::pdfColumnWidths());
+    file.rows = filteredRows();
     file.cells = [side = side(), month](const Elevator& e) { return R::exportRow(e, side, month); };
     file.errorRow = R::errorRow;
     file.errorLog = [](const Elevator& e) { return QStringLiteral("Error processing elevator ") + e.name; };
@@ -455,29 +389,11 @@ OwnedTask<void> ElevatorListScreen::exportToPdf() { co_await exportList(false); 
 
 OwnedTask<void> ElevatorListScreen::exportQRCodes()
 {
-    const QList<Elevator> elevators = filteredElevators();
     const bool wasLoading = m_model->isLoading();
-    QrLabelJob job{
-        .count = static_cast<int>(elevators.size()),
-        .emptyText = QStringLiteral("QR kodu oluşturulacak asansör bulunamadı"),
-        .confirmAbove = kQrConfirmAbove,
-        .confirm = {.title = QStringLiteral("Çok Sayıda Asansör"),
-                    .text = QStringLiteral("%1 asansör için QR kod oluşturulacak. Bu işlem birkaç dakika sürebilir. "
-                                           "Devam etmek istiyor musunuz?"),
-                    .yes = QStringLiteral("Devam Et")},
-        .label = [elevators](int i) {
-            const Elevator& e = elevators[i];
-            return QrLabelPdf::Page{.name = e.name,
-                                    .code = e.elevatorCode && !e.elevatorCode->isEmpty() ? *e.elevatorCode : e.id,
-                                    .serialNumber = DisplayUtils::getDisplayValue(e.serialNumber),
-                                    .buildingName = e.buildingName};
-        },
-        .payload = [elevators, qr = m_deps.qr](int i) { return qrPayload(qr, elevators[i]); },
-        .failureLog = [elevators](int i) { return QStringLiteral("QR kod oluşturma hatası - Asansör: ") + elevators[i].name; },
-        .failureText = &ElevatorListStore::failureText,
-        .fileName = QStringLiteral("Asansor_QR_Kodlari_") + now().toString(QStringLiteral("dd_MM_yyyy_HH_mm")),
-        .folders = m_deps.folders,
-        .busy = [this, wasLoading](bool busy) { m_model->setLoading(busy || wasLoading); },
-        .dialog = &m_exportDialog};
+    QrLabelJob job = elevatorLabels(filteredRows(), m_deps.qr, now());
+    job.confirmAbove = kQrConfirmAbove;
+    job.folders = m_deps.folders;
+    job.busy = [this, wasLoading](bool busy) { m_model->setLoading(busy || wasLoading); };
+    job.dialog = &m_exportDialog;
     co_await runQrLabelExport(this, std::move(job));
 }

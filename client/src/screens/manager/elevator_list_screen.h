@@ -68,11 +68,8 @@ public:
     // State: the rows and what lies beside them are the store's.
     const ElevatorListStore& store() const { return *m_store; }
     const QList<Elevator>& elevators() const;
-    QList<Elevator> filteredElevators() const;
     const ElevatorListRules::Filters& filters() const { return m_filters; }
     const ElevatorListRules::SideData& side() const;
-    bool groupByDistrict() const;
-    bool groupByBuilding() const;
 
     // "Yenile": the copy is no longer served.
     OwnedTask<void> refreshData();
@@ -87,11 +84,8 @@ public:
     void chooseMaintenance(PeriodicMaintenanceFilter maintenance);
     void chooseSort(ElevatorSort sort);
     void toggleSortDirection();
-    void toggleGroupByDistrict();
-    void toggleGroupByBuilding();
     void openElevator(const Elevator& elevator);
     // Dialogs.
-    QDialog* showColumnVisibilityDialog();
     QDialog* showMaintenanceMonthsDialog(const Elevator& elevator);
 
     // Exports.
@@ -99,7 +93,6 @@ public:
     OwnedTask<void> exportToPdf();
     OwnedTask<void> exportQRCodes();
     QString filterInfo() const;
-    ProgressDialog* exportProgress() const;
 
     QVariantMap viewState() const override;
 
@@ -123,7 +116,6 @@ private:
     bool m_desktopLayout;
     ElevatorListStore* m_store = nullptr;
     ElevatorListRules::Filters m_filters;
-    QPointer<ProgressDialog> m_exportDialog;
 
     // The list: its declared values and its views.
     ListValue<QString>* m_search = nullptr;

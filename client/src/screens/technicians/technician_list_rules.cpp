@@ -127,34 +127,6 @@ std::pair<QString, QString> monthBounds(const QDate& day)
     return {text(first), text(next)};
 }
 
-QList<ColumnSpec> columns()
-{
-    return {{QStringLiteral("name"), QStringLiteral("Ad Soyad"), QStringLiteral("Ad Soyad"), 2},
-            {QStringLiteral("email"), QStringLiteral("Email"), QStringLiteral("Email"), 2},
-            {QStringLiteral("phone"), QStringLiteral("Telefon"), QStringLiteral("Telefon"), 2},
-            {QStringLiteral("status"), QStringLiteral("Durum"), QStringLiteral("Durum"), 1},
-            {QStringLiteral("maintenance"), QStringLiteral("Periyodik Bakım"), QStringLiteral("Periyodik Bakım"), 2},
-            {QStringLiteral("excluded"), QStringLiteral("Bakım Dışı"), QStringLiteral("Bakım Dışı"), 1},
-            {QStringLiteral("total"), QStringLiteral("Toplam"), QStringLiteral("Toplam"), 1},
-            {QStringLiteral("buildings"), QStringLiteral("Yapı"), QStringLiteral("Toplam Yapı"), 1}};
-}
-
-QStringList columnKeys()
-{
-    QStringList keys;
-    for (const ColumnSpec& c : columns())
-        keys.append(c.key);
-    return keys;
-}
-
-QString columnDisplayName(const QString& key)
-{
-    for (const ColumnSpec& c : columns())
-        if (c.key == key)
-            return c.dialogName;
-    return key;
-}
-
 QString filterInfo(const Filters& f)
 {
     QStringList parts;

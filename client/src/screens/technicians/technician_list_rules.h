@@ -56,17 +56,6 @@ int totalElevators(const Statistics& s, const QString& id);
 // The first day of the month of `day` and of the next month, "yyyy-MM-01".
 std::pair<QString, QString> monthBounds(const QDate& day);
 
-// Table columns in drawing order.
-struct ColumnSpec {
-    QString key;
-    QString header;
-    QString dialogName;
-    int weight;
-};
-QList<ColumnSpec> columns();
-QStringList columnKeys();
-QString columnDisplayName(const QString& key);
-
 // Exports.
 QString filterInfo(const Filters& filters);
 QString excelFileStem(const QString& filterInfo, const QDate& today);

@@ -6,6 +6,7 @@
 #include "components/card_painting.h"
 #include "components/data_table.h"
 #include "components/grouped_table.h"
+#include "components/list_columns.h"
 #include "components/list_export.h"
 #include "components/list_filter_dialog.h"
 #include "components/list_page.h"
@@ -107,9 +108,8 @@ TechnicianListScreen::TechnicianListScreen(TechnicianScreenDeps deps, const Scre
     o.withRefresh = false;
     nameListRows(o, QStringLiteral("Teknisyen"), QStringLiteral("engineering"));
     o.mobileEmptyIcon = QStringLiteral("engineering");
-    o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
-                 {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},
-                 {QStringLiteral("Teknisyen Ekle"), QStringLiteral("person_add"), [this] { addTechnician(); }, true}};
+    o.actions = exportActions([this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); });
+    o.actions.append({QStringLiteral("Teknisyen Ekle"), QStringLiteral("person_add"), [this] { addTechnician(); }, true});
     m_list = new ListScreenView(std::move(o));
 
     m_store = new TechnicianListStore({.technicians = m_deps.technicians, .elevators = m_deps.elevators,
@@ -127,16 +127,14 @@ TechnicianListScreen::TechnicianListScreen(TechnicianScreenDeps deps, const Scre
          .tableName = QStringLiteral("technicianTable"),
          .gridName = QStringLiteral("technicianGrid"),
          .grid = {.cardHeight = 218, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
-         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Technician* t = m_views->gridModel()->rowAt(row))
-                 paintTechnicianCard(p, card, *t, TechnicianListStore::statistics());
+         .gridCard = [](QPainter* p, const QRect& card, const Technician& t) {
+             paintTechnicianCard(p, card, t, TechnicianListStore::statistics());
          },
          .groupedName = QStringLiteral("technicianGroups"),
          .mobileName = QStringLiteral("technicianCards"),
          .mobile = {.cardHeight = 96, .columns = 1, .wideColumns = 1},
-         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
-             if (const Technician* t = m_views->mobileModel()->rowAt(row))
-                 paintTechnicianTile(p, card, *t, TechnicianListStore::statistics());
+         .mobileCard = [](QPainter* p, const QRect& card, const Technician& t) {
+             paintTechnicianTile(p, card, t, TechnicianListStore::statistics());
          },
          .mobilePaged = true,
          .adjustState = [this](ListScreenView::State& state) {
@@ -217,28 +215,23 @@ void TechnicianListScreen::declareList()
 QList<ListColumn<Technician>> TechnicianListScreen::listColumns() const
 {
     const TLR::Statistics* s = &TechnicianListStore::statistics();
-    const QHash<QString, std::function<TableCell(const Technician&)>> cells{
-        {"name", [](const Technician& t) { return TableCell::plain(t.name, QColor(), true); }},
-        {"email", [](const Technician& t) { return TableCell::plain(t.email); }},
-        {"phone", [](const Technician& t) { return TableCell::plain(t.phone); }},
-        {"status", [](const Technician& t) { return TableCell::plain(TLR::statusText(t), TLR::statusColor(t), true); }},
-        {"maintenance",
-         [s](const Technician& t) {
-             return TableCell::plain(QStringLiteral("%1 / %2").arg(s->completed.value(t.id, 0)).arg(s->due.value(t.id, 0)),
-                                     QColor(), true);
-         }},
-        {"excluded",
-         [s](const Technician& t) {
-             const int n = s->excluded.value(t.id, 0);
-             return TableCell::plain(QString::number(n), n >= 1 ? AppColors::warning : QColor::fromRgba(0xFF616161), n >= 1);
-         }},
-        {"total", [s](const Technician& t) { return TableCell::plain(QString::number(TLR::totalElevators(*s, t.id)), QColor(), true); }},
-        {"buildings", [s](const Technician& t) { return TableCell::plain(QString::number(s->buildings.value(t.id, 0))); }}};
-    QList<ListColumn<Technician>> list;
-    for (const TLR::ColumnSpec& column : TLR::columns())
-        list.append({.table = TableColumn{column.key, column.header, column.weight}, .cell = cells.value(column.key),
-                     .chooserTitle = column.dialogName});
-    return list;
+    using T = const Technician&;
+    ListColumns<Technician> c;
+    c.add("name", "Ad Soyad", 2, [](T t) { return TableCell::plain(t.name, QColor(), true); });
+    c.add("email", "Email", 2, [](T t) { return TableCell::plain(t.email); });
+    c.add("phone", "Telefon", 2, [](T t) { return TableCell::plain(t.phone); });
+    c.add("status", "Durum", 1, [](T t) { return TableCell::plain(TLR::statusText(t), TLR::statusColor(t), true); });
+    c.add("maintenance", "Periyodik Bakım", 2, [s](T t) {
+        return TableCell::plain(QStringLiteral("%1 / %2").arg(s->completed.value(t.id, 0)).arg(s->due.value(t.id, 0)), QColor(), true);
+    });
+    c.add("excluded", "Bakım Dışı", 1, [s](T t) {
+        const int n = s->excluded.value(t.id, 0);
+        return TableCell::plain(QString::number(n), n >= 1 ? AppColors::warning : QColor::fromRgba(0xFF616161), n >= 1);
+    });
+    c.add("total", "Toplam", 1, [s](T t) { return TableCell::plain(QString::number(TLR::totalElevators(*s, t.id)), QColor(), true); });
+    c.add("buildings", "Yapı", 1, [s](T t) { return TableCell::plain(QString::number(s->buildings.value(t.id, 0))); },
+          {.chooserTitle = "Toplam Yapı"});
+    return c;
 }
 
 // The provider's list or the month's figures changed: the views read them again.
@@ -311,8 +304,7 @@ void TechnicianListScreen::buildSmallScreen()
     addListPage(this, QStringLiteral("Teknisyenler"), m_list,
                 {.refresh = [this] { QCoro::connect(m_store->refresh(), this, [] {}); },
                  .resetFilters = [this] { resetFilters(); },
-                 .print = [this] { QCoro::connect(exportToPdf(), this, [] {}); },
-                 .exportFile = [this] { QCoro::connect(exportToExcel(), this, [] {}); }});
+                 .exports = [this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); }});
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -346,11 +338,10 @@ OwnedTask<void> TechnicianListScreen::exportList(bool excel)
     const QString info = TLR::filterInfo(m_filters);
     const QDateTime stamp = now();
     ListExport<Technician> file;
-    file.kind = excel ? ListExportKind::excel : ListExportKind::landscapePdf;
+    file.excelOrPdf(excel, TLR::excelHeaders(), TLR::pdfHeaders());
     file.rows = filteredTechnicians();
     const int total = static_cast<int>(file.rows.size());
     const bool batch = total > PdfExport::kBatchSize;
-    file.headers = excel ? TLR::excelHeaders() : TLR::pdfHeaders();
     file.cells = [stats = TechnicianListStore::statistics(), excel](const Technician& t) {
         return excel ? TLR::excelRow(t, stats) : TLR::pdfRow(t, stats);
     };

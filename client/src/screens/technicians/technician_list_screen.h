@@ -84,7 +84,6 @@ private:
     TechnicianScreenDeps m_deps;
     TechnicianListRules::Filters m_filters;
     TechnicianListStore* m_store = nullptr;
-    QPointer<ProgressDialog> m_exportDialog;
 
     // The list: its declared values and its views (the rows are the provider's).
     ListValue<QString>* m_search = nullptr;

@@ -5,6 +5,7 @@
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
+#include "components/detail_sections.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
 #include "components/list_filter_dialog.h"
@@ -273,14 +274,8 @@ void PendingApprovalScreen::handleIssueApproval(const Issue& issue)
             routes()->navigateToApproveIssue(*issue.id, issue);
         return;
     }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.approvalPage)
-        return;
-    QPointer<PendingApprovalScreen> self(this);
-    navigator->push(m_deps.approvalPage(issue), [self](const QVariant&) {
-        if (self)
-            self->loadPendingIssues();
-    });
+    if (m_deps.approvalPage)
+        pushPage(this, [&] { return m_deps.approvalPage(issue); }, [this](const QVariant&) { loadPendingIssues(); });
 }
 
 // -------------------------------------------------------------------- views

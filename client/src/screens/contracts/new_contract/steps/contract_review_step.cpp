@@ -16,6 +16,7 @@
 #include "theme/app_typography.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
+#include "utils/metadata_role.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -250,10 +251,8 @@ OwnedTask<void> ContractReviewStep::loadCurrentUserRole()
         // the role the backend itself grants: the token's application metadata
         std::optional<BackendSession> session =
             m_deps.backend ? m_deps.backend->auth().currentSession() : std::optional<BackendSession>();
-        if (session && !session->user.id.isEmpty()) {
-            const QJsonValue role = session->user.appMetadata.value(QStringLiteral("role"));
-            m_role = role.isString() ? std::optional<QString>(role.toString()) : std::nullopt;
-        }
+        if (session && !session->user.id.isEmpty())
+            m_role = metadataRole(session->user.appMetadata);
         if (m_role == std::optional<QString>(QStringLiteral("manager")))
             co_await loadAvailableTechnicians();
     } catch (const std::exception& e) {

@@ -135,8 +135,7 @@ AppDialog* CustomerContractsScreen::showFilterDialog()
 {
     auto* dialog = new AppDialog({.title = QStringLiteral("Sözleşme Durumu Filtrele"), .width = 340}, this);
     dialog->setObjectName(QStringLiteral("customerContractsFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0}, 2);
+    QVBoxLayout* column = dialog->contentColumn(2);
     const QList<std::pair<QString, QString>> choices{{QStringLiteral("Tümü"), QStringLiteral("all")},
                                                      {QStringLiteral("Aktif"), QStringLiteral("active")},
                                                      {QStringLiteral("Süresi Dolmuş"), QStringLiteral("expired")},
@@ -168,7 +167,6 @@ AppDialog* CustomerContractsScreen::showFilterDialog()
         });
         column->addLayout(line);
     }
-    dialog->setContent(content);
     dialog->addAction(QStringLiteral("Kapat"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     dialog->openAndForget();
     return dialog;

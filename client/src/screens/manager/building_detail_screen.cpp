@@ -527,8 +527,7 @@ OwnedTask<void> BuildingDetailScreen::showDeactivateDialog()
                                   .width = 440},
                                  this);
     dialog->setObjectName(QStringLiteral("deactivateDialog"));
-    auto* content = new QWidget;
-    auto* column = Box::column(content, {0, 0, 0, 0});
+    QVBoxLayout* column = dialog->contentColumn();
     QLabel* text = AppTypography::bodyMedium().label(
         QStringLiteral("Bu bina ve içindeki tüm asansörleri deaktif hale getirmek istediğinize emin misiniz?"));
     text->setWordWrap(true);
@@ -540,7 +539,6 @@ OwnedTask<void> BuildingDetailScreen::showDeactivateDialog()
     reasonField->setPlaceholderText(QStringLiteral("Deaktivasyon sebebini giriniz"));
     reasonField->setFixedHeight(reasonField->fontMetrics().lineSpacing() * 2 + 20);
     column->addWidget(reasonField);
-    dialog->setContent(content);
     auto reason = std::make_shared<QString>();
     QPushButton* cancel = dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     dialog->addAction(QStringLiteral("Deaktif Et"), AppDialog::ActionStyle::danger,

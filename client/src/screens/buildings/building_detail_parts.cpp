@@ -84,19 +84,6 @@ QWidget* greyPage(QWidget* body)
     return page;
 }
 
-void clear(QVBoxLayout* column)
-{
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // out of the page at once: a lookup before the deletion finds only the new views
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QLabel* statusChip(const Building& building)
 {
     const bool active = building.status == QLatin1String("active") && building.isActive;

@@ -25,7 +25,6 @@ namespace BuildingDetailParts {
 QWidget* scrollPage(QWidget* content, QWidget* parent);
 // The light grey ground of the pages, the body centred and at most 1200 wide.
 QWidget* greyPage(QWidget* body);
-void clear(QVBoxLayout* column);
 // "Aktif" in green for an active building, else "Pasif" in red.
 QLabel* statusChip(const Building& building);
 QPushButton* chipButton(const QString& name, const QString& icon, const QString& text);

@@ -4,6 +4,7 @@
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/detail_sections.h"
+#include "components/layout_clearing.h"
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "components/simple_views.h"
@@ -381,7 +382,7 @@ void MyBuildingDetailScreen::redraw()
 
 void MyBuildingDetailScreen::fillContent()
 {
-    BDP::clear(m_contentColumn);
+    clearAtOnce(m_contentColumn);
     if (!forTechnician()) {
         // the building manager's page reads only
         if (m_building)

@@ -1,12 +1,12 @@
 #include "screens/manager/building_list_rules.h"
 
 #include "utils/display_utils.h"
+#include "utils/distinct_sorted.h"
 #include "utils/logger.h"
 #include "utils/phone_auth_helper.h"
 
 #include <QJsonValue>
 #include <QLocale>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -104,15 +104,7 @@ QList<Building> filterAndSort(const QList<Building>& buildings, const Filters& f
 
 QStringList districtsOf(const QList<Building>& buildings)
 {
-    QSet<QString> seen;
-    QStringList out;
-    for (const Building& b : buildings)
-        if (!seen.contains(b.district)) {
-            seen.insert(b.district);
-            out.append(b.district);
-        }
-    std::sort(out.begin(), out.end());
-    return out;
+    return distinctSorted(buildings, &Building::district);
 }
 
 double parsePriceString(const QString& text)

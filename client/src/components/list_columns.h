@@ -21,6 +21,8 @@ struct ListColumnMore {
     QString chooserTitle;
     // A click on its cell is the cell's, not the row's.
     bool ownClick = false;
+    // False: always shown as the visibility map says, never offered in the column choice.
+    bool inChooser = true;
 };
 
 template <typename Row>
@@ -30,9 +32,16 @@ public:
 
     ListColumns& add(const QString& key, const QString& title, int flex, Cell cell, const ListColumnMore& more = {})
     {
-        ListColumn<Row> column{.table = {.key = key, .title = title, .flex = flex, .ownClick = more.ownClick},
-                               .cell = std::move(cell)};
+        return add(TableColumn{.key = key, .title = title, .flex = flex}, std::move(cell), more);
+    }
+
+    // A column that says more of its table look (a fixed width, an alignment, a header icon).
+    ListColumns& add(TableColumn table, Cell cell, const ListColumnMore& more = {})
+    {
+        table.ownClick = table.ownClick || more.ownClick;
+        ListColumn<Row> column{.table = std::move(table), .cell = std::move(cell)};
         column.chooserTitle = more.chooserTitle;
+        column.inChooser = more.inChooser;
         this->append(std::move(column));
         return *this;
     }

@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "components/card_painting.h"
+#include "components/list_columns.h"
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
@@ -40,45 +41,41 @@ const QColor kHistoryDarkGreen = QColor::fromRgba(0xFF2E7D32);
 
 QList<ListColumn<Issue>> issueHistoryColumns()
 {
+    const auto title = [](const char* key) { return HR::columnDisplayName(QString::fromLatin1(key)); };
     TableColumn photos{"photos", QString(), 0, 60};
     photos.alignment = Qt::AlignCenter;
-    TableColumn cost{"cost", HR::columnDisplayName("cost"), 6};
+    TableColumn cost{"cost", title("cost"), 6};
     cost.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    QList<RowTableModel<Issue>::Column> cells{
-        {{"building", HR::columnDisplayName("building"), 12}, [](const Issue& i) { return TableCell::plain(i.buildingName); }},
-        {{"elevator", HR::columnDisplayName("elevator"), 10},
-         [](const Issue& i) { return TableCell::plain(i.elevatorId.isEmpty() ? QStringLiteral("-") : i.elevatorId); }},
-        {{"issue", HR::columnDisplayName("issue"), 14}, [](const Issue& i) { return TableCell::plain(i.title); }},
-        {{"date", HR::columnDisplayName("date"), 12}, [](const Issue& i) { return TableCell::plain(HR::dateCell(i), QColor(), true); }},
-        {{"status", HR::columnDisplayName("status"), 6},
-         [](const Issue&) { return TableCell::plain(QStringLiteral("Çözüldü"), kHistoryGreen, true); }},
-        {{"technician", HR::columnDisplayName("technician"), 10},
-         issueTechnicianCell},
-        {{"duration", HR::columnDisplayName("duration"), 6},
-         [](const Issue& i) { return TableCell::plain(IssueListRules::shortDuration(i)); }},
-        {{"urgency", HR::columnDisplayName("urgency"), 6},
-         [](const Issue& i) { return issueUrgencyCell(i, kHistoryGrey, false); }},
-        {{"category", HR::columnDisplayName("category"), 8},
-         issueCategoryCell},
-        {photos,
-         [](const Issue& i) {
-             const qsizetype n = i.images ? i.images->size() : 0;
-             return n == 0 ? TableCell::plain(QStringLiteral("-"))
-                           : TableCell::withIcon(QStringLiteral("photo_camera"), QString::number(n), kHistoryGrey);
-         }},
-        {cost,
-         [](const Issue& i) {
-             const double total = i.totalCost();
-             return total > 0 ? TableCell::plain(HR::costText(total), AppColors::primary, true)
-                              : TableCell::plain(QStringLiteral("Ücretsiz"), kHistoryGrey);
-         }},
-    };
-    QList<ListColumn<Issue>> list;
-    for (const auto& c : std::as_const(cells))
-        // The cost stays shown: the column choice leaves it out.
-        list.append({.table = c.spec, .cell = c.cell, .chooserTitle = HR::columnDisplayName(c.spec.key),
-                     .inChooser = c.spec.key != QLatin1String("cost")});
-    return list;
+    ListColumns<Issue> c;
+    c.add("building", title("building"), 12, [](const Issue& i) { return TableCell::plain(i.buildingName); });
+    c.add("elevator", title("elevator"), 10,
+          [](const Issue& i) { return TableCell::plain(i.elevatorId.isEmpty() ? QStringLiteral("-") : i.elevatorId); });
+    c.add("issue", title("issue"), 14, [](const Issue& i) { return TableCell::plain(i.title); });
+    c.add("date", title("date"), 12, [](const Issue& i) { return TableCell::plain(HR::dateCell(i), QColor(), true); });
+    c.add("status", title("status"), 6,
+          [](const Issue&) { return TableCell::plain(QStringLiteral("Çözüldü"), kHistoryGreen, true); });
+    c.add("technician", title("technician"), 10, issueTechnicianCell);
+    c.add("duration", title("duration"), 6, [](const Issue& i) { return TableCell::plain(IssueListRules::shortDuration(i)); });
+    c.add("urgency", title("urgency"), 6, [](const Issue& i) { return issueUrgencyCell(i, kHistoryGrey, false); });
+    c.add("category", title("category"), 8, issueCategoryCell);
+    c.add(
+        photos,
+        [](const Issue& i) {
+            const qsizetype n = i.images ? i.images->size() : 0;
+            return n == 0 ? TableCell::plain(QStringLiteral("-"))
+                          : TableCell::withIcon(QStringLiteral("photo_camera"), QString::number(n), kHistoryGrey);
+        },
+        {.chooserTitle = title("photos")});
+    // The cost stays shown: the column choice leaves it out.
+    c.add(
+        cost,
+        [](const Issue& i) {
+            const double total = i.totalCost();
+            return total > 0 ? TableCell::plain(HR::costText(total), AppColors::primary, true)
+                             : TableCell::plain(QStringLiteral("Ücretsiz"), kHistoryGrey);
+        },
+        {.inChooser = false});
+    return c;
 }
 
 // The card of the desktop grid.

@@ -5,6 +5,7 @@
 
 #include "components/app_dialog.h"
 #include "components/card_painting.h"
+#include "components/list_columns.h"
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
@@ -173,30 +174,22 @@ BuildingMaintenanceHistoryScreen::BuildingMaintenanceHistoryScreen(QString build
 void BuildingMaintenanceHistoryScreen::declareList()
 {
     m_model = new ListModel<Maintenance>({.pageSize = kPage}, this);
-    using C = RowTableModel<Maintenance>::Column;
-    const QList<C> cells{
-        {{"elevator", QStringLiteral("Asansör"), 14},
-         [this](const Maintenance& m) { return TableCell::plain(elevatorName(m.elevatorId)); }},
-        {{"date", QStringLiteral("Tarih & Saat"), 14},
-         [](const Maintenance& m) {
-             return TableCell::plain(m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), QColor(), true);
-         }},
-        {{"status", QStringLiteral("Durum"), 8},
-         [](const Maintenance&) { return TableCell::plain(QStringLiteral("Tamamlandı"), kBmhGreen, true); }},
-        {{"technician", QStringLiteral("Teknisyen"), 14},
-         [](const Maintenance& m) {
-             return TableCell::plain(m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName
-                                                                                      : QStringLiteral("Bilinmeyen"));
-         }},
-        {{"type", QStringLiteral("Tür"), 8},
-         [](const Maintenance& m) {
-             return m.isPeriodic ? TableCell::plain(QStringLiteral("Periyodik"), kBmhBlue, true)
-                                 : TableCell::plain(QStringLiteral("Ek Bakım"), kBmhOrange, true);
-         }},
-    };
-    QList<ListColumn<Maintenance>> columns;
-    for (const C& c : cells)
-        columns.append({.table = c.spec, .cell = c.cell});
+    ListColumns<Maintenance> columns;
+    columns.add("elevator", QStringLiteral("Asansör"), 14,
+                [this](const Maintenance& m) { return TableCell::plain(elevatorName(m.elevatorId)); });
+    columns.add("date", QStringLiteral("Tarih & Saat"), 14, [](const Maintenance& m) {
+        return TableCell::plain(m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), QColor(), true);
+    });
+    columns.add("status", QStringLiteral("Durum"), 8,
+                [](const Maintenance&) { return TableCell::plain(QStringLiteral("Tamamlandı"), kBmhGreen, true); });
+    columns.add("technician", QStringLiteral("Teknisyen"), 14, [](const Maintenance& m) {
+        return TableCell::plain(m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName
+                                                                                 : QStringLiteral("Bilinmeyen"));
+    });
+    columns.add("type", QStringLiteral("Tür"), 8, [](const Maintenance& m) {
+        return m.isPeriodic ? TableCell::plain(QStringLiteral("Periyodik"), kBmhBlue, true)
+                            : TableCell::plain(QStringLiteral("Ek Bakım"), kBmhOrange, true);
+    });
     m_model->setColumns(columns);
     // Every saved key, in the order the restore reads them; nothing asks for
     // a save before leaving. The technician, the dates and the type are the

@@ -8,6 +8,7 @@
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
+#include "components/list_columns.h"
 #include "components/list_header_tools.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
@@ -46,9 +47,9 @@ const QColor kMhDarkGrey(0x61, 0x61, 0x61);
 QList<ListColumn<Maintenance>> mhColumns(const MaintenanceHistoryScreen* screen)
 {
     const auto look = [screen] { return MHR::Lookups{&screen->technicians(), &screen->elevatorCache()}; };
-    QList<ListColumn<Maintenance>> list;
-    const auto add = [&list](const TableColumn& spec, std::function<TableCell(const Maintenance&)> cell) {
-        list.append({.table = spec, .cell = std::move(cell), .chooserTitle = MHR::columnDialogName(spec.key)});
+    ListColumns<Maintenance> list;
+    const auto add = [&list](const TableColumn& column, ListColumns<Maintenance>::Cell cell) {
+        list.add(column, std::move(cell), {.chooserTitle = MHR::columnDialogName(column.key)});
     };
     const auto titled = [](const QString& key, int flex) { return TableColumn{key, MHR::columnTitle(key), flex}; };
     add(titled(QStringLiteral("building"), 12),

@@ -189,37 +189,37 @@ namespace {
 const QString kProduct = QStringLiteral("Qorin Asansör Bakım Sistemi");
 
 // A failure the user closes; a mandatory update's says so in red and ends the program.
-void closesOrExits(UpdateDialogSpec& spec, bool m, const QString& mandatoryLine, const QString& exitButton)
+void closesOrExits(UpdateDialogSpec& dialog, bool m, const QString& mandatoryLine, const QString& exitButton)
 {
     if (m) {
-        spec.lines.append(L{mandatoryLine, S::red});
-        spec.buttons = {{exitButton, UpdateChoice::exitProgram}};
+        dialog.lines.append(L{mandatoryLine, S::red});
+        dialog.buttons = {{exitButton, UpdateChoice::exitProgram}};
     } else {
-        spec.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
+        dialog.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
     }
-    spec.dismissible = !m;
+    dialog.dismissible = !m;
 }
 
 // A download that did not come offers another try and the browser; a mandatory one cannot be cancelled.
-void offersRetry(UpdateDialogSpec& spec, bool m, const QString& mandatoryLine, const QString& browserButton)
+void offersRetry(UpdateDialogSpec& dialog, bool m, const QString& mandatoryLine, const QString& browserButton)
 {
     if (m)
-        spec.lines.append(L{mandatoryLine, S::red});
+        dialog.lines.append(L{mandatoryLine, S::red});
     else
-        spec.buttons.append({QStringLiteral("İptal"), UpdateChoice::close});
-    spec.buttons.append({QStringLiteral("Tekrar Dene"), UpdateChoice::retry});
-    spec.buttons.append({browserButton, UpdateChoice::browser});
-    spec.dismissible = !m;
+        dialog.buttons.append({QStringLiteral("İptal"), UpdateChoice::close});
+    dialog.buttons.append({QStringLiteral("Tekrar Dene"), UpdateChoice::retry});
+    dialog.buttons.append({browserButton, UpdateChoice::browser});
+    dialog.dismissible = !m;
 }
 
 // The critical error as both checks show it, before its ending.
 UpdateDialogSpec criticalError(const QString& failure)
 {
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updateCriticalError");
-    spec.title = QStringLiteral("❌ Kritik Hata");
-    spec.lines = {L{QStringLiteral("Güncelleme hatası: ") + failure, S::body}};
-    return spec;
+    UpdateDialogSpec dialog;
+    dialog.name = QStringLiteral("updateCriticalError");
+    dialog.title = QStringLiteral("❌ Kritik Hata");
+    dialog.lines = {L{QStringLiteral("Güncelleme hatası: ") + failure, S::body}};
+    return dialog;
 }
 
 } // namespace

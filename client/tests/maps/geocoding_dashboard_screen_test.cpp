@@ -70,14 +70,18 @@ struct DashWorld : HomeWorld {
         const GeocodingDashboardData& d = s.data();
         return !d.isLoading() && !d.isLoadingStatistics() && !d.isLoadingQrDistance();
     }
+    // The loads start on the first frame, not at show(): idle before them
+    // would be the defaults'.
+    bool opened(GeocodingDashboardScreen& s, int readsBefore) { return dashboardReads() > readsBefore && idle(s); }
     std::unique_ptr<GeocodingDashboardScreen> desktop()
     {
         routes.navigateTo(ManagerRoute::geocodingDashboard);
         auto s = std::make_unique<GeocodingDashboardScreen>(
             deps(), ScreenContext::desktopScreen(&routes, ManagerRoute::geocodingDashboard, &b.registry));
+        const int before = dashboardReads();
         s->resize(1400, 1000);
         s->show();
-        EXPECT_TRUE(waitUntil([&] { return idle(*s); }));
+        EXPECT_TRUE(waitUntil([&] { return opened(*s, before); }));
         s->data().setBulkPause(0);
         return s;
     }
@@ -88,8 +92,9 @@ struct DashWorld : HomeWorld {
         nav->push(stubPage("SystemToolsModulesScreen"));
         *screen = new GeocodingDashboardScreen(deps(), ScreenContext::page(&b.registry));
         nav->push(*screen);
+        const int before = dashboardReads();
         nav->QWidget::show();
-        EXPECT_TRUE(waitUntil([&] { return idle(**screen); }));
+        EXPECT_TRUE(waitUntil([&] { return opened(**screen, before); }));
         (*screen)->data().setBulkPause(0);
         return nav;
     }

@@ -17,6 +17,7 @@
 #include "services/core/session_storage.h"
 #include "services/edge_function_service.h"
 #include "support/wait_for.h"
+#include "support/widget_finders.h"
 #include "theme/app_theme.h"
 #include "utils/logger.h"
 
@@ -60,31 +61,9 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = te
 
 inline void pause(int ms) { QTest::qWait(ms); }
 
-// The visible button (push or tool) showing exactly that text under root.
-inline QAbstractButton* buttonNamed(QWidget* root, const QString& text)
-{
-    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
-        if (button->text() == text && button->isVisibleTo(root->window()))
-            return button;
-    return nullptr;
-}
-
-inline QAbstractButton* buttonWithTip(QWidget* root, const QString& tip)
-{
-    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
-        if (button->toolTip() == tip && button->isVisibleTo(root->window()))
-            return button;
-    return nullptr;
-}
-
-// Whether a visible label under root shows exactly that text.
-inline bool showsText(QWidget* root, const QString& text)
-{
-    for (QLabel* label : root->findChildren<QLabel*>())
-        if (label->text() == text && label->isVisibleTo(root->window()))
-            return true;
-    return false;
-}
+using test::buttonNamed;
+using test::buttonWithTip;
+using test::showsText;
 
 inline void click(QAbstractButton* button)
 {

@@ -18,12 +18,14 @@
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
 #include "screens/contracts/new_contract/steps/customer_info_step.h"
 #include "services/core/backend_client.h"
+#include "support/form_finders.h"
 #include "support/picture_checks.h"
 #include "utils/city_data_helper.h"
 #include "utils/phone_auth_helper.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -83,6 +85,8 @@ void typeInto(FormTextField* field, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(line, &release);
     }
+    // the rows a typing adds are shown from the event loop, before the user looks
+    uitest::settle();
 }
 
 // The field's text replaced as one typing over a selection (an empty text: deleted).
@@ -93,6 +97,7 @@ void retype(FormTextField* field, const QString& text)
         QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
     else
         typeInto(field, text);
+    uitest::settle();
 }
 
 // A whole text at once in place of the field's, as a paste puts it.
@@ -109,6 +114,32 @@ bool snackShows(QWidget* context, const QString& text)
     return bar && picture::shownTexts(bar).join('|').contains(text);
 }
 
+// The steps' controls as the user finds them, by the names they carry.
+FormTextField* field(QWidget* step, const QString& name) { return test::shownChild<FormTextField>(step, name); }
+EnumDropdown* dropdown(QWidget* step, const QString& name) { return test::shownChild<EnumDropdown>(step, name); }
+template <typename W>
+bool shown(QWidget* step, const QString& name)
+{
+    return test::shownChild<W>(step, name) != nullptr;
+}
+// The mark at the end of a checked field.
+FieldCheckMark* markOf(FormTextField* field) { return field->findChild<FieldCheckMark*>(); }
+
+FormTextField* blockName(QWidget* step, int block) { return field(step, QStringLiteral("blockName_%1").arg(block)); }
+FormTextField* elevatorCount(QWidget* step, int block) { return field(step, QStringLiteral("elevatorCount_%1").arg(block)); }
+QList<FormTextField*> serials(QWidget* step, int block)
+{
+    return test::shownRun<FormTextField>(step, QStringLiteral("serial_%1_").arg(block) + QStringLiteral("%1"));
+}
+int blocksShown(QWidget* step) { return int(test::shownRun<QFrame>(step, QStringLiteral("blockCard_%1")).size()); }
+// A finished tax number check shows a tick, or a warning with its message.
+bool taxChecked(QWidget* step)
+{
+    const FieldCheckMark::State state = markOf(field(step, "taxNumber"))->state();
+    return state == FieldCheckMark::State::ok || state == FieldCheckMark::State::advisory;
+}
+bool taxChecking(QWidget* step) { return markOf(field(step, "taxNumber"))->state() == FieldCheckMark::State::checking; }
+
 } // namespace
 
 // ------------------------------------------------------------------ customer step
@@ -117,42 +148,42 @@ TEST(CustomerInfoStep, PhoneIsCompletedAndCheckedAgainstTheBackend)
 {
     StepsWorld w;
     CustomerInfoStep* step = w.show<CustomerInfoStep>();
-    typeInto(step->nameField(), QStringLiteral("Ayşe Yılmaz"));
+    typeInto(field(step, "customerName"), QStringLiteral("Ayşe Yılmaz"));
 
     // ten digits beginning with 5 become the eleven of a mobile number
-    typeInto(step->phoneField(), QStringLiteral("5329998877"));
-    EXPECT_EQ(step->phoneField()->text(), kStepsFreePhone);
-    EXPECT_EQ(step->phoneField()->lineEdit()->cursorPosition(), 11);
+    typeInto(field(step, "phone"), QStringLiteral("5329998877"));
+    EXPECT_EQ(field(step, "phone")->text(), kStepsFreePhone);
+    EXPECT_EQ(field(step, "phone")->lineEdit()->cursorPosition(), 11);
     EXPECT_EQ(w.form.phone(), kStepsFreePhone);
     EXPECT_FALSE(w.form.validateCustomerInfo()) << "not before the check";
     ASSERT_TRUE(waitUntil([&] { return w.form.isPhoneValidated(); }));
     EXPECT_EQ(w.form.phoneValidationError(), std::nullopt);
-    EXPECT_EQ(step->phoneMark()->state(), FieldCheckMark::State::ok);
+    EXPECT_EQ(markOf(field(step, "phone"))->state(), FieldCheckMark::State::ok);
     EXPECT_TRUE(w.form.validateCustomerInfo());
 
     // deleting a digit forgets the result at once
-    QTest::keyClick(step->phoneField()->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(field(step, "phone")->lineEdit(), Qt::Key_Backspace);
     EXPECT_FALSE(w.form.isPhoneValidated());
-    EXPECT_EQ(step->phoneMark()->state(), FieldCheckMark::State::none);
+    EXPECT_EQ(markOf(field(step, "phone"))->state(), FieldCheckMark::State::none);
     EXPECT_FALSE(w.form.validateCustomerInfo());
 
     // a registered number
-    retype(step->phoneField(), kStepsTakenPhone);
+    retype(field(step, "phone"), kStepsTakenPhone);
     ASSERT_TRUE(waitUntil([&] { return w.form.isPhoneValidated(); }));
     EXPECT_EQ(w.form.phoneValidationError(),
               QStringLiteral("Bu telefon numarası sisteme kayıtlı, yeni müşteri için kullanılamaz"));
-    EXPECT_EQ(step->phoneField()->errorText(), *w.form.phoneValidationError());
-    EXPECT_EQ(step->phoneMark()->state(), FieldCheckMark::State::taken);
+    EXPECT_EQ(field(step, "phone")->errorText(), *w.form.phoneValidationError());
+    EXPECT_EQ(markOf(field(step, "phone"))->state(), FieldCheckMark::State::taken);
     EXPECT_FALSE(w.form.validateCustomerInfo());
     EXPECT_FALSE(step->validateStep());
 
     // eleven digits starting with 5 (pasted at once) stay as they are and are no mobile number
-    paste(step->phoneField(), QStringLiteral("53299988771"));
-    EXPECT_EQ(step->phoneField()->text(), QStringLiteral("53299988771"));
-    EXPECT_TRUE(step->nonMobileNotice()->isVisible());
-    paste(step->phoneField(), QStringLiteral("02161234567"));
-    EXPECT_TRUE(step->nonMobileNotice()->isVisible());
-    step->smsNotificationBox()->click();
+    paste(field(step, "phone"), QStringLiteral("53299988771"));
+    EXPECT_EQ(field(step, "phone")->text(), QStringLiteral("53299988771"));
+    EXPECT_TRUE(shown<QLabel>(step, "nonMobileNotice"));
+    paste(field(step, "phone"), QStringLiteral("02161234567"));
+    EXPECT_TRUE(shown<QLabel>(step, "nonMobileNotice"));
+    test::shownChild<QCheckBox>(step, "smsNotification")->click();
     EXPECT_TRUE(w.form.smsNotification());
 }
 
@@ -167,11 +198,11 @@ TEST(CustomerInfoStep, AFailedCheckCountsAsTaken)
         StepsWorld w;
         w.b.server.faults().failAction("customer-operations", "validatePhoneUniqueness", "Function down", c.status);
         CustomerInfoStep* step = w.show<CustomerInfoStep>();
-        typeInto(step->nameField(), QStringLiteral("Ayşe"));
-        typeInto(step->phoneField(), kStepsFreePhone);
+        typeInto(field(step, "customerName"), QStringLiteral("Ayşe"));
+        typeInto(field(step, "phone"), kStepsFreePhone);
         ASSERT_TRUE(waitUntil([&] { return w.form.isPhoneValidated(); }));
         EXPECT_EQ(w.form.phoneValidationError(), QStringLiteral("Telefon kontrol edilemedi, lütfen tekrar deneyin"));
-        EXPECT_EQ(step->phoneField()->errorText(), QStringLiteral("Telefon kontrol edilemedi, lütfen tekrar deneyin"));
+        EXPECT_EQ(field(step, "phone")->errorText(), QStringLiteral("Telefon kontrol edilemedi, lütfen tekrar deneyin"));
         EXPECT_FALSE(w.form.validateCustomerInfo());
     }
 }
@@ -180,10 +211,10 @@ TEST(CustomerInfoStep, AReplyForAnEarlierNumberDoesNotMarkTheCurrentOne)
 {
     StepsWorld w;
     CustomerInfoStep* step = w.show<CustomerInfoStep>();
-    typeInto(step->nameField(), QStringLiteral("Ayşe"));
+    typeInto(field(step, "customerName"), QStringLiteral("Ayşe"));
     // the registered number's answer is slow; the user corrects the number meanwhile
     w.b.server.faults().delayAction("customer-operations", "validatePhoneUniqueness", std::chrono::milliseconds(2500));
-    typeInto(step->phoneField(), kStepsTakenPhone);
+    typeInto(field(step, "phone"), kStepsTakenPhone);
     ASSERT_TRUE(waitUntil([&] { return w.form.isPhoneValidating(); }));
     w.b.server.faults().clearAll();
     bool markedWrongly = false;
@@ -191,7 +222,7 @@ TEST(CustomerInfoStep, AReplyForAnEarlierNumberDoesNotMarkTheCurrentOne)
         if (w.form.phone() == kStepsFreePhone && w.form.isPhoneValidated() && w.form.phoneValidationError())
             markedWrongly = true;
     });
-    retype(step->phoneField(), kStepsFreePhone);
+    retype(field(step, "phone"), kStepsFreePhone);
     ASSERT_TRUE(waitUntil([&] { return w.form.isPhoneValidated(); }));
     // the slow answer about the old number comes after and changes nothing
     QTest::qWait(2800);
@@ -205,30 +236,30 @@ TEST(CustomerInfoStep, IdentityNumberShowsItsFormatThenItsCheck)
 {
     StepsWorld w;
     CustomerInfoStep* step = w.show<CustomerInfoStep>();
-    typeInto(step->identityField(), QStringLiteral("1000000014"));
-    EXPECT_EQ(step->identityField()->errorText(), QStringLiteral("TC Kimlik No 11 haneli olmalıdır"));
-    typeInto(step->identityField(), QStringLiteral("6"));
-    EXPECT_EQ(step->identityField()->errorText(), QString());
+    typeInto(field(step, "identityNumber"), QStringLiteral("1000000014"));
+    EXPECT_EQ(field(step, "identityNumber")->errorText(), QStringLiteral("TC Kimlik No 11 haneli olmalıdır"));
+    typeInto(field(step, "identityNumber"), QStringLiteral("6"));
+    EXPECT_EQ(field(step, "identityNumber")->errorText(), QString());
     ASSERT_TRUE(waitUntil([&] { return w.form.isIdentityValidated(); }));
     EXPECT_EQ(w.form.identityValidationError(),
               QStringLiteral("Bu TC kimlik numarası sisteme kayıtlı, yeni müşteri için kullanılamaz"));
-    EXPECT_EQ(step->identityMark()->state(), FieldCheckMark::State::taken);
+    EXPECT_EQ(markOf(field(step, "identityNumber"))->state(), FieldCheckMark::State::taken);
 
     // a wrong checksum starts no check
-    retype(step->identityField(), QStringLiteral("12345678901"));
-    EXPECT_EQ(step->identityField()->errorText(), QStringLiteral("TC kimlik numarası doğrulama algoritmasına uygun değil"));
+    retype(field(step, "identityNumber"), QStringLiteral("12345678901"));
+    EXPECT_EQ(field(step, "identityNumber")->errorText(), QStringLiteral("TC kimlik numarası doğrulama algoritmasına uygun değil"));
     QTest::qWait(800);
     EXPECT_FALSE(w.form.isIdentityValidated());
 
-    retype(step->identityField(), kStepsFreeTc);
+    retype(field(step, "identityNumber"), kStepsFreeTc);
     ASSERT_TRUE(waitUntil([&] { return w.form.isIdentityValidated(); }));
     EXPECT_EQ(w.form.identityValidationError(), std::nullopt);
-    EXPECT_EQ(step->identityMark()->state(), FieldCheckMark::State::ok);
+    EXPECT_EQ(markOf(field(step, "identityNumber"))->state(), FieldCheckMark::State::ok);
 
     // empty: no message, no mark, no check
-    retype(step->identityField(), QString());
-    EXPECT_EQ(step->identityField()->errorText(), QString());
-    EXPECT_EQ(step->identityMark()->state(), FieldCheckMark::State::none);
+    retype(field(step, "identityNumber"), QString());
+    EXPECT_EQ(field(step, "identityNumber")->errorText(), QString());
+    EXPECT_EQ(markOf(field(step, "identityNumber"))->state(), FieldCheckMark::State::none);
 }
 
 TEST(CustomerInfoStep, ImportModeTakesTheUnknownMarker)
@@ -237,52 +268,53 @@ TEST(CustomerInfoStep, ImportModeTakesTheUnknownMarker)
     w.form.setImportMode();
     w.b.server.faults().failAction("customer-operations", "validateIdentityNumberUniqueness", "must not be asked", 500);
     CustomerInfoStep* step = w.show<CustomerInfoStep>();
-    EXPECT_EQ(step->nameField()->lineEdit()->placeholderText(), QStringLiteral("Import: 9123 = Bilinmiyor"));
-    EXPECT_EQ(step->nameField()->helperText(),
+    EXPECT_EQ(field(step, "customerName")->lineEdit()->placeholderText(), QStringLiteral("Import: 9123 = Bilinmiyor"));
+    EXPECT_EQ(field(step, "customerName")->helperText(),
               QStringLiteral("Import modunda 9123 yazarak bilinmiyor olarak işaretleyebilirsiniz"));
-    typeInto(step->nameField(), QStringLiteral("9123"));
-    typeInto(step->identityField(), QStringLiteral("9123"));
+    typeInto(field(step, "customerName"), QStringLiteral("9123"));
+    typeInto(field(step, "identityNumber"), QStringLiteral("9123"));
     ASSERT_TRUE(waitUntil([&] { return w.form.isIdentityValidated(); }));
     EXPECT_EQ(w.form.identityValidationError(), std::nullopt) << "settled without asking the backend";
-    EXPECT_EQ(step->identityMark()->state(), FieldCheckMark::State::ok);
-    typeInto(step->phoneField(), QStringLiteral("9123"));
+    EXPECT_EQ(markOf(field(step, "identityNumber"))->state(), FieldCheckMark::State::ok);
+    typeInto(field(step, "phone"), QStringLiteral("9123"));
     EXPECT_TRUE(w.form.validateCustomerInfo());
     // an emptied identity field is required in import mode
-    retype(step->identityField(), QString());
-    EXPECT_EQ(step->identityField()->errorText(), QStringLiteral("TC Kimlik No alanı boş bırakılamaz"));
+    retype(field(step, "identityNumber"), QString());
+    EXPECT_EQ(field(step, "identityNumber")->errorText(), QStringLiteral("TC Kimlik No alanı boş bırakılamaz"));
 }
 
 TEST(CustomerInfoStep, CompanyRelabelsAndNotificationsFollowTheirRules)
 {
     StepsWorld w;
     CustomerInfoStep* step = w.show<CustomerInfoStep>();
-    step->companySwitch()->click();
+    test::shownChild<ToggleSwitch>(step, "companySwitch")->click();
+    // the retitled card, the fields moved into it, shows with the next round of the loop
+    uitest::settle();
     EXPECT_EQ(w.form.customerType(), QStringLiteral("company"));
-    EXPECT_EQ(step->nameField()->labelView()->text(), QStringLiteral("Şirket Adı *"));
-    EXPECT_EQ(step->companyNameField()->labelView()->text(), QStringLiteral("Şirket Adı *"));
-    EXPECT_EQ(step->identityField()->labelView()->text(), QStringLiteral("Yetkili TC Kimlik No"));
-    QCoreApplication::processEvents(); // the retitled card shows with the next round of the loop
+    EXPECT_EQ(field(step, "customerName")->labelView()->text(), QStringLiteral("Şirket Adı *"));
+    EXPECT_EQ(field(step, "companyName")->labelView()->text(), QStringLiteral("Şirket Adı *"));
+    EXPECT_EQ(field(step, "identityNumber")->labelView()->text(), QStringLiteral("Yetkili TC Kimlik No"));
     const QStringList shown = picture::shownTexts(step);
     EXPECT_TRUE(shown.contains(QStringLiteral("Şirket Bilgileri")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Şirket bilgilerini giriniz")));
     EXPECT_FALSE(step->validateStep());
-    EXPECT_EQ(step->companyNameField()->errorText(), QStringLiteral("Şirket Adı alanı boş bırakılamaz"));
-    EXPECT_EQ(step->nameField()->errorText(), QStringLiteral("Şirket Adı alanı boş bırakılamaz"));
-    EXPECT_EQ(step->phoneField()->errorText(), QStringLiteral("Telefon alanı boş bırakılamaz"));
+    EXPECT_EQ(field(step, "companyName")->errorText(), QStringLiteral("Şirket Adı alanı boş bırakılamaz"));
+    EXPECT_EQ(field(step, "customerName")->errorText(), QStringLiteral("Şirket Adı alanı boş bırakılamaz"));
+    EXPECT_EQ(field(step, "phone")->errorText(), QStringLiteral("Telefon alanı boş bırakılamaz"));
 
     // e-mail notification needs a real address
-    step->emailNotificationBox()->click();
-    EXPECT_FALSE(step->emailNotificationBox()->isChecked());
+    test::shownChild<QCheckBox>(step, "emailNotification")->click();
+    EXPECT_FALSE(test::shownChild<QCheckBox>(step, "emailNotification")->isChecked());
     EXPECT_TRUE(snackShows(step, QStringLiteral("E-posta bildirimi için geçerli bir e-posta adresi giriniz")));
-    typeInto(step->emailField(), QStringLiteral("05329998877@") + PhoneAuthHelper::displayDomain());
-    step->emailNotificationBox()->click();
-    EXPECT_FALSE(step->emailNotificationBox()->isChecked()) << "an address made from a phone";
-    retype(step->emailField(), QStringLiteral(" firma@ornek.com "));
-    step->emailNotificationBox()->click();
-    EXPECT_TRUE(step->emailNotificationBox()->isChecked());
+    typeInto(field(step, "email"), QStringLiteral("05329998877@") + PhoneAuthHelper::displayDomain());
+    test::shownChild<QCheckBox>(step, "emailNotification")->click();
+    EXPECT_FALSE(test::shownChild<QCheckBox>(step, "emailNotification")->isChecked()) << "an address made from a phone";
+    retype(field(step, "email"), QStringLiteral(" firma@ornek.com "));
+    test::shownChild<QCheckBox>(step, "emailNotification")->click();
+    EXPECT_TRUE(test::shownChild<QCheckBox>(step, "emailNotification")->isChecked());
     EXPECT_TRUE(w.form.emailNotification());
     EXPECT_EQ(w.form.email(), QStringLiteral("firma@ornek.com"));
-    typeInto(step->companyNameField(), QStringLiteral("  Kaya A.Ş.  "));
+    typeInto(field(step, "companyName"), QStringLiteral("  Kaya A.Ş.  "));
     EXPECT_EQ(w.form.companyName(), QStringLiteral("Kaya A.Ş."));
 }
 
@@ -290,19 +322,19 @@ TEST(CustomerInfoStep, AFreshViewShowsTheSavedValuesWithoutMarks)
 {
     StepsWorld w;
     CustomerInfoStep* step = w.show<CustomerInfoStep>();
-    typeInto(step->nameField(), QStringLiteral("Ayşe Yılmaz"));
-    typeInto(step->phoneField(), kStepsFreePhone);
-    typeInto(step->identityField(), kStepsFreeTc);
-    step->smsNotificationBox()->click();
+    typeInto(field(step, "customerName"), QStringLiteral("Ayşe Yılmaz"));
+    typeInto(field(step, "phone"), kStepsFreePhone);
+    typeInto(field(step, "identityNumber"), kStepsFreeTc);
+    test::shownChild<QCheckBox>(step, "smsNotification")->click();
     ASSERT_TRUE(waitUntil([&] { return w.form.isPhoneValidated() && w.form.isIdentityValidated(); }));
 
     CustomerInfoStep* again = w.show<CustomerInfoStep>();
-    EXPECT_EQ(again->nameField()->text(), QStringLiteral("Ayşe Yılmaz"));
-    EXPECT_EQ(again->phoneField()->text(), kStepsFreePhone);
-    EXPECT_EQ(again->identityField()->text(), kStepsFreeTc);
-    EXPECT_TRUE(again->smsNotificationBox()->isChecked());
-    EXPECT_EQ(again->phoneMark()->state(), FieldCheckMark::State::none);
-    EXPECT_EQ(again->identityMark()->state(), FieldCheckMark::State::none);
+    EXPECT_EQ(field(again, "customerName")->text(), QStringLiteral("Ayşe Yılmaz"));
+    EXPECT_EQ(field(again, "phone")->text(), kStepsFreePhone);
+    EXPECT_EQ(field(again, "identityNumber")->text(), kStepsFreeTc);
+    EXPECT_TRUE(test::shownChild<QCheckBox>(again, "smsNotification")->isChecked());
+    EXPECT_EQ(markOf(field(again, "phone"))->state(), FieldCheckMark::State::none);
+    EXPECT_EQ(markOf(field(again, "identityNumber"))->state(), FieldCheckMark::State::none);
     EXPECT_TRUE(w.form.validateCustomerInfo()) << "the form keeps its check results";
 }
 
@@ -312,27 +344,27 @@ TEST(BuildingInfoStep, StartsWithOneBlockAndTheDefaultProvince)
 {
     StepsWorld w;
     BuildingInfoStep* step = w.show<BuildingInfoStep>();
-    EXPECT_EQ(step->typeField()->comboBox()->currentText(), QStringLiteral("Apartman"));
-    EXPECT_EQ(step->chosenProvince(), QStringLiteral("İZMİR"));
-    ASSERT_TRUE(waitUntil([&] { return !step->districtOptions().isEmpty(); }));
-    EXPECT_TRUE(step->districtOptions().contains(QStringLiteral("BORNOVA")));
-    EXPECT_EQ(step->blockTotal(), 1);
-    EXPECT_EQ(step->blockCountField()->text(), QStringLiteral("1"));
-    EXPECT_EQ(step->blockNameField(0)->text(), QStringLiteral("Blok 1"));
-    EXPECT_EQ(step->elevatorCountField(0)->text(), QStringLiteral("1"));
-    EXPECT_EQ(step->serialFields(0).size(), 1);
-    EXPECT_EQ(step->bannerTotal()->text(), QStringLiteral("Toplam Asansör Sayısı: 1/15"));
-    EXPECT_EQ(step->bannerSlots()->text(), QStringLiteral("Kalan Slot: 14"));
-    EXPECT_TRUE(step->taxNotice()->isVisible());
+    EXPECT_EQ(dropdown(step, "buildingType")->comboBox()->currentText(), QStringLiteral("Apartman"));
+    EXPECT_EQ(dropdown(step, "province")->value().toString(), QStringLiteral("İZMİR"));
+    ASSERT_TRUE(waitUntil([&] { return !test::offeredChoices(dropdown(step, "district")).isEmpty(); }));
+    EXPECT_TRUE(test::offeredChoices(dropdown(step, "district")).contains(QStringLiteral("BORNOVA")));
+    EXPECT_EQ(blocksShown(step), 1);
+    EXPECT_EQ(field(step, "blockCount")->text(), QStringLiteral("1"));
+    EXPECT_EQ(blockName(step, 0)->text(), QStringLiteral("Blok 1"));
+    EXPECT_EQ(elevatorCount(step, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(serials(step, 0).size(), 1);
+    EXPECT_EQ(test::shownChild<QLabel>(step, "bannerTotal")->text(), QStringLiteral("Toplam Asansör Sayısı: 1/15"));
+    EXPECT_EQ(test::shownChild<QLabel>(step, "bannerSlots")->text(), QStringLiteral("Kalan Slot: 14"));
+    EXPECT_TRUE(shown<QWidget>(step, "taxNumberNotice"));
 
     // another province clears the district and offers its own
-    const int manisa = step->provinceField()->comboBox()->findText(QStringLiteral("MANİSA"));
+    const int manisa = dropdown(step, "province")->comboBox()->findText(QStringLiteral("MANİSA"));
     ASSERT_GE(manisa, 0);
-    step->provinceField()->comboBox()->setCurrentIndex(manisa);
-    emit step->provinceField()->comboBox()->activated(manisa);
+    dropdown(step, "province")->comboBox()->setCurrentIndex(manisa);
+    emit dropdown(step, "province")->comboBox()->activated(manisa);
     EXPECT_EQ(w.form.buildingProvince(), QStringLiteral("MANİSA"));
     EXPECT_EQ(w.form.buildingDistrict(), QString());
-    EXPECT_TRUE(step->districtOptions().contains(QStringLiteral("AKHİSAR")));
+    EXPECT_TRUE(test::offeredChoices(dropdown(step, "district")).contains(QStringLiteral("AKHİSAR")));
 }
 
 TEST(BuildingInfoStep, BlockCountIsHeldBetweenOneAndFifteen)
@@ -352,13 +384,13 @@ TEST(BuildingInfoStep, BlockCountIsHeldBetweenOneAndFifteen)
         SCOPED_TRACE(c.typed.toStdString());
         StepsWorld w;
         BuildingInfoStep* step = w.show<BuildingInfoStep>();
-        retype(step->blockCountField(), c.typed);
-        EXPECT_EQ(step->blockTotal(), c.blocks);
-        EXPECT_EQ(step->blockCountField()->text(), c.shown);
+        retype(field(step, "blockCount"), c.typed);
+        EXPECT_EQ(blocksShown(step), c.blocks);
+        EXPECT_EQ(field(step, "blockCount")->text(), c.shown);
         EXPECT_EQ(w.form.blockNames().size(), c.blocks);
         EXPECT_EQ(w.form.numberOfBlocks(), c.blocks);
         step->validateStep();
-        EXPECT_EQ(step->blockCountField()->errorText(), c.message);
+        EXPECT_EQ(field(step, "blockCount")->errorText(), c.message);
         if (c.typed == "20") {
             EXPECT_TRUE(snackShows(step, QStringLiteral("Maksimum 15 blok olabilir, 15'e düzeltildi")));
         }
@@ -369,83 +401,83 @@ TEST(BuildingInfoStep, BlocksKeepTheirValuesAndTheElevatorLimit)
 {
     StepsWorld w;
     BuildingInfoStep* step = w.show<BuildingInfoStep>();
-    retype(step->blockCountField(), QStringLiteral("3"));
-    retype(step->blockNameField(2), QStringLiteral("C Blok"));
-    retype(step->elevatorCountField(2), QStringLiteral("3"));
-    ASSERT_EQ(step->serialFields(2).size(), 3);
-    typeInto(step->serialFields(2)[0], QStringLiteral("SN-1"));
-    typeInto(step->serialFields(2)[1], QStringLiteral("SN-2"));
-    typeInto(step->serialFields(2)[2], QStringLiteral("SN-3"));
+    retype(field(step, "blockCount"), QStringLiteral("3"));
+    retype(blockName(step, 2), QStringLiteral("C Blok"));
+    retype(elevatorCount(step, 2), QStringLiteral("3"));
+    ASSERT_EQ(serials(step, 2).size(), 3);
+    typeInto(serials(step, 2)[0], QStringLiteral("SN-1"));
+    typeInto(serials(step, 2)[1], QStringLiteral("SN-2"));
+    typeInto(serials(step, 2)[2], QStringLiteral("SN-3"));
     EXPECT_EQ(w.form.getBlockElevatorSerialNumbers(2), QStringList({"SN-1", "SN-2", "SN-3"}));
     EXPECT_EQ(w.form.blockElevatorCounts(), QList<int>({1, 1, 3}));
-    EXPECT_EQ(step->blockNameField(2)->labelView()->text(), QStringLiteral("Blok 3 Adı *"));
+    EXPECT_EQ(blockName(step, 2)->labelView()->text(), QStringLiteral("Blok 3 Adı *"));
 
     // lowering a count keeps the first serial numbers
-    retype(step->elevatorCountField(2), QStringLiteral("2"));
+    retype(elevatorCount(step, 2), QStringLiteral("2"));
     EXPECT_EQ(w.form.getBlockElevatorSerialNumbers(2), QStringList({"SN-1", "SN-2"}));
     // "0" is corrected to 1 with a message
-    retype(step->elevatorCountField(1), QStringLiteral("0"));
-    EXPECT_EQ(step->elevatorCountField(1)->text(), QStringLiteral("1"));
+    retype(elevatorCount(step, 1), QStringLiteral("0"));
+    EXPECT_EQ(elevatorCount(step, 1)->text(), QStringLiteral("1"));
     EXPECT_TRUE(snackShows(step, QStringLiteral("En az 1 asansör gerekli, 1'e düzeltildi")));
 
     // up to 15 in all; more is refused and the old count comes back
-    retype(step->elevatorCountField(0), QStringLiteral("12"));
+    retype(elevatorCount(step, 0), QStringLiteral("12"));
     EXPECT_EQ(w.form.numberOfElevators(), 15);
-    EXPECT_TRUE(step->bannerMaximum()->isVisible());
-    EXPECT_FALSE(step->bannerSlots()->isVisible());
-    retype(step->elevatorCountField(1), QStringLiteral("2"));
-    EXPECT_EQ(step->elevatorCountField(1)->text(), QStringLiteral("1"));
+    EXPECT_TRUE(shown<QLabel>(step, "bannerMaximum"));
+    EXPECT_FALSE(shown<QLabel>(step, "bannerSlots"));
+    retype(elevatorCount(step, 1), QStringLiteral("2"));
+    EXPECT_EQ(elevatorCount(step, 1)->text(), QStringLiteral("1"));
     EXPECT_EQ(w.form.blockElevatorCounts(), QList<int>({12, 1, 2}));
     EXPECT_TRUE(snackShows(step, QStringLiteral("Toplam asansör sayısı 15'i geçemez")));
 
     // dropping block 3 and adding it again starts it afresh
-    retype(step->blockCountField(), QStringLiteral("2"));
+    retype(field(step, "blockCount"), QStringLiteral("2"));
     EXPECT_EQ(w.form.blockNames(), QStringList({"Blok 1", "Blok 2"}));
-    retype(step->blockCountField(), QStringLiteral("3"));
-    EXPECT_EQ(step->blockNameField(2)->text(), QStringLiteral("Blok 3"));
-    EXPECT_EQ(step->serialFields(2).size(), 1);
-    EXPECT_EQ(step->serialFields(2)[0]->text(), QString());
+    retype(field(step, "blockCount"), QStringLiteral("3"));
+    EXPECT_EQ(blockName(step, 2)->text(), QStringLiteral("Blok 3"));
+    EXPECT_EQ(serials(step, 2).size(), 1);
+    EXPECT_EQ(serials(step, 2)[0]->text(), QString());
     // adding blocks is not held to the limit; the counts then fail validation
     EXPECT_EQ(w.form.numberOfElevators(), 14);
-    retype(step->blockCountField(), QStringLiteral("5"));
+    retype(field(step, "blockCount"), QStringLiteral("5"));
     EXPECT_EQ(w.form.numberOfElevators(), 16);
-    EXPECT_EQ(step->bannerTotal()->text(), QStringLiteral("Toplam Asansör Sayısı: 16/15"));
+    EXPECT_EQ(test::shownChild<QLabel>(step, "bannerTotal")->text(), QStringLiteral("Toplam Asansör Sayısı: 16/15"));
     EXPECT_FALSE(step->validateStep());
-    EXPECT_EQ(step->elevatorCountField(0)->errorText(), QStringLiteral("Toplam asansör sayısı 15'i geçemez. Kalan slot: -1"));
+    EXPECT_EQ(elevatorCount(step, 0)->errorText(), QStringLiteral("Toplam asansör sayısı 15'i geçemez. Kalan slot: -1"));
 }
 
 TEST(BuildingInfoStep, GoingAwayAndBackShowsWhatWasEntered)
 {
     StepsWorld w;
     BuildingInfoStep* step = w.show<BuildingInfoStep>();
-    ASSERT_TRUE(waitUntil([&] { return !step->districtOptions().isEmpty(); }));
-    typeInto(step->nameField(), QStringLiteral("Gül Sitesi"));
-    const int hotel = step->typeField()->comboBox()->findText(QStringLiteral("Otel"));
-    step->typeField()->comboBox()->setCurrentIndex(hotel);
-    emit step->typeField()->comboBox()->activated(hotel);
-    const int bornova = step->districtField()->comboBox()->findText(QStringLiteral("BORNOVA"));
-    step->districtField()->comboBox()->setCurrentIndex(bornova);
-    emit step->districtField()->comboBox()->activated(bornova);
-    step->addressField()->textEdit()->setPlainText(QStringLiteral("Çiçek Sk. No 4"));
-    typeInto(step->taxOfficeField(), QStringLiteral("Bornova"));
-    retype(step->blockCountField(), QStringLiteral("2"));
-    retype(step->elevatorCountField(1), QStringLiteral("2"));
-    typeInto(step->serialFields(1)[1], QStringLiteral("B-2"));
+    ASSERT_TRUE(waitUntil([&] { return !test::offeredChoices(dropdown(step, "district")).isEmpty(); }));
+    typeInto(field(step, "buildingName"), QStringLiteral("Gül Sitesi"));
+    const int hotel = dropdown(step, "buildingType")->comboBox()->findText(QStringLiteral("Otel"));
+    dropdown(step, "buildingType")->comboBox()->setCurrentIndex(hotel);
+    emit dropdown(step, "buildingType")->comboBox()->activated(hotel);
+    const int bornova = dropdown(step, "district")->comboBox()->findText(QStringLiteral("BORNOVA"));
+    dropdown(step, "district")->comboBox()->setCurrentIndex(bornova);
+    emit dropdown(step, "district")->comboBox()->activated(bornova);
+    field(step, "buildingAddress")->textEdit()->setPlainText(QStringLiteral("Çiçek Sk. No 4"));
+    typeInto(field(step, "taxOffice"), QStringLiteral("Bornova"));
+    retype(field(step, "blockCount"), QStringLiteral("2"));
+    retype(elevatorCount(step, 1), QStringLiteral("2"));
+    typeInto(serials(step, 1)[1], QStringLiteral("B-2"));
     EXPECT_EQ(w.form.buildingType(), BuildingType::hotel);
     EXPECT_EQ(w.form.buildingDistrict(), QStringLiteral("BORNOVA"));
     EXPECT_EQ(w.form.buildingAddress(), QStringLiteral("Çiçek Sk. No 4"));
     EXPECT_EQ(w.form.buildingTaxOffice(), QStringLiteral("Bornova"));
 
     BuildingInfoStep* again = w.show<BuildingInfoStep>();
-    EXPECT_EQ(again->nameField()->text(), QStringLiteral("Gül Sitesi"));
-    EXPECT_EQ(again->typeField()->comboBox()->currentText(), QStringLiteral("Otel"));
-    EXPECT_EQ(again->districtField()->comboBox()->currentText(), QStringLiteral("BORNOVA"));
-    EXPECT_EQ(again->addressField()->text(), QStringLiteral("Çiçek Sk. No 4"));
-    EXPECT_EQ(again->blockTotal(), 2);
-    EXPECT_EQ(again->elevatorCountField(1)->text(), QStringLiteral("2"));
-    ASSERT_EQ(again->serialFields(1).size(), 2);
-    EXPECT_EQ(again->serialFields(1)[1]->text(), QStringLiteral("B-2"));
-    EXPECT_FALSE(again->isTaxNumberChecked());
+    EXPECT_EQ(field(again, "buildingName")->text(), QStringLiteral("Gül Sitesi"));
+    EXPECT_EQ(dropdown(again, "buildingType")->comboBox()->currentText(), QStringLiteral("Otel"));
+    EXPECT_EQ(dropdown(again, "district")->comboBox()->currentText(), QStringLiteral("BORNOVA"));
+    EXPECT_EQ(field(again, "buildingAddress")->text(), QStringLiteral("Çiçek Sk. No 4"));
+    EXPECT_EQ(blocksShown(again), 2);
+    EXPECT_EQ(elevatorCount(again, 1)->text(), QStringLiteral("2"));
+    ASSERT_EQ(serials(again, 1).size(), 2);
+    EXPECT_EQ(serials(again, 1)[1]->text(), QStringLiteral("B-2"));
+    EXPECT_FALSE(taxChecked(again));
 }
 
 TEST(BuildingInfoStep, TaxNumberCheckIsAdvisory)
@@ -469,17 +501,17 @@ TEST(BuildingInfoStep, TaxNumberCheckIsAdvisory)
         if (c.fault)
             w.b.server.faults().failAction("building-operations", "validateTaxNumberUniqueness", "Function down", c.fault);
         BuildingInfoStep* step = w.show<BuildingInfoStep>();
-        typeInto(step->taxNumberField(), c.number);
+        typeInto(field(step, "taxNumber"), c.number);
         EXPECT_EQ(w.form.buildingTaxNumber(), c.number);
-        ASSERT_TRUE(waitUntil([&] { return step->isTaxNumberChecked(); }));
-        EXPECT_EQ(step->taxNumberField()->helperText(), c.help);
-        EXPECT_EQ(step->taxMark()->state(), c.checkedUnique ? FieldCheckMark::State::ok : FieldCheckMark::State::advisory);
+        ASSERT_TRUE(waitUntil([&] { return taxChecked(step); }));
+        EXPECT_EQ(field(step, "taxNumber")->helperText(), c.help);
+        EXPECT_EQ(markOf(field(step, "taxNumber"))->state(), c.checkedUnique ? FieldCheckMark::State::ok : FieldCheckMark::State::advisory);
         // deleting a digit clears the outcome at once
-        QTest::keyClick(step->taxNumberField()->lineEdit(), Qt::Key_Backspace);
-        EXPECT_FALSE(step->isTaxNumberChecked());
-        EXPECT_EQ(step->taxMark()->state(), FieldCheckMark::State::none);
+        QTest::keyClick(field(step, "taxNumber")->lineEdit(), Qt::Key_Backspace);
+        EXPECT_FALSE(taxChecked(step));
+        EXPECT_EQ(markOf(field(step, "taxNumber"))->state(), FieldCheckMark::State::none);
         step->validateStep();
-        EXPECT_EQ(step->taxNumberField()->errorText(), QStringLiteral("Vergi No 10 haneli olmalıdır"));
+        EXPECT_EQ(field(step, "taxNumber")->errorText(), QStringLiteral("Vergi No 10 haneli olmalıdır"));
     }
 }
 
@@ -490,15 +522,15 @@ TEST(BuildingInfoStep, ATaxAnswerForAnEarlierNumberIsDropped)
     BuildingInfoStep* step = w.show<BuildingInfoStep>();
     // the answer about the registered number is slow; the user corrects the number meanwhile
     w.b.server.faults().delayAction("building-operations", "validateTaxNumberUniqueness", std::chrono::milliseconds(2500));
-    typeInto(step->taxNumberField(), QStringLiteral("4444444444"));
-    ASSERT_TRUE(waitUntil([&] { return step->isTaxNumberChecking(); }));
+    typeInto(field(step, "taxNumber"), QStringLiteral("4444444444"));
+    ASSERT_TRUE(waitUntil([&] { return taxChecking(step); }));
     w.b.server.faults().clearAll();
-    retype(step->taxNumberField(), QStringLiteral("1111111111"));
-    ASSERT_TRUE(waitUntil([&] { return step->isTaxNumberChecked(); }));
+    retype(field(step, "taxNumber"), QStringLiteral("1111111111"));
+    ASSERT_TRUE(waitUntil([&] { return taxChecked(step); }));
     QTest::qWait(2800);
-    EXPECT_EQ(step->taxNumberMessage(), std::nullopt);
-    EXPECT_EQ(step->taxNumberField()->helperText(), QStringLiteral("10 haneli vergi numarası"));
-    EXPECT_EQ(step->taxMark()->state(), FieldCheckMark::State::ok);
+    // no warning about the earlier number, neither under the field nor as its mark
+    EXPECT_EQ(field(step, "taxNumber")->helperText(), QStringLiteral("10 haneli vergi numarası"));
+    EXPECT_EQ(markOf(field(step, "taxNumber"))->state(), FieldCheckMark::State::ok);
 }
 
 TEST(BuildingInfoStep, TaxNumberRulesFollowTheIdentityNumberAndImportMode)
@@ -525,19 +557,19 @@ TEST(BuildingInfoStep, TaxNumberRulesFollowTheIdentityNumberAndImportMode)
         if (c.identity)
             w.form.setCustomerInfo(QStringLiteral("A"), kStepsFreeTc, {}, {}, false, false, false);
         BuildingInfoStep* step = w.show<BuildingInfoStep>();
-        EXPECT_EQ(step->taxNumberField()->labelView()->text(), c.label);
-        EXPECT_EQ(step->taxNotice()->isVisible(), c.notice);
-        typeInto(step->taxNumberField(), c.typed);
+        EXPECT_EQ(field(step, "taxNumber")->labelView()->text(), c.label);
+        EXPECT_EQ(shown<QWidget>(step, "taxNumberNotice"), c.notice);
+        typeInto(field(step, "taxNumber"), c.typed);
         step->validateStep();
-        EXPECT_EQ(step->taxNumberField()->errorText(), c.message);
-        EXPECT_FALSE(step->isTaxNumberChecked());
+        EXPECT_EQ(field(step, "taxNumber")->errorText(), c.message);
+        EXPECT_FALSE(taxChecked(step));
     }
     // the customer step's identity number changes the field while it is shown
     StepsWorld w;
     BuildingInfoStep* step = w.show<BuildingInfoStep>();
     w.form.setCustomerInfo(QStringLiteral("A"), kStepsFreeTc, {}, {}, false, false, false);
-    EXPECT_EQ(step->taxNumberField()->labelView()->text(), QStringLiteral("Yapı Vergi No"));
-    EXPECT_FALSE(step->taxNotice()->isVisible());
+    EXPECT_EQ(field(step, "taxNumber")->labelView()->text(), QStringLiteral("Yapı Vergi No"));
+    EXPECT_FALSE(shown<QWidget>(step, "taxNumberNotice"));
 }
 
 // A serial number's message, once the wizard showed it, goes as soon as the
@@ -551,13 +583,13 @@ TEST(BuildingInfoStep, SerialNumbersAreRequiredAndImportTakesTheMarker)
         if (import)
             w.form.setImportMode();
         BuildingInfoStep* step = w.show<BuildingInfoStep>();
-        retype(step->findChild<FormTextField*>("blockCount"), "2");
-        ASSERT_EQ(step->serialFields(1).size(), 1);
+        retype(field(step, "blockCount"), "2");
+        ASSERT_EQ(serials(step, 1).size(), 1);
         EXPECT_FALSE(step->validateStep());
         const QString empty = QStringLiteral("Asansör Kimlik Numarası alanı boş bırakılamaz");
         for (const int block : {0, 1}) {
             SCOPED_TRACE(block);
-            FormTextField* serial = step->serialFields(block)[0];
+            FormTextField* serial = serials(step, block)[0];
             EXPECT_EQ(serial->errorText(), empty);
             typeInto(serial, QStringLiteral("9123"));
             EXPECT_EQ(serial->errorText(), QString());
@@ -566,7 +598,7 @@ TEST(BuildingInfoStep, SerialNumbersAreRequiredAndImportTakesTheMarker)
             typeInto(serial, QStringLiteral("9123"));
         }
         step->validateStep();
-        FormTextField* serial = step->serialFields(0)[0];
+        FormTextField* serial = serials(step, 0)[0];
         EXPECT_EQ(serial->errorText(), QString());
         EXPECT_EQ(serial->lineEdit()->placeholderText(), import ? QStringLiteral("Import: 9123 = Bilinmiyor") : QString());
         EXPECT_EQ(w.form.getBlockElevatorSerialNumbers(0), QStringList({"9123"}));
@@ -605,10 +637,10 @@ TEST(ContractFormStepPictures, BothStepsInBothWidths)
     for (const Shot& s : widths) {
         StepsWorld w;
         CustomerInfoStep* customer = w.show<CustomerInfoStep>(s.width, 1100);
-        typeInto(customer->nameField(), QStringLiteral("Ayşe Yılmaz"));
-        typeInto(customer->identityField(), kStepsFreeTc);
-        typeInto(customer->phoneField(), kStepsFreePhone);
-        typeInto(customer->emailField(), QStringLiteral("ayse@ornek.com"));
+        typeInto(field(customer, "customerName"), QStringLiteral("Ayşe Yılmaz"));
+        typeInto(field(customer, "identityNumber"), kStepsFreeTc);
+        typeInto(field(customer, "phone"), kStepsFreePhone);
+        typeInto(field(customer, "email"), QStringLiteral("ayse@ornek.com"));
         ASSERT_TRUE(waitUntil([&] { return w.form.isPhoneValidated() && w.form.isIdentityValidated(); }));
         QTest::qWait(50);
         const QStringList texts = picture::shownTexts(customer);
@@ -617,14 +649,14 @@ TEST(ContractFormStepPictures, BothStepsInBothWidths)
         w.host->grab().save(shotPath(QStringLiteral("contract_customer_step_%1.png").arg(s.name)));
 
         BuildingInfoStep* building = w.show<BuildingInfoStep>(s.width, 1900);
-        ASSERT_TRUE(waitUntil([&] { return !building->districtOptions().isEmpty(); }));
-        typeInto(building->nameField(), QStringLiteral("Gül Sitesi"));
-        building->addressField()->textEdit()->setPlainText(QStringLiteral("Çiçek Sk. No 4"));
-        retype(building->blockCountField(), QStringLiteral("2"));
-        retype(building->elevatorCountField(0), QStringLiteral("2"));
-        typeInto(building->serialFields(0)[0], QStringLiteral("A-1"));
-        typeInto(building->taxNumberField(), QStringLiteral("1111111111"));
-        ASSERT_TRUE(waitUntil([&] { return building->isTaxNumberChecked(); }));
+        ASSERT_TRUE(waitUntil([&] { return !test::offeredChoices(dropdown(building, "district")).isEmpty(); }));
+        typeInto(field(building, "buildingName"), QStringLiteral("Gül Sitesi"));
+        field(building, "buildingAddress")->textEdit()->setPlainText(QStringLiteral("Çiçek Sk. No 4"));
+        retype(field(building, "blockCount"), QStringLiteral("2"));
+        retype(elevatorCount(building, 0), QStringLiteral("2"));
+        typeInto(serials(building, 0)[0], QStringLiteral("A-1"));
+        typeInto(field(building, "taxNumber"), QStringLiteral("1111111111"));
+        ASSERT_TRUE(waitUntil([&] { return taxChecked(building); }));
         QTest::qWait(50);
         EXPECT_TRUE(picture::shownTexts(building).contains(QStringLiteral("Toplam Asansör Sayısı: 3/15")));
         w.host->grab().save(shotPath(QStringLiteral("contract_building_step_%1.png").arg(s.name)));

@@ -30,21 +30,6 @@ int buildingBlocksNumber(const QString& text, int fallback)
 
 } // namespace
 
-FormTextField* BuildingInfoStep::blockNameField(int block) const
-{
-    return block >= 0 && block < m_blocks.size() ? m_blocks.at(block).name : nullptr;
-}
-
-FormTextField* BuildingInfoStep::elevatorCountField(int block) const
-{
-    return block >= 0 && block < m_blocks.size() ? m_blocks.at(block).count : nullptr;
-}
-
-QList<FormTextField*> BuildingInfoStep::serialFields(int block) const
-{
-    return block >= 0 && block < m_blocks.size() ? m_blocks.at(block).serials : QList<FormTextField*>();
-}
-
 void BuildingInfoStep::refreshBanner()
 {
     const int total = m_form ? m_form->totalElevatorCount() : 0;

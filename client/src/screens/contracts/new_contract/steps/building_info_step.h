@@ -39,30 +39,6 @@ public:
     bool validateStep() override;
     void saveStep() override;
 
-    ContractFormProvider* form() const { return m_form; }
-    EnumDropdown* typeField() const { return m_type; }
-    FormTextField* nameField() const { return m_name; }
-    EnumDropdown* provinceField() const { return m_province; }
-    EnumDropdown* districtField() const { return m_district; }
-    FormTextField* addressField() const { return m_address; }
-    FormTextField* taxNumberField() const { return m_taxNumber; }
-    FormTextField* taxOfficeField() const { return m_taxOffice; }
-    QWidget* taxNotice() const { return m_taxNotice; }
-    FieldCheckMark* taxMark() const { return m_taxMark; }
-    FormTextField* blockCountField() const { return m_blockCount; }
-    int blockTotal() const { return m_blockTotal; }
-    FormTextField* blockNameField(int block) const;
-    FormTextField* elevatorCountField(int block) const;
-    QList<FormTextField*> serialFields(int block) const;
-    QLabel* bannerTotal() const { return m_bannerTotal; }
-    QLabel* bannerSlots() const { return m_bannerSlots; }
-    QLabel* bannerMaximum() const { return m_bannerMaximum; }
-    bool isTaxNumberChecking() const { return m_isCheckingTaxNumber; }
-    bool isTaxNumberChecked() const { return m_taxNumberChecked; }
-    const std::optional<QString>& taxNumberMessage() const { return m_taxNumberMessage; }
-    QString chosenProvince() const { return m_chosenProvince.value_or(QString()); }
-    const QStringList& districtOptions() const { return m_districtOptions; }
-
 private:
     struct BlockControls {
         QFrame* card = nullptr;

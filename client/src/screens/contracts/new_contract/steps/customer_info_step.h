@@ -32,19 +32,6 @@ public:
     bool validateStep() override;
     void saveStep() override;
 
-    ContractFormProvider* form() const { return m_form; }
-    FormTextField* nameField() const { return m_name; }
-    FormTextField* identityField() const { return m_identity; }
-    FormTextField* companyNameField() const { return m_companyName; }
-    FormTextField* phoneField() const { return m_phone; }
-    FormTextField* emailField() const { return m_email; }
-    QCheckBox* emailNotificationBox() const { return m_emailNotification; }
-    QCheckBox* smsNotificationBox() const { return m_smsNotification; }
-    ToggleSwitch* companySwitch() const { return m_company; }
-    QLabel* nonMobileNotice() const { return m_nonMobile; }
-    FieldCheckMark* phoneMark() const { return m_phoneMark; }
-    FieldCheckMark* identityMark() const { return m_identityMark; }
-
 private:
     // What a finished check tells the view (the form is written separately).
     struct CheckOutcome {

@@ -22,6 +22,7 @@
 #include "services/storage_service.h"
 #include "utils/firm_time.h"
 #include "widgets/app_bars.h"
+#include "support/form_finders.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -698,14 +699,14 @@ TEST(ContractDetailsScreen, AManagerCorrectsTheDatesOnTheDesktop)
     ASSERT_TRUE(dialog);
     detailsShot(dialog, "contract_details_dates_dialog.png");
     const QDate start(2025, 2, 1);
-    dialog->startInput()->pick(start);
-    dialog->endInput()->pick(start.addDays(20));
-    dialog->reasonInput()->setText("Müşteri talebi");
-    dialog->confirmButton()->click();
-    EXPECT_EQ(dialog->errorLabel()->text(), "Sözleşme süresi en az 30 gün olmalıdır");
-    dialog->endInput()->pick(QDate(2026, 2, 1));
-    EXPECT_FALSE(dialog->errorBox()->isVisible());
-    dialog->confirmButton()->click();
+    test::shownChild<ContractDateField>(dialog, "startDate")->pick(start);
+    test::shownChild<ContractDateField>(dialog, "endDate")->pick(start.addDays(20));
+    test::shownChild<TextInput>(dialog, "reason")->setText("Müşteri talebi");
+    test::buttonNamed(dialog, "Güncelle")->click();
+    EXPECT_EQ(test::shownText(dialog, "datesDialogError"), "Sözleşme süresi en az 30 gün olmalıdır");
+    test::shownChild<ContractDateField>(dialog, "endDate")->pick(QDate(2026, 2, 1));
+    EXPECT_FALSE(test::shownChild<QWidget>(dialog, "datesDialogErrorBox"));
+    test::buttonNamed(dialog, "Güncelle")->click();
     ASSERT_TRUE(waitUntil([&] {
         const NavigationEntry* e = w.routes.stack().currentEntry();
         const auto c = e ? NavigationRecords::unwrap<Contract>(e->screenData().value("selectedContract")) : std::nullopt;

@@ -17,6 +17,7 @@
 #include "services/contract_service.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "support/form_finders.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -324,52 +325,62 @@ TEST(UpdateContractDatesDialog, ShowsTheDatesChecksAndKeepsAFailure)
             co_return;
         });
     dialog->show();
-    EXPECT_EQ(dialog->currentDates()->text(), QStringLiteral("01/01/2025 - 01/01/2026"));
-    EXPECT_EQ(dialog->startInput()->date(), QDate(2025, 1, 1));
-    EXPECT_EQ(dialog->endInput()->date(), QDate(2026, 1, 1));
-    EXPECT_TRUE(dialog->durationLine()->isVisible());
-    EXPECT_EQ(dialog->durationLabel()->text(), QStringLiteral("Süre: 365 gün (1.0 yıl)"));
+    EXPECT_EQ(test::shownText(dialog, "datesDialogCurrentDates"), QStringLiteral("01/01/2025 - 01/01/2026"));
+    EXPECT_EQ(test::shownChild<ContractDateField>(dialog, "startDate")->date(), QDate(2025, 1, 1));
+    EXPECT_EQ(test::shownChild<ContractDateField>(dialog, "endDate")->date(), QDate(2026, 1, 1));
+    EXPECT_TRUE(test::shownChild<QWidget>(dialog, "datesDialogDuration"));
+    EXPECT_EQ(test::shownText(dialog, "datesDialogDurationText"), QStringLiteral("Süre: 365 gün (1.0 yıl)"));
     dialog->grab().save(shotPath("contract_dates_dialog.png"));
 
     // A short term: the red line, and the box once the reason is good.
-    dialog->endInput()->pick(QDate(2025, 1, 30));
-    EXPECT_EQ(dialog->durationLabel()->text(), QStringLiteral("Süre: 29 gün (0.1 yıl)"));
-    EXPECT_TRUE(dialog->durationLabel()->styleSheet().contains(QStringLiteral("#d32f2f"), Qt::CaseInsensitive));
+    test::shownChild<ContractDateField>(dialog, "endDate")->pick(QDate(2025, 1, 30));
+    EXPECT_EQ(test::shownText(dialog, "datesDialogDurationText"), QStringLiteral("Süre: 29 gün (0.1 yıl)"));
+    EXPECT_TRUE(test::shownChild<QLabel>(dialog, "datesDialogDurationText")
+                    ->styleSheet()
+                    .contains(QStringLiteral("#d32f2f"), Qt::CaseInsensitive));
     // a reason of ten only with its blanks is refused before the dates are looked at
-    dialog->reasonInput()->setText(QStringLiteral("  dokuz ha  "));
-    dialog->confirmButton()->click();
-    EXPECT_EQ(dialog->reasonInput()->errorText(), QStringLiteral("Sebep en az 10 karakter olmalıdır"));
-    EXPECT_FALSE(dialog->errorBox()->isVisible());
-    dialog->reasonInput()->setText(QStringLiteral("Müşteri talebi üzerine"));
-    dialog->confirmButton()->click();
-    EXPECT_TRUE(dialog->errorBox()->isVisible());
-    EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("Sözleşme süresi en az 30 gün olmalıdır"));
+    test::shownChild<TextInput>(dialog, "reason")->setText(QStringLiteral("  dokuz ha  "));
+    test::buttonNamed(dialog, "Güncelle")->click();
+    EXPECT_EQ(test::shownChild<TextInput>(dialog, "reason")->errorText(),
+              QStringLiteral("Sebep en az 10 karakter olmalıdır"));
+    EXPECT_FALSE(test::shownChild<QWidget>(dialog, "datesDialogErrorBox"));
+    test::shownChild<TextInput>(dialog, "reason")->setText(QStringLiteral("Müşteri talebi üzerine"));
+    test::buttonNamed(dialog, "Güncelle")->click();
+    EXPECT_TRUE(test::shownChild<QWidget>(dialog, "datesDialogErrorBox"));
+    EXPECT_EQ(test::shownText(dialog, "datesDialogError"), QStringLiteral("Sözleşme süresi en az 30 gün olmalıdır"));
     dialog->grab().save(shotPath("contract_dates_dialog_error.png"));
     // the same day: no line, and the order rule
-    dialog->endInput()->pick(QDate(2025, 1, 1));
-    EXPECT_FALSE(dialog->errorBox()->isVisible());
-    EXPECT_FALSE(dialog->durationLine()->isVisible());
-    dialog->confirmButton()->click();
-    EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("Bitiş tarihi başlangıç tarihinden sonra olmalıdır"));
+    test::shownChild<ContractDateField>(dialog, "endDate")->pick(QDate(2025, 1, 1));
+    EXPECT_FALSE(test::shownChild<QWidget>(dialog, "datesDialogErrorBox"));
+    EXPECT_FALSE(test::shownChild<QWidget>(dialog, "datesDialogDuration"));
+    test::buttonNamed(dialog, "Güncelle")->click();
+    EXPECT_EQ(test::shownText(dialog, "datesDialogError"),
+              QStringLiteral("Bitiş tarihi başlangıç tarihinden sonra olmalıdır"));
     EXPECT_TRUE(calls.isEmpty());
 
     // 30 days pass; a throwing action leaves the dialog open, usable, with its text.
-    dialog->endInput()->pick(QDate(2025, 1, 31));
-    EXPECT_TRUE(dialog->durationLabel()->styleSheet().contains(QStringLiteral("#388e3c"), Qt::CaseInsensitive));
-    dialog->confirmButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }, 30000));
+    test::shownChild<ContractDateField>(dialog, "endDate")->pick(QDate(2025, 1, 31));
+    EXPECT_TRUE(test::shownChild<QLabel>(dialog, "datesDialogDurationText")
+                    ->styleSheet()
+                    .contains(QStringLiteral("#388e3c"), Qt::CaseInsensitive));
+    test::buttonNamed(dialog, "Güncelle")->click();
+    // the button shows "Güncelle" again once the update has ended
+    ASSERT_TRUE(waitUntil([&] {
+        const QAbstractButton* update = test::buttonNamed(dialog, "Güncelle");
+        return update && update->isEnabled();
+    }, 30000));
     EXPECT_EQ(calls, QStringList{"2025-01-01 2025-01-31 Müşteri talebi üzerine"});
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(dialog->confirmButton()->isEnabled());
-    EXPECT_TRUE(dialog->cancelButton()->isEnabled());
-    EXPECT_TRUE(dialog->reasonInput()->isEnabled());
-    EXPECT_TRUE(dialog->errorLabel()->text().contains(QStringLiteral("Sunucuya ulaşılamadı")));
+    EXPECT_TRUE(test::buttonNamed(dialog, "Güncelle")->isEnabled());
+    EXPECT_TRUE(test::buttonNamed(dialog, "İptal")->isEnabled());
+    EXPECT_TRUE(test::shownChild<TextInput>(dialog, "reason")->isEnabled());
+    EXPECT_TRUE(test::shownText(dialog, "datesDialogError").contains(QStringLiteral("Sunucuya ulaşılamadı")));
 
     // Then it goes through and the dialog closes.
     fail = false;
     QPointer<UpdateContractDatesDialog> alive(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->confirmButton()->click();
+    test::buttonNamed(dialog, "Güncelle")->click();
     EXPECT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }, 30000));
     EXPECT_EQ(calls.size(), 2);
     delete alive.data();
@@ -397,9 +408,9 @@ TEST(UpdateContractDatesDialog, TheDetailsPageReportsARefusedUpdateAndKeepsTheDa
     auto* dialog = qobject_cast<UpdateContractDatesDialog*>(openDialog());
     ASSERT_TRUE(dialog);
     QPointer<UpdateContractDatesDialog> alive(dialog);
-    dialog->endInput()->pick(dialog->startInput()->date().addDays(400));
-    dialog->reasonInput()->setText(QStringLiteral("Müşteri talebi üzerine"));
-    dialog->confirmButton()->click();
+    test::shownChild<ContractDateField>(dialog, "endDate")->pick(test::shownChild<ContractDateField>(dialog, "startDate")->date().addDays(400));
+    test::shownChild<TextInput>(dialog, "reason")->setText(QStringLiteral("Müşteri talebi üzerine"));
+    test::buttonNamed(dialog, "Güncelle")->click();
     // the page's action catches the refusal itself, so the dialog closes
     EXPECT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }, 30000));
     SnackBar* bar = SnackBar::currentIn(screen.get());

@@ -1,8 +1,8 @@
 #pragma once
 
 // A form's controls found the way the user finds them, by the names they
-// carry: a numbered run of them (one per block, per elevator) and what a
-// drop-down offers besides its line for no choice.
+// carry: a numbered run of them (one per block, per elevator), what a
+// drop-down offers besides its line for no choice, and a shown line's text.
 
 #include "components/form_fields.h"
 #include "support/widget_finders.h"
@@ -32,6 +32,13 @@ inline QStringList offeredChoices(EnumDropdown* dropdown)
         if (box->itemData(i).isValid())
             texts.append(box->itemText(i));
     return texts;
+}
+
+// The text of the shown label of that object name; empty when none is shown.
+inline QString shownText(QWidget* root, const QString& objectName)
+{
+    const QLabel* label = shownChild<QLabel>(root, objectName);
+    return label ? label->text() : QString();
 }
 
 } // namespace test

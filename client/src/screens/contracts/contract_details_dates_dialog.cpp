@@ -123,9 +123,9 @@ UpdateContractDatesDialog::UpdateContractDatesDialog(Contract contract, UpdateFn
     currentRow->setSpacing(6);
     currentRow->addWidget(new IconView(QStringLiteral("calendar_today"), AppColors::textSecondary, 14));
     const auto shown = [](const QDate& d) { return d.isValid() ? d.toString(kDatesDialogFormat) : QStringLiteral("-"); };
-    m_current = AppTypography::bodySmall().withColor(AppColors::textPrimary).label(shown(start) + QStringLiteral(" - ") + shown(end));
-    m_current->setObjectName(QStringLiteral("datesDialogCurrentDates"));
-    currentRow->addWidget(m_current, 1);
+    QLabel* dates = AppTypography::bodySmall().withColor(AppColors::textPrimary).label(shown(start) + QStringLiteral(" - ") + shown(end));
+    dates->setObjectName(QStringLiteral("datesDialogCurrentDates"));
+    currentRow->addWidget(dates, 1);
     current->addLayout(currentRow);
     column->addWidget(currentBox);
 

@@ -53,18 +53,6 @@ public:
 
     UpdateContractDatesDialog(Contract contract, UpdateFn onUpdate, QWidget* parent = nullptr);
 
-    ContractDateField* startInput() const { return m_start; }
-    ContractDateField* endInput() const { return m_end; }
-    TextInput* reasonInput() const { return m_reason; }
-    QLabel* currentDates() const { return m_current; }
-    QLabel* durationLabel() const { return m_durationText; }
-    QWidget* durationLine() const { return m_duration; }
-    QWidget* errorBox() const { return m_errorBox; }
-    QLabel* errorLabel() const { return m_error; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QPushButton* confirmButton() const { return m_confirm; }
-    bool isLoading() const { return m_loading; }
-
     // The reason's message, or empty when it will do.
     static QString checkReason(const QString& reason);
     // The dates' message, or empty when they will do.
@@ -83,7 +71,6 @@ private:
 
     Contract m_contract;
     UpdateFn m_onUpdate;
-    QLabel* m_current = nullptr;
     ContractDateField* m_start = nullptr;
     ContractDateField* m_end = nullptr;
     QWidget* m_duration = nullptr;

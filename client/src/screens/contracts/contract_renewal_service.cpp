@@ -32,10 +32,7 @@ QString ContractRenewalServiceV2::localIsoText(const QDateTime& time)
 void ContractRenewalServiceV2::updateStage(ContractRenewalStage stage, const QString& message, double progress,
                                            std::optional<QString> details)
 {
-    m_stage = stage;
-    m_message = message;
-    m_progress = progress;
-    m_errorDetails = std::move(details);
+    setStage(stage, message, progress, std::move(details));
     Logger::info(QStringLiteral("Contract Renewal Stage: %1 - %2 (%3%)")
                      .arg(stageText(stage), message, QString::number(progress, 'f', 1)));
     if (m_errorDetails)

@@ -3,6 +3,7 @@
 #include "enums/enum_names.h"
 #include "models/contract.h"
 #include "utils/owned_task.h"
+#include "utils/staged_attempt.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -51,7 +52,7 @@ struct ContractRenewalResult {
 // session id and committed by "contract-operations"; a failed or cancelled
 // attempt drops what it staged and the PDF it stored. Observable: `changed`
 // after every stage change.
-class ContractRenewalServiceV2 : public QObject {
+class ContractRenewalServiceV2 : public QObject, public StagedAttempt<ContractRenewalStage> {
     Q_OBJECT
 public:
     ContractRenewalServiceV2(ConnectivityService& connectivity, EdgeFunctionService& functions, StorageService& storage,
@@ -69,13 +70,6 @@ public:
     bool requestCancel();
     bool canCancel() const;
     bool isCancelRequested() const { return m_cancelRequested; }
-
-    ContractRenewalStage currentStage() const { return m_stage; }
-    QString currentMessage() const { return m_message; }
-    std::optional<QString> errorDetails() const { return m_errorDetails; }
-    double progress() const { return m_progress; }
-    std::optional<QString> sessionId() const { return m_sessionId; }
-    bool isProcessing() const { return m_processing; }
 
     // The pause of the data preparation (tests shorten it).
     void setPreparePause(std::chrono::milliseconds pause) { m_preparePause = pause; }
@@ -101,12 +95,6 @@ private:
     ConnectivityService& m_connectivity;
     EdgeFunctionService& m_functions;
     StorageService& m_storage;
-    ContractRenewalStage m_stage = ContractRenewalStage::idle;
-    QString m_message;
-    std::optional<QString> m_errorDetails;
-    double m_progress = 0;
-    std::optional<QString> m_sessionId;
-    bool m_processing = false;
     bool m_cancelRequested = false;
     std::chrono::milliseconds m_preparePause{500};
 };

@@ -53,10 +53,7 @@ ContractCreationServiceV2::ContractCreationServiceV2(ConnectivityService& connec
 void ContractCreationServiceV2::updateStage(ContractCreationStage stage, const QString& message, double progress,
                                             std::optional<QString> details)
 {
-    m_stage = stage;
-    m_message = message;
-    m_progress = progress;
-    m_errorDetails = std::move(details);
+    setStage(stage, message, progress, std::move(details));
     Logger::info(QStringLiteral("Contract Creation Stage: %1 - %2 (%3%)")
                      .arg(stageText(stage), message, QString::number(progress)));
     if (m_errorDetails)

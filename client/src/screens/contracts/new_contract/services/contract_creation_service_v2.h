@@ -5,6 +5,7 @@
 #include "models/customer.h"
 #include "models/elevator.h"
 #include "utils/owned_task.h"
+#include "utils/staged_attempt.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -55,7 +56,7 @@ struct ContractCreationResult {
 // and committed by "contract-operations"; a failed commit or anything
 // unexpected asks the backend to drop the session. Observable: `changed`
 // after every stage change and once more at the end.
-class ContractCreationServiceV2 : public QObject {
+class ContractCreationServiceV2 : public QObject, public StagedAttempt<ContractCreationStage> {
     Q_OBJECT
 public:
     ContractCreationServiceV2(ConnectivityService& connectivity, EdgeFunctionService& functions, StorageService& storage,
@@ -65,13 +66,6 @@ public:
     OwnedTask<ContractCreationResult> createContract(Building building, QString buildingName, QJsonObject contractData,
                                                        Customer customer, QList<Elevator> elevators,
                                                        QByteArray pdfBytes);
-
-    ContractCreationStage currentStage() const { return m_stage; }
-    QString currentMessage() const { return m_message; }
-    std::optional<QString> errorDetails() const { return m_errorDetails; }
-    double progress() const { return m_progress; }
-    std::optional<QString> sessionId() const { return m_sessionId; }
-    bool isProcessing() const { return m_processing; }
 
     // The wait after upload attempt k is k times this (1 s; tests shorten it).
     void setUploadRetryUnit(std::chrono::milliseconds unit) { m_retryUnit = unit; }
@@ -103,11 +97,5 @@ private:
     ConnectivityService& m_connectivity;
     EdgeFunctionService& m_functions;
     StorageService& m_storage;
-    ContractCreationStage m_stage = ContractCreationStage::idle;
-    QString m_message;
-    std::optional<QString> m_errorDetails;
-    double m_progress = 0;
-    std::optional<QString> m_sessionId;
-    bool m_processing = false;
     std::chrono::milliseconds m_retryUnit{1000};
 };

@@ -109,7 +109,7 @@ void selectionDetailRow(QVBoxLayout* rows, const QString& label, const QString& 
 } // namespace
 
 CustomerSelectionForContractScreen::CustomerSelectionForContractScreen(QString technicianId,
-                                                                       CustomerSelectionForContractDeps deps,
+                                                                       CustomerContractPageDeps deps,
                                                                        const ScreenContext& context, QWidget* parent)
     : Screen(context, parent), m_technicianId(std::move(technicianId)), m_deps(std::move(deps))
 {

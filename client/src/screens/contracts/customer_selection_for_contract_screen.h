@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/customer.h"
+#include "screens/contracts/existing_customer_contract_screen.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
@@ -19,20 +20,13 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
-// What the selection page takes besides the registry.
-struct CustomerSelectionForContractDeps {
-    CustomerService* customers = nullptr; // a service of its own over the registry when none
-    // Builds the page the selection opens ("ExistingCustomerContractScreen").
-    std::function<QWidget*(const QString& screen, const QVariantMap& args)> page;
-};
-
 // The technician's choice of an existing customer for a contract on a further
 // building: the active customers with search, one card each; a tap opens the
 // wizard for that customer on a page of its own.
 class CustomerSelectionForContractScreen : public Screen {
     Q_OBJECT
 public:
-    CustomerSelectionForContractScreen(QString technicianId, CustomerSelectionForContractDeps deps,
+    CustomerSelectionForContractScreen(QString technicianId, CustomerContractPageDeps deps,
                                        const ScreenContext& context, QWidget* parent = nullptr);
     ~CustomerSelectionForContractScreen() override;
 
@@ -63,7 +57,7 @@ private:
     QWidget* buildCustomerCard(const Customer& customer);
 
     QString m_technicianId;
-    CustomerSelectionForContractDeps m_deps;
+    CustomerContractPageDeps m_deps;
     std::shared_ptr<CustomerService> m_ownCustomers;
     CustomerService* m_customers = nullptr;
     QList<Customer> m_all;

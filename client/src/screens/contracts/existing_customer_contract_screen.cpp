@@ -35,7 +35,7 @@ QWidget* existingBarPage(QWidget* body) { return new PageScaffold(new CustomAppB
 
 ExistingCustomerContractScreen::ExistingCustomerContractScreen(QString customerId, QString technicianId,
                                                                ContractFormProvider* form,
-                                                               ExistingCustomerContractDeps deps,
+                                                               CustomerContractPageDeps deps,
                                                                const ScreenContext& context, QWidget* parent)
     : Screen(context, parent), m_customerId(std::move(customerId)), m_technicianId(std::move(technicianId)),
       m_form(form), m_deps(std::move(deps))

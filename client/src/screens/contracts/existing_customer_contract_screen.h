@@ -17,9 +17,12 @@ class EdgeFunctionService;
 class QLabel;
 class QStackedLayout;
 
-struct ExistingCustomerContractDeps {
+// What the two pages of a contract for an existing customer take besides the
+// registry: the customer selection and the page it opens for the chosen one.
+struct CustomerContractPageDeps {
     CustomerService* customers = nullptr; // a service of its own over the registry when none
-    // Builds the wizard ("ContractStepperScreen"); an empty view stands in when it gives none.
+    // Builds the page opened next: the selection's "ExistingCustomerContractScreen", that
+    // page's wizard ("ContractStepperScreen", an empty view standing in when it gives none).
     std::function<QWidget*(const QString& screen, const QVariantMap& args)> page;
 };
 
@@ -32,7 +35,7 @@ class ExistingCustomerContractScreen : public Screen {
 public:
     // `form` is the page's contract form; without one the page makes its own.
     ExistingCustomerContractScreen(QString customerId, QString technicianId, ContractFormProvider* form,
-                                   ExistingCustomerContractDeps deps, const ScreenContext& context,
+                                   CustomerContractPageDeps deps, const ScreenContext& context,
                                    QWidget* parent = nullptr);
     ~ExistingCustomerContractScreen() override;
 
@@ -58,7 +61,7 @@ private:
     QString m_customerId;
     QString m_technicianId;
     QPointer<ContractFormProvider> m_form;
-    ExistingCustomerContractDeps m_deps;
+    CustomerContractPageDeps m_deps;
     std::shared_ptr<CustomerService> m_ownCustomers;
     CustomerService* m_customers = nullptr;
     EdgeFunctionService* m_functions = nullptr;

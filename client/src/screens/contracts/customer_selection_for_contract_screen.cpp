@@ -10,9 +10,6 @@
 #include "layouts/page_scaffold.h"
 #include "models/building.h"
 #include "services/customer_service.h"
-#include "services/cache/data_cache_service.h"
-#include "services/edge_function_service.h"
-#include "services/interfaces/i_customer_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -114,13 +111,7 @@ CustomerSelectionForContractScreen::CustomerSelectionForContractScreen(QString t
     : Screen(context, parent), m_technicianId(std::move(technicianId)), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("CustomerSelectionForContractScreen"));
-    m_customers = m_deps.customers;
-    if (!m_customers) {
-        m_ownCustomers = keptByItsTasks<CustomerService>(context.service<ICustomerService>(),
-                                                           context.service<EdgeFunctionService>(),
-                                                           context.service<DataCacheService>());
-        m_customers = m_ownCustomers.get();
-    }
+    m_customers = m_deps.customerService(context, m_ownCustomers);
 
     auto* body = new QWidget;
     auto* outer = Box::row(body, {16, 16, 16, 16});

@@ -33,6 +33,16 @@ QWidget* existingBarPage(QWidget* body) { return new PageScaffold(new CustomAppB
 
 } // namespace
 
+CustomerService* CustomerContractPageDeps::customerService(const ScreenContext& context,
+                                                           std::shared_ptr<CustomerService>& own) const
+{
+    if (customers)
+        return customers;
+    own = keptByItsTasks<CustomerService>(context.service<ICustomerService>(), context.service<EdgeFunctionService>(),
+                                          context.service<DataCacheService>());
+    return own.get();
+}
+
 ExistingCustomerContractScreen::ExistingCustomerContractScreen(QString customerId, QString technicianId,
                                                                ContractFormProvider* form,
                                                                CustomerContractPageDeps deps,
@@ -43,13 +53,7 @@ ExistingCustomerContractScreen::ExistingCustomerContractScreen(QString customerI
     setObjectName(QStringLiteral("ExistingCustomerContractScreen"));
     if (!m_form)
         m_form = new ContractFormProvider(this); // the page's own, released with it
-    m_customers = m_deps.customers;
-    if (!m_customers) {
-        m_ownCustomers = keptByItsTasks<CustomerService>(context.service<ICustomerService>(),
-                                                           context.service<EdgeFunctionService>(),
-                                                           context.service<DataCacheService>());
-        m_customers = m_ownCustomers.get();
-    }
+    m_customers = m_deps.customerService(context, m_ownCustomers);
     m_functions = &context.service<EdgeFunctionService>();
 
     m_pages = new QStackedLayout(this);

@@ -24,6 +24,9 @@ struct CustomerContractPageDeps {
     // Builds the page opened next: the selection's "ExistingCustomerContractScreen", that
     // page's wizard ("ContractStepperScreen", an empty view standing in when it gives none).
     std::function<QWidget*(const QString& screen, const QVariantMap& args)> page;
+
+    // The customer service given, or one over the registry kept in `own` for the page.
+    CustomerService* customerService(const ScreenContext& context, std::shared_ptr<CustomerService>& own) const;
 };
 
 // The page that opens the new-contract wizard for an existing customer: it

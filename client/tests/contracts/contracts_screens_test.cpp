@@ -3,6 +3,7 @@
 // creation entry), the small-screen list with its cards and filter dialog,
 // a building manager's own contracts and the technician's contracts hub.
 #include "home/home_world.h"
+#include "support/form_finders.h"
 #include "support/list_gestures.h"
 
 #include "components/card_grid.h"
@@ -294,9 +295,10 @@ TEST(ContractsListScreen, OnlyAManagerGetsTheCreationEntry)
         ContractsWorld w;
         auto screen = w.desktop();
         ASSERT_TRUE(waitUntil([&] { return ContractsWorld::loaded(*screen); }, 30000));
-        ASSERT_TRUE(screen->newContractButton());
-        EXPECT_TRUE(screen->newContractButton()->isVisible());
-        screen->newContractButton()->click();
+        QPushButton* create = test::shownChild<QPushButton>(screen.get(), "newContractButton");
+        ASSERT_TRUE(create);
+        EXPECT_TRUE(create->isVisible());
+        create->click();
         AppDialog* dialog = openDialog();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->title(), QStringLiteral("Mobil Cihaz Gerekli"));
@@ -309,9 +311,9 @@ TEST(ContractsListScreen, OnlyAManagerGetsTheCreationEntry)
         ContractsWorld w;
         auto* screen = w.page<ContractsListScreen>();
         ASSERT_TRUE(waitUntil([&] { return ContractsWorld::loaded(*screen); }, 30000));
-        EXPECT_TRUE(screen->addButton()->isVisibleTo(screen));
-        EXPECT_TRUE(screen->floatingAddButton()->isVisibleTo(screen));
-        screen->floatingAddButton()->click();
+        EXPECT_TRUE(test::shownChild<QToolButton>(screen, "contractsAdd"));
+        ASSERT_TRUE(test::shownChild<QToolButton>(screen, "contractsFab"));
+        test::shownChild<QToolButton>(screen, "contractsFab")->click();
         ASSERT_EQ(w.pushed, QStringList{"ContractStepperScreen"});
         EXPECT_EQ(w.pushedArgs[0].value("technicianId"), w.idOf("manager"));
         EXPECT_EQ(w.pushedArgs[0].value("isExistingCustomer"), false);
@@ -326,9 +328,9 @@ TEST(ContractsListScreen, OnlyAManagerGetsTheCreationEntry)
         auto desktop = w.desktop();
         auto* small = w.page<ContractsListScreen>();
         ASSERT_TRUE(waitUntil([&] { return ContractsWorld::loaded(*desktop) && ContractsWorld::loaded(*small); }, 30000));
-        EXPECT_FALSE(desktop->newContractButton()->isVisible());
-        EXPECT_FALSE(small->addButton()->isVisibleTo(small));
-        EXPECT_FALSE(small->floatingAddButton()->isVisibleTo(small));
+        EXPECT_FALSE(test::shownChild<QPushButton>(desktop.get(), "newContractButton"));
+        EXPECT_FALSE(test::shownChild<QToolButton>(small, "contractsAdd"));
+        EXPECT_FALSE(test::shownChild<QToolButton>(small, "contractsFab"));
         small->createNewContract();
         EXPECT_TRUE(w.pushed.isEmpty());
     }
@@ -350,7 +352,7 @@ TEST(ContractsListScreen, SmallScreenCardsFilterDialogAndOpening)
     ContractListBody* body = screen->mobileList();
     EXPECT_EQ(body->shown(), body->cards());
     EXPECT_EQ(body->cards()->contractCount(), all);
-    EXPECT_FALSE(screen->filterBadge()->isVisibleTo(screen));
+    EXPECT_FALSE(test::shownChild<QLabel>(screen, "contractsFilterBadge"));
 
     // Pulling the cards, or the empty message in their place, loads the contracts anew.
     const struct {
@@ -359,7 +361,7 @@ TEST(ContractsListScreen, SmallScreenCardsFilterDialogAndOpening)
     } pulls[] = {{"", body->cards()}, {"zzzz-yok", body->emptyView()}};
     for (const auto& pull : pulls) {
         SCOPED_TRACE(pull.search);
-        screen->mobileSearch()->field()->setText(QString::fromUtf8(pull.search));
+        test::shownChild<CustomSearchBar>(screen, "contractsSearch")->field()->setText(QString::fromUtf8(pull.search));
         ASSERT_EQ(body->shown(), pull.surface);
         PullToRefresh* refresher = PullToRefresh::of(pull.surface);
         ASSERT_TRUE(refresher);
@@ -368,14 +370,14 @@ TEST(ContractsListScreen, SmallScreenCardsFilterDialogAndOpening)
         ASSERT_TRUE(waitUntil([&] { return ContractsWorld::loaded(*screen) && !refresher->isRefreshing(); }, 30000));
         EXPECT_EQ(body->shown(), pull.surface);
     }
-    screen->mobileSearch()->field()->clear();
+    test::shownChild<CustomSearchBar>(screen, "contractsSearch")->field()->clear();
     EXPECT_EQ(body->cards()->contractCount(), all);
 
     // Typing narrows the cards and lights the badge; the clear button brings them back.
-    QTest::keyClicks(screen->mobileSearch()->field(), QStringLiteral("moda"));
+    QTest::keyClicks(test::shownChild<CustomSearchBar>(screen, "contractsSearch")->field(), QStringLiteral("moda"));
     EXPECT_EQ(body->cards()->contractCount(), 1);
-    EXPECT_TRUE(screen->filterBadge()->isVisibleTo(screen));
-    EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("1"));
+    EXPECT_TRUE(test::shownChild<QLabel>(screen, "contractsFilterBadge"));
+    EXPECT_EQ(test::shownText(screen, "contractsFilterBadge"), QStringLiteral("1"));
     ExpandableContractCard* card = body->cards()->cards().first();
     EXPECT_FALSE(card->viewButton()->isVisibleTo(card));
     QTest::mouseClick(card->header(), Qt::LeftButton);
@@ -383,9 +385,9 @@ TEST(ContractsListScreen, SmallScreenCardsFilterDialogAndOpening)
     EXPECT_TRUE(card->viewButton()->isVisibleTo(card));
     EXPECT_TRUE(waitUntil([&] { return card->details()->maximumHeight() == QWIDGETSIZE_MAX; }, 30000));
     contractsShot(w.nav.get(), "contracts_list_mobile_expanded.png");
-    screen->mobileSearch()->field()->clear();
+    test::shownChild<CustomSearchBar>(screen, "contractsSearch")->field()->clear();
     EXPECT_EQ(body->cards()->contractCount(), all);
-    EXPECT_FALSE(screen->filterBadge()->isVisibleTo(screen));
+    EXPECT_FALSE(test::shownChild<QLabel>(screen, "contractsFilterBadge"));
     body->cards()->buildAll();
     contractsShot(w.nav.get(), "contracts_list_mobile.png");
 
@@ -405,12 +407,12 @@ TEST(ContractsListScreen, SmallScreenCardsFilterDialogAndOpening)
     answer(dialog, QStringLiteral("Uygula"));
     EXPECT_EQ(screen->filters().status, CLR::ContractStatusFilter::expired);
     EXPECT_EQ(screen->filters().warranty, CLR::WarrantyFilter::noWarranty);
-    EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("2"));
+    EXPECT_EQ(test::shownText(screen, "contractsFilterBadge"), QStringLiteral("2"));
     EXPECT_EQ(body->cards()->contractCount(),
               w.count("SELECT count(*) FROM public.contracts WHERE status = 'expired' AND NOT has_warranty AND" + served));
 
     // No contract passes: the empty message.
-    QTest::keyClicks(screen->mobileSearch()->field(), QStringLiteral("zzz-yok"));
+    QTest::keyClicks(test::shownChild<CustomSearchBar>(screen, "contractsSearch")->field(), QStringLiteral("zzz-yok"));
     EXPECT_EQ(body->shown(), body->emptyView());
 
     // "Detayları Görüntüle" opens the contract; its close reloads past the cache.

@@ -289,8 +289,6 @@ void ContractsListScreen::redrawMobile()
         m_body->showContracts(m_model->filteredRows());
 }
 
-QWidget* ContractsListScreen::mobileBody() const { return m_body ? m_body->shown() : nullptr; }
-
 void ContractsListScreen::buildDesktop()
 {
     ListScreenView::Options o;
@@ -363,11 +361,11 @@ void ContractsListScreen::buildSmallScreen()
     header.row->addWidget(m_mobileSearch, 1);
     auto* filterHost = new QWidget;
     filterHost->setFixedSize(42, 40);
-    m_filterButton = headerPanelTool(QStringLiteral("contractsFilterButton"), QStringLiteral("filter_list"),
-                                         QStringLiteral("Filtreleme Seçenekleri"));
-    m_filterButton->setParent(filterHost);
-    m_filterButton->move(0, 2);
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
+    QToolButton* filter = headerPanelTool(QStringLiteral("contractsFilterButton"), QStringLiteral("filter_list"),
+                                          QStringLiteral("Filtreleme Seçenekleri"));
+    filter->setParent(filterHost);
+    filter->move(0, 2);
+    connect(filter, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     m_filterBadge = headerFilterBadge(filterHost, {24, 0}, QStringLiteral("contractsFilterBadge"));
     header.row->addWidget(filterHost);
     column->addWidget(header.frame);

@@ -56,16 +56,8 @@ public:
     void viewContract(const Contract& contract);
     void createNewContract();
 
-    // Views (tests): the presenter's answer none on the small screen, which has its own.
-    QPushButton* newContractButton() const { return m_newContract; }
-    // Small screen.
+    // The small screen's body (the presenter's views are the desktop's).
     ContractListBody* mobileList() const { return m_body; }
-    CustomSearchBar* mobileSearch() const { return m_mobileSearch; }
-    QToolButton* filterButton() const { return m_filterButton; }
-    QLabel* filterBadge() const { return m_filterBadge; }
-    QToolButton* addButton() const { return m_addButton; }
-    QToolButton* floatingAddButton() const { return m_fab; }
-    QWidget* mobileBody() const;
 
     QVariantMap viewState() const override;
 
@@ -98,7 +90,6 @@ private:
     QPushButton* m_newContract = nullptr;
 
     CustomSearchBar* m_mobileSearch = nullptr;
-    QToolButton* m_filterButton = nullptr;
     QLabel* m_filterBadge = nullptr;
     QToolButton* m_addButton = nullptr;
     QToolButton* m_fab = nullptr;

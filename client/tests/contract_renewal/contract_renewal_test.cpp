@@ -22,6 +22,7 @@
 #include "services/edge_function_service.h"
 #include "services/storage_service.h"
 #include "support/fake_connectivity.h"
+#include "support/widget_finders.h"
 #include "ui/pull_gesture.h"
 #include "utils/firm_time.h"
 
@@ -483,7 +484,9 @@ TEST(ContractRenewalScreen, ATechnicianRenewsFromTheInformationStepToTheCommit)
     ContractRenewalScreen* screen = w.open(kModa);
     ASSERT_GE(screen->activeElevators().size(), 3);
     const qint64 carried = screen->activeElevators().size();
-    EXPECT_EQ(screen->titleField()->text(), "Moda Sitesi Bakım Sözleşmesi (Yenileme)");
+    // the fee fields of the elevators read show with the next round of the loop
+    ASSERT_TRUE(waitUntil([&] { return test::shownChild<QLineEdit>(screen, "fee_E-000000101") != nullptr; }));
+    EXPECT_EQ(test::shownChild<QLineEdit>(screen, "renewalTitle")->text(), "Moda Sitesi Bakım Sözleşmesi (Yenileme)");
     EXPECT_EQ(screen->findChildren<DetailCard*>("renewalElevatorCard").size(), screen->activeElevators().size());
     // the residential elevator stays residential, with its own warranty
     const auto residential = std::find_if(screen->activeElevators().begin(), screen->activeElevators().end(),
@@ -491,10 +494,10 @@ TEST(ContractRenewalScreen, ATechnicianRenewsFromTheInformationStepToTheCommit)
     ASSERT_NE(residential, screen->activeElevators().end());
     EXPECT_EQ(residential->type, ElevatorType::residential);
     EXPECT_TRUE(residential->hasWarranty);
-    EXPECT_EQ(screen->feeField("E-000000101")->text(), "2750.0");
+    EXPECT_EQ(test::shownChild<QLineEdit>(screen, "fee_E-000000101")->text(), "2750.0");
 
     const double before = *screen->totalMonthlyFee();
-    screen->feeField("E-000000101")->setText("1.250,50");
+    test::shownChild<QLineEdit>(screen, "fee_E-000000101")->setText("1.250,50");
     EXPECT_DOUBLE_EQ(*screen->totalMonthlyFee(), before - 2750 + 1250.5);
     renewalShot(&w.navigator, "contract_renewal_info_step.png");
 
@@ -515,14 +518,14 @@ TEST(ContractRenewalScreen, ATechnicianRenewsFromTheInformationStepToTheCommit)
     EXPECT_FALSE(*loadingAtTheEnd) << "the pull ended before the step was read";
     EXPECT_EQ(w.b.calls("building-operations", "getBuildingManager"), managerReads + 1);
     w.b.server.faults().clearAll();
-    EXPECT_EQ(screen->feeField("E-000000101")->text(), "1.250,50");
+    EXPECT_EQ(test::shownChild<QLineEdit>(screen, "fee_E-000000101")->text(), "1.250,50");
 
     // an unreadable fee keeps the page on the information step
-    screen->feeField("E-000000103")->setText("bin");
+    test::shownChild<QLineEdit>(screen, "fee_E-000000103")->setText("bin");
     screen->goToReviewStep();
     EXPECT_EQ(screen->currentStep(), 0);
     EXPECT_TRUE(screen->errorMessage().has_value());
-    screen->feeField("E-000000103")->setText("3100");
+    test::shownChild<QLineEdit>(screen, "fee_E-000000103")->setText("3100");
     screen->goToReviewStep();
     ASSERT_EQ(screen->currentStep(), 1);
     ContractRenewalReviewStep* review = screen->reviewStep();
@@ -562,14 +565,14 @@ TEST(ContractRenewalScreen, ATechnicianRenewsFromTheInformationStepToTheCommit)
     test::waitFor(screen->reviewStep()->addSignature(false));
     screen->reviewStep()->findChild<QCheckBox*>("approvalBox")->click();
     EXPECT_TRUE(screen->reviewStep()->isApproved());
-    EXPECT_TRUE(screen->renewButton()->isEnabled());
+    EXPECT_TRUE(test::shownChild<QPushButton>(screen, "renewalRenew")->isEnabled());
     screen->reviewStep()->findChild<QPlainTextEdit*>("specialTerm1")->setPlainText("  Yıllık kontrol dahil  ");
     EXPECT_TRUE(waitUntil([&] { return !screen->reviewStep()->isBuildingLoading(); }, 30000));
     renewalShot(&w.navigator, "contract_renewal_review_step.png");
     const QDateTime chosenStart = screen->startDate();
     const QDateTime chosenEnd = screen->endDate();
 
-    screen->renewButton()->click();
+    test::shownChild<QPushButton>(screen, "renewalRenew")->click();
     ASSERT_TRUE(waitUntil([&] { return screen->progressDialog() && screen->progressDialog()->outcome().has_value(); }, 30000));
     ContractRenewalProgressWidget* dialog = screen->progressDialog();
     EXPECT_EQ(dialog->title(), "Başarılı!");
@@ -611,7 +614,7 @@ TEST(ContractRenewalScreen, ARefusedRenewalOffersRetryAndCancelLeavesWithFalse)
     test::waitFor(screen->reviewStep()->addSignature(true));
     test::waitFor(screen->reviewStep()->addSignature(false));
     screen->reviewStep()->requestApproval(true);
-    screen->renewButton()->click();
+    test::shownChild<QPushButton>(screen, "renewalRenew")->click();
     ASSERT_TRUE(waitUntil([&] { return screen->progressDialog() && screen->progressDialog()->outcome().has_value(); }, 30000));
     ContractRenewalProgressWidget* dialog = screen->progressDialog();
     EXPECT_EQ(dialog->title(), "Hata Oluştu");
@@ -625,10 +628,10 @@ TEST(ContractRenewalScreen, ARefusedRenewalOffersRetryAndCancelLeavesWithFalse)
     ASSERT_TRUE(waitUntil([&] { return !screen->isRenewing(); }, 30000));
     EXPECT_EQ(screen->currentStep(), 1);
     EXPECT_TRUE(screen->reviewStep()->isApproved());
-    EXPECT_TRUE(screen->renewButton()->isEnabled());
+    EXPECT_TRUE(test::shownChild<QPushButton>(screen, "renewalRenew")->isEnabled());
     EXPECT_FALSE(w.result.has_value());
 
-    screen->renewButton()->click();
+    test::shownChild<QPushButton>(screen, "renewalRenew")->click();
     ASSERT_TRUE(waitUntil([&] { return screen->progressDialog() && screen->progressDialog()->outcome().has_value(); }, 30000));
     screen->progressDialog()->action("İptal")->click();
     ASSERT_TRUE(waitUntil([&] { return w.result.has_value(); }, 30000));

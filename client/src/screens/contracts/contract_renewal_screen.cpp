@@ -609,11 +609,6 @@ ContractRenewalProgressWidget* ContractRenewalScreen::progressDialog() const
     return m_progress;
 }
 
-QPushButton* ContractRenewalScreen::renewButton() const
-{
-    return m_renew;
-}
-
 void ContractRenewalScreen::redrawRenewButton()
 {
     if (!m_renew)

@@ -55,15 +55,12 @@ public:
     QDateTime startDate() const { return m_startDate; }
     QDateTime endDate() const { return m_endDate; }
     const QList<ElevatorTechnicalSpecs>& activeElevators() const { return m_activeElevatorSpecs; }
-    QLineEdit* feeField(const QString& elevatorId) const { return m_feeFields.value(elevatorId); }
-    QLineEdit* titleField() const { return m_title; }
     // None while a fee field holds no amount.
     std::optional<double> totalMonthlyFee() const;
     bool isLoading() const { return m_loadingElevators || m_loadingManager || m_loadingBuilding; }
     bool isRenewing() const { return m_isRenewing; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     ContractRenewalReviewStep* reviewStep() const { return m_review; }
-    QPushButton* renewButton() const;
     ContractRenewalProgressWidget* progressDialog() const;
     // The renewal's contract details as the page's entries give them now.
     QJsonObject renewalDetails() const;

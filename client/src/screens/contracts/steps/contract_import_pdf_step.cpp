@@ -232,7 +232,6 @@ QWidget* ContractImportPdfStep::completedBlock()
         view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
         frameColumn->addWidget(view);
         column->addWidget(frame);
-        m_preview = frame;
     } else if (!photos) {
         auto* info = new QFrame(block);
         info->setObjectName(QStringLiteral("importPdfInfo"));
@@ -250,7 +249,6 @@ QWidget* ContractImportPdfStep::completedBlock()
                                       AppColors::primary, info),
                               0, Qt::AlignHCenter);
         column->addWidget(info);
-        m_preview = nullptr;
     } else {
         auto* waiting = new QWidget(block);
         auto* waitingColumn = new QVBoxLayout(waiting);
@@ -260,7 +258,6 @@ QWidget* ContractImportPdfStep::completedBlock()
         waitingColumn->addWidget(pdfText(QStringLiteral("PDF oluşturuluyor..."), 13, 400, kPdfGrey, waiting), 0,
                                  Qt::AlignHCenter);
         column->addWidget(waiting);
-        m_preview = nullptr;
     }
     return block;
 }

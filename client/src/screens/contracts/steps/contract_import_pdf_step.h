@@ -45,8 +45,6 @@ public:
     const std::optional<QString>& errorText() const { return m_error; }
     const std::optional<QString>& documentNumber() const { return m_documentNumber; }
     const std::optional<QString>& contractId() const { return m_contractId; }
-    QLabel* titleLabel() const { return m_title; }
-    QWidget* previewArea() const { return m_preview; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,5 +72,4 @@ private:
     QStackedWidget* m_content = nullptr;
     QWidget* m_completedPage = nullptr;
     QLabel* m_errorLabel = nullptr;
-    QWidget* m_preview = nullptr;
 };

@@ -376,7 +376,7 @@ void BuildingInfoStep::onTaxNumberEdited(const QString& text)
     if (text.size() != 10)
         return;
     QPointer<BuildingInfoStep> self(this);
-    QTimer::singleShot(kCheckDelayMs, this, [self, text] {
+    QTimer::singleShot(ContractStepParts::kCheckDelayMs, this, [self, text] {
         if (!self || self->m_taxNumber->text() != text)
             return;
         QCoro::connect(self->validateTaxNumberUnique(text), self.data(), [] {});

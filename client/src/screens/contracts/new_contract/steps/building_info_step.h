@@ -31,7 +31,6 @@ class QVBoxLayout;
 class BuildingInfoStep : public ContractWizardStep {
     Q_OBJECT
 public:
-    static constexpr int kCheckDelayMs = 500;
     static constexpr int kMaxBlocks = 15;
 
     BuildingInfoStep(ContractFormProvider* form, BackendClient* client, QWidget* parent = nullptr);

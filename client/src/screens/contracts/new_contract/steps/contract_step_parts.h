@@ -33,6 +33,10 @@ enum class VatReading { asSet, reversed };
 // (when given), maintenance and VAT. index counts from 0.
 DetailCard* elevatorSpecsCard(int index, const ElevatorTechnicalSpecs& specs, VatReading vat);
 
+// How long a complete number (phone, identity, tax number) rests before its
+// live check is sent, so that a quick correction asks once.
+constexpr int kCheckDelayMs = 500;
+
 // One live uniqueness check, posted as the signed-in user through the backend
 // client's own function call (the body alone: no role header, no retries). A
 // reply that is not a JSON map throws.

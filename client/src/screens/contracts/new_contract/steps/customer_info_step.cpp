@@ -236,7 +236,7 @@ void CustomerInfoStep::onPhoneEdited(const QString& text)
     const QString now = m_phone->text();
     if (customerStepDigits(now).size() == 11 && customerStepDigits(now) == now) {
         QPointer<CustomerInfoStep> self(this);
-        QTimer::singleShot(kCheckDelayMs, this, [self, now] {
+        QTimer::singleShot(ContractStepParts::kCheckDelayMs, this, [self, now] {
             // a later edit asks about its own number
             if (!self || self->m_phone->text() != now)
                 return;
@@ -318,7 +318,7 @@ void CustomerInfoStep::onIdentityEdited(const QString& text)
     refreshIdentityView();
     if (!text.isEmpty() && !m_identityState.message) {
         QPointer<CustomerInfoStep> self(this);
-        QTimer::singleShot(kCheckDelayMs, this, [self, text] {
+        QTimer::singleShot(ContractStepParts::kCheckDelayMs, this, [self, text] {
             if (!self || self->m_identity->text() != text)
                 return;
             QCoro::connect(validateIdentityUnique(self, self->m_form, self->m_client, text), self.data(), [] {});

@@ -25,8 +25,6 @@ class ToggleSwitch;
 class CustomerInfoStep : public ContractWizardStep {
     Q_OBJECT
 public:
-    static constexpr int kCheckDelayMs = 500;
-
     CustomerInfoStep(ContractFormProvider* form, BackendClient* client, QWidget* parent = nullptr);
 
     bool validateStep() override;

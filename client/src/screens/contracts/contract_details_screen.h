@@ -60,16 +60,9 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool isDownloading() const { return m_isDownloading; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
-    const QString& creatorName() const { return m_creatorName; }
     bool isNavigatingToLatest() const { return m_isNavigatingToLatest; }
     const std::optional<QJsonObject>& customerInfo() const { return m_customerInfo; }
     const std::optional<QJsonObject>& buildingInfo() const { return m_buildingInfo; }
-    bool isLoadingInfo() const { return m_isLoadingInfo; }
-    bool warrantySummaryReady() const { return m_warrantySummary.has_value(); }
-    std::optional<double> totalMonthlyFee() const { return m_totalFee; }
-    std::optional<int> elevatorCount() const { return m_elevatorCount; }
-    bool elevatorsLoaded() const { return m_elevatorsLoaded; }
-    const QList<Elevator>& elevators() const { return m_elevators; }
     QScrollArea* scrollArea() const;
     // Everything the screen reads at opening has arrived.
     bool isSettled() const;

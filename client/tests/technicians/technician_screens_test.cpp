@@ -250,14 +250,14 @@ TEST(TechnicianListScreen, ListsTheActiveTechniciansWithTheMonthsFiguresInEachVi
                       to.toUtf8() + "'"));
     technicianShot(screen.get(), "technician_list_desktop_table.png");
 
-    screen->toggleGroupByStatus();
+    screen->groupingButton("groupByStatus")->click();
     screen->chooseStatus(TechnicianStatusFilter::all);
     EXPECT_GE(screen->groupedView()->groupCount(), 1);
     technicianShot(screen.get(), "technician_list_desktop_grouped.png");
-    screen->toggleGroupByStatus();
+    screen->groupingButton("groupByStatus")->click();
     screen->setListView(false);
     EXPECT_EQ(screen->listView()->shownView(), screen->gridView());
-    EXPECT_FALSE(screen->groupButton()->isVisible());
+    EXPECT_FALSE(screen->groupingButton("groupByStatus")->isVisible());
     technicianShot(screen.get(), "technician_list_desktop_cards.png");
 
     screen->setSearch("zzzz-yok");
@@ -300,10 +300,10 @@ TEST(TechnicianListScreen, EveryTechnicianIsListedAndAPassiveOneIsOpenedAndReact
         EXPECT_EQ(screen->listView()->countBadge()->text(), QString("%1 Teknisyen").arg(c.listed));
     }
     // grouped with "Tümü": the active ones, then "Pasif Teknisyenler"
-    screen->toggleGroupByStatus();
+    screen->groupingButton("groupByStatus")->click();
     EXPECT_EQ(screen->groupedView()->groupCount(), 2);
     technicianShot(screen.get(), "technician_list_desktop_grouped_passive.png");
-    screen->toggleGroupByStatus();
+    screen->groupingButton("groupByStatus")->click();
 
     // the passive technician opens, and his form turns him active again
     screen->chooseStatus(TechnicianStatusFilter::inactive);
@@ -389,6 +389,9 @@ TEST(TechnicianListScreen, SmallScreenListFiltersAtOnceAndExportsWriteTheFiles)
     ASSERT_TRUE(waitUntil([&] { return TechnicianWorld::settled(*screen); }));
     EXPECT_EQ(screen->mobileModel()->itemCount(), screen->filteredTechnicians().size());
     technicianShot(screen.get(), "technician_list_small.png");
+    // the filter button beside the search shows the count of filters
+    QAbstractButton* filterButton = test::buttonWithTip(screen.get(), "Filtreleme Seçenekleri");
+    ASSERT_TRUE(filterButton);
 
     AppDialog* dialog = screen->showFilterDialog();
     auto* status = dialog->findChild<QComboBox*>("status");
@@ -397,9 +400,9 @@ TEST(TechnicianListScreen, SmallScreenListFiltersAtOnceAndExportsWriteTheFiles)
     answer(dialog, "İptal");
     // Applied at once and kept after "İptal".
     EXPECT_EQ(screen->filters().status, TechnicianStatusFilter::inactive);
-    EXPECT_EQ(screen->filterButton()->text(), "1");
+    EXPECT_EQ(filterButton->text(), "1");
     screen->setSearch("x");
-    EXPECT_EQ(screen->filterButton()->text(), "2");
+    EXPECT_EQ(filterButton->text(), "2");
 
     // The bar's menu: its four entries, and each runs the list's own action.
     auto* bar = screen->findChild<AppBarBase*>();
@@ -411,7 +414,7 @@ TEST(TechnicianListScreen, SmallScreenListFiltersAtOnceAndExportsWriteTheFiles)
     bar->chooseMenuEntry("reset_filters");
     EXPECT_EQ(screen->filters().status, TechnicianStatusFilter::active);
     EXPECT_TRUE(screen->filters().search.isEmpty());
-    EXPECT_TRUE(screen->filterButton()->text().isEmpty());
+    EXPECT_TRUE(filterButton->text().isEmpty());
     // "Yenile" counts the figures again past the kept ones.
     bar->chooseMenuEntry("refresh");
     EXPECT_TRUE(TechnicianListScreen::statistics().due.isEmpty());

@@ -30,6 +30,8 @@
 #include "services/interfaces/i_user_service.h"
 #include "utils/firm_time.h"
 
+#include "support/widget_finders.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -338,26 +340,32 @@ TEST(TechnicianBuildingTransfer, SelectsUnderAFilterAndMovesBuildingsWithTheirEl
     EXPECT_FALSE(targets.contains("Mehmet Çelik"));
     EXPECT_TRUE(targets.contains("Ahmet Kaya"));
     fieldShot(dialog.get(), "technician_building_transfer.png");
+    // the dialog's controls as the manager finds them
+    const auto label = [&dialog](const char* name) { return test::shownChild<QLabel>(dialog.get(), name); };
+    auto* search = test::shownChild<QLineEdit>(dialog.get(), "transferSearch");
+    auto* transfer = test::shownChild<QPushButton>(dialog.get(), "transferButton");
+    ASSERT_TRUE(search && transfer);
 
     // a search that matches nothing, then one that matches a part
-    dialog->searchField()->setText("zzz");
-    ASSERT_TRUE(dialog->listMessage());
-    EXPECT_EQ(dialog->listMessage()->text(), "Arama kriterlerine uygun yapı bulunamadı");
-    EXPECT_EQ(dialog->filteredLabel()->text(), QStringLiteral("Filtrelenmiş: 0/%1").arg(active));
-    dialog->searchField()->setText("çankaya");
+    search->setText("zzz");
+    // the message comes up with the list's next paint
+    ASSERT_TRUE(waitUntil([&] { return label("transferListMessage") != nullptr; }));
+    EXPECT_EQ(label("transferListMessage")->text(), "Arama kriterlerine uygun yapı bulunamadı");
+    EXPECT_EQ(label("transferFilteredText")->text(), QStringLiteral("Filtrelenmiş: 0/%1").arg(active));
+    search->setText("çankaya");
     const int filtered = int(dialog->filteredBuildings().size());
     ASSERT_GE(filtered, 1);
     ASSERT_LT(filtered, active);
-    dialog->selectAllBox()->click();
+    test::shownChild<QCheckBox>(dialog.get(), "transferSelectAll")->click();
     EXPECT_EQ(dialog->selectedBuildings().size(), filtered);
-    dialog->searchField()->setText(QString());
+    search->setText(QString());
     EXPECT_EQ(dialog->selectedBuildings().size(), filtered);
     EXPECT_TRUE(dialog->selectAll());
-    EXPECT_EQ(dialog->selectAllLabel()->text(), QStringLiteral("Tümünü Seç (%1/%2)").arg(filtered).arg(active));
+    EXPECT_EQ(label("transferSelectAllText")->text(), QStringLiteral("Tümünü Seç (%1/%2)").arg(filtered).arg(active));
     int elevators = 0;
     for (const Building& b : dialog->selectedBuildings())
         elevators += int(b.elevatorIds.size());
-    EXPECT_EQ(dialog->selectionSummary()->text(), QStringLiteral("%1 yapı, %2 asansör seçildi").arg(filtered).arg(elevators));
+    EXPECT_EQ(label("transferSummary")->text(), QStringLiteral("%1 yapı, %2 asansör seçildi").arg(filtered).arg(elevators));
 
     // no target yet
     test::waitFor(dialog->performTransfer());
@@ -366,11 +374,11 @@ TEST(TechnicianBuildingTransfer, SelectsUnderAFilterAndMovesBuildingsWithTheirEl
     // a refusal without a text keeps the dialog open
     w.b.server.faults().failAction("building-operations", "transferTechnicianBuildingsBulk", QString(), 200);
     dialog->chooseTarget(w.idOf("Burak Şahin"));
-    dialog->transferButton()->click();
+    transfer->click();
     answer(openDialog(), QStringLiteral("Transfer Et"));
     // the refused transfer has ended (the button takes taps again)
     ASSERT_TRUE(waitUntil([&] {
-        return !dialog->isBusy() && !requestRunning(dialog->transferButton()) && !w.snack(dialog.get()).isEmpty();
+        return !dialog->isBusy() && !requestRunning(transfer) && !w.snack(dialog.get()).isEmpty();
     }));
     EXPECT_TRUE(dialog->isVisible());
     w.b.server.faults().clearAll();
@@ -378,7 +386,7 @@ TEST(TechnicianBuildingTransfer, SelectsUnderAFilterAndMovesBuildingsWithTheirEl
     QStringList moved;
     for (const Building& b : dialog->selectedBuildings())
         moved << b.id;
-    dialog->transferButton()->click();
+    transfer->click();
     answer(openDialog(), QStringLiteral("Transfer Et"));
     ASSERT_TRUE(waitUntil([&] { return dialog->result() == QDialog::Accepted; }));
     for (const QString& id : moved) {
@@ -405,7 +413,7 @@ TEST(TechnicianBuildingTransfer, UntickingSelectAllClearsHiddenChoicesToo)
     ASSERT_GE(dialog->allBuildings().size(), 2);
     dialog->toggleBuilding(dialog->allBuildings()[0]);
     dialog->toggleBuilding(dialog->allBuildings()[1]);
-    dialog->searchField()->setText(dialog->allBuildings()[0].name);
+    test::shownChild<QLineEdit>(dialog.get(), "transferSearch")->setText(dialog->allBuildings()[0].name);
     dialog->toggleSelectAll(false);
     EXPECT_TRUE(dialog->selectedBuildings().isEmpty());
 
@@ -414,8 +422,9 @@ TEST(TechnicianBuildingTransfer, UntickingSelectAllClearsHiddenChoicesToo)
     nobody.name = QStringLiteral("Boş Teknisyen");
     auto empty = std::make_unique<TechnicianBuildingTransferDialog>(w.deps(), nobody);
     ASSERT_TRUE(waitUntil([&] { return !empty->isBusy(); }));
-    ASSERT_TRUE(empty->listMessage());
-    EXPECT_EQ(empty->listMessage()->text(), "Bu teknisyene ait aktif yapı bulunmuyor");
+    QLabel* message = test::shownChild<QLabel>(empty.get(), "transferListMessage");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), "Bu teknisyene ait aktif yapı bulunmuyor");
     test::waitFor(empty->performTransfer());
     EXPECT_EQ(w.snack(empty.get()), "Lütfen transfer edilecek yapıları seçin");
 }

@@ -34,6 +34,8 @@
 #include "utils/firm_time.h"
 #include "utils/phone_auth_helper.h"
 
+#include "support/widget_finders.h"
+
 #include <QCheckBox>
 #include <atomic>
 #include <thread>
@@ -594,19 +596,25 @@ TEST(EditCustomerScreen, ValidatesSavesAndOpensTheUpdatedDetail)
         {"identityNumber", "12a", "TC Kimlik No sadece rakamlardan oluşmalıdır"},
         {"phone", " ", "Lütfen telefon numarası girin"},
     };
+    // the fields by their keys, the company box and the account switch by their names
+    const auto field = [&screen](const char* key) { return test::shownChild<FormTextField>(&screen, key); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        const QString before = screen.field(c.field)->text();
-        screen.field(c.field)->setText(c.text);
+        ASSERT_TRUE(field(c.field));
+        const QString before = field(c.field)->text();
+        field(c.field)->setText(c.text);
         EXPECT_FALSE(screen.validate());
-        EXPECT_EQ(screen.field(c.field)->errorText(), c.message);
-        screen.field(c.field)->setText(before);
+        EXPECT_EQ(field(c.field)->errorText(), c.message);
+        field(c.field)->setText(before);
     }
-    screen.companyBox()->setChecked(false);
+    auto* company = test::shownChild<QCheckBox>(&screen, "isCompany");
+    auto* active = test::shownChild<ToggleSwitch>(&screen, "activeSwitch");
+    ASSERT_TRUE(company && active && field("fullName") && field("identityNumber"));
+    company->setChecked(false);
     EXPECT_TRUE(screen.validate());
-    screen.field("fullName")->setText("  Düzenlenmiş Ad  ");
-    screen.field("identityNumber")->setText("123");
-    screen.activeSwitch()->setChecked(false);
+    field("fullName")->setText("  Düzenlenmiş Ad  ");
+    field("identityNumber")->setText("123");
+    active->setChecked(false);
     EXPECT_TRUE(screen.changesMade());
     test::waitFor(screen.saveChanges());
     EXPECT_EQ(w.text("SELECT name || '|' || identity_number || '|' || is_active::text || '|' || status || '|' || "

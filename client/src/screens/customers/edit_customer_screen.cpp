@@ -57,10 +57,6 @@ QWidget* editCustomerSwitchRow(const QString& title, QLabel* subtitle, ToggleSwi
     return row;
 }
 
-const QStringList kEditCustomerTexts{QStringLiteral("fullName"), QStringLiteral("phone"), QStringLiteral("email"),
-                                     QStringLiteral("identityNumber"), QStringLiteral("title"),
-                                     QStringLiteral("companyName")};
-
 } // namespace
 
 EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer customer, const ScreenContext& context,
@@ -73,23 +69,30 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
     if (m_deps.customers && m_deps.functions && m_deps.cache)
         m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
 
-    m_fullName = new FormTextField({.label = QStringLiteral("Ad Soyad *"), .hint = QStringLiteral("Ad ve soyadı girin")});
-    m_phone = new FormTextField({.label = QStringLiteral("Telefon *"), .hint = QStringLiteral("Telefon numarasını girin"),
-                                 .inputHints = Qt::ImhDialableCharactersOnly});
-    m_email = new FormTextField({.label = QStringLiteral("E-posta *"), .hint = QStringLiteral("E-posta adresini girin"),
-                                 .inputHints = Qt::ImhEmailCharactersOnly});
-    m_identity = new FormTextField({.label = QStringLiteral("TC Kimlik No"),
+    // The keys are the saved state's.
+    m_fields.add(QStringLiteral("fullName"),
+                 new FormTextField({.label = QStringLiteral("Ad Soyad *"), .hint = QStringLiteral("Ad ve soyadı girin")}))
+        ->setText(m_customer.fullName);
+    m_fields.add(QStringLiteral("phone"),
+                 new FormTextField({.label = QStringLiteral("Telefon *"), .hint = QStringLiteral("Telefon numarasını girin"),
+                                    .inputHints = Qt::ImhDialableCharactersOnly}))
+        ->setText(m_customer.phone);
+    m_fields.add(QStringLiteral("email"),
+                 new FormTextField({.label = QStringLiteral("E-posta *"), .hint = QStringLiteral("E-posta adresini girin"),
+                                    .inputHints = Qt::ImhEmailCharactersOnly}))
+        ->setText(m_customer.email);
+    m_fields.add(QStringLiteral("identityNumber"),
+                 new FormTextField({.label = QStringLiteral("TC Kimlik No"),
                                     .hint = QStringLiteral("TC kimlik numarasını girin (İsteğe bağlı)"),
-                                    .inputHints = Qt::ImhDigitsOnly});
-    m_title = new FormTextField({.label = QStringLiteral("Ünvan"), .hint = QStringLiteral("Ünvanı girin (Örn: Site Yöneticisi)")});
-    m_companyName = new FormTextField({.label = QStringLiteral("Firma Adı *"), .hint = QStringLiteral("Firma adını girin")});
-    m_fullName->setText(m_customer.fullName);
-    m_phone->setText(m_customer.phone);
-    m_email->setText(m_customer.email);
-    m_identity->setText(m_customer.identityNumber);
-    m_title->setText(m_customer.title.isEmpty() ? QStringLiteral("Site Yöneticisi") : m_customer.title);
+                                    .inputHints = Qt::ImhDigitsOnly}))
+        ->setText(m_customer.identityNumber);
+    m_fields.add(QStringLiteral("title"),
+                 new FormTextField({.label = QStringLiteral("Ünvan"), .hint = QStringLiteral("Ünvanı girin (Örn: Site Yöneticisi)")}))
+        ->setText(m_customer.title.isEmpty() ? QStringLiteral("Site Yöneticisi") : m_customer.title);
+    m_companyName = m_fields.add(QStringLiteral("companyName"),
+                                 new FormTextField({.label = QStringLiteral("Firma Adı *"), .hint = QStringLiteral("Firma adını girin")}));
     m_companyName->setText(m_customer.companyName);
-    for (FormTextField* f : {m_fullName, m_phone, m_email, m_identity, m_title, m_companyName})
+    for (FormTextField* f : m_fields.all())
         connect(f->lineEdit(), &QLineEdit::textChanged, this, &EditCustomerScreen::markChanged);
 
     auto* page = new QWidget;
@@ -113,8 +116,9 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
     column->addWidget(header);
 
     QFrame* basic = editCustomerCard(QStringLiteral("basicInfoCard"), QStringLiteral("person_outline"), QStringLiteral("Temel Bilgiler"));
-    for (FormTextField* f : {m_fullName, m_phone, m_email, m_identity, m_title})
-        basic->layout()->addWidget(f);
+    for (FormTextField* f : m_fields.all())
+        if (f != m_companyName)
+            basic->layout()->addWidget(f);
 
     QFrame* notices = editCustomerCard(QStringLiteral("notificationCard"), QStringLiteral("notifications_none"),
                                        QStringLiteral("Bildirim Ayarları"));
@@ -190,14 +194,9 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
 
 EditCustomerScreen::~EditCustomerScreen() = default;
 
-FormTextField* EditCustomerScreen::field(const QString& key) const
-{
-    const QList<FormTextField*> fields{m_fullName, m_phone, m_email, m_identity, m_title, m_companyName};
-    const qsizetype i = kEditCustomerTexts.indexOf(key);
-    return i < 0 ? nullptr : fields[i];
-}
-
 void EditCustomerScreen::onFirstFrame() { restoreState(); }
+
+QString EditCustomerScreen::typed(const QString& key) const { return m_fields.text(key).trimmed(); }
 
 void EditCustomerScreen::markChanged()
 {
@@ -219,9 +218,7 @@ QVariantMap EditCustomerScreen::viewState() const
 {
     if (!isDesktop())
         return {};
-    QVariantMap state;
-    for (const QString& key : kEditCustomerTexts)
-        state.insert(key, field(key)->text());
+    QVariantMap state = m_fields.texts();
     state.insert(QStringLiteral("isCompany"), m_companyBox->isChecked());
     state.insert(QStringLiteral("smsNotification"), m_sms->isChecked());
     state.insert(QStringLiteral("emailNotification"), m_emailSwitch->isChecked());
@@ -240,9 +237,7 @@ void EditCustomerScreen::restoreState()
     if (saved.isEmpty() || saved.text(QStringLiteral("customerId")) != std::optional<QString>(m_customer.id))
         return;
     Logger::info(QStringLiteral("EditCustomerScreen: State restored from navigation"));
-    for (const QString& key : kEditCustomerTexts)
-        if (saved.values().contains(key))
-            field(key)->setText(saved.text(key).value_or(QString()));
+    m_fields.restoreTexts(saved);
     const auto flag = [&saved](const QString& key, QAbstractButton* button) {
         if (const std::optional<bool> v = saved.flag(key))
             button->setChecked(*v);
@@ -267,27 +262,29 @@ void EditCustomerScreen::restoreState()
 bool EditCustomerScreen::validate()
 {
     bool ok = true;
-    const auto mark = [&ok](FormTextField* f, const QString& message) {
-        f->setErrorText(message);
+    const auto mark = [this, &ok](const QString& key, const QString& message) {
+        m_fields.at(key)->setErrorText(message);
         if (!message.isEmpty())
             ok = false;
     };
-    const QString name = m_fullName->text().trimmed();
-    mark(m_fullName, name.isEmpty() ? QStringLiteral("Lütfen ad soyad girin")
-                     : name.size() <= 2 ? QStringLiteral("Ad soyad en az 3 karakter olmalıdır")
-                                        : QString());
-    mark(m_phone, m_phone->text().trimmed().isEmpty() ? QStringLiteral("Lütfen telefon numarası girin") : QString());
-    const QString email = m_email->text().trimmed();
-    mark(m_email, email.isEmpty() ? QStringLiteral("Lütfen e-posta adresi girin")
-                  : !email.contains(QLatin1Char('@')) ? QStringLiteral("Lütfen geçerli e-posta adresi girin")
-                                                      : QString());
-    const QString identity = m_identity->text().trimmed();
+    const QString name = typed(QStringLiteral("fullName"));
+    mark(QStringLiteral("fullName"), name.isEmpty() ? QStringLiteral("Lütfen ad soyad girin")
+                                     : name.size() <= 2 ? QStringLiteral("Ad soyad en az 3 karakter olmalıdır")
+                                                        : QString());
+    mark(QStringLiteral("phone"),
+         typed(QStringLiteral("phone")).isEmpty() ? QStringLiteral("Lütfen telefon numarası girin") : QString());
+    const QString email = typed(QStringLiteral("email"));
+    mark(QStringLiteral("email"), email.isEmpty() ? QStringLiteral("Lütfen e-posta adresi girin")
+                                  : !email.contains(QLatin1Char('@')) ? QStringLiteral("Lütfen geçerli e-posta adresi girin")
+                                                                      : QString());
+    const QString identity = typed(QStringLiteral("identityNumber"));
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    mark(m_identity, !identity.isEmpty() && !digits.match(identity).hasMatch()
-                         ? QStringLiteral("TC Kimlik No sadece rakamlardan oluşmalıdır")
-                         : QString());
+    mark(QStringLiteral("identityNumber"), !identity.isEmpty() && !digits.match(identity).hasMatch()
+                                               ? QStringLiteral("TC Kimlik No sadece rakamlardan oluşmalıdır")
+                                               : QString());
     if (m_companyBox->isChecked())
-        mark(m_companyName, m_companyName->text().trimmed().isEmpty() ? QStringLiteral("Lütfen firma adı girin") : QString());
+        mark(QStringLiteral("companyName"),
+             typed(QStringLiteral("companyName")).isEmpty() ? QStringLiteral("Lütfen firma adı girin") : QString());
     else
         m_companyName->setErrorText(QString());
     return ok;
@@ -302,13 +299,13 @@ OwnedTask<void> EditCustomerScreen::saveChanges()
     redraw();
     const bool company = m_companyBox->isChecked();
     Customer::Changes changes;
-    changes.fullName = m_fullName->text().trimmed();
-    changes.phone = m_phone->text().trimmed();
-    changes.email = m_email->text().trimmed();
-    changes.identityNumber = m_identity->text().trimmed();
-    changes.title = m_title->text().trimmed();
+    changes.fullName = typed(QStringLiteral("fullName"));
+    changes.phone = typed(QStringLiteral("phone"));
+    changes.email = typed(QStringLiteral("email"));
+    changes.identityNumber = typed(QStringLiteral("identityNumber"));
+    changes.title = typed(QStringLiteral("title"));
     changes.isCompany = company;
-    changes.companyName = company ? m_companyName->text().trimmed() : QString();
+    changes.companyName = company ? typed(QStringLiteral("companyName")) : QString();
     changes.smsNotification = m_sms->isChecked();
     changes.emailNotification = m_emailSwitch->isChecked();
     changes.isActive = m_active->isChecked();

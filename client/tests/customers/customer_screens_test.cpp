@@ -377,6 +377,8 @@ TEST(AddCustomerScreen, ChecksUniquenessThenCreatesTheCustomer)
     screen.resize(1400, 1000);
     screen.show();
     NewCustomerFields* f = screen.fields();
+    auto* save = test::shownChild<BusyButton>(&screen, "saveCustomer");
+    ASSERT_TRUE(save);
 
     // A taken phone: the message under the field and no save.
     const QString taken = w.account("buildingManager").phone;
@@ -385,7 +387,7 @@ TEST(AddCustomerScreen, ChecksUniquenessThenCreatesTheCustomer)
     ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
     EXPECT_EQ(f->phoneCheck()->error(), QString("Bu telefon numarası sisteme kayıtlı, yeni müşteri için kullanılamaz"));
     f->name()->setText("Yeni Müşteri");
-    screen.saveButton()->click();
+    save->click();
     EXPECT_EQ(w.snack(&screen), "Lütfen hataları düzeltin");
 
     // A reply for a text the field no longer holds is dropped.
@@ -414,8 +416,11 @@ TEST(AddCustomerScreen, ChecksUniquenessThenCreatesTheCustomer)
     // Without return the form is cleared for the next customer.
     EXPECT_TRUE(f->name()->text().isEmpty());
     EXPECT_TRUE(f->phone()->text().isEmpty());
-    EXPECT_TRUE(screen.smsBox()->isChecked());
-    EXPECT_TRUE(screen.individualChoice()->isChecked());
+    auto* sms = test::shownChild<QCheckBox>(&screen, "smsNotification");
+    auto* individual = test::shownChild<QRadioButton>(&screen, "individual");
+    ASSERT_TRUE(sms && individual);
+    EXPECT_TRUE(sms->isChecked());
+    EXPECT_TRUE(individual->isChecked());
     EXPECT_FALSE(f->phoneCheck()->isChecked());
     PhoneAuthHelper::setDisplayDomain(QString());
 }
@@ -444,7 +449,8 @@ TEST(AddCustomerScreen, ReplacesAnOlderCustomerAndMovesEverythingOnce)
                                     [&](const Customer& c) { return c.id == oldId; });
     ASSERT_NE(found, screen.selectorCustomers().end());
     screen.selectCustomer(*found);
-    EXPECT_EQ(screen.saveButton()->label(), "Müşteriyi Değiştir");
+    ASSERT_TRUE(test::shownChild<BusyButton>(&screen, "saveCustomer"));
+    EXPECT_EQ(test::shownChild<BusyButton>(&screen, "saveCustomer")->label(), "Müşteriyi Değiştir");
     customerShot(&screen, "add_customer_desktop_replacement.png");
 
     NewCustomerFields* f = screen.fields();
@@ -489,7 +495,8 @@ TEST(AddCustomerScreen, AnUnreachableTransferMovesEverythingInOneTransaction)
     screen.resize(420, 900);
     screen.show();
     screen.selectCustomer(old);
-    EXPECT_EQ(screen.saveButton()->label(), "Kaydet ve Müşteriyi Değiştir");
+    ASSERT_TRUE(test::shownChild<BusyButton>(&screen, "saveCustomer"));
+    EXPECT_EQ(test::shownChild<BusyButton>(&screen, "saveCustomer")->label(), "Kaydet ve Müşteriyi Değiştir");
     customerShot(&screen, "add_customer_small.png");
     NewCustomerFields* f = screen.fields();
     f->name()->setText("Yedek Yönetici");
@@ -520,26 +527,30 @@ TEST(AddCustomerScreen, TheTechniciansQuickFormSubmitsOnlyAfterThePhoneCheckAnsw
     static_cast<QWidget&>(pages).show();
     EXPECT_EQ(screen->objectName(), "technicianAddCustomerScreen");
     NewCustomerFields* f = screen->fields();
-    EXPECT_FALSE(screen->saveButton()->isEnabled());
+    // the button, the notice and the note as the technician finds them
+    auto* submit = test::shownChild<BusyButton>(screen, "submitCustomer");
+    auto* emailBox = test::shownChild<QCheckBox>(screen, "emailNotification");
+    ASSERT_TRUE(submit && emailBox);
+    EXPECT_FALSE(submit->isEnabled());
     f->name()->setText("Saha Müşterisi"); // (QTest types no Turkish letters)
     CustomerWorld::type(f->identity(), "123");
     EXPECT_EQ(f->identityCheck()->error(), QString("TC Kimlik No 11 haneli olmalıdır"));
     CustomerWorld::type(f->identity(), "");
     // A landline is taken, with its note, and asked about.
     CustomerWorld::type(f->phone(), "02161234567");
-    EXPECT_TRUE(screen->landlineNote()->isVisibleTo(screen));
-    EXPECT_FALSE(screen->saveButton()->isEnabled());
+    EXPECT_TRUE(test::shownChild<QLabel>(screen, "landlineNote"));
+    EXPECT_FALSE(submit->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked(); }, 30000));
-    ASSERT_TRUE(waitUntil([&] { return screen->saveButton()->isEnabled(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return submit->isEnabled(); }, 10000));
     // The e-mail notice needs a real address.
-    QTest::mouseClick(screen->emailBox(), Qt::LeftButton, {}, QPoint(8, screen->emailBox()->height() / 2));
-    EXPECT_FALSE(screen->emailBox()->isChecked());
+    QTest::mouseClick(emailBox, Qt::LeftButton, {}, QPoint(8, emailBox->height() / 2));
+    EXPECT_FALSE(emailBox->isChecked());
     EXPECT_EQ(w.snack(screen), "E-posta bildirimi için geçerli bir e-posta adresi giriniz");
     CustomerWorld::type(f->email(), "saha@example.com");
-    QTest::mouseClick(screen->emailBox(), Qt::LeftButton, {}, QPoint(8, screen->emailBox()->height() / 2));
-    EXPECT_TRUE(screen->emailBox()->isChecked());
+    QTest::mouseClick(emailBox, Qt::LeftButton, {}, QPoint(8, emailBox->height() / 2));
+    EXPECT_TRUE(emailBox->isChecked());
     customerShot(screen, "technician_add_customer_small.png");
-    screen->saveButton()->click();
+    submit->click();
     ASSERT_TRUE(waitUntil([&] { return result.isValid(); }, 30000));
     EXPECT_EQ(result, QVariant(true));
     EXPECT_EQ(w.text("SELECT email || '|' || email_notification::text || '|' || identity_number || '|' || status "

@@ -71,6 +71,16 @@ QWidget* addCustomerBullet(const QString& text)
     return row;
 }
 
+// "Temizle", which empties the form: the manager's and the technician's alike.
+QPushButton* resetFormButton(int height)
+{
+    auto* reset = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18), QStringLiteral("Temizle"));
+    reset->setObjectName(QStringLiteral("resetForm"));
+    reset->setProperty("variant", QStringLiteral("outlined"));
+    reset->setMinimumHeight(height);
+    return reset;
+}
+
 QString addCustomerBuildingNames(const Customer& c)
 {
     QStringList names;
@@ -161,12 +171,9 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
         f->addWidget(m_sms);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        m_reset = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18), QStringLiteral("Temizle"));
-        m_reset->setObjectName(QStringLiteral("resetForm"));
-        m_reset->setProperty("variant", QStringLiteral("outlined"));
-        m_reset->setMinimumHeight(44);
-        connect(m_reset, &QPushButton::clicked, this, &AddCustomerScreen::resetForm);
-        buttons->addWidget(m_reset);
+        QPushButton* reset = resetFormButton(44);
+        connect(reset, &QPushButton::clicked, this, &AddCustomerScreen::resetForm);
+        buttons->addWidget(reset);
         m_save->setButtonIcon(AppIcons::icon(QStringLiteral("person_add"), Qt::white, 18));
         m_save->setMinimumWidth(250);
         buttons->addWidget(m_save);
@@ -249,18 +256,15 @@ QWidget* AddCustomerScreen::buildQuickPage()
     column->addWidget(contact);
 
     auto* buttons = new QHBoxLayout;
-    m_reset = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18), QStringLiteral("Temizle"));
-    m_reset->setObjectName(QStringLiteral("resetForm"));
-    m_reset->setProperty("variant", QStringLiteral("outlined"));
-    m_reset->setMinimumHeight(46);
-    connect(m_reset, &QPushButton::clicked, this, &AddCustomerScreen::resetForm);
+    QPushButton* reset = resetFormButton(46);
+    connect(reset, &QPushButton::clicked, this, &AddCustomerScreen::resetForm);
     m_save = new BusyButton(QStringLiteral("Müşteri Ekle"), BusyButton::Spinner::replacesIcon);
     m_save->setObjectName(QStringLiteral("submitCustomer"));
     m_save->setButtonIcon(AppIcons::icon(QStringLiteral("person_add"), Qt::white, 18));
     m_save->setSpinnerColor(Qt::white);
     m_save->setMinimumHeight(46);
     startsRequest(m_save, [this] { return saveCustomer(); });
-    buttons->addWidget(m_reset, 1);
+    buttons->addWidget(reset, 1);
     buttons->addWidget(m_save, 2);
     column->addLayout(buttons);
     column->addStretch(1);
@@ -364,15 +368,15 @@ QWidget* AddCustomerScreen::buildTypeBox()
     auto* row = new QHBoxLayout;
     m_individual = new QRadioButton(QStringLiteral("Bireysel"));
     m_individual->setObjectName(QStringLiteral("individual"));
-    m_company = new QRadioButton(QStringLiteral("Kurumsal"));
-    m_company->setObjectName(QStringLiteral("corporate"));
+    auto* corporate = new QRadioButton(QStringLiteral("Kurumsal"));
+    corporate->setObjectName(QStringLiteral("corporate"));
     m_individual->setChecked(true);
     auto* group = new QButtonGroup(box);
     group->addButton(m_individual);
-    group->addButton(m_company);
-    connect(m_company, &QRadioButton::toggled, this, [this](bool on) { m_fields->setCompany(on); });
+    group->addButton(corporate);
+    connect(corporate, &QRadioButton::toggled, this, [this](bool on) { m_fields->setCompany(on); });
     row->addWidget(m_individual);
-    row->addWidget(m_company);
+    row->addWidget(corporate);
     row->addStretch(1);
     column->addLayout(row);
     return box;

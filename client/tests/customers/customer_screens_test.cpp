@@ -149,13 +149,13 @@ TEST(CustomerListScreen, ListsEveryActiveCustomerWithBuildingsInEachView)
             << c.fullName.toStdString();
     customerShot(screen.get(), "customer_list_desktop_table.png");
 
-    screen->toggleGroupByDistrict();
+    screen->groupingButton("groupByDistrict")->click();
     EXPECT_GE(screen->groupedView()->groupCount(), 1);
     customerShot(screen.get(), "customer_list_desktop_grouped.png");
-    screen->toggleGroupByDistrict();
+    screen->groupingButton("groupByDistrict")->click();
     screen->setListView(false);
     EXPECT_EQ(screen->listView()->shownView(), screen->gridView());
-    EXPECT_FALSE(screen->groupButton()->isVisible());
+    EXPECT_FALSE(screen->groupingButton("groupByDistrict")->isVisible());
     customerShot(screen.get(), "customer_list_desktop_cards.png");
     screen->setListView(true);
 
@@ -210,7 +210,7 @@ TEST(CustomerListScreen, AReturnShowsTheCopyAndTheViewAsLeftAndFetchesSilently)
     screen->chooseSort(CustomerSort::elevatorCount);
     screen->toggleSortDirection();
     screen->chooseStatus(CustomerStatusFilter::all);
-    screen->toggleGroupByDistrict();
+    screen->groupingButton("groupByDistrict")->click();
     const QVariantMap saved = screen->viewState();
     EXPECT_EQ(saved.value("sortBy"), "elevatorCount");
     EXPECT_EQ(saved.value("statusFilter"), "all");
@@ -227,7 +227,7 @@ TEST(CustomerListScreen, AReturnShowsTheCopyAndTheViewAsLeftAndFetchesSilently)
     EXPECT_EQ(again->filters().sortBy, CustomerSort::elevatorCount);
     EXPECT_FALSE(again->filters().ascending);
     EXPECT_EQ(again->filters().status, CustomerStatusFilter::all);
-    EXPECT_TRUE(again->groupByDistrict());
+    EXPECT_TRUE(again->isGrouped("groupByDistrict"));
     EXPECT_EQ(again->columnVisibility().value("status"), false);
     EXPECT_EQ(again->columnVisibility().value("name"), true);
     // The fresh copy is shown and fetched again once, silently.
@@ -295,13 +295,16 @@ TEST(CustomerListScreen, SmallScreenListCardsAndFilterBadge)
     screen->show();
     ASSERT_TRUE(waitUntil([&] { return CustomerWorld::settled(*screen) && !screen->customers().isEmpty(); }, 30000));
     EXPECT_EQ(screen->mobileModel()->rowCount(), screen->filteredCustomers().size());
-    EXPECT_TRUE(screen->filterButton()->text().isEmpty());
+    // the filter button beside the search shows the count of filters
+    QAbstractButton* filterButton = test::buttonWithTip(screen.get(), "Filtreleme Seçenekleri");
+    ASSERT_TRUE(filterButton);
+    EXPECT_TRUE(filterButton->text().isEmpty());
     customerShot(screen.get(), "customer_list_small_list.png");
     screen->setListView(false);
     customerShot(screen.get(), "customer_list_small_cards.png");
     screen->chooseStatus(CustomerStatusFilter::all);
     screen->setSearch("a");
-    EXPECT_EQ(screen->filterButton()->text(), "2");
+    EXPECT_EQ(filterButton->text(), "2");
     EXPECT_TRUE(screen->viewState().isEmpty());
 
     // The bar's menu clears the filters and prints the list.
@@ -310,7 +313,7 @@ TEST(CustomerListScreen, SmallScreenListCardsAndFilterBadge)
     EXPECT_EQ(bar->menuEntries().size(), 4);
     bar->chooseMenuEntry("reset_filters");
     EXPECT_EQ(screen->filters().status, CustomerStatusFilter::active);
-    EXPECT_TRUE(screen->filterButton()->text().isEmpty());
+    EXPECT_TRUE(filterButton->text().isEmpty());
     bar->chooseMenuEntry("print");
     ASSERT_TRUE(waitUntil([&] { return w.snack(screen.get()).startsWith("PDF başarıyla kaydedildi: "); }, 30000))
         << w.snack(screen.get()).toStdString();

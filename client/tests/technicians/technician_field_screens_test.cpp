@@ -470,24 +470,29 @@ TEST(TechnicianProfile, SavesTheEditableFieldsAndChangesThePasswordAfterTheCheck
     const DemoAccount& me = w.account("technician");
     PageNavigator nav;
     auto* screen = w.onStack(nav, new TechnicianProfileScreen(w.deps()));
-    ASSERT_TRUE(waitUntil([&] { return screen->identityField()->text() == "10000000146"; }));
+    // a face's fields as the technician finds them, by their names
+    const auto field = [screen](const char* name) { return test::shownChild<FormTextField>(screen, name); };
+    ASSERT_TRUE(waitUntil([&] { return screen->shownText("profileIdentityValue") == "10000000146"; }));
     EXPECT_EQ(screen->shownText("profileName"), "Ahmet Kaya");
     EXPECT_EQ(screen->shownText("profileIdentityValue"), "10000000146");
     EXPECT_EQ(screen->shownText("profileCertificateValue"), "TSE-ASN-2019-0411");
     fieldShot(&nav, "technician_profile_view.png");
 
     screen->setFace(TechnicianProfileScreen::Face::edit);
-    EXPECT_TRUE(screen->nameField()->lineEdit()->isReadOnly());
-    screen->phoneField()->setText("5339998877");
+    ASSERT_TRUE(field("profileNameField") && field("profileIdentityField") && field("profilePhoneField") &&
+                field("profileEmailField") && field("profileCertificateField"));
+    EXPECT_EQ(field("profileIdentityField")->text(), "10000000146");
+    EXPECT_TRUE(field("profileNameField")->lineEdit()->isReadOnly());
+    field("profilePhoneField")->setText("5339998877");
     test::waitFor(screen->saveProfile());
-    EXPECT_EQ(screen->phoneField()->errorText(), "Geçerli bir telefon numarası girin (05XXXXXXXXX)");
+    EXPECT_EQ(field("profilePhoneField")->errorText(), "Geçerli bir telefon numarası girin (05XXXXXXXXX)");
     EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::edit);
-    screen->phoneField()->setText("05339998877");
-    screen->certificateField()->setText("TSE-ASN-2026-0001");
-    screen->emailField()->setText("ahmet.kaya@qorin");
+    field("profilePhoneField")->setText("05339998877");
+    field("profileCertificateField")->setText("TSE-ASN-2026-0001");
+    field("profileEmailField")->setText("ahmet.kaya@qorin");
     test::waitFor(screen->saveProfile());
-    EXPECT_EQ(screen->emailField()->errorText(), "Geçerli bir e-posta adresi girin");
-    screen->emailField()->setText("ahmet.kaya@qorin-demo.com");
+    EXPECT_EQ(field("profileEmailField")->errorText(), "Geçerli bir e-posta adresi girin");
+    field("profileEmailField")->setText("ahmet.kaya@qorin-demo.com");
     fieldShot(&nav, "technician_profile_edit.png");
     test::waitFor(screen->saveProfile());
     EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::view) << w.snack(screen).toStdString();
@@ -499,22 +504,25 @@ TEST(TechnicianProfile, SavesTheEditableFieldsAndChangesThePasswordAfterTheCheck
     // it, also in a session signed in long ago (the backend takes it with the current one)
     w.b.server.sql("UPDATE auth.sessions SET created_at = now() - interval '2 days'");
     screen->setFace(TechnicianProfileScreen::Face::password);
-    screen->currentPasswordField()->setText("yanlis-sifre");
-    screen->newPasswordField()->setText("yeni-sifre-1");
-    screen->repeatPasswordField()->setText("yeni-sifre-2");
+    ASSERT_TRUE(field("currentPasswordField") && field("newPasswordField") && field("repeatPasswordField"));
+    field("currentPasswordField")->setText("yanlis-sifre");
+    field("newPasswordField")->setText("yeni-sifre-1");
+    field("repeatPasswordField")->setText("yeni-sifre-2");
     test::waitFor(screen->changePassword());
-    EXPECT_EQ(screen->repeatPasswordField()->errorText(), "Şifreler eşleşmiyor");
-    screen->repeatPasswordField()->setText("yeni-sifre-1");
+    EXPECT_EQ(field("repeatPasswordField")->errorText(), "Şifreler eşleşmiyor");
+    field("repeatPasswordField")->setText("yeni-sifre-1");
     fieldShot(&nav, "technician_profile_password.png");
     test::waitFor(screen->changePassword());
     EXPECT_TRUE(w.snack(screen).startsWith("Şifre değiştirilirken hata oluştu: ")) << w.snack(screen).toStdString();
     EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::password);
-    EXPECT_EQ(screen->currentPasswordField()->text(), "yanlis-sifre");
-    screen->currentPasswordField()->setText(me.password);
+    EXPECT_EQ(field("currentPasswordField")->text(), "yanlis-sifre");
+    field("currentPasswordField")->setText(me.password);
     test::waitFor(screen->changePassword());
     EXPECT_EQ(w.snack(screen), "Şifre başarıyla değiştirildi");
     EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::view);
-    EXPECT_TRUE(screen->currentPasswordField()->text().isEmpty());
+    screen->setFace(TechnicianProfileScreen::Face::password);
+    ASSERT_TRUE(field("currentPasswordField"));
+    EXPECT_TRUE(field("currentPasswordField")->text().isEmpty());
     w.b.settle();
     AuthProvider again(w.b.registry, w.b.authOptions());
     // he signs in with his new number from now on
@@ -528,10 +536,12 @@ TEST(TechnicianProfile, WithoutATechnicianRecordTheSaveSaysSo)
     FieldWorld w("buildingManager");
     PageNavigator nav;
     auto* screen = w.onStack(nav, new TechnicianProfileScreen(w.deps()));
-    EXPECT_EQ(screen->nameField()->text(), w.auth->currentUser()->name);
     screen->setFace(TechnicianProfileScreen::Face::edit);
-    screen->phoneField()->setText("05551112233");
-    screen->emailField()->setText("ayse@firma.com");
+    const auto field = [screen](const char* name) { return test::shownChild<FormTextField>(screen, name); };
+    ASSERT_TRUE(field("profileNameField") && field("profilePhoneField") && field("profileEmailField"));
+    EXPECT_EQ(field("profileNameField")->text(), w.auth->currentUser()->name);
+    field("profilePhoneField")->setText("05551112233");
+    field("profileEmailField")->setText("ayse@firma.com");
     test::waitFor(screen->saveProfile());
     EXPECT_EQ(w.snack(screen), "Profil güncellenirken hata oluştu: Teknisyen bulunamadı");
     EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::edit);

@@ -123,11 +123,10 @@ TechnicianProfileScreen::TechnicianProfileScreen(TechnicianScreenDeps deps, QWid
     page->setStyleSheet(TPP::pageBackground(QStringLiteral("technicianProfilePage")));
     m_stack = new QStackedLayout(page);
     m_progress = TPP::centredProgress(QStringLiteral("profileProgress"));
-    m_viewHost = new QWidget;
-    m_viewColumn = Box::column(m_viewHost, {0, 0, 0, 0});
-    m_edit = buildProfileEditForm();
-    m_password = buildPasswordChangeForm();
-    for (QWidget* w : {m_progress, m_viewHost, m_edit, m_password}) {
+    auto* viewHost = new QWidget;
+    m_viewColumn = Box::column(viewHost, {0, 0, 0, 0});
+    // The stack's order is the faces' indexes the redraw shows.
+    for (QWidget* w : {m_progress, viewHost, buildProfileEditForm(), buildPasswordChangeForm()}) {
         if (w == m_progress) {
             m_stack->addWidget(w);
             continue;

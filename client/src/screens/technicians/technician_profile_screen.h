@@ -32,14 +32,6 @@ public:
 
     Face face() const { return m_face; }
     bool isBusy() const { return m_busy; }
-    FormTextField* nameField() const { return m_name; }
-    FormTextField* phoneField() const { return m_phone; }
-    FormTextField* emailField() const { return m_email; }
-    FormTextField* certificateField() const { return m_certificate; }
-    FormTextField* identityField() const { return m_identity; }
-    FormTextField* currentPasswordField() const { return m_current; }
-    FormTextField* newPasswordField() const { return m_new; }
-    FormTextField* repeatPasswordField() const { return m_repeat; }
     // The texts the profile view shows now, by the rows' object names.
     QString shownText(const QString& objectName) const;
 
@@ -66,11 +58,8 @@ private:
     FormTextField* m_repeat = nullptr;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_progress = nullptr;
-    QWidget* m_viewHost = nullptr;
     QVBoxLayout* m_viewColumn = nullptr;
     QWidget* m_view = nullptr;
-    QWidget* m_edit = nullptr;
-    QWidget* m_password = nullptr;
 };
 
 // The two module pages that announce a feature of a later update.

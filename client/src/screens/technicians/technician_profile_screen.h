@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 class FormTextField;
 class QStackedLayout;
 class QVBoxLayout;
@@ -39,6 +41,16 @@ protected:
     void onFirstFrame() override;
 
 private:
+    struct WriteTexts {
+        QString done;    // the success snack
+        QString logLine;
+        QString failure; // before the failure's own text
+    };
+    // A face's write: its fields checked first (all messages at once), the
+    // page busy meanwhile, then the success and the view, or the failure.
+    OwnedTask<void> writeFace(QList<FormTextField*> fields, std::function<OwnedTask<void>()> write, WriteTexts texts);
+    OwnedTask<void> writeProfile();
+    OwnedTask<void> writePassword();
     void initControllers();
     void redraw();
     QWidget* buildProfileView();

@@ -95,24 +95,8 @@ QString addCustomerCountHtml(const Customer& c)
     return QStringLiteral("Bina Sayısı: <b style='color:%1'>%2</b>").arg(color).arg(c.buildings.size());
 }
 
-// A card of the technician's form: its icon and title over its rows.
-QFrame* quickAddCard(const QString& name, const QString& icon, const QString& title, QLabel** titleLabel = nullptr)
-{
-    auto* card = new QFrame;
-    card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; }").arg(name));
-    auto* column = Box::column(card, {16, 14, 16, 14}, 10);
-    auto* head = new QHBoxLayout;
-    auto* mark = new QLabel;
-    mark->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 22));
-    head->addWidget(mark);
-    QLabel* label = AppTypography::titleMedium().withColor(AppColors::primary).withWeight(QFont::Bold).label(title);
-    head->addWidget(label, 1);
-    if (titleLabel)
-        *titleLabel = label;
-    column->addLayout(head);
-    return card;
-}
+// The cards of the technician's form.
+const CustomerFormCard kQuickCard{.framed = false, .margins = {16, 14, 16, 14}, .spacing = 10};
 
 } // namespace
 
@@ -221,7 +205,8 @@ QWidget* AddCustomerScreen::buildQuickPage()
                             .arg(AppColors::primary.name()));
     auto* column = Box::column(page, {16, 16, 16, 16}, 14);
 
-    QFrame* type = quickAddCard(QStringLiteral("customerTypeCard"), QStringLiteral("person"), QStringLiteral("Müşteri Tipi"));
+    QFrame* type = customerFormCard(QStringLiteral("customerTypeCard"), QStringLiteral("person"), QStringLiteral("Müşteri Tipi"),
+                                    kQuickCard);
     m_companySwitch = new QCheckBox(QStringLiteral("Kurumsal Müşteri"));
     m_companySwitch->setObjectName(QStringLiteral("companySwitch"));
     m_companyNote = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
@@ -230,14 +215,14 @@ QWidget* AddCustomerScreen::buildQuickPage()
     connect(m_companySwitch, &QCheckBox::toggled, this, [this](bool on) { m_fields->setCompany(on); });
     column->addWidget(type);
 
-    QFrame* personal = quickAddCard(QStringLiteral("personalCard"), QStringLiteral("person"),
-                                    QStringLiteral("Kişisel Bilgiler"), &m_personalTitle);
+    QFrame* personal = customerFormCard(QStringLiteral("personalCard"), QStringLiteral("person"),
+                                        QStringLiteral("Kişisel Bilgiler"), kQuickCard, &m_personalTitle);
     for (QWidget* w : std::initializer_list<QWidget*>{m_fields->name(), m_fields->identity(), m_fields->company()})
         personal->layout()->addWidget(w);
     column->addWidget(personal);
 
-    QFrame* contact = quickAddCard(QStringLiteral("contactCard"), QStringLiteral("contact_phone"),
-                                   QStringLiteral("İletişim Bilgileri"));
+    QFrame* contact = customerFormCard(QStringLiteral("contactCard"), QStringLiteral("contact_phone"),
+                                       QStringLiteral("İletişim Bilgileri"), kQuickCard);
     contact->layout()->addWidget(m_fields->phone());
     m_landline = new QLabel(QStringLiteral("Bu numara cep telefonu değil. SMS bildirimleri gönderilemeyecektir."));
     m_landline->setObjectName(QStringLiteral("landlineNote"));

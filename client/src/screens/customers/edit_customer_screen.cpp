@@ -8,6 +8,7 @@
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
+#include "screens/customers/customer_form_support.h"
 #include "services/customer_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -29,20 +30,8 @@
 
 namespace {
 
-QFrame* editCustomerCard(const QString& name, const QString& icon, const QString& title)
-{
-    auto* card = new QFrame;
-    card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }").arg(name));
-    auto* column = Box::column(card, {20, 16, 20, 16}, 12);
-    auto* head = new QHBoxLayout;
-    auto* mark = new QLabel;
-    mark->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 22));
-    head->addWidget(mark);
-    head->addWidget(AppTypography::titleMedium().withColor(AppColors::primary).withWeight(QFont::Bold).label(title), 1);
-    column->addLayout(head);
-    return card;
-}
+// The edit form's framed cards.
+const CustomerFormCard kEditCard{.framed = true, .margins = {20, 16, 20, 16}, .spacing = 12};
 
 // One switch row: the title and a subtitle, the switch at the end.
 QWidget* editCustomerSwitchRow(const QString& title, QLabel* subtitle, ToggleSwitch* toggle)
@@ -115,13 +104,14 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
     h->addLayout(headTexts, 1);
     column->addWidget(header);
 
-    QFrame* basic = editCustomerCard(QStringLiteral("basicInfoCard"), QStringLiteral("person_outline"), QStringLiteral("Temel Bilgiler"));
+    QFrame* basic = customerFormCard(QStringLiteral("basicInfoCard"), QStringLiteral("person_outline"),
+                                     QStringLiteral("Temel Bilgiler"), kEditCard);
     for (FormTextField* f : m_fields.all())
         if (f != m_companyName)
             basic->layout()->addWidget(f);
 
-    QFrame* notices = editCustomerCard(QStringLiteral("notificationCard"), QStringLiteral("notifications_none"),
-                                       QStringLiteral("Bildirim Ayarları"));
+    QFrame* notices = customerFormCard(QStringLiteral("notificationCard"), QStringLiteral("notifications_none"),
+                                       QStringLiteral("Bildirim Ayarları"), kEditCard);
     m_sms = new ToggleSwitch;
     m_sms->setObjectName(QStringLiteral("smsSwitch"));
     m_sms->setChecked(m_customer.smsNotification);
@@ -147,7 +137,8 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
             redraw();
         });
 
-    QFrame* company = editCustomerCard(QStringLiteral("companyCard"), QStringLiteral("business"), QStringLiteral("Firma Bilgileri"));
+    QFrame* company = customerFormCard(QStringLiteral("companyCard"), QStringLiteral("business"),
+                                       QStringLiteral("Firma Bilgileri"), kEditCard);
     m_companyBox = new QCheckBox(QStringLiteral("Firma mı?"));
     m_companyBox->setObjectName(QStringLiteral("isCompany"));
     m_companyBox->setChecked(m_customer.isCompany);

@@ -3,6 +3,7 @@
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
+#include "components/form_page.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -179,15 +180,7 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
             column->addWidget(w);
     }
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    auto* layout = Box::column(this, {0, 0, 0, 0});
-    if (isDesktop())
-        layout->addWidget(scroll);
-    else
-        layout->addWidget(new PageScaffold(new CustomAppBar({.title = QStringLiteral("Yeni Müşteri")}), scroll));
+    formPage(this, page, QStringLiteral("Yeni Müşteri"));
     connect(m_fields, &NewCustomerFields::changed, this, &AddCustomerScreen::redraw);
     redraw();
 }

@@ -3,6 +3,7 @@
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
+#include "components/form_page.h"
 #include "components/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
@@ -170,15 +171,7 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
     column->addWidget(m_save, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidget(page);
-    auto* layout = Box::column(this, {0, 0, 0, 0});
-    if (isDesktop())
-        layout->addWidget(m_scroll);
-    else
-        layout->addWidget(new PageScaffold(new CustomAppBar({.title = QStringLiteral("Müşteri Düzenle")}), m_scroll));
+    m_scroll = formPage(this, page, QStringLiteral("Müşteri Düzenle"));
     m_changesMade = false;
     redraw();
 }

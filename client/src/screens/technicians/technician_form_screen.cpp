@@ -4,6 +4,7 @@
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
+#include "components/form_page.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "components/toggle_switch.h"
@@ -246,19 +247,11 @@ void TechnicianFormScreen::build()
         column->addStretch(1);
     }
     statusBox->setVisible(isEditing());
-    m_scroll = new QScrollArea;
+    m_scroll = formPage(this, content, title->text());
     m_scroll->setObjectName(QStringLiteral("technicianFormScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidget(content);
-    auto* layout = Box::column(this, {0, 0, 0, 0});
-    if (desktop) {
-        layout->addWidget(m_scroll);
-    } else {
+    // the small screen's app bar holds the title
+    if (!desktop)
         title->hide();
-        auto* bar = new CustomAppBar({.title = isEditing() ? QStringLiteral("Teknisyen Düzenle") : QStringLiteral("Yeni Teknisyen")});
-        layout->addWidget(new PageScaffold(bar, m_scroll));
-    }
 }
 
 // ----------------------------------------------------------------- typing

@@ -34,6 +34,8 @@
 #include "utils/firm_time.h"
 #include "utils/phone_auth_helper.h"
 
+#include "support/widget_finders.h"
+
 #include <QCheckBox>
 #include <atomic>
 #include <thread>
@@ -147,13 +149,13 @@ TEST(CustomerListScreen, ListsEveryActiveCustomerWithBuildingsInEachView)
             << c.fullName.toStdString();
     customerShot(screen.get(), "customer_list_desktop_table.png");
 
-    screen->toggleGroupByDistrict();
+    screen->groupingButton("groupByDistrict")->click();
     EXPECT_GE(screen->groupedView()->groupCount(), 1);
     customerShot(screen.get(), "customer_list_desktop_grouped.png");
-    screen->toggleGroupByDistrict();
+    screen->groupingButton("groupByDistrict")->click();
     screen->setListView(false);
     EXPECT_EQ(screen->listView()->shownView(), screen->gridView());
-    EXPECT_FALSE(screen->groupButton()->isVisible());
+    EXPECT_FALSE(screen->groupingButton("groupByDistrict")->isVisible());
     customerShot(screen.get(), "customer_list_desktop_cards.png");
     screen->setListView(true);
 
@@ -208,7 +210,7 @@ TEST(CustomerListScreen, AReturnShowsTheCopyAndTheViewAsLeftAndFetchesSilently)
     screen->chooseSort(CustomerSort::elevatorCount);
     screen->toggleSortDirection();
     screen->chooseStatus(CustomerStatusFilter::all);
-    screen->toggleGroupByDistrict();
+    screen->groupingButton("groupByDistrict")->click();
     const QVariantMap saved = screen->viewState();
     EXPECT_EQ(saved.value("sortBy"), "elevatorCount");
     EXPECT_EQ(saved.value("statusFilter"), "all");
@@ -225,7 +227,7 @@ TEST(CustomerListScreen, AReturnShowsTheCopyAndTheViewAsLeftAndFetchesSilently)
     EXPECT_EQ(again->filters().sortBy, CustomerSort::elevatorCount);
     EXPECT_FALSE(again->filters().ascending);
     EXPECT_EQ(again->filters().status, CustomerStatusFilter::all);
-    EXPECT_TRUE(again->groupByDistrict());
+    EXPECT_TRUE(again->isGrouped("groupByDistrict"));
     EXPECT_EQ(again->columnVisibility().value("status"), false);
     EXPECT_EQ(again->columnVisibility().value("name"), true);
     // The fresh copy is shown and fetched again once, silently.
@@ -293,13 +295,16 @@ TEST(CustomerListScreen, SmallScreenListCardsAndFilterBadge)
     screen->show();
     ASSERT_TRUE(waitUntil([&] { return CustomerWorld::settled(*screen) && !screen->customers().isEmpty(); }, 30000));
     EXPECT_EQ(screen->mobileModel()->rowCount(), screen->filteredCustomers().size());
-    EXPECT_TRUE(screen->filterButton()->text().isEmpty());
+    // the filter button beside the search shows the count of filters
+    QAbstractButton* filterButton = test::buttonWithTip(screen.get(), "Filtreleme Seçenekleri");
+    ASSERT_TRUE(filterButton);
+    EXPECT_TRUE(filterButton->text().isEmpty());
     customerShot(screen.get(), "customer_list_small_list.png");
     screen->setListView(false);
     customerShot(screen.get(), "customer_list_small_cards.png");
     screen->chooseStatus(CustomerStatusFilter::all);
     screen->setSearch("a");
-    EXPECT_EQ(screen->filterButton()->text(), "2");
+    EXPECT_EQ(filterButton->text(), "2");
     EXPECT_TRUE(screen->viewState().isEmpty());
 
     // The bar's menu clears the filters and prints the list.
@@ -308,7 +313,7 @@ TEST(CustomerListScreen, SmallScreenListCardsAndFilterBadge)
     EXPECT_EQ(bar->menuEntries().size(), 4);
     bar->chooseMenuEntry("reset_filters");
     EXPECT_EQ(screen->filters().status, CustomerStatusFilter::active);
-    EXPECT_TRUE(screen->filterButton()->text().isEmpty());
+    EXPECT_TRUE(filterButton->text().isEmpty());
     bar->chooseMenuEntry("print");
     ASSERT_TRUE(waitUntil([&] { return w.snack(screen.get()).startsWith("PDF başarıyla kaydedildi: "); }, 30000))
         << w.snack(screen.get()).toStdString();
@@ -375,6 +380,8 @@ TEST(AddCustomerScreen, ChecksUniquenessThenCreatesTheCustomer)
     screen.resize(1400, 1000);
     screen.show();
     NewCustomerFields* f = screen.fields();
+    auto* save = test::shownChild<BusyButton>(&screen, "saveCustomer");
+    ASSERT_TRUE(save);
 
     // A taken phone: the message under the field and no save.
     const QString taken = w.account("buildingManager").phone;
@@ -383,7 +390,7 @@ TEST(AddCustomerScreen, ChecksUniquenessThenCreatesTheCustomer)
     ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
     EXPECT_EQ(f->phoneCheck()->error(), QString("Bu telefon numarası sisteme kayıtlı, yeni müşteri için kullanılamaz"));
     f->name()->setText("Yeni Müşteri");
-    screen.saveButton()->click();
+    save->click();
     EXPECT_EQ(w.snack(&screen), "Lütfen hataları düzeltin");
 
     // A reply for a text the field no longer holds is dropped.
@@ -412,8 +419,11 @@ TEST(AddCustomerScreen, ChecksUniquenessThenCreatesTheCustomer)
     // Without return the form is cleared for the next customer.
     EXPECT_TRUE(f->name()->text().isEmpty());
     EXPECT_TRUE(f->phone()->text().isEmpty());
-    EXPECT_TRUE(screen.smsBox()->isChecked());
-    EXPECT_TRUE(screen.individualChoice()->isChecked());
+    auto* sms = test::shownChild<QCheckBox>(&screen, "smsNotification");
+    auto* individual = test::shownChild<QRadioButton>(&screen, "individual");
+    ASSERT_TRUE(sms && individual);
+    EXPECT_TRUE(sms->isChecked());
+    EXPECT_TRUE(individual->isChecked());
     EXPECT_FALSE(f->phoneCheck()->isChecked());
     PhoneAuthHelper::setDisplayDomain(QString());
 }
@@ -442,7 +452,8 @@ TEST(AddCustomerScreen, ReplacesAnOlderCustomerAndMovesEverythingOnce)
                                     [&](const Customer& c) { return c.id == oldId; });
     ASSERT_NE(found, screen.selectorCustomers().end());
     screen.selectCustomer(*found);
-    EXPECT_EQ(screen.saveButton()->label(), "Müşteriyi Değiştir");
+    ASSERT_TRUE(test::shownChild<BusyButton>(&screen, "saveCustomer"));
+    EXPECT_EQ(test::shownChild<BusyButton>(&screen, "saveCustomer")->label(), "Müşteriyi Değiştir");
     customerShot(&screen, "add_customer_desktop_replacement.png");
 
     NewCustomerFields* f = screen.fields();
@@ -487,7 +498,8 @@ TEST(AddCustomerScreen, AnUnreachableTransferMovesEverythingInOneTransaction)
     screen.resize(420, 900);
     screen.show();
     screen.selectCustomer(old);
-    EXPECT_EQ(screen.saveButton()->label(), "Kaydet ve Müşteriyi Değiştir");
+    ASSERT_TRUE(test::shownChild<BusyButton>(&screen, "saveCustomer"));
+    EXPECT_EQ(test::shownChild<BusyButton>(&screen, "saveCustomer")->label(), "Kaydet ve Müşteriyi Değiştir");
     customerShot(&screen, "add_customer_small.png");
     NewCustomerFields* f = screen.fields();
     f->name()->setText("Yedek Yönetici");
@@ -518,26 +530,30 @@ TEST(AddCustomerScreen, TheTechniciansQuickFormSubmitsOnlyAfterThePhoneCheckAnsw
     static_cast<QWidget&>(pages).show();
     EXPECT_EQ(screen->objectName(), "technicianAddCustomerScreen");
     NewCustomerFields* f = screen->fields();
-    EXPECT_FALSE(screen->saveButton()->isEnabled());
+    // the button, the notice and the note as the technician finds them
+    auto* submit = test::shownChild<BusyButton>(screen, "submitCustomer");
+    auto* emailBox = test::shownChild<QCheckBox>(screen, "emailNotification");
+    ASSERT_TRUE(submit && emailBox);
+    EXPECT_FALSE(submit->isEnabled());
     f->name()->setText("Saha Müşterisi"); // (QTest types no Turkish letters)
     CustomerWorld::type(f->identity(), "123");
     EXPECT_EQ(f->identityCheck()->error(), QString("TC Kimlik No 11 haneli olmalıdır"));
     CustomerWorld::type(f->identity(), "");
     // A landline is taken, with its note, and asked about.
     CustomerWorld::type(f->phone(), "02161234567");
-    EXPECT_TRUE(screen->landlineNote()->isVisibleTo(screen));
-    EXPECT_FALSE(screen->saveButton()->isEnabled());
+    EXPECT_TRUE(test::shownChild<QLabel>(screen, "landlineNote"));
+    EXPECT_FALSE(submit->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked(); }, 30000));
-    ASSERT_TRUE(waitUntil([&] { return screen->saveButton()->isEnabled(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return submit->isEnabled(); }, 10000));
     // The e-mail notice needs a real address.
-    QTest::mouseClick(screen->emailBox(), Qt::LeftButton, {}, QPoint(8, screen->emailBox()->height() / 2));
-    EXPECT_FALSE(screen->emailBox()->isChecked());
+    QTest::mouseClick(emailBox, Qt::LeftButton, {}, QPoint(8, emailBox->height() / 2));
+    EXPECT_FALSE(emailBox->isChecked());
     EXPECT_EQ(w.snack(screen), "E-posta bildirimi için geçerli bir e-posta adresi giriniz");
     CustomerWorld::type(f->email(), "saha@example.com");
-    QTest::mouseClick(screen->emailBox(), Qt::LeftButton, {}, QPoint(8, screen->emailBox()->height() / 2));
-    EXPECT_TRUE(screen->emailBox()->isChecked());
+    QTest::mouseClick(emailBox, Qt::LeftButton, {}, QPoint(8, emailBox->height() / 2));
+    EXPECT_TRUE(emailBox->isChecked());
     customerShot(screen, "technician_add_customer_small.png");
-    screen->saveButton()->click();
+    submit->click();
     ASSERT_TRUE(waitUntil([&] { return result.isValid(); }, 30000));
     EXPECT_EQ(result, QVariant(true));
     EXPECT_EQ(w.text("SELECT email || '|' || email_notification::text || '|' || identity_number || '|' || status "
@@ -594,19 +610,25 @@ TEST(EditCustomerScreen, ValidatesSavesAndOpensTheUpdatedDetail)
         {"identityNumber", "12a", "TC Kimlik No sadece rakamlardan oluşmalıdır"},
         {"phone", " ", "Lütfen telefon numarası girin"},
     };
+    // the fields by their keys, the company box and the account switch by their names
+    const auto field = [&screen](const char* key) { return test::shownChild<FormTextField>(&screen, key); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        const QString before = screen.field(c.field)->text();
-        screen.field(c.field)->setText(c.text);
+        ASSERT_TRUE(field(c.field));
+        const QString before = field(c.field)->text();
+        field(c.field)->setText(c.text);
         EXPECT_FALSE(screen.validate());
-        EXPECT_EQ(screen.field(c.field)->errorText(), c.message);
-        screen.field(c.field)->setText(before);
+        EXPECT_EQ(field(c.field)->errorText(), c.message);
+        field(c.field)->setText(before);
     }
-    screen.companyBox()->setChecked(false);
+    auto* company = test::shownChild<QCheckBox>(&screen, "isCompany");
+    auto* active = test::shownChild<ToggleSwitch>(&screen, "activeSwitch");
+    ASSERT_TRUE(company && active && field("fullName") && field("identityNumber"));
+    company->setChecked(false);
     EXPECT_TRUE(screen.validate());
-    screen.field("fullName")->setText("  Düzenlenmiş Ad  ");
-    screen.field("identityNumber")->setText("123");
-    screen.activeSwitch()->setChecked(false);
+    field("fullName")->setText("  Düzenlenmiş Ad  ");
+    field("identityNumber")->setText("123");
+    active->setChecked(false);
     EXPECT_TRUE(screen.changesMade());
     test::waitFor(screen.saveChanges());
     EXPECT_EQ(w.text("SELECT name || '|' || identity_number || '|' || is_active::text || '|' || status || '|' || "

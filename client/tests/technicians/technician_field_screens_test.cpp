@@ -30,6 +30,8 @@
 #include "services/interfaces/i_user_service.h"
 #include "utils/firm_time.h"
 
+#include "support/widget_finders.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -338,26 +340,32 @@ TEST(TechnicianBuildingTransfer, SelectsUnderAFilterAndMovesBuildingsWithTheirEl
     EXPECT_FALSE(targets.contains("Mehmet Çelik"));
     EXPECT_TRUE(targets.contains("Ahmet Kaya"));
     fieldShot(dialog.get(), "technician_building_transfer.png");
+    // the dialog's controls as the manager finds them
+    const auto label = [&dialog](const char* name) { return test::shownChild<QLabel>(dialog.get(), name); };
+    auto* search = test::shownChild<QLineEdit>(dialog.get(), "transferSearch");
+    auto* transfer = test::shownChild<QPushButton>(dialog.get(), "transferButton");
+    ASSERT_TRUE(search && transfer);
 
     // a search that matches nothing, then one that matches a part
-    dialog->searchField()->setText("zzz");
-    ASSERT_TRUE(dialog->listMessage());
-    EXPECT_EQ(dialog->listMessage()->text(), "Arama kriterlerine uygun yapı bulunamadı");
-    EXPECT_EQ(dialog->filteredLabel()->text(), QStringLiteral("Filtrelenmiş: 0/%1").arg(active));
-    dialog->searchField()->setText("çankaya");
+    search->setText("zzz");
+    // the message comes up with the list's next paint
+    ASSERT_TRUE(waitUntil([&] { return label("transferListMessage") != nullptr; }));
+    EXPECT_EQ(label("transferListMessage")->text(), "Arama kriterlerine uygun yapı bulunamadı");
+    EXPECT_EQ(label("transferFilteredText")->text(), QStringLiteral("Filtrelenmiş: 0/%1").arg(active));
+    search->setText("çankaya");
     const int filtered = int(dialog->filteredBuildings().size());
     ASSERT_GE(filtered, 1);
     ASSERT_LT(filtered, active);
-    dialog->selectAllBox()->click();
+    test::shownChild<QCheckBox>(dialog.get(), "transferSelectAll")->click();
     EXPECT_EQ(dialog->selectedBuildings().size(), filtered);
-    dialog->searchField()->setText(QString());
+    search->setText(QString());
     EXPECT_EQ(dialog->selectedBuildings().size(), filtered);
     EXPECT_TRUE(dialog->selectAll());
-    EXPECT_EQ(dialog->selectAllLabel()->text(), QStringLiteral("Tümünü Seç (%1/%2)").arg(filtered).arg(active));
+    EXPECT_EQ(label("transferSelectAllText")->text(), QStringLiteral("Tümünü Seç (%1/%2)").arg(filtered).arg(active));
     int elevators = 0;
     for (const Building& b : dialog->selectedBuildings())
         elevators += int(b.elevatorIds.size());
-    EXPECT_EQ(dialog->selectionSummary()->text(), QStringLiteral("%1 yapı, %2 asansör seçildi").arg(filtered).arg(elevators));
+    EXPECT_EQ(label("transferSummary")->text(), QStringLiteral("%1 yapı, %2 asansör seçildi").arg(filtered).arg(elevators));
 
     // no target yet
     test::waitFor(dialog->performTransfer());
@@ -366,11 +374,11 @@ TEST(TechnicianBuildingTransfer, SelectsUnderAFilterAndMovesBuildingsWithTheirEl
     // a refusal without a text keeps the dialog open
     w.b.server.faults().failAction("building-operations", "transferTechnicianBuildingsBulk", QString(), 200);
     dialog->chooseTarget(w.idOf("Burak Şahin"));
-    dialog->transferButton()->click();
+    transfer->click();
     answer(openDialog(), QStringLiteral("Transfer Et"));
     // the refused transfer has ended (the button takes taps again)
     ASSERT_TRUE(waitUntil([&] {
-        return !dialog->isBusy() && !requestRunning(dialog->transferButton()) && !w.snack(dialog.get()).isEmpty();
+        return !dialog->isBusy() && !requestRunning(transfer) && !w.snack(dialog.get()).isEmpty();
     }));
     EXPECT_TRUE(dialog->isVisible());
     w.b.server.faults().clearAll();
@@ -378,7 +386,7 @@ TEST(TechnicianBuildingTransfer, SelectsUnderAFilterAndMovesBuildingsWithTheirEl
     QStringList moved;
     for (const Building& b : dialog->selectedBuildings())
         moved << b.id;
-    dialog->transferButton()->click();
+    transfer->click();
     answer(openDialog(), QStringLiteral("Transfer Et"));
     ASSERT_TRUE(waitUntil([&] { return dialog->result() == QDialog::Accepted; }));
     for (const QString& id : moved) {
@@ -405,7 +413,7 @@ TEST(TechnicianBuildingTransfer, UntickingSelectAllClearsHiddenChoicesToo)
     ASSERT_GE(dialog->allBuildings().size(), 2);
     dialog->toggleBuilding(dialog->allBuildings()[0]);
     dialog->toggleBuilding(dialog->allBuildings()[1]);
-    dialog->searchField()->setText(dialog->allBuildings()[0].name);
+    test::shownChild<QLineEdit>(dialog.get(), "transferSearch")->setText(dialog->allBuildings()[0].name);
     dialog->toggleSelectAll(false);
     EXPECT_TRUE(dialog->selectedBuildings().isEmpty());
 
@@ -414,8 +422,9 @@ TEST(TechnicianBuildingTransfer, UntickingSelectAllClearsHiddenChoicesToo)
     nobody.name = QStringLiteral("Boş Teknisyen");
     auto empty = std::make_unique<TechnicianBuildingTransferDialog>(w.deps(), nobody);
     ASSERT_TRUE(waitUntil([&] { return !empty->isBusy(); }));
-    ASSERT_TRUE(empty->listMessage());
-    EXPECT_EQ(empty->listMessage()->text(), "Bu teknisyene ait aktif yapı bulunmuyor");
+    QLabel* message = test::shownChild<QLabel>(empty.get(), "transferListMessage");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), "Bu teknisyene ait aktif yapı bulunmuyor");
     test::waitFor(empty->performTransfer());
     EXPECT_EQ(w.snack(empty.get()), "Lütfen transfer edilecek yapıları seçin");
 }
@@ -461,24 +470,29 @@ TEST(TechnicianProfile, SavesTheEditableFieldsAndChangesThePasswordAfterTheCheck
     const DemoAccount& me = w.account("technician");
     PageNavigator nav;
     auto* screen = w.onStack(nav, new TechnicianProfileScreen(w.deps()));
-    ASSERT_TRUE(waitUntil([&] { return screen->identityField()->text() == "10000000146"; }));
+    // a face's fields as the technician finds them, by their names
+    const auto field = [screen](const char* name) { return test::shownChild<FormTextField>(screen, name); };
+    ASSERT_TRUE(waitUntil([&] { return screen->shownText("profileIdentityValue") == "10000000146"; }));
     EXPECT_EQ(screen->shownText("profileName"), "Ahmet Kaya");
     EXPECT_EQ(screen->shownText("profileIdentityValue"), "10000000146");
     EXPECT_EQ(screen->shownText("profileCertificateValue"), "TSE-ASN-2019-0411");
     fieldShot(&nav, "technician_profile_view.png");
 
     screen->setFace(TechnicianProfileScreen::Face::edit);
-    EXPECT_TRUE(screen->nameField()->lineEdit()->isReadOnly());
-    screen->phoneField()->setText("5339998877");
+    ASSERT_TRUE(field("profileNameField") && field("profileIdentityField") && field("profilePhoneField") &&
+                field("profileEmailField") && field("profileCertificateField"));
+    EXPECT_EQ(field("profileIdentityField")->text(), "10000000146");
+    EXPECT_TRUE(field("profileNameField")->lineEdit()->isReadOnly());
+    field("profilePhoneField")->setText("5339998877");
     test::waitFor(screen->saveProfile());
-    EXPECT_EQ(screen->phoneField()->errorText(), "Geçerli bir telefon numarası girin (05XXXXXXXXX)");
+    EXPECT_EQ(field("profilePhoneField")->errorText(), "Geçerli bir telefon numarası girin (05XXXXXXXXX)");
     EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::edit);
-    screen->phoneField()->setText("05339998877");
-    screen->certificateField()->setText("TSE-ASN-2026-0001");
-    screen->emailField()->setText("ahmet.kaya@qorin");
+    field("profilePhoneField")->setText("05339998877");
+    field("profileCertificateField")->setText("TSE-ASN-2026-0001");
+    field("profileEmailField")->setText("ahmet.kaya@qorin");
     test::waitFor(screen->saveProfile());
-    EXPECT_EQ(screen->emailField()->errorText(), "Geçerli bir e-posta adresi girin");
-    screen->emailField()->setText("ahmet.kaya@qorin-demo.com");
+    EXPECT_EQ(field("profileEmailField")->errorText(), "Geçerli bir e-posta adresi girin");
+    field("profileEmailField")->setText("ahmet.kaya@qorin-demo.com");
     fieldShot(&nav, "technician_profile_edit.png");
     test::waitFor(screen->saveProfile());
     EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::view) << w.snack(screen).toStdString();
@@ -490,22 +504,25 @@ TEST(TechnicianProfile, SavesTheEditableFieldsAndChangesThePasswordAfterTheCheck
     // it, also in a session signed in long ago (the backend takes it with the current one)
     w.b.server.sql("UPDATE auth.sessions SET created_at = now() - interval '2 days'");
     screen->setFace(TechnicianProfileScreen::Face::password);
-    screen->currentPasswordField()->setText("yanlis-sifre");
-    screen->newPasswordField()->setText("yeni-sifre-1");
-    screen->repeatPasswordField()->setText("yeni-sifre-2");
+    ASSERT_TRUE(field("currentPasswordField") && field("newPasswordField") && field("repeatPasswordField"));
+    field("currentPasswordField")->setText("yanlis-sifre");
+    field("newPasswordField")->setText("yeni-sifre-1");
+    field("repeatPasswordField")->setText("yeni-sifre-2");
     test::waitFor(screen->changePassword());
-    EXPECT_EQ(screen->repeatPasswordField()->errorText(), "Şifreler eşleşmiyor");
-    screen->repeatPasswordField()->setText("yeni-sifre-1");
+    EXPECT_EQ(field("repeatPasswordField")->errorText(), "Şifreler eşleşmiyor");
+    field("repeatPasswordField")->setText("yeni-sifre-1");
     fieldShot(&nav, "technician_profile_password.png");
     test::waitFor(screen->changePassword());
     EXPECT_TRUE(w.snack(screen).startsWith("Şifre değiştirilirken hata oluştu: ")) << w.snack(screen).toStdString();
     EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::password);
-    EXPECT_EQ(screen->currentPasswordField()->text(), "yanlis-sifre");
-    screen->currentPasswordField()->setText(me.password);
+    EXPECT_EQ(field("currentPasswordField")->text(), "yanlis-sifre");
+    field("currentPasswordField")->setText(me.password);
     test::waitFor(screen->changePassword());
     EXPECT_EQ(w.snack(screen), "Şifre başarıyla değiştirildi");
     EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::view);
-    EXPECT_TRUE(screen->currentPasswordField()->text().isEmpty());
+    screen->setFace(TechnicianProfileScreen::Face::password);
+    ASSERT_TRUE(field("currentPasswordField"));
+    EXPECT_TRUE(field("currentPasswordField")->text().isEmpty());
     w.b.settle();
     AuthProvider again(w.b.registry, w.b.authOptions());
     // he signs in with his new number from now on
@@ -519,10 +536,12 @@ TEST(TechnicianProfile, WithoutATechnicianRecordTheSaveSaysSo)
     FieldWorld w("buildingManager");
     PageNavigator nav;
     auto* screen = w.onStack(nav, new TechnicianProfileScreen(w.deps()));
-    EXPECT_EQ(screen->nameField()->text(), w.auth->currentUser()->name);
     screen->setFace(TechnicianProfileScreen::Face::edit);
-    screen->phoneField()->setText("05551112233");
-    screen->emailField()->setText("ayse@firma.com");
+    const auto field = [screen](const char* name) { return test::shownChild<FormTextField>(screen, name); };
+    ASSERT_TRUE(field("profileNameField") && field("profilePhoneField") && field("profileEmailField"));
+    EXPECT_EQ(field("profileNameField")->text(), w.auth->currentUser()->name);
+    field("profilePhoneField")->setText("05551112233");
+    field("profileEmailField")->setText("ayse@firma.com");
     test::waitFor(screen->saveProfile());
     EXPECT_EQ(w.snack(screen), "Profil güncellenirken hata oluştu: Teknisyen bulunamadı");
     EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::edit);

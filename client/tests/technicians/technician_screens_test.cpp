@@ -30,6 +30,7 @@
 
 #include "support/first_answers.h"
 #include "support/transfer_timeout.h"
+#include "support/widget_finders.h"
 #include "utils/logger.h"
 
 #include <QComboBox>
@@ -41,6 +42,12 @@
 using namespace home_test;
 
 namespace {
+
+// The technician form's controls as the manager finds them: a field by its
+// key, the active switch and the save button by their names.
+FormTextField* formField(QWidget* form, const QString& key) { return test::shownChild<FormTextField>(form, key); }
+ToggleSwitch* activeSwitchOf(QWidget* form) { return test::shownChild<ToggleSwitch>(form, QStringLiteral("activeSwitch")); }
+QPushButton* saveButtonOf(QWidget* form) { return test::shownChild<QPushButton>(form, QStringLiteral("saveButton")); }
 
 struct TechnicianWorld : HomeWorld {
     QTemporaryDir dir;
@@ -105,6 +112,7 @@ struct TechnicianWorld : HomeWorld {
     const NavigationEntry* current() const { return routes.stack().currentEntry(); }
     static void type(FormTextField* field, const QString& value)
     {
+        ASSERT_TRUE(field) << "no such field on the screen";
         field->lineEdit()->selectAll();
         QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
         QTest::keyClicks(field->lineEdit(), value);
@@ -242,14 +250,14 @@ TEST(TechnicianListScreen, ListsTheActiveTechniciansWithTheMonthsFiguresInEachVi
                       to.toUtf8() + "'"));
     technicianShot(screen.get(), "technician_list_desktop_table.png");
 
-    screen->toggleGroupByStatus();
+    screen->groupingButton("groupByStatus")->click();
     screen->chooseStatus(TechnicianStatusFilter::all);
     EXPECT_GE(screen->groupedView()->groupCount(), 1);
     technicianShot(screen.get(), "technician_list_desktop_grouped.png");
-    screen->toggleGroupByStatus();
+    screen->groupingButton("groupByStatus")->click();
     screen->setListView(false);
     EXPECT_EQ(screen->listView()->shownView(), screen->gridView());
-    EXPECT_FALSE(screen->groupButton()->isVisible());
+    EXPECT_FALSE(screen->groupingButton("groupByStatus")->isVisible());
     technicianShot(screen.get(), "technician_list_desktop_cards.png");
 
     screen->setSearch("zzzz-yok");
@@ -292,10 +300,10 @@ TEST(TechnicianListScreen, EveryTechnicianIsListedAndAPassiveOneIsOpenedAndReact
         EXPECT_EQ(screen->listView()->countBadge()->text(), QString("%1 Teknisyen").arg(c.listed));
     }
     // grouped with "Tümü": the active ones, then "Pasif Teknisyenler"
-    screen->toggleGroupByStatus();
+    screen->groupingButton("groupByStatus")->click();
     EXPECT_EQ(screen->groupedView()->groupCount(), 2);
     technicianShot(screen.get(), "technician_list_desktop_grouped_passive.png");
-    screen->toggleGroupByStatus();
+    screen->groupingButton("groupByStatus")->click();
 
     // the passive technician opens, and his form turns him active again
     screen->chooseStatus(TechnicianStatusFilter::inactive);
@@ -313,12 +321,12 @@ TEST(TechnicianListScreen, EveryTechnicianIsListedAndAPassiveOneIsOpenedAndReact
     TechnicianFormScreen form(w.deps(), passive, ScreenContext::page(&w.b.registry));
     form.resize(420, 860);
     form.show();
-    EXPECT_FALSE(form.activeSwitch()->isChecked());
+    EXPECT_FALSE(activeSwitchOf(&form)->isChecked());
     // Burak has no identity number yet: the form asks for one
-    TechnicianWorld::type(form.identityField(), "23456789138");
-    TechnicianWorld::type(form.emailField(), "burak.sahin@firma.test");
+    TechnicianWorld::type(formField(&form, "identifyNumber"), "23456789138");
+    TechnicianWorld::type(formField(&form, "email"), "burak.sahin@firma.test");
     ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
-    form.activeSwitch()->click();
+    activeSwitchOf(&form)->click();
     test::waitFor(form.saveTechnician());
     EXPECT_EQ(w.text("SELECT is_active::text FROM public.profiles WHERE id = $1::uuid", {burak.toUtf8()}), "true");
 }
@@ -381,6 +389,9 @@ TEST(TechnicianListScreen, SmallScreenListFiltersAtOnceAndExportsWriteTheFiles)
     ASSERT_TRUE(waitUntil([&] { return TechnicianWorld::settled(*screen); }));
     EXPECT_EQ(screen->mobileModel()->itemCount(), screen->filteredTechnicians().size());
     technicianShot(screen.get(), "technician_list_small.png");
+    // the filter button beside the search shows the count of filters
+    QAbstractButton* filterButton = test::buttonWithTip(screen.get(), "Filtreleme Seçenekleri");
+    ASSERT_TRUE(filterButton);
 
     AppDialog* dialog = screen->showFilterDialog();
     auto* status = dialog->findChild<QComboBox*>("status");
@@ -389,9 +400,9 @@ TEST(TechnicianListScreen, SmallScreenListFiltersAtOnceAndExportsWriteTheFiles)
     answer(dialog, "İptal");
     // Applied at once and kept after "İptal".
     EXPECT_EQ(screen->filters().status, TechnicianStatusFilter::inactive);
-    EXPECT_EQ(screen->filterButton()->text(), "1");
+    EXPECT_EQ(filterButton->text(), "1");
     screen->setSearch("x");
-    EXPECT_EQ(screen->filterButton()->text(), "2");
+    EXPECT_EQ(filterButton->text(), "2");
 
     // The bar's menu: its four entries, and each runs the list's own action.
     auto* bar = screen->findChild<AppBarBase*>();
@@ -403,7 +414,7 @@ TEST(TechnicianListScreen, SmallScreenListFiltersAtOnceAndExportsWriteTheFiles)
     bar->chooseMenuEntry("reset_filters");
     EXPECT_EQ(screen->filters().status, TechnicianStatusFilter::active);
     EXPECT_TRUE(screen->filters().search.isEmpty());
-    EXPECT_TRUE(screen->filterButton()->text().isEmpty());
+    EXPECT_TRUE(filterButton->text().isEmpty());
     // "Yenile" counts the figures again past the kept ones.
     bar->chooseMenuEntry("refresh");
     EXPECT_TRUE(TechnicianListScreen::statistics().due.isEmpty());
@@ -432,30 +443,30 @@ TEST(TechnicianFormScreen, ANewTechnicianIsCheckedTypedAndSaved)
     TechnicianFormScreen form(w.deps(), std::nullopt, w.desktop());
     form.resize(1200, 800);
     form.show();
-    EXPECT_EQ(form.phoneField()->text(), "05");
-    EXPECT_FALSE(form.saveButton()->isEnabled());
+    EXPECT_EQ(formField(&form, "phone")->text(), "05");
+    EXPECT_FALSE(saveButtonOf(&form)->isEnabled());
 
     // A phone that belongs to another account is refused by its check.
-    TechnicianWorld::type(form.phoneField(), "5331000011");
-    EXPECT_EQ(form.phoneField()->text(), "05331000011");
+    TechnicianWorld::type(formField(&form, "phone"), "5331000011");
+    EXPECT_EQ(formField(&form, "phone")->text(), "05331000011");
     ASSERT_TRUE(waitUntil([&] { return form.check(TechnicianFormScreen::Field::phone).done; }));
     EXPECT_TRUE(form.check(TechnicianFormScreen::Field::phone).error.has_value());
     // Typing the phone shows the messages of the other empty fields.
-    EXPECT_EQ(form.nameField()->errorText(), "Lütfen ad soyad girin");
+    EXPECT_EQ(formField(&form, "name")->errorText(), "Lütfen ad soyad girin");
 
-    TechnicianWorld::type(form.nameField(), "deniz ak");
-    EXPECT_EQ(form.nameField()->text(), "Deniz Ak");
-    TechnicianWorld::type(form.identityField(), "01234567890");
+    TechnicianWorld::type(formField(&form, "name"), "deniz ak");
+    EXPECT_EQ(formField(&form, "name")->text(), "Deniz Ak");
+    TechnicianWorld::type(formField(&form, "identifyNumber"), "01234567890");
     ASSERT_TRUE(waitUntil([&] { return form.check(TechnicianFormScreen::Field::identity).done; }));
     EXPECT_EQ(form.check(TechnicianFormScreen::Field::identity).error.value_or(""), "TC kimlik numarası geçersiz");
-    TechnicianWorld::type(form.identityField(), "123-456-789-50");
-    EXPECT_EQ(form.identityField()->text(), "12345678950");
-    TechnicianWorld::type(form.phoneField(), "05339990011");
-    TechnicianWorld::type(form.emailField(), "deniz.ak@firma.test");
+    TechnicianWorld::type(formField(&form, "identifyNumber"), "123-456-789-50");
+    EXPECT_EQ(formField(&form, "identifyNumber")->text(), "12345678950");
+    TechnicianWorld::type(formField(&form, "phone"), "05339990011");
+    TechnicianWorld::type(formField(&form, "email"), "deniz.ak@firma.test");
     ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
     technicianShot(&form, "technician_form_desktop_new.png");
 
-    form.saveButton()->click();
+    saveButtonOf(&form)->click();
     // where the first password went is said before the detail opens
     AppDialog* told = openDialog();
     ASSERT_TRUE(told);
@@ -499,12 +510,12 @@ TEST(TechnicianFormScreen, TheManagerIsToldWhereTheFirstPasswordWent)
         form.resize(1200, 800);
         form.show();
         const QString phone = QStringLiteral("0533999001%1").arg(++n);
-        TechnicianWorld::type(form.nameField(), "Deniz Ak");
-        TechnicianWorld::type(form.identityField(), "12345678950");
-        TechnicianWorld::type(form.phoneField(), phone);
-        TechnicianWorld::type(form.emailField(), QStringLiteral("deniz%1@firma.test").arg(n));
+        TechnicianWorld::type(formField(&form, "name"), "Deniz Ak");
+        TechnicianWorld::type(formField(&form, "identifyNumber"), "12345678950");
+        TechnicianWorld::type(formField(&form, "phone"), phone);
+        TechnicianWorld::type(formField(&form, "email"), QStringLiteral("deniz%1@firma.test").arg(n));
         ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
-        form.saveButton()->click();
+        saveButtonOf(&form)->click();
         AppDialog* told = openDialog();
         ASSERT_TRUE(told);
         EXPECT_FALSE(told->isDismissible()) << "closed only by its button";
@@ -547,10 +558,10 @@ TEST(TechnicianFormScreen, AnAccountOpenedAgainIsOpenedOnce)
         TechnicianFormScreen form(w.deps(), std::nullopt, w.desktop());
         form.resize(1200, 800);
         form.show();
-        TechnicianWorld::type(form.nameField(), "Deniz Ak");
-        TechnicianWorld::type(form.identityField(), "12345678950");
-        TechnicianWorld::type(form.phoneField(), "05339990011");
-        TechnicianWorld::type(form.emailField(), "deniz.ak@firma.test");
+        TechnicianWorld::type(formField(&form, "name"), "Deniz Ak");
+        TechnicianWorld::type(formField(&form, "identifyNumber"), "12345678950");
+        TechnicianWorld::type(formField(&form, "phone"), "05339990011");
+        TechnicianWorld::type(formField(&form, "email"), "deniz.ak@firma.test");
         ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
         const QString opening = QStringLiteral("POST /functions/v1/customer-operations");
         test::answerFirstAs(*w.b.held, c.answer, opening);
@@ -559,7 +570,7 @@ TEST(TechnicianFormScreen, AnAccountOpenedAgainIsOpenedOnce)
         const QByteArray accounts = "SELECT count(*) FROM auth.users WHERE email = 'deniz.ak@firma.test' "
                                     "OR email LIKE '05339990011@%'";
         w.b.held->clearSeen();
-        QTest::mouseClick(form.saveButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButtonOf(&form), Qt::LeftButton);
         if (c.answer == FirstAnswer::refused) {
             ASSERT_TRUE(waitUntil([&] { return !w.snack(&form).isEmpty(); }));
             EXPECT_TRUE(w.snack(&form).contains("Hesap açılamaz")) << w.snack(&form).toStdString();
@@ -592,17 +603,17 @@ TEST(TechnicianFormScreen, EditingAcceptsTheOwnValuesAndSavesTheNameAndStatus)
     form.show();
     // Stored values need no check; Burak has no identity number yet, so one is asked for.
     EXPECT_FALSE(form.canSave());
-    TechnicianWorld::type(form.identityField(), "10000000146"); // Ahmet's
+    TechnicianWorld::type(formField(&form, "identifyNumber"), "10000000146"); // Ahmet's
     ASSERT_TRUE(waitUntil([&] { return form.check(TechnicianFormScreen::Field::identity).done; }));
     EXPECT_TRUE(form.check(TechnicianFormScreen::Field::identity).error.has_value());
     EXPECT_FALSE(form.canSave());
-    TechnicianWorld::type(form.identityField(), "23456789138");
-    TechnicianWorld::type(form.emailField(), "burak.sahin@firma.test");
+    TechnicianWorld::type(formField(&form, "identifyNumber"), "23456789138");
+    TechnicianWorld::type(formField(&form, "email"), "burak.sahin@firma.test");
     // His own phone is accepted even though the backend knows it.
-    TechnicianWorld::type(form.phoneField(), "05331000013");
+    TechnicianWorld::type(formField(&form, "phone"), "05331000013");
     ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
-    TechnicianWorld::type(form.nameField(), "Burak Yildiz");
-    form.activeSwitch()->click();
+    TechnicianWorld::type(formField(&form, "name"), "Burak Yildiz");
+    activeSwitchOf(&form)->click();
     technicianShot(&form, "technician_form_small_edit.png");
     test::waitFor(form.saveTechnician());
     EXPECT_EQ(w.text("SELECT name || '|' || identity_number || '|' || is_active::text FROM public.profiles WHERE id = $1::uuid",
@@ -632,7 +643,7 @@ TEST(TechnicianFormScreen, TheActiveSwitchKeepsADeactivatedTechnicianOutUntilItI
         form.resize(420, 860);
         form.show();
         EXPECT_TRUE(waitUntil([&] { return form.canSave(); }));
-        form.activeSwitch()->click();
+        activeSwitchOf(&form)->click();
         test::waitFor(form.saveTechnician());
     };
     const Technician shown = w.loaded("Kaan Demir");
@@ -657,7 +668,7 @@ TEST(TechnicianFormScreen, ACheckThatCannotBeMadeBlocksSavingWithItsMessage)
     form.show();
     // the demo address passes the form's rule: only the identity check below blocks the save
     ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
-    TechnicianWorld::type(form.identityField(), "23456789138");
+    TechnicianWorld::type(formField(&form, "identifyNumber"), "23456789138");
     ASSERT_TRUE(waitUntil([&] { return form.check(TechnicianFormScreen::Field::identity).done; }));
     EXPECT_EQ(form.check(TechnicianFormScreen::Field::identity).error.value_or(""), "TC kontrol edilemedi, lütfen tekrar deneyin");
     EXPECT_FALSE(form.canSave());
@@ -680,11 +691,11 @@ TEST(TechnicianFormScreen, ADemoTechnicianSavedWithHisStoredEmailUnchangedIsSave
         TechnicianFormScreen form(w.deps(), stored, w.desktop());
         form.resize(1200, 800);
         form.show();
-        EXPECT_EQ(form.emailField()->text(), stored.email);
-        ASSERT_TRUE(waitUntil([&] { return form.canSave(); })) << form.emailField()->errorText().toStdString();
+        EXPECT_EQ(formField(&form, "email")->text(), stored.email);
+        ASSERT_TRUE(waitUntil([&] { return form.canSave(); })) << formField(&form, "email")->errorText().toStdString();
         EXPECT_TRUE(TechnicianFormScreen::matchesEmailPattern(stored.email)) << stored.email.toStdString();
         EXPECT_TRUE(Validators::isValidTCIdentityNumber(stored.identifyNumber)) << stored.identifyNumber.toStdString();
-        TechnicianWorld::type(form.certificateField(), "TSE-ASN-2025-0042");
+        TechnicianWorld::type(formField(&form, "certificateNumber"), "TSE-ASN-2025-0042");
         test::waitFor(form.saveTechnician());
         EXPECT_EQ(w.snack(&form), "");
         EXPECT_TRUE(w.current() && w.current()->screenType() == "detail") << "the save did not end on the detail page";

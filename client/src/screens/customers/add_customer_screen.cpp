@@ -3,6 +3,7 @@
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
+#include "components/form_page.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -71,6 +72,16 @@ QWidget* addCustomerBullet(const QString& text)
     return row;
 }
 
+// "Temizle", which empties the form: the manager's and the technician's alike.
+QPushButton* resetFormButton(int height)
+{
+    auto* reset = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18), QStringLiteral("Temizle"));
+    reset->setObjectName(QStringLiteral("resetForm"));
+    reset->setProperty("variant", QStringLiteral("outlined"));
+    reset->setMinimumHeight(height);
+    return reset;
+}
+
 QString addCustomerBuildingNames(const Customer& c)
 {
     QStringList names;
@@ -85,24 +96,8 @@ QString addCustomerCountHtml(const Customer& c)
     return QStringLiteral("Bina Sayısı: <b style='color:%1'>%2</b>").arg(color).arg(c.buildings.size());
 }
 
-// A card of the technician's form: its icon and title over its rows.
-QFrame* quickAddCard(const QString& name, const QString& icon, const QString& title, QLabel** titleLabel = nullptr)
-{
-    auto* card = new QFrame;
-    card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; }").arg(name));
-    auto* column = Box::column(card, {16, 14, 16, 14}, 10);
-    auto* head = new QHBoxLayout;
-    auto* mark = new QLabel;
-    mark->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 22));
-    head->addWidget(mark);
-    QLabel* label = AppTypography::titleMedium().withColor(AppColors::primary).withWeight(QFont::Bold).label(title);
-    head->addWidget(label, 1);
-    if (titleLabel)
-        *titleLabel = label;
-    column->addLayout(head);
-    return card;
-}
+// The cards of the technician's form.
+const CustomerFormCard kQuickCard{.framed = false, .margins = {16, 14, 16, 14}, .spacing = 10};
 
 } // namespace
 
@@ -161,12 +156,9 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
         f->addWidget(m_sms);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        m_reset = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18), QStringLiteral("Temizle"));
-        m_reset->setObjectName(QStringLiteral("resetForm"));
-        m_reset->setProperty("variant", QStringLiteral("outlined"));
-        m_reset->setMinimumHeight(44);
-        connect(m_reset, &QPushButton::clicked, this, &AddCustomerScreen::resetForm);
-        buttons->addWidget(m_reset);
+        QPushButton* reset = resetFormButton(44);
+        connect(reset, &QPushButton::clicked, this, &AddCustomerScreen::resetForm);
+        buttons->addWidget(reset);
         m_save->setButtonIcon(AppIcons::icon(QStringLiteral("person_add"), Qt::white, 18));
         m_save->setMinimumWidth(250);
         buttons->addWidget(m_save);
@@ -188,15 +180,7 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
             column->addWidget(w);
     }
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    auto* layout = Box::column(this, {0, 0, 0, 0});
-    if (isDesktop())
-        layout->addWidget(scroll);
-    else
-        layout->addWidget(new PageScaffold(new CustomAppBar({.title = QStringLiteral("Yeni Müşteri")}), scroll));
+    formPage(this, page, QStringLiteral("Yeni Müşteri"));
     connect(m_fields, &NewCustomerFields::changed, this, &AddCustomerScreen::redraw);
     redraw();
 }
@@ -214,7 +198,8 @@ QWidget* AddCustomerScreen::buildQuickPage()
                             .arg(AppColors::primary.name()));
     auto* column = Box::column(page, {16, 16, 16, 16}, 14);
 
-    QFrame* type = quickAddCard(QStringLiteral("customerTypeCard"), QStringLiteral("person"), QStringLiteral("Müşteri Tipi"));
+    QFrame* type = customerFormCard(QStringLiteral("customerTypeCard"), QStringLiteral("person"), QStringLiteral("Müşteri Tipi"),
+                                    kQuickCard);
     m_companySwitch = new QCheckBox(QStringLiteral("Kurumsal Müşteri"));
     m_companySwitch->setObjectName(QStringLiteral("companySwitch"));
     m_companyNote = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
@@ -223,14 +208,14 @@ QWidget* AddCustomerScreen::buildQuickPage()
     connect(m_companySwitch, &QCheckBox::toggled, this, [this](bool on) { m_fields->setCompany(on); });
     column->addWidget(type);
 
-    QFrame* personal = quickAddCard(QStringLiteral("personalCard"), QStringLiteral("person"),
-                                    QStringLiteral("Kişisel Bilgiler"), &m_personalTitle);
+    QFrame* personal = customerFormCard(QStringLiteral("personalCard"), QStringLiteral("person"),
+                                        QStringLiteral("Kişisel Bilgiler"), kQuickCard, &m_personalTitle);
     for (QWidget* w : std::initializer_list<QWidget*>{m_fields->name(), m_fields->identity(), m_fields->company()})
         personal->layout()->addWidget(w);
     column->addWidget(personal);
 
-    QFrame* contact = quickAddCard(QStringLiteral("contactCard"), QStringLiteral("contact_phone"),
-                                   QStringLiteral("İletişim Bilgileri"));
+    QFrame* contact = customerFormCard(QStringLiteral("contactCard"), QStringLiteral("contact_phone"),
+                                       QStringLiteral("İletişim Bilgileri"), kQuickCard);
     contact->layout()->addWidget(m_fields->phone());
     m_landline = new QLabel(QStringLiteral("Bu numara cep telefonu değil. SMS bildirimleri gönderilemeyecektir."));
     m_landline->setObjectName(QStringLiteral("landlineNote"));
@@ -249,18 +234,15 @@ QWidget* AddCustomerScreen::buildQuickPage()
     column->addWidget(contact);
 
     auto* buttons = new QHBoxLayout;
-    m_reset = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18), QStringLiteral("Temizle"));
-    m_reset->setObjectName(QStringLiteral("resetForm"));
-    m_reset->setProperty("variant", QStringLiteral("outlined"));
-    m_reset->setMinimumHeight(46);
-    connect(m_reset, &QPushButton::clicked, this, &AddCustomerScreen::resetForm);
+    QPushButton* reset = resetFormButton(46);
+    connect(reset, &QPushButton::clicked, this, &AddCustomerScreen::resetForm);
     m_save = new BusyButton(QStringLiteral("Müşteri Ekle"), BusyButton::Spinner::replacesIcon);
     m_save->setObjectName(QStringLiteral("submitCustomer"));
     m_save->setButtonIcon(AppIcons::icon(QStringLiteral("person_add"), Qt::white, 18));
     m_save->setSpinnerColor(Qt::white);
     m_save->setMinimumHeight(46);
     startsRequest(m_save, [this] { return saveCustomer(); });
-    buttons->addWidget(m_reset, 1);
+    buttons->addWidget(reset, 1);
     buttons->addWidget(m_save, 2);
     column->addLayout(buttons);
     column->addStretch(1);
@@ -364,15 +346,15 @@ QWidget* AddCustomerScreen::buildTypeBox()
     auto* row = new QHBoxLayout;
     m_individual = new QRadioButton(QStringLiteral("Bireysel"));
     m_individual->setObjectName(QStringLiteral("individual"));
-    m_company = new QRadioButton(QStringLiteral("Kurumsal"));
-    m_company->setObjectName(QStringLiteral("corporate"));
+    auto* corporate = new QRadioButton(QStringLiteral("Kurumsal"));
+    corporate->setObjectName(QStringLiteral("corporate"));
     m_individual->setChecked(true);
     auto* group = new QButtonGroup(box);
     group->addButton(m_individual);
-    group->addButton(m_company);
-    connect(m_company, &QRadioButton::toggled, this, [this](bool on) { m_fields->setCompany(on); });
+    group->addButton(corporate);
+    connect(corporate, &QRadioButton::toggled, this, [this](bool on) { m_fields->setCompany(on); });
     row->addWidget(m_individual);
-    row->addWidget(m_company);
+    row->addWidget(corporate);
     row->addStretch(1);
     column->addLayout(row);
     return box;

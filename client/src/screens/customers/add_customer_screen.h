@@ -39,23 +39,10 @@ public:
     ~AddCustomerScreen() override;
 
     NewCustomerFields* fields() const { return m_fields; }
-    QRadioButton* individualChoice() const { return m_individual; }
-    QRadioButton* companyChoice() const { return m_company; }
-    QCheckBox* smsBox() const { return m_sms; }
-    BusyButton* saveButton() const { return m_save; }
-    QPushButton* resetButton() const { return m_reset; }
-    QPushButton* selectButton() const { return m_selectButton; }
-    QLineEdit* selectorSearch() const { return m_selectorSearch; }
-    QListWidget* selectorList() const { return m_selectorList; }
-    QWidget* selector() const { return m_selector; }
     const std::optional<Customer>& selectedOldCustomer() const { return m_selectedOld; }
     const QList<Customer>& selectorCustomers() const { return m_filtered; }
     bool isSaving() const { return m_isSaving; }
     bool isLoadingCustomers() const { return m_isLoadingCustomers; }
-    // The technician's form: its company switch, e-mail notice and landline note.
-    QCheckBox* companySwitch() const { return m_companySwitch; }
-    QCheckBox* emailBox() const { return m_emailBox; }
-    QLabel* landlineNote() const { return m_landline; }
     // The technician's button waits for a complete entry.
     bool canSubmit() const;
     void setEmailNotification(bool on);
@@ -90,10 +77,8 @@ private:
     std::shared_ptr<CustomerService> m_service;
     NewCustomerFields* m_fields = nullptr;
     QRadioButton* m_individual = nullptr;
-    QRadioButton* m_company = nullptr;
     QCheckBox* m_sms = nullptr;
     BusyButton* m_save = nullptr;
-    QPushButton* m_reset = nullptr;
     QPushButton* m_selectButton = nullptr;
     QPushButton* m_clearChoice = nullptr;
     QFrame* m_selectionCard = nullptr;

@@ -1,15 +1,20 @@
 #include "screens/customers/customer_form_support.h"
 
+#include "components/box_layouts.h"
 #include "components/form_field.h"
 #include "services/core/backend_client.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
+#include "theme/app_typography.h"
 #include "utils/data_sanitizer.h"
 #include "utils/logger.h"
 #include "utils/phone_auth_helper.h"
 #include "utils/validators.h"
 
 #include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
@@ -78,6 +83,26 @@ QString creationErrorMessage(const QString& error, bool lowerCase, bool uniqueCo
 }
 
 } // namespace CustomerFormRules
+
+QFrame* customerFormCard(const QString& name, const QString& icon, const QString& title, const CustomerFormCard& look,
+                         QLabel** titleLabel)
+{
+    auto* card = new QFrame;
+    card->setObjectName(name);
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; %2border-radius: 12px; }")
+                            .arg(name, look.framed ? QStringLiteral("border: 1px solid #E0E0E0; ") : QString()));
+    auto* column = Box::column(card, look.margins, look.spacing);
+    auto* head = new QHBoxLayout;
+    auto* mark = new QLabel;
+    mark->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 22));
+    head->addWidget(mark);
+    QLabel* label = AppTypography::titleMedium().withColor(AppColors::primary).withWeight(QFont::Bold).label(title);
+    head->addWidget(label, 1);
+    if (titleLabel)
+        *titleLabel = label;
+    column->addLayout(head);
+    return card;
+}
 
 UniquenessCheck::Texts UniquenessCheck::phoneTexts()
 {

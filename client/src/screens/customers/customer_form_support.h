@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QMargins>
 #include <QObject>
 #include <QString>
 
@@ -14,6 +15,8 @@
 class BackendClient;
 class FormTextField;
 class QAction;
+class QFrame;
+class QLabel;
 class QTimer;
 
 // The rules the two add-customer forms share: the input handling of the
@@ -50,6 +53,18 @@ Customer newCustomerRecord(const Entry& entry, const QString& customerCode, cons
 QString creationErrorMessage(const QString& error, bool lowerCase = true, bool uniqueConstraint = true);
 
 } // namespace CustomerFormRules
+
+// A white rounded card of the customer forms: the brand-coloured icon and
+// title over the card's rows (the card's layout is their column). The
+// manager's edit form frames it; the technician's quick form does not.
+struct CustomerFormCard {
+    bool framed = true;
+    QMargins margins;
+    int spacing = 0;
+};
+// `titleLabel`, when given, receives the title (a title the form changes).
+QFrame* customerFormCard(const QString& name, const QString& icon, const QString& title, const CustomerFormCard& look,
+                         QLabel** titleLabel = nullptr);
 
 // A uniqueness check of one field against the backend (customer-operations
 // "validatePhoneUniqueness" or "validateIdentityNumberUniqueness", called

@@ -224,7 +224,6 @@ void CustomerListScreen::chooseDistrict(const std::optional<QString>& district) 
 void CustomerListScreen::chooseStatus(CustomerStatusFilter status) { m_status->set(status); }
 void CustomerListScreen::chooseSort(CustomerSort sort) { m_sort->set(sort); }
 void CustomerListScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
-void CustomerListScreen::toggleGroupByDistrict() { m_model->toggleGrouping(QStringLiteral("groupByDistrict")); }
 
 void CustomerListScreen::setListView(bool listView)
 {
@@ -238,8 +237,6 @@ void CustomerListScreen::setListView(bool listView)
 }
 
 const QList<Customer>& CustomerListScreen::customers() const { return m_store->customers(); }
-bool CustomerListScreen::groupByDistrict() const { return m_model->isGrouped(QStringLiteral("groupByDistrict")); }
-QToolButton* CustomerListScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByDistrict")); }
 
 void CustomerListScreen::showCustomerDetails(const Customer& customer)
 {
@@ -311,16 +308,16 @@ void CustomerListScreen::buildDesktop()
 
 void CustomerListScreen::buildSmallScreen()
 {
-    m_viewButton = m_views->addMobileViewSwitch([this](bool listView) { setListView(listView); });
-    m_filterButton = m_views->addMobileFilterButton([this] { showFilterDialog(); }, [this] { return CLR::activeFilterCount(m_filters); });
+    m_views->addMobileViewSwitch([this](bool listView) { setListView(listView); });
+    m_views->addMobileFilterButton([this] { showFilterDialog(); }, [this] { return CLR::activeFilterCount(m_filters); });
     m_list->setMobileLoadingView(ListScreenView::loadingNote(
         {QStringLiteral("Veriler yükleniyor..."), QStringLiteral("Liste hazır olur olmaz güncellenecek.")}));
     addListPage(this, QStringLiteral("Müşteriler"), m_list,
                 {.refresh = [this] { QCoro::connect(refreshData(), this, [] {}); },
                  .resetFilters = [this] { resetFilters(); },
                  .exports = [this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); }});
-    m_addButton = floatingAddButton(this, QStringLiteral("addCustomerButton"), QStringLiteral("Müşteri Ekle"));
-    connect(m_addButton, &QToolButton::clicked, this, &CustomerListScreen::addCustomer);
+    QToolButton* add = floatingAddButton(this, QStringLiteral("addCustomerButton"), QStringLiteral("Müşteri Ekle"));
+    connect(add, &QToolButton::clicked, this, &CustomerListScreen::addCustomer);
 }
 
 // ------------------------------------------------------------------ dialogs

@@ -22,7 +22,6 @@
 #include <optional>
 
 class AppDialog;
-class QToolButton;
 
 // The managers' list of all customers: its rows are its store's (the copy a
 // returning manager sees at once, the buildings of customers that came
@@ -43,7 +42,6 @@ public:
     const CustomerListRules::Filters& filters() const { return m_filters; }
     // The rows are the store's.
     CustomerListStore& store() const { return *m_store; }
-    bool groupByDistrict() const;
 
     // "Yenile": the copy is no longer served.
     OwnedTask<void> refreshData();
@@ -55,7 +53,6 @@ public:
     void chooseSort(CustomerSort sort);
     void toggleSortDirection();
     void setListView(bool listView);
-    void toggleGroupByDistrict();
     void showCustomerDetails(const Customer& customer);
     void addCustomer();
     QDialog* showColumnVisibilityDialog();
@@ -64,12 +61,6 @@ public:
     // Exports.
     OwnedTask<void> exportToExcel();
     OwnedTask<void> exportToPdf();
-
-    // Views (tests).
-    QToolButton* groupButton() const;
-    QToolButton* filterButton() const { return m_filterButton; }
-    QToolButton* viewButton() const { return m_viewButton; }
-    QToolButton* addButton() const { return m_addButton; }
 
     QVariantMap viewState() const override;
 
@@ -97,7 +88,4 @@ private:
     ListValue<CustomerStatusFilter>* m_status = nullptr;
     ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    QToolButton* m_filterButton = nullptr;
-    QToolButton* m_viewButton = nullptr;
-    QToolButton* m_addButton = nullptr;
 };

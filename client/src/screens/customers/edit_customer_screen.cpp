@@ -3,11 +3,13 @@
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
+#include "components/form_page.h"
 #include "components/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
+#include "screens/customers/customer_form_support.h"
 #include "services/customer_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -29,20 +31,8 @@
 
 namespace {
 
-QFrame* editCustomerCard(const QString& name, const QString& icon, const QString& title)
-{
-    auto* card = new QFrame;
-    card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }").arg(name));
-    auto* column = Box::column(card, {20, 16, 20, 16}, 12);
-    auto* head = new QHBoxLayout;
-    auto* mark = new QLabel;
-    mark->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 22));
-    head->addWidget(mark);
-    head->addWidget(AppTypography::titleMedium().withColor(AppColors::primary).withWeight(QFont::Bold).label(title), 1);
-    column->addLayout(head);
-    return card;
-}
+// The edit form's framed cards.
+const CustomerFormCard kEditCard{.framed = true, .margins = {20, 16, 20, 16}, .spacing = 12};
 
 // One switch row: the title and a subtitle, the switch at the end.
 QWidget* editCustomerSwitchRow(const QString& title, QLabel* subtitle, ToggleSwitch* toggle)
@@ -57,10 +47,6 @@ QWidget* editCustomerSwitchRow(const QString& title, QLabel* subtitle, ToggleSwi
     return row;
 }
 
-const QStringList kEditCustomerTexts{QStringLiteral("fullName"), QStringLiteral("phone"), QStringLiteral("email"),
-                                     QStringLiteral("identityNumber"), QStringLiteral("title"),
-                                     QStringLiteral("companyName")};
-
 } // namespace
 
 EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer customer, const ScreenContext& context,
@@ -73,23 +59,30 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
     if (m_deps.customers && m_deps.functions && m_deps.cache)
         m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
 
-    m_fullName = new FormTextField({.label = QStringLiteral("Ad Soyad *"), .hint = QStringLiteral("Ad ve soyadı girin")});
-    m_phone = new FormTextField({.label = QStringLiteral("Telefon *"), .hint = QStringLiteral("Telefon numarasını girin"),
-                                 .inputHints = Qt::ImhDialableCharactersOnly});
-    m_email = new FormTextField({.label = QStringLiteral("E-posta *"), .hint = QStringLiteral("E-posta adresini girin"),
-                                 .inputHints = Qt::ImhEmailCharactersOnly});
-    m_identity = new FormTextField({.label = QStringLiteral("TC Kimlik No"),
+    // The keys are the saved state's.
+    m_fields.add(QStringLiteral("fullName"),
+                 new FormTextField({.label = QStringLiteral("Ad Soyad *"), .hint = QStringLiteral("Ad ve soyadı girin")}))
+        ->setText(m_customer.fullName);
+    m_fields.add(QStringLiteral("phone"),
+                 new FormTextField({.label = QStringLiteral("Telefon *"), .hint = QStringLiteral("Telefon numarasını girin"),
+                                    .inputHints = Qt::ImhDialableCharactersOnly}))
+        ->setText(m_customer.phone);
+    m_fields.add(QStringLiteral("email"),
+                 new FormTextField({.label = QStringLiteral("E-posta *"), .hint = QStringLiteral("E-posta adresini girin"),
+                                    .inputHints = Qt::ImhEmailCharactersOnly}))
+        ->setText(m_customer.email);
+    m_fields.add(QStringLiteral("identityNumber"),
+                 new FormTextField({.label = QStringLiteral("TC Kimlik No"),
                                     .hint = QStringLiteral("TC kimlik numarasını girin (İsteğe bağlı)"),
-                                    .inputHints = Qt::ImhDigitsOnly});
-    m_title = new FormTextField({.label = QStringLiteral("Ünvan"), .hint = QStringLiteral("Ünvanı girin (Örn: Site Yöneticisi)")});
-    m_companyName = new FormTextField({.label = QStringLiteral("Firma Adı *"), .hint = QStringLiteral("Firma adını girin")});
-    m_fullName->setText(m_customer.fullName);
-    m_phone->setText(m_customer.phone);
-    m_email->setText(m_customer.email);
-    m_identity->setText(m_customer.identityNumber);
-    m_title->setText(m_customer.title.isEmpty() ? QStringLiteral("Site Yöneticisi") : m_customer.title);
+                                    .inputHints = Qt::ImhDigitsOnly}))
+        ->setText(m_customer.identityNumber);
+    m_fields.add(QStringLiteral("title"),
+                 new FormTextField({.label = QStringLiteral("Ünvan"), .hint = QStringLiteral("Ünvanı girin (Örn: Site Yöneticisi)")}))
+        ->setText(m_customer.title.isEmpty() ? QStringLiteral("Site Yöneticisi") : m_customer.title);
+    m_companyName = m_fields.add(QStringLiteral("companyName"),
+                                 new FormTextField({.label = QStringLiteral("Firma Adı *"), .hint = QStringLiteral("Firma adını girin")}));
     m_companyName->setText(m_customer.companyName);
-    for (FormTextField* f : {m_fullName, m_phone, m_email, m_identity, m_title, m_companyName})
+    for (FormTextField* f : m_fields.all())
         connect(f->lineEdit(), &QLineEdit::textChanged, this, &EditCustomerScreen::markChanged);
 
     auto* page = new QWidget;
@@ -112,12 +105,14 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
     h->addLayout(headTexts, 1);
     column->addWidget(header);
 
-    QFrame* basic = editCustomerCard(QStringLiteral("basicInfoCard"), QStringLiteral("person_outline"), QStringLiteral("Temel Bilgiler"));
-    for (FormTextField* f : {m_fullName, m_phone, m_email, m_identity, m_title})
-        basic->layout()->addWidget(f);
+    QFrame* basic = customerFormCard(QStringLiteral("basicInfoCard"), QStringLiteral("person_outline"),
+                                     QStringLiteral("Temel Bilgiler"), kEditCard);
+    for (FormTextField* f : m_fields.all())
+        if (f != m_companyName)
+            basic->layout()->addWidget(f);
 
-    QFrame* notices = editCustomerCard(QStringLiteral("notificationCard"), QStringLiteral("notifications_none"),
-                                       QStringLiteral("Bildirim Ayarları"));
+    QFrame* notices = customerFormCard(QStringLiteral("notificationCard"), QStringLiteral("notifications_none"),
+                                       QStringLiteral("Bildirim Ayarları"), kEditCard);
     m_sms = new ToggleSwitch;
     m_sms->setObjectName(QStringLiteral("smsSwitch"));
     m_sms->setChecked(m_customer.smsNotification);
@@ -143,7 +138,8 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
             redraw();
         });
 
-    QFrame* company = editCustomerCard(QStringLiteral("companyCard"), QStringLiteral("business"), QStringLiteral("Firma Bilgileri"));
+    QFrame* company = customerFormCard(QStringLiteral("companyCard"), QStringLiteral("business"),
+                                       QStringLiteral("Firma Bilgileri"), kEditCard);
     m_companyBox = new QCheckBox(QStringLiteral("Firma mı?"));
     m_companyBox->setObjectName(QStringLiteral("isCompany"));
     m_companyBox->setChecked(m_customer.isCompany);
@@ -175,29 +171,16 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
     column->addWidget(m_save, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidget(page);
-    auto* layout = Box::column(this, {0, 0, 0, 0});
-    if (isDesktop())
-        layout->addWidget(m_scroll);
-    else
-        layout->addWidget(new PageScaffold(new CustomAppBar({.title = QStringLiteral("Müşteri Düzenle")}), m_scroll));
+    m_scroll = formPage(this, page, QStringLiteral("Müşteri Düzenle"));
     m_changesMade = false;
     redraw();
 }
 
 EditCustomerScreen::~EditCustomerScreen() = default;
 
-FormTextField* EditCustomerScreen::field(const QString& key) const
-{
-    const QList<FormTextField*> fields{m_fullName, m_phone, m_email, m_identity, m_title, m_companyName};
-    const qsizetype i = kEditCustomerTexts.indexOf(key);
-    return i < 0 ? nullptr : fields[i];
-}
-
 void EditCustomerScreen::onFirstFrame() { restoreState(); }
+
+QString EditCustomerScreen::typed(const QString& key) const { return m_fields.text(key).trimmed(); }
 
 void EditCustomerScreen::markChanged()
 {
@@ -219,9 +202,7 @@ QVariantMap EditCustomerScreen::viewState() const
 {
     if (!isDesktop())
         return {};
-    QVariantMap state;
-    for (const QString& key : kEditCustomerTexts)
-        state.insert(key, field(key)->text());
+    QVariantMap state = m_fields.texts();
     state.insert(QStringLiteral("isCompany"), m_companyBox->isChecked());
     state.insert(QStringLiteral("smsNotification"), m_sms->isChecked());
     state.insert(QStringLiteral("emailNotification"), m_emailSwitch->isChecked());
@@ -240,9 +221,7 @@ void EditCustomerScreen::restoreState()
     if (saved.isEmpty() || saved.text(QStringLiteral("customerId")) != std::optional<QString>(m_customer.id))
         return;
     Logger::info(QStringLiteral("EditCustomerScreen: State restored from navigation"));
-    for (const QString& key : kEditCustomerTexts)
-        if (saved.values().contains(key))
-            field(key)->setText(saved.text(key).value_or(QString()));
+    m_fields.restoreTexts(saved);
     const auto flag = [&saved](const QString& key, QAbstractButton* button) {
         if (const std::optional<bool> v = saved.flag(key))
             button->setChecked(*v);
@@ -267,27 +246,29 @@ void EditCustomerScreen::restoreState()
 bool EditCustomerScreen::validate()
 {
     bool ok = true;
-    const auto mark = [&ok](FormTextField* f, const QString& message) {
-        f->setErrorText(message);
+    const auto mark = [this, &ok](const QString& key, const QString& message) {
+        m_fields.at(key)->setErrorText(message);
         if (!message.isEmpty())
             ok = false;
     };
-    const QString name = m_fullName->text().trimmed();
-    mark(m_fullName, name.isEmpty() ? QStringLiteral("Lütfen ad soyad girin")
-                     : name.size() <= 2 ? QStringLiteral("Ad soyad en az 3 karakter olmalıdır")
-                                        : QString());
-    mark(m_phone, m_phone->text().trimmed().isEmpty() ? QStringLiteral("Lütfen telefon numarası girin") : QString());
-    const QString email = m_email->text().trimmed();
-    mark(m_email, email.isEmpty() ? QStringLiteral("Lütfen e-posta adresi girin")
-                  : !email.contains(QLatin1Char('@')) ? QStringLiteral("Lütfen geçerli e-posta adresi girin")
-                                                      : QString());
-    const QString identity = m_identity->text().trimmed();
+    const QString name = typed(QStringLiteral("fullName"));
+    mark(QStringLiteral("fullName"), name.isEmpty() ? QStringLiteral("Lütfen ad soyad girin")
+                                     : name.size() <= 2 ? QStringLiteral("Ad soyad en az 3 karakter olmalıdır")
+                                                        : QString());
+    mark(QStringLiteral("phone"),
+         typed(QStringLiteral("phone")).isEmpty() ? QStringLiteral("Lütfen telefon numarası girin") : QString());
+    const QString email = typed(QStringLiteral("email"));
+    mark(QStringLiteral("email"), email.isEmpty() ? QStringLiteral("Lütfen e-posta adresi girin")
+                                  : !email.contains(QLatin1Char('@')) ? QStringLiteral("Lütfen geçerli e-posta adresi girin")
+                                                                      : QString());
+    const QString identity = typed(QStringLiteral("identityNumber"));
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    mark(m_identity, !identity.isEmpty() && !digits.match(identity).hasMatch()
-                         ? QStringLiteral("TC Kimlik No sadece rakamlardan oluşmalıdır")
-                         : QString());
+    mark(QStringLiteral("identityNumber"), !identity.isEmpty() && !digits.match(identity).hasMatch()
+                                               ? QStringLiteral("TC Kimlik No sadece rakamlardan oluşmalıdır")
+                                               : QString());
     if (m_companyBox->isChecked())
-        mark(m_companyName, m_companyName->text().trimmed().isEmpty() ? QStringLiteral("Lütfen firma adı girin") : QString());
+        mark(QStringLiteral("companyName"),
+             typed(QStringLiteral("companyName")).isEmpty() ? QStringLiteral("Lütfen firma adı girin") : QString());
     else
         m_companyName->setErrorText(QString());
     return ok;
@@ -302,13 +283,13 @@ OwnedTask<void> EditCustomerScreen::saveChanges()
     redraw();
     const bool company = m_companyBox->isChecked();
     Customer::Changes changes;
-    changes.fullName = m_fullName->text().trimmed();
-    changes.phone = m_phone->text().trimmed();
-    changes.email = m_email->text().trimmed();
-    changes.identityNumber = m_identity->text().trimmed();
-    changes.title = m_title->text().trimmed();
+    changes.fullName = typed(QStringLiteral("fullName"));
+    changes.phone = typed(QStringLiteral("phone"));
+    changes.email = typed(QStringLiteral("email"));
+    changes.identityNumber = typed(QStringLiteral("identityNumber"));
+    changes.title = typed(QStringLiteral("title"));
     changes.isCompany = company;
-    changes.companyName = company ? m_companyName->text().trimmed() : QString();
+    changes.companyName = company ? typed(QStringLiteral("companyName")) : QString();
     changes.smsNotification = m_sms->isChecked();
     changes.emailNotification = m_emailSwitch->isChecked();
     changes.isActive = m_active->isChecked();

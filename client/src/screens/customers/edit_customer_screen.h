@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/keyed_text_fields.h"
 #include "layouts/screen.h"
 #include "models/customer.h"
 #include "screens/customers/customer_screen_deps.h"
@@ -11,7 +12,6 @@
 
 class BusyButton;
 class CustomerService;
-class FormTextField;
 class QCheckBox;
 class QLabel;
 class QScrollArea;
@@ -25,12 +25,6 @@ public:
     EditCustomerScreen(CustomerScreenDeps deps, Customer customer, const ScreenContext& context, QWidget* parent = nullptr);
     ~EditCustomerScreen() override;
 
-    FormTextField* field(const QString& key) const;
-    QCheckBox* companyBox() const { return m_companyBox; }
-    ToggleSwitch* smsSwitch() const { return m_sms; }
-    ToggleSwitch* emailSwitch() const { return m_emailSwitch; }
-    ToggleSwitch* activeSwitch() const { return m_active; }
-    BusyButton* saveButton() const { return m_save; }
     bool changesMade() const { return m_changesMade; }
     bool isSaving() const { return m_isSaving; }
 
@@ -45,19 +39,16 @@ protected:
 
 private:
     void restoreState();
+    // A field's text without its surrounding spaces.
+    QString typed(const QString& key) const;
     void markChanged();
     void redraw();
 
     CustomerScreenDeps m_deps;
     Customer m_customer;
     std::shared_ptr<CustomerService> m_service;
-    FormTextField* m_fullName = nullptr;
-    FormTextField* m_phone = nullptr;
-    FormTextField* m_email = nullptr;
-    FormTextField* m_identity = nullptr;
-    FormTextField* m_title = nullptr;
-    FormTextField* m_companyName = nullptr;
-    QLabel* m_companyLabel = nullptr;
+    KeyedTextFields m_fields;
+    FormTextField* m_companyName = nullptr; // shown for a company only
     QCheckBox* m_companyBox = nullptr;
     ToggleSwitch* m_sms = nullptr;
     ToggleSwitch* m_emailSwitch = nullptr;
@@ -67,5 +58,4 @@ private:
     QScrollArea* m_scroll = nullptr;
     bool m_changesMade = false;
     bool m_isSaving = false;
-    bool m_restoring = false;
 };

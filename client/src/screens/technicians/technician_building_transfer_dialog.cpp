@@ -102,9 +102,9 @@ TechnicianBuildingTransferDialog::TechnicianBuildingTransferDialog(TechnicianScr
     selectRow->addWidget(m_filteredText);
     column->addLayout(selectRow);
 
-    m_listHost = new QWidget;
-    m_list = Box::column(m_listHost, {0, 0, 0, 0}, 4);
-    QScrollArea* scroll = verticalScrollArea(m_listHost, this);
+    auto* listHost = new QWidget;
+    m_list = Box::column(listHost, {0, 0, 0, 0}, 4);
+    QScrollArea* scroll = verticalScrollArea(listHost, this);
     scroll->setObjectName(QStringLiteral("transferList"));
     scroll->setStyleSheet(QStringLiteral("#transferList { border: 1px solid #EEEEEE; border-radius: 8px; }"));
     column->addWidget(scroll, 1);
@@ -316,20 +316,18 @@ void TechnicianBuildingTransferDialog::redraw()
 void TechnicianBuildingTransferDialog::redrawList()
 {
     TPP::clearColumn(m_list);
-    m_rowBoxes.clear();
-    m_listMessage = nullptr;
     const QList<Building> shown = filteredBuildings();
     if (m_busy) {
         m_list->addWidget(TPP::centredProgress(QStringLiteral("transferProgress")), 1);
         return;
     }
     if (shown.isEmpty()) {
-        m_listMessage = AppTypography::bodyMedium().withColor(AppColors::textSecondary)
-                            .label(m_searchText.isEmpty() ? QStringLiteral("Bu teknisyene ait aktif yapı bulunmuyor")
-                                                          : QStringLiteral("Arama kriterlerine uygun yapı bulunamadı"));
-        m_listMessage->setObjectName(QStringLiteral("transferListMessage"));
-        m_listMessage->setAlignment(Qt::AlignCenter);
-        m_list->addWidget(m_listMessage, 1);
+        QLabel* message = AppTypography::bodyMedium().withColor(AppColors::textSecondary)
+                              .label(m_searchText.isEmpty() ? QStringLiteral("Bu teknisyene ait aktif yapı bulunmuyor")
+                                                            : QStringLiteral("Arama kriterlerine uygun yapı bulunamadı"));
+        message->setObjectName(QStringLiteral("transferListMessage"));
+        message->setAlignment(Qt::AlignCenter);
+        m_list->addWidget(message, 1);
         return;
     }
     for (const Building& b : shown) {
@@ -340,7 +338,6 @@ void TechnicianBuildingTransferDialog::redrawList()
         box->setObjectName(QStringLiteral("transferRowBox_") + b.id);
         box->setChecked(isSelected(b));
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_rowBoxes.append(box);
         line->addWidget(box);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);

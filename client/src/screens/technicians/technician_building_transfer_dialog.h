@@ -40,17 +40,6 @@ public:
     const QList<Building>& selectedBuildings() const { return m_selected; }
     const QList<Technician>& targetTechnicians() const { return m_targets; }
     const std::optional<Technician>& target() const { return m_target; }
-    // Views (tests).
-    QComboBox* targetChoice() const { return m_targetChoice; }
-    QLineEdit* searchField() const { return m_search; }
-    QCheckBox* selectAllBox() const { return m_selectAllBox; }
-    QLabel* selectAllLabel() const { return m_selectAllText; }
-    QLabel* filteredLabel() const { return m_filteredText; }
-    QLabel* listMessage() const { return m_listMessage; }
-    QLabel* selectionSummary() const { return m_summary; }
-    QPushButton* transferButton() const { return m_transfer; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QList<QCheckBox*> rowBoxes() const { return m_rowBoxes; }
 
 private:
     bool isSelected(const Building& b) const;
@@ -73,10 +62,7 @@ private:
     QLabel* m_selectAllText = nullptr;
     QLabel* m_filteredText = nullptr;
     QVBoxLayout* m_list = nullptr;
-    QWidget* m_listHost = nullptr;
-    QLabel* m_listMessage = nullptr;
     QLabel* m_summary = nullptr;
     QPushButton* m_transfer = nullptr;
     QPushButton* m_cancel = nullptr;
-    QList<QCheckBox*> m_rowBoxes;
 };

@@ -424,7 +424,7 @@ OwnedTask<void> TechnicianBuildingsListScreen::showFilterDialog()
 
 // -------------------------------------------------------------------- views
 
-QWidget* TechnicianBuildingsListScreen::shownBody() const { return m_stack->currentWidget(); }
+QWidget* TechnicianBuildingsListScreen::shownBody() const { return m_page.stack->currentWidget(); }
 
 void TechnicianBuildingsListScreen::build()
 {
@@ -438,7 +438,6 @@ void TechnicianBuildingsListScreen::build()
     bar->setObjectName(QStringLiteral("technicianBuildingsListAppBar"));
 
     auto* header = new QFrame;
-    m_header = header;
     header->setObjectName(QStringLiteral("buildingsListHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#buildingsListHeader { background: %1; border-bottom-left-radius: 20px; "
@@ -466,16 +465,10 @@ void TechnicianBuildingsListScreen::build()
                                           "font-size: 10px; font-weight: 700; }"));
     row->addWidget(filterHost);
 
-    const TPP::ListPage list =
-        TPP::listPage(QStringLiteral("buildingsList"), header, QStringLiteral("business"), QStringLiteral("Yapı bulunamadı"), this);
-    m_stack = list.stack;
-    m_loadingView = list.loading;
-    m_emptyView = list.empty;
-    m_listView = list.list;
-    m_listColumn = list.column;
-    QWidget* page = list.page;
+    m_page = TPP::listPage(QStringLiteral("buildingsList"), header, QStringLiteral("business"), QStringLiteral("Yapı bulunamadı"),
+                           this);
     auto* layout = Box::column(this, {0, 0, 0, 0});
-    layout->addWidget(new PageScaffold(bar, page));
+    layout->addWidget(new PageScaffold(bar, m_page.page));
 }
 
 void TechnicianBuildingsListScreen::redraw()
@@ -483,16 +476,12 @@ void TechnicianBuildingsListScreen::redraw()
     const int active = m_filters.activeCount();
     m_badge->setVisible(active > 0);
     m_badge->setText(QString::number(active));
-    m_header->setVisible(!m_busy);
-    TPP::clearColumn(m_listColumn);
     m_cards.clear();
-    if (m_busy) {
-        m_stack->setCurrentWidget(m_loadingView);
+    if (!m_page.redrawn(m_busy))
         return;
-    }
     const QList<Building> shown = filteredBuildings();
     if (shown.isEmpty()) {
-        m_stack->setCurrentWidget(m_emptyView);
+        m_page.showEmpty();
         return;
     }
     ExpandableBuildingCardDeps cardDeps{TPP::placeLinks(m_deps)};
@@ -510,8 +499,7 @@ void TechnicianBuildingsListScreen::redraw()
             },
             cardDeps);
         m_cards.append(card);
-        m_listColumn->addWidget(card);
+        m_page.column->addWidget(card);
     }
-    m_listColumn->addStretch(1);
-    m_stack->setCurrentWidget(m_listView);
+    m_page.showCards();
 }

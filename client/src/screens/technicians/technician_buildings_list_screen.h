@@ -4,6 +4,7 @@
 #include "models/building.h"
 #include "models/user.h"
 #include "screens/buildings/building_view_rules.h"
+#include "screens/technicians/technician_page_parts.h"
 #include "screens/technicians/technician_screen_deps.h"
 #include "utils/owned_task.h"
 
@@ -16,9 +17,7 @@
 class CustomSearchBar;
 class ExpandableBuildingCard;
 class QLabel;
-class QStackedLayout;
 class QToolButton;
-class QVBoxLayout;
 
 // The active buildings a technician may browse, with their primary
 // technicians, narrowed by text, technician, district and this period's
@@ -91,11 +90,6 @@ private:
     CustomSearchBar* m_search = nullptr;
     QToolButton* m_filterButton = nullptr;
     QLabel* m_badge = nullptr;
-    QWidget* m_header = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_loadingView = nullptr;
-    QWidget* m_emptyView = nullptr;
-    QWidget* m_listView = nullptr;
-    QVBoxLayout* m_listColumn = nullptr;
+    TechnicianPageParts::ListPage m_page;
     QList<ExpandableBuildingCard*> m_cards;
 };

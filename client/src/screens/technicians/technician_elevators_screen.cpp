@@ -220,11 +220,11 @@ ExpandableElevatorCardDeps TechnicianElevatorsScreen::cardDeps() const
     return d;
 }
 
-QWidget* TechnicianElevatorsScreen::shownBody() const { return m_stack->currentWidget(); }
+QWidget* TechnicianElevatorsScreen::shownBody() const { return m_page.stack->currentWidget(); }
 
 QString TechnicianElevatorsScreen::emptyText() const
 {
-    QLabel* l = elevatorEmptyLabel(m_emptyView);
+    QLabel* l = elevatorEmptyLabel(m_page.empty);
     return l ? l->text() : QString();
 }
 
@@ -266,36 +266,24 @@ void TechnicianElevatorsScreen::build()
     auto* header = new CommonFilterHeader(QStringLiteral("Asansör Ara..."), 124,
                                           [this](const QString& text) { setSearch(text); },
                                           {m_districtChoice, m_labelChoice, m_sortChoice});
-    m_header = header;
     m_search = header->searchBar();
 
-    const TPP::ListPage list =
-        TPP::listPage(QStringLiteral("technicianElevators"), header, QStringLiteral("elevator"), QString(), this);
-    m_stack = list.stack;
-    m_loadingView = list.loading;
-    m_emptyView = list.empty;
-    m_listView = list.list;
-    m_listColumn = list.column;
-    QWidget* page = list.page;
+    m_page = TPP::listPage(QStringLiteral("technicianElevators"), header, QStringLiteral("elevator"), QString(), this);
     auto* layout = Box::column(this, {0, 0, 0, 0});
-    layout->addWidget(new PageScaffold(bar, page));
+    layout->addWidget(new PageScaffold(bar, m_page.page));
 }
 
 void TechnicianElevatorsScreen::redraw()
 {
-    m_header->setVisible(!m_busy);
-    TPP::clearColumn(m_listColumn);
     m_cards.clear();
-    if (m_busy) {
-        m_stack->setCurrentWidget(m_loadingView);
+    if (!m_page.redrawn(m_busy))
         return;
-    }
     const QList<Elevator> shown = filteredElevators();
     if (shown.isEmpty()) {
-        if (QLabel* l = elevatorEmptyLabel(m_emptyView))
+        if (QLabel* l = elevatorEmptyLabel(m_page.empty))
             l->setText(m_elevators.isEmpty() ? QStringLiteral("Size atanmış asansör bulunamadı")
                                              : QStringLiteral("Filtrelere uygun asansör bulunamadı"));
-        m_stack->setCurrentWidget(m_emptyView);
+        m_page.showEmpty();
         return;
     }
     const ExpandableElevatorCardDeps deps = cardDeps();
@@ -310,8 +298,7 @@ void TechnicianElevatorsScreen::redraw()
             },
             m_cache.contains(e.buildingId) ? std::optional<Building>(m_cache.value(e.buildingId)) : std::nullopt, deps);
         m_cards.append(card);
-        m_listColumn->addWidget(card);
+        m_page.column->addWidget(card);
     }
-    m_listColumn->addStretch(1);
-    m_stack->setCurrentWidget(m_listView);
+    m_page.showCards();
 }

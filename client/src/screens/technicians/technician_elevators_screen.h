@@ -4,6 +4,7 @@
 #include "models/building.h"
 #include "models/elevator.h"
 #include "screens/technicians/expandable_elevator_card.h"
+#include "screens/technicians/technician_page_parts.h"
 #include "screens/technicians/technician_screen_deps.h"
 #include "utils/owned_task.h"
 
@@ -14,8 +15,6 @@
 
 class CommonFilterDropdown;
 class CustomSearchBar;
-class QStackedLayout;
-class QVBoxLayout;
 
 // The elevators given to the signed-in technician, searched, narrowed to a
 // district or a label colour and sorted, each an expandable card; their
@@ -80,12 +79,7 @@ private:
     CommonFilterDropdown* m_districtChoice = nullptr;
     CommonFilterDropdown* m_labelChoice = nullptr;
     CommonFilterDropdown* m_sortChoice = nullptr;
-    QWidget* m_header = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_loadingView = nullptr;
-    QWidget* m_emptyView = nullptr;
-    QWidget* m_listView = nullptr;
-    QVBoxLayout* m_listColumn = nullptr;
+    TechnicianPageParts::ListPage m_page;
     QList<ExpandableElevatorCard*> m_cards;
 };
 

@@ -4,6 +4,7 @@
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
+#include "components/form_page.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "components/toggle_switch.h"
@@ -35,6 +36,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -93,9 +96,9 @@ void TechnicianFormScreen::fillFrom(const Technician& t)
     m_isActive = t.isActive;
     m_active->setChecked(t.isActive);
     // Stored values need no new check.
-    m_identityCheck.done = !t.identifyNumber.isEmpty();
-    m_phoneCheck.done = !t.phone.isEmpty();
-    m_emailCheck.done = !t.email.isEmpty();
+    checked(Field::identity).check.done = !t.identifyNumber.isEmpty();
+    checked(Field::phone).check.done = !t.phone.isEmpty();
+    checked(Field::email).check.done = !t.email.isEmpty();
 }
 
 // ------------------------------------------------------------------- layout
@@ -117,19 +120,19 @@ void TechnicianFormScreen::build()
                     [this](const QString&) { return emailError(); }, Qt::ImhEmailCharactersOnly);
     m_certificate = field(QStringLiteral("Yeterlilik Belgesi Numarası"), desktop ? QStringLiteral("Belge numarasını girin") : QString(),
                           {});
-    m_name->setObjectName(QStringLiteral("name"));
-    m_identity->setObjectName(QStringLiteral("identifyNumber"));
-    m_phone->setObjectName(QStringLiteral("phone"));
-    m_email->setObjectName(QStringLiteral("email"));
-    m_certificate->setObjectName(QStringLiteral("certificateNumber"));
+    // The keys are the saved state's and the fields' object names.
+    m_texts.add(QStringLiteral("name"), m_name);
+    m_texts.add(QStringLiteral("identifyNumber"), m_identity);
+    m_texts.add(QStringLiteral("phone"), m_phone);
+    m_texts.add(QStringLiteral("email"), m_email);
+    m_texts.add(QStringLiteral("certificateNumber"), m_certificate);
     m_identity->lineEdit()->setMaxLength(11);
     m_phone->lineEdit()->setMaxLength(11);
-    m_identityIcon = new CheckStatusIcon(m_identity, this);
-    m_phoneIcon = new CheckStatusIcon(m_phone, this);
-    m_emailIcon = new CheckStatusIcon(m_email, this);
-    m_identityTimer = technicianFormTimer(this);
-    m_phoneTimer = technicianFormTimer(this);
-    m_emailTimer = technicianFormTimer(this);
+    m_checked = {CheckedField{.field = m_identity}, CheckedField{.field = m_phone}, CheckedField{.field = m_email}};
+    for (CheckedField& c : m_checked) {
+        c.icon = new CheckStatusIcon(c.field, this);
+        c.timer = technicianFormTimer(this);
+    }
 
     connect(m_name->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         // Words capitalised as they are typed.
@@ -148,15 +151,15 @@ void TechnicianFormScreen::build()
     connect(m_phone->lineEdit(), &QLineEdit::textEdited, this, &TechnicianFormScreen::onPhoneEdited);
     connect(m_email->lineEdit(), &QLineEdit::textEdited, this, &TechnicianFormScreen::onEmailEdited);
     connect(m_certificate->lineEdit(), &QLineEdit::textEdited, this, [this] { refresh(); });
-    connect(m_identityTimer, &QTimer::timeout, this, [this] {
+    connect(checked(Field::identity).timer, &QTimer::timeout, this, [this] {
         if (m_identity->text().size() == 11 && !hasLeft())
             QCoro::connect(validateIdentityUnique(m_identity->text()), this, [] {});
     });
-    connect(m_phoneTimer, &QTimer::timeout, this, [this] {
+    connect(checked(Field::phone).timer, &QTimer::timeout, this, [this] {
         if (!hasLeft())
             QCoro::connect(validatePhoneUnique(m_phone->text()), this, [] {});
     });
-    connect(m_emailTimer, &QTimer::timeout, this, [this] {
+    connect(checked(Field::email).timer, &QTimer::timeout, this, [this] {
         if (!hasLeft() && m_email->text() == m_emailAsked && !m_emailAsked.isEmpty())
             QCoro::connect(validateEmailUnique(m_emailAsked), this, [] {});
     });
@@ -170,9 +173,9 @@ void TechnicianFormScreen::build()
         m_isActive = on;
         refresh();
     });
-    m_statusBox = new QFrame;
-    m_statusBox->setObjectName(QStringLiteral("statusBox"));
-    auto* statusLine = new QHBoxLayout(m_statusBox);
+    QWidget* statusBox = new QFrame;
+    statusBox->setObjectName(QStringLiteral("statusBox"));
+    auto* statusLine = new QHBoxLayout(statusBox);
     auto* statusTexts = new QVBoxLayout;
     statusTexts->setSpacing(2);
     if (desktop)
@@ -182,7 +185,7 @@ void TechnicianFormScreen::build()
     statusLine->addLayout(statusTexts, 1);
     statusLine->addWidget(m_active, 0, Qt::AlignVCenter);
     if (desktop)
-        m_statusBox->setStyleSheet(QStringLiteral("#statusBox { border: 1px solid #E0E0E0; border-radius: 8px; }"));
+        statusBox->setStyleSheet(QStringLiteral("#statusBox { border: 1px solid #E0E0E0; border-radius: 8px; }"));
 
     m_save = new BusyButton(QStringLiteral("Kaydet"));
     m_save->setObjectName(QStringLiteral("saveButton"));
@@ -191,7 +194,7 @@ void TechnicianFormScreen::build()
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("technicianFormContent"));
     auto* column = new QVBoxLayout(content);
-    m_title = AppTypography::titleLarge().withColor(AppColors::primary).label(
+    QLabel* title = AppTypography::titleLarge().withColor(AppColors::primary).label(
         isEditing() ? QStringLiteral("Teknisyen Düzenle") : QStringLiteral("Yeni Teknisyen"));
     if (desktop) {
         column->setContentsMargins(24, 24, 24, 24);
@@ -203,7 +206,7 @@ void TechnicianFormScreen::build()
         auto* icon = new QLabel;
         icon->setPixmap(AppIcons::pixmap(QStringLiteral("engineering"), AppColors::primary, 28));
         head->addWidget(icon);
-        head->addWidget(m_title, 1);
+        head->addWidget(title, 1);
         inner->addLayout(head);
         auto* line = new QFrame;
         line->setFrameShape(QFrame::HLine);
@@ -217,7 +220,7 @@ void TechnicianFormScreen::build()
         grid->addWidget(m_phone, 1, 0);
         grid->addWidget(m_email, 1, 1);
         grid->addWidget(m_certificate, 2, 0);
-        grid->addWidget(m_statusBox, 2, 1, Qt::AlignBottom);
+        grid->addWidget(statusBox, 2, 1, Qt::AlignBottom);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, 1);
         inner->addLayout(grid);
@@ -237,26 +240,18 @@ void TechnicianFormScreen::build()
         column->setContentsMargins(16, 16, 16, 16);
         column->setSpacing(12);
         for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_identity), static_cast<QWidget*>(m_phone),
-                           static_cast<QWidget*>(m_email), static_cast<QWidget*>(m_certificate), m_statusBox})
+                           static_cast<QWidget*>(m_email), static_cast<QWidget*>(m_certificate), statusBox})
             column->addWidget(w);
         column->addSpacing(8);
         column->addWidget(m_save);
         column->addStretch(1);
     }
-    m_statusBox->setVisible(isEditing());
-    m_scroll = new QScrollArea;
+    statusBox->setVisible(isEditing());
+    m_scroll = formPage(this, content, title->text());
     m_scroll->setObjectName(QStringLiteral("technicianFormScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidget(content);
-    auto* layout = Box::column(this, {0, 0, 0, 0});
-    if (desktop) {
-        layout->addWidget(m_scroll);
-    } else {
-        m_title->hide();
-        auto* bar = new CustomAppBar({.title = isEditing() ? QStringLiteral("Teknisyen Düzenle") : QStringLiteral("Yeni Teknisyen")});
-        layout->addWidget(new PageScaffold(bar, m_scroll));
-    }
+    // the small screen's app bar holds the title
+    if (!desktop)
+        title->hide();
 }
 
 // ----------------------------------------------------------------- typing
@@ -270,7 +265,7 @@ void TechnicianFormScreen::onIdentityEdited(const QString& text)
         m_identity->lineEdit()->setText(digits);
     // A changed value is not checked until its own check has answered.
     setCheck(Field::identity, false, false, std::nullopt);
-    m_identityTimer->start();
+    checked(Field::identity).timer->start();
 }
 
 void TechnicianFormScreen::onPhoneEdited(const QString& text)
@@ -284,17 +279,17 @@ void TechnicianFormScreen::onPhoneEdited(const QString& text)
     if (digits != text)
         m_phone->lineEdit()->setText(digits);
     setCheck(Field::phone, false, false, std::nullopt);
-    m_phoneTimer->stop();
+    checked(Field::phone).timer->stop();
     validateAll();
     if (typed.size() == 11 && typed.startsWith(QLatin1String("05")))
-        m_phoneTimer->start();
+        checked(Field::phone).timer->start();
 }
 
 void TechnicianFormScreen::onEmailEdited(const QString& text)
 {
     setCheck(Field::email, false, false, std::nullopt);
     m_emailAsked = text;
-    m_emailTimer->start();
+    checked(Field::email).timer->start();
 }
 
 // ------------------------------------------------------------------- rules
@@ -313,7 +308,7 @@ QString TechnicianFormScreen::identityError() const
         return QStringLiteral("TC Kimlik Numarası 11 haneli olmalıdır");
     if (!Validators::isValidTCIdentityNumber(v))
         return QStringLiteral("Geçerli bir TC Kimlik Numarası girin");
-    return m_identityCheck.error.value_or(QString());
+    return check(Field::identity).error.value_or(QString());
 }
 
 QString TechnicianFormScreen::phoneError() const
@@ -328,7 +323,7 @@ QString TechnicianFormScreen::phoneError() const
         return QStringLiteral("Telefon numarası 11 haneden fazla olamaz");
     if (!digits.startsWith(QLatin1String("05")))
         return QStringLiteral("Telefon numarası 05 ile başlamalıdır");
-    return m_phoneCheck.error.value_or(QString());
+    return check(Field::phone).error.value_or(QString());
 }
 
 QString TechnicianFormScreen::emailError() const
@@ -338,15 +333,15 @@ QString TechnicianFormScreen::emailError() const
         return QStringLiteral("E-posta adresi gerekli");
     if (!matchesEmailPattern(v))
         return QStringLiteral("Geçerli bir e-posta adresi girin");
-    return m_emailCheck.error.value_or(QString());
+    return check(Field::email).error.value_or(QString());
 }
 
 bool TechnicianFormScreen::canSave() const
 {
     if (m_saving)
         return false;
-    for (const Check* c : {&m_identityCheck, &m_phoneCheck, &m_emailCheck})
-        if (c->running || c->error || !c->done)
+    for (const CheckedField& c : m_checked)
+        if (c.check.running || c.check.error || !c.check.done)
             return false;
     for (const FormTextField* f : {m_name, m_identity, m_phone, m_email})
         if (f->text().trimmed().isEmpty())
@@ -366,23 +361,23 @@ bool TechnicianFormScreen::validateAll()
 
 const TechnicianFormScreen::Check& TechnicianFormScreen::check(Field field) const
 {
-    return field == Field::identity ? m_identityCheck : field == Field::phone ? m_phoneCheck : m_emailCheck;
+    return m_checked[std::size_t(field)].check;
 }
 
-TechnicianFormScreen::Check& TechnicianFormScreen::checkOf(Field field)
+TechnicianFormScreen::CheckedField& TechnicianFormScreen::checked(Field field)
 {
-    return field == Field::identity ? m_identityCheck : field == Field::phone ? m_phoneCheck : m_emailCheck;
+    return m_checked[std::size_t(field)];
 }
 
 void TechnicianFormScreen::setCheck(Field field, bool running, bool done, std::optional<QString> error)
 {
-    Check& c = checkOf(field);
+    CheckedField& checkedField = checked(field);
+    Check& c = checkedField.check;
     ++c.ticket; // a reply on its way belongs to an older state
     c.running = running;
     c.done = done;
     c.error = std::move(error);
-    FormTextField* f = field == Field::identity ? m_identity : field == Field::phone ? m_phone : m_email;
-    f->setErrorText(c.error.value_or(QString()));
+    checkedField.field->setErrorText(c.error.value_or(QString()));
     refresh();
 }
 
@@ -394,9 +389,8 @@ void TechnicianFormScreen::refresh()
                : c.done  ? CheckStatusIcon::Kind::free
                          : CheckStatusIcon::Kind::none;
     };
-    m_identityIcon->show(iconFor(m_identityCheck));
-    m_phoneIcon->show(iconFor(m_phoneCheck));
-    m_emailIcon->show(iconFor(m_emailCheck));
+    for (const CheckedField& c : m_checked)
+        c.icon->show(iconFor(c.check));
     m_activeText->setText(m_isActive ? QStringLiteral("Teknisyen aktif olarak çalışıyor")
                                      : QStringLiteral("Teknisyen pasif durumda"));
     for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_identity), static_cast<QWidget*>(m_phone),
@@ -418,7 +412,7 @@ OwnedTask<void> TechnicianFormScreen::validateEmailUnique(QString text)
     }
     QPointer<TechnicianFormScreen> self(this);
     setCheck(Field::email, true, false, std::nullopt);
-    const quint64 ticket = m_emailCheck.ticket;
+    const quint64 ticket = check(Field::email).ticket;
     std::optional<QString> error;
     try {
         bool exists = false;
@@ -433,7 +427,7 @@ OwnedTask<void> TechnicianFormScreen::validateEmailUnique(QString text)
         Logger::error(QStringLiteral("Technician email validation error"), std::current_exception());
         error = QStringLiteral("E-posta kontrol edilemedi, lütfen tekrar deneyin");
     }
-    if (!self || hasLeft() || ticket != m_emailCheck.ticket)
+    if (!self || hasLeft() || ticket != check(Field::email).ticket)
         co_return;
     setCheck(Field::email, false, true, error);
 }
@@ -447,7 +441,7 @@ OwnedTask<void> TechnicianFormScreen::validatePhoneUnique(QString text)
     }
     QPointer<TechnicianFormScreen> self(this);
     setCheck(Field::phone, true, false, std::nullopt);
-    const quint64 ticket = m_phoneCheck.ticket;
+    const quint64 ticket = check(Field::phone).ticket;
     BackendClient* client = m_deps.client;
     std::optional<QString> error;
     bool answered = false;
@@ -488,7 +482,7 @@ OwnedTask<void> TechnicianFormScreen::validatePhoneUnique(QString text)
             error = QStringLiteral("Telefon kontrol edilemedi, lütfen tekrar deneyin");
         }
     }
-    if (!self || hasLeft() || ticket != m_phoneCheck.ticket)
+    if (!self || hasLeft() || ticket != check(Field::phone).ticket)
         co_return;
     setCheck(Field::phone, false, true, error);
 }
@@ -505,7 +499,7 @@ OwnedTask<void> TechnicianFormScreen::validateIdentityUnique(QString text)
     }
     QPointer<TechnicianFormScreen> self(this);
     setCheck(Field::identity, true, false, std::nullopt);
-    const quint64 ticket = m_identityCheck.ticket;
+    const quint64 ticket = check(Field::identity).ticket;
     std::optional<QString> error;
     try {
         if (!m_deps.client)
@@ -527,7 +521,7 @@ OwnedTask<void> TechnicianFormScreen::validateIdentityUnique(QString text)
         Logger::error(QStringLiteral("Identity validation error"), std::current_exception());
         error = QStringLiteral("TC kontrol edilemedi, lütfen tekrar deneyin");
     }
-    if (!self || hasLeft() || ticket != m_identityCheck.ticket)
+    if (!self || hasLeft() || ticket != check(Field::identity).ticket)
         co_return;
     setCheck(Field::identity, false, true, error);
 }
@@ -536,11 +530,12 @@ OwnedTask<void> TechnicianFormScreen::validateIdentityUnique(QString text)
 
 OwnedTask<void> TechnicianFormScreen::saveTechnician()
 {
-    if (m_identityCheck.running || m_phoneCheck.running || m_emailCheck.running) {
+    const auto anyCheck = [this](auto holds) { return std::any_of(m_checked.begin(), m_checked.end(), holds); };
+    if (anyCheck([](const CheckedField& c) { return c.check.running; })) {
         SnackBar::show(this, QStringLiteral("Lütfen doğrulama işlemlerinin tamamlanmasını bekleyin"), SnackKind::info, 2000);
         co_return;
     }
-    if (m_identityCheck.error || m_phoneCheck.error || m_emailCheck.error) {
+    if (anyCheck([](const CheckedField& c) { return c.check.error.has_value(); })) {
         SnackBar::show(this, QStringLiteral("Lütfen hataları düzeltin"), SnackKind::error, 2000);
         co_return;
     }
@@ -675,14 +670,11 @@ QVariantMap TechnicianFormScreen::viewState() const
 {
     if (!isDesktop())
         return {};
-    return {{QStringLiteral("name"), m_name->text()},
-            {QStringLiteral("phone"), m_phone->text()},
-            {QStringLiteral("email"), m_email->text()},
-            {QStringLiteral("certificateNumber"), m_certificate->text()},
-            {QStringLiteral("identifyNumber"), m_identity->text()},
-            {QStringLiteral("isActive"), m_isActive},
-            {QStringLiteral("scrollOffset"), m_scroll ? double(m_scroll->verticalScrollBar()->value()) : 0.0},
-            {QStringLiteral("technicianId"), m_technician ? QVariant(m_technician->id) : QVariant()}};
+    QVariantMap state = m_texts.texts();
+    state.insert(QStringLiteral("isActive"), m_isActive);
+    state.insert(QStringLiteral("scrollOffset"), m_scroll ? double(m_scroll->verticalScrollBar()->value()) : 0.0);
+    state.insert(QStringLiteral("technicianId"), m_technician ? QVariant(m_technician->id) : QVariant());
+    return state;
 }
 
 void TechnicianFormScreen::onFirstFrame()
@@ -704,15 +696,7 @@ void TechnicianFormScreen::restoreState()
             return;
         Logger::info(QStringLiteral("TechnicianFormScreen: State restored from navigation"));
         const QVariantMap values = saved.values();
-        const auto text = [&values](const QString& key, FormTextField* field) {
-            if (values.contains(key))
-                field->setText(values.value(key).isNull() ? QString() : values.value(key).toString());
-        };
-        text(QStringLiteral("name"), m_name);
-        text(QStringLiteral("phone"), m_phone);
-        text(QStringLiteral("email"), m_email);
-        text(QStringLiteral("certificateNumber"), m_certificate);
-        text(QStringLiteral("identifyNumber"), m_identity);
+        m_texts.restoreTexts(saved);
         // A restored value that differs from the stored one is checked again.
         const auto recheck = [this](Field field, const QString& value, const QString& stored) {
             if (value != stored || !m_technician)
@@ -721,13 +705,13 @@ void TechnicianFormScreen::restoreState()
         recheck(Field::identity, m_identity->text(), m_technician ? m_technician->identifyNumber : QString());
         recheck(Field::phone, m_phone->text(), m_technician ? m_technician->phone : QString());
         recheck(Field::email, m_email->text(), m_technician ? m_technician->email : QString());
-        if (m_identity->text().size() == 11 && !checkOf(Field::identity).done)
-            m_identityTimer->start();
-        if (!checkOf(Field::phone).done)
-            m_phoneTimer->start();
-        if (!m_email->text().isEmpty() && !checkOf(Field::email).done) {
+        if (m_identity->text().size() == 11 && !check(Field::identity).done)
+            checked(Field::identity).timer->start();
+        if (!check(Field::phone).done)
+            checked(Field::phone).timer->start();
+        if (!m_email->text().isEmpty() && !check(Field::email).done) {
             m_emailAsked = m_email->text();
-            m_emailTimer->start();
+            checked(Field::email).timer->start();
         }
         if (values.contains(QStringLiteral("isActive"))) {
             m_isActive = values.value(QStringLiteral("isActive")).toBool();

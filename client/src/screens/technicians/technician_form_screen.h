@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/keyed_text_fields.h"
 #include "layouts/screen.h"
 #include "models/technician.h"
 #include "screens/technicians/technician_screen_deps.h"
@@ -8,6 +9,7 @@
 #include <QCoroTask>
 #include <QPointer>
 
+#include <array>
 #include <optional>
 
 class BusyButton;
@@ -57,16 +59,6 @@ public:
     OwnedTask<void> validateIdentityUnique(QString text);
     OwnedTask<void> saveTechnician();
 
-    // Views (tests).
-    FormTextField* nameField() const { return m_name; }
-    FormTextField* identityField() const { return m_identity; }
-    FormTextField* phoneField() const { return m_phone; }
-    FormTextField* emailField() const { return m_email; }
-    FormTextField* certificateField() const { return m_certificate; }
-    ToggleSwitch* activeSwitch() const { return m_active; }
-    BusyButton* saveButton() const { return m_save; }
-    QPushButton* cancelButton() const { return m_cancel; }
-
     QVariantMap viewState() const override;
 
 protected:
@@ -79,8 +71,16 @@ private:
     void onIdentityEdited(const QString& text);
     void onPhoneEdited(const QString& text);
     void onEmailEdited(const QString& text);
+    // A checked field: its check's state, its status icon and the pause
+    // after typing before the backend is asked.
+    struct CheckedField {
+        FormTextField* field = nullptr;
+        Check check;
+        CheckStatusIcon* icon = nullptr;
+        QTimer* timer = nullptr;
+    };
     void setCheck(Field field, bool running, bool done, std::optional<QString> error);
-    Check& checkOf(Field field);
+    CheckedField& checked(Field field);
     void refresh();
     bool validateAll();
     void cancel();
@@ -92,12 +92,9 @@ private:
     bool m_isActive = true;
     bool m_saving = false;
     QString m_newRecordId;
-    Check m_identityCheck;
-    Check m_phoneCheck;
-    Check m_emailCheck;
+    std::array<CheckedField, 3> m_checked; // by Field
 
     QScrollArea* m_scroll = nullptr;
-    QLabel* m_title = nullptr;
     FormTextField* m_name = nullptr;
     FormTextField* m_identity = nullptr;
     FormTextField* m_phone = nullptr;
@@ -105,13 +102,7 @@ private:
     FormTextField* m_certificate = nullptr;
     ToggleSwitch* m_active = nullptr;
     QLabel* m_activeText = nullptr;
-    QWidget* m_statusBox = nullptr;
-    CheckStatusIcon* m_identityIcon = nullptr;
-    CheckStatusIcon* m_phoneIcon = nullptr;
-    CheckStatusIcon* m_emailIcon = nullptr;
-    QTimer* m_identityTimer = nullptr;
-    QTimer* m_phoneTimer = nullptr;
-    QTimer* m_emailTimer = nullptr;
+    KeyedTextFields m_texts;
     QString m_emailAsked;
     BusyButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

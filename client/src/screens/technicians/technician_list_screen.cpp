@@ -257,10 +257,6 @@ void TechnicianListScreen::setSearch(const QString& text) { m_search->set(text);
 void TechnicianListScreen::chooseStatus(TechnicianStatusFilter status) { m_status->set(status); }
 void TechnicianListScreen::chooseSort(TechnicianSort sort) { m_sort->set(sort); }
 void TechnicianListScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
-void TechnicianListScreen::toggleGroupByStatus() { m_model->toggleGrouping(QStringLiteral("groupByStatus")); }
-
-bool TechnicianListScreen::groupByStatus() const { return m_model->isGrouped(QStringLiteral("groupByStatus")); }
-QToolButton* TechnicianListScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByStatus")); }
 
 void TechnicianListScreen::openTechnician(const Technician& technician)
 {
@@ -299,8 +295,7 @@ void TechnicianListScreen::buildDesktop()
 
 void TechnicianListScreen::buildSmallScreen()
 {
-    m_filterButton = m_views->addMobileFilterButton([this] { showFilterDialog(); },
-                                                    [this] { return TLR::activeFilterCount(m_filters); });
+    m_views->addMobileFilterButton([this] { showFilterDialog(); }, [this] { return TLR::activeFilterCount(m_filters); });
     addListPage(this, QStringLiteral("Teknisyenler"), m_list,
                 {.refresh = [this] { QCoro::connect(m_store->refresh(), this, [] {}); },
                  .resetFilters = [this] { resetFilters(); },

@@ -21,7 +21,6 @@
 class AppDialog;
 class ProgressDialog;
 class QDialog;
-class QToolButton;
 
 // The managers' list of all technicians with four figures of the current
 // month (due, completed, left out, buildings: the store's, kept for every
@@ -43,7 +42,6 @@ public:
 
     QList<Technician> filteredTechnicians() const;
     const TechnicianListRules::Filters& filters() const { return m_filters; }
-    bool groupByStatus() const;
     bool isStatisticsLoading() const { return statistics().loading; }
     bool isBusy() const { return m_store->isLoading(); }
     // The rows and the figures are the store's.
@@ -53,7 +51,6 @@ public:
     void chooseStatus(TechnicianStatusFilter status);
     void chooseSort(TechnicianSort sort);
     void toggleSortDirection();
-    void toggleGroupByStatus();
     void openTechnician(const Technician& technician);
     void addTechnician();
     QDialog* showColumnVisibilityDialog();
@@ -61,10 +58,6 @@ public:
 
     OwnedTask<void> exportToExcel();
     OwnedTask<void> exportToPdf();
-
-    // Views (tests).
-    QToolButton* groupButton() const;
-    QToolButton* filterButton() const { return m_filterButton; }
 
     QVariantMap viewState() const override;
 
@@ -91,5 +84,4 @@ private:
     ListValue<TechnicianSort>* m_sort = nullptr;
     ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    QToolButton* m_filterButton = nullptr;
 };

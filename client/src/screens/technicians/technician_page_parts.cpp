@@ -110,6 +110,7 @@ ListPage listPage(const QString& prefix, QWidget* header, const QString& emptyIc
                   QWidget* scrollParent)
 {
     ListPage p;
+    p.header = header;
     auto* body = new QWidget;
     p.stack = new QStackedLayout(body);
     p.loading = centredProgress(prefix + QStringLiteral("Loading"));
@@ -128,6 +129,23 @@ ListPage listPage(const QString& prefix, QWidget* header, const QString& emptyIc
     column->addWidget(header);
     column->addWidget(body, 1);
     return p;
+}
+
+bool ListPage::redrawn(bool isLoading) const
+{
+    header->setVisible(!isLoading);
+    clearColumn(column);
+    if (isLoading)
+        stack->setCurrentWidget(loading);
+    return !isLoading;
+}
+
+void ListPage::showEmpty() const { stack->setCurrentWidget(empty); }
+
+void ListPage::showCards() const
+{
+    column->addStretch(1);
+    stack->setCurrentWidget(list);
 }
 
 CardPlaceLinks placeLinks(const TechnicianScreenDeps& deps)

@@ -40,11 +40,19 @@ QWidget* emptyMessage(const QString& objectName, const QString& icon, const QStr
 // progress view, an empty message and a scrolled column of cards.
 struct ListPage {
     QWidget* page = nullptr;
+    QWidget* header = nullptr;
     QStackedLayout* stack = nullptr;
     QWidget* loading = nullptr;
     QWidget* empty = nullptr;
     QWidget* list = nullptr;
     QVBoxLayout* column = nullptr;
+
+    // A redraw's start: the cards cleared, and while loading the header
+    // hidden and the progress shown; false when nothing more is drawn.
+    bool redrawn(bool loading) const;
+    void showEmpty() const;
+    // The column closed under the cards added to it, and shown.
+    void showCards() const;
 };
 ListPage listPage(const QString& prefix, QWidget* header, const QString& emptyIcon, const QString& emptyText,
                   QWidget* scrollParent);

@@ -123,11 +123,10 @@ TechnicianProfileScreen::TechnicianProfileScreen(TechnicianScreenDeps deps, QWid
     page->setStyleSheet(TPP::pageBackground(QStringLiteral("technicianProfilePage")));
     m_stack = new QStackedLayout(page);
     m_progress = TPP::centredProgress(QStringLiteral("profileProgress"));
-    m_viewHost = new QWidget;
-    m_viewColumn = Box::column(m_viewHost, {0, 0, 0, 0});
-    m_edit = buildProfileEditForm();
-    m_password = buildPasswordChangeForm();
-    for (QWidget* w : {m_progress, m_viewHost, m_edit, m_password}) {
+    auto* viewHost = new QWidget;
+    m_viewColumn = Box::column(viewHost, {0, 0, 0, 0});
+    // The stack's order is the faces' indexes the redraw shows.
+    for (QWidget* w : {m_progress, viewHost, buildProfileEditForm(), buildPasswordChangeForm()}) {
         if (w == m_progress) {
             m_stack->addWidget(w);
             continue;
@@ -223,8 +222,25 @@ QString TechnicianProfileScreen::validateConfirmPassword(const QString& value, c
 
 OwnedTask<void> TechnicianProfileScreen::saveProfile()
 {
+    return writeFace({m_email, m_phone}, [this] { return writeProfile(); },
+                     {.done = QStringLiteral("Profil başarıyla güncellendi"),
+                      .logLine = QStringLiteral("TechnicianProfileScreen - Error updating profile"),
+                      .failure = QStringLiteral("Profil güncellenirken hata oluştu: ")});
+}
+
+OwnedTask<void> TechnicianProfileScreen::changePassword()
+{
+    return writeFace({m_current, m_new, m_repeat}, [this] { return writePassword(); },
+                     {.done = QStringLiteral("Şifre başarıyla değiştirildi"),
+                      .logLine = QStringLiteral("TechnicianProfileScreen - Error changing password"),
+                      .failure = QStringLiteral("Şifre değiştirilirken hata oluştu: ")});
+}
+
+OwnedTask<void> TechnicianProfileScreen::writeFace(QList<FormTextField*> fields, std::function<OwnedTask<void>()> write,
+                                                   WriteTexts texts)
+{
     bool valid = true;
-    for (FormTextField* f : {m_email, m_phone})
+    for (FormTextField* f : fields)
         valid = f->validate() && valid;
     if (!valid)
         co_return;
@@ -232,24 +248,15 @@ OwnedTask<void> TechnicianProfileScreen::saveProfile()
     m_busy = true;
     redraw();
     try {
-        const std::optional<User> user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
-        if (!user)
-            throw AppException(QStringLiteral("Kullanıcı bilgisi bulunamadı"));
-        std::optional<Technician> t = m_deps.technicians ? m_deps.technicians->getTechnicianById(user->id) : std::nullopt;
-        if (!t)
-            throw AppException(QStringLiteral("Teknisyen bulunamadı"));
-        t->phone = m_phone->text();
-        t->email = m_email->text();
-        t->certificateNumber = m_certificate->text();
-        co_await m_deps.technicians->updateTechnician(*t);
+        co_await write();
         if (!self)
             co_return;
-        SnackBar::success(this, QStringLiteral("Profil başarıyla güncellendi"), 4000);
+        SnackBar::success(this, texts.done, 4000);
         m_face = Face::view;
     } catch (...) {
-        Logger::error(QStringLiteral("TechnicianProfileScreen - Error updating profile"), std::current_exception());
+        Logger::error(texts.logLine, std::current_exception());
         if (self)
-            showError(QStringLiteral("Profil güncellenirken hata oluştu: ") + TPP::failureText(std::current_exception()));
+            showError(texts.failure + TPP::failureText(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -257,42 +264,36 @@ OwnedTask<void> TechnicianProfileScreen::saveProfile()
     redraw();
 }
 
-OwnedTask<void> TechnicianProfileScreen::changePassword()
+OwnedTask<void> TechnicianProfileScreen::writeProfile()
 {
-    bool valid = true;
-    for (FormTextField* f : {m_current, m_new, m_repeat})
-        valid = f->validate() && valid;
-    if (!valid)
-        co_return;
+    const std::optional<User> user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
+    if (!user)
+        throw AppException(QStringLiteral("Kullanıcı bilgisi bulunamadı"));
+    std::optional<Technician> t = m_deps.technicians ? m_deps.technicians->getTechnicianById(user->id) : std::nullopt;
+    if (!t)
+        throw AppException(QStringLiteral("Teknisyen bulunamadı"));
+    t->phone = m_phone->text();
+    t->email = m_email->text();
+    t->certificateNumber = m_certificate->text();
+    co_await m_deps.technicians->updateTechnician(*t);
+}
+
+OwnedTask<void> TechnicianProfileScreen::writePassword()
+{
     QPointer<TechnicianProfileScreen> self(this);
-    m_busy = true;
-    redraw();
-    try {
-        if (!m_deps.auth || !m_deps.auth->currentUser())
-            throw AppException(QStringLiteral("Oturum açmış kullanıcı bulunamadı"));
-        if (!m_deps.authService || !co_await m_deps.authService->verifyCurrentPassword(m_current->text()))
-            throw AppException(QStringLiteral("Mevcut şifre hatalı"));
-        if (!self)
-            co_return;
-        // Through the holder, so a remembered sign-in keeps working with the new password.
-        if (!co_await m_deps.auth->changePassword(m_new->text(), m_current->text()))
-            throw AppException(self ? m_deps.auth->errorMessage().value_or(QStringLiteral("Şifre değiştirilemedi"))
-                                    : QString());
-        if (!self)
-            co_return;
-        SnackBar::success(this, QStringLiteral("Şifre başarıyla değiştirildi"), 4000);
-        m_face = Face::view;
-        for (FormTextField* f : {m_current, m_new, m_repeat})
-            f->clear();
-    } catch (...) {
-        Logger::error(QStringLiteral("TechnicianProfileScreen - Error changing password"), std::current_exception());
-        if (self)
-            showError(QStringLiteral("Şifre değiştirilirken hata oluştu: ") + TPP::failureText(std::current_exception()));
-    }
+    if (!m_deps.auth || !m_deps.auth->currentUser())
+        throw AppException(QStringLiteral("Oturum açmış kullanıcı bulunamadı"));
+    if (!m_deps.authService || !co_await m_deps.authService->verifyCurrentPassword(m_current->text()))
+        throw AppException(QStringLiteral("Mevcut şifre hatalı"));
     if (!self)
         co_return;
-    m_busy = false;
-    redraw();
+    // Through the holder, so a remembered sign-in keeps working with the new password.
+    if (!co_await m_deps.auth->changePassword(m_new->text(), m_current->text()))
+        throw AppException(self ? m_deps.auth->errorMessage().value_or(QStringLiteral("Şifre değiştirilemedi")) : QString());
+    if (!self)
+        co_return;
+    for (FormTextField* f : {m_current, m_new, m_repeat})
+        f->clear();
 }
 
 void TechnicianProfileScreen::setFace(Face face)

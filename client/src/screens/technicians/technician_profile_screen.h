@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 class FormTextField;
 class QStackedLayout;
 class QVBoxLayout;
@@ -32,14 +34,6 @@ public:
 
     Face face() const { return m_face; }
     bool isBusy() const { return m_busy; }
-    FormTextField* nameField() const { return m_name; }
-    FormTextField* phoneField() const { return m_phone; }
-    FormTextField* emailField() const { return m_email; }
-    FormTextField* certificateField() const { return m_certificate; }
-    FormTextField* identityField() const { return m_identity; }
-    FormTextField* currentPasswordField() const { return m_current; }
-    FormTextField* newPasswordField() const { return m_new; }
-    FormTextField* repeatPasswordField() const { return m_repeat; }
     // The texts the profile view shows now, by the rows' object names.
     QString shownText(const QString& objectName) const;
 
@@ -47,6 +41,16 @@ protected:
     void onFirstFrame() override;
 
 private:
+    struct WriteTexts {
+        QString done;    // the success snack
+        QString logLine;
+        QString failure; // before the failure's own text
+    };
+    // A face's write: its fields checked first (all messages at once), the
+    // page busy meanwhile, then the success and the view, or the failure.
+    OwnedTask<void> writeFace(QList<FormTextField*> fields, std::function<OwnedTask<void>()> write, WriteTexts texts);
+    OwnedTask<void> writeProfile();
+    OwnedTask<void> writePassword();
     void initControllers();
     void redraw();
     QWidget* buildProfileView();
@@ -66,11 +70,8 @@ private:
     FormTextField* m_repeat = nullptr;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_progress = nullptr;
-    QWidget* m_viewHost = nullptr;
     QVBoxLayout* m_viewColumn = nullptr;
     QWidget* m_view = nullptr;
-    QWidget* m_edit = nullptr;
-    QWidget* m_password = nullptr;
 };
 
 // The two module pages that announce a feature of a later update.

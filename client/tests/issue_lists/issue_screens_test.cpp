@@ -3,6 +3,7 @@
 // its refusals) and the technician's assigned issues with their cards.
 #include "home/home_world.h"
 #include "support/list_gestures.h"
+#include "support/widget_finders.h"
 #include "issue_lists/issue_card_categories.h"
 
 #include "components/card_grid.h"
@@ -28,8 +29,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QToolButton>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -504,16 +507,19 @@ TEST(ActiveIssuesScreen, SmallScreenListsEveryIssueWithItsFilterDialog)
     answer(dialog, "Uygula");
     EXPECT_TRUE(page->filters().urgentOnly);
     page->setDates(std::nullopt, FirmTime::wallTime(FirmTime::today(), QTime(0, 0)));
-    EXPECT_EQ(page->filterBadge()->text(), "2");
-    EXPECT_FALSE(page->filterBadge()->isHidden());
-    EXPECT_FALSE(page->dateChip()->isHidden());
-    EXPECT_EQ(page->dateChipText()->text(), "Başlangıç - " + FirmTime::today().toString("dd.MM.yyyy"));
+    auto* filterBadge = page->findChild<QLabel*>("filterBadge");
+    auto* dateChip = page->findChild<QFrame*>("dateChip");
+    ASSERT_TRUE(filterBadge && dateChip);
+    EXPECT_EQ(filterBadge->text(), "2");
+    EXPECT_FALSE(filterBadge->isHidden());
+    EXPECT_FALSE(dateChip->isHidden());
+    EXPECT_EQ(page->findChild<QLabel*>("dateChipText")->text(), "Başlangıç - " + FirmTime::today().toString("dd.MM.yyyy"));
     for (const Issue& i : page->filteredIssues())
         EXPECT_TRUE(i.isUrgent);
     shot(page.get(), "active_issues_small_filtered.png");
     page->findChild<QToolButton*>("dateChipClose")->click();
-    EXPECT_TRUE(page->dateChip()->isHidden());
-    EXPECT_EQ(page->filterBadge()->text(), "1");
+    EXPECT_TRUE(dateChip->isHidden());
+    EXPECT_EQ(filterBadge->text(), "1");
 
     QTest::keyClicks(page->listView()->searchBar()->field(), "zzzz-yok");
     ASSERT_TRUE(waitUntil([&] { return page->filteredIssues().isEmpty(); }));

@@ -290,7 +290,13 @@ TEST(IssueApproval, MaintenanceIssueShowsTheMaintenanceChecklistAndKeepsPlainNot
     auto* screen = new ApproveMaintenanceIssueScreen(w.issue(id), ApprovalDeps::fromRegistry(w.b.registry),
                                                      ScreenContext::page(&w.b.registry));
     w.navigator.push(screen);
+    // while the maintenance loads, a progress ring takes the whole small-screen page
+    auto* scroll = screen->findChild<QScrollArea*>("approvalScroll");
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(screen->isLoading());
+    EXPECT_FALSE(scroll->isVisibleTo(screen));
     ASSERT_TRUE(waitUntil([&] { return screen->maintenance().has_value() && !screen->isLoading(); }));
+    EXPECT_TRUE(scroll->isVisibleTo(screen));
     QStringList titles;
     for (const ChecklistItem& item : screen->checklistItems())
         titles.append(item.title);

@@ -587,7 +587,7 @@ TEST(AssignedIssuesScreen, TechnicianSeesHisOpenIssuesUrgentFirstWithCounts)
     EXPECT_EQ(screen.summaryCount("Acil")->text(), "1");
     EXPECT_EQ(screen.summaryCount("Devam Eden")->text(), "1");
     ASSERT_EQ(screen.cards().size(), 3);
-    EXPECT_EQ(screen.cards()[0]->statusBadge()->text(), "Arızalı - ACİL");
+    EXPECT_EQ(screen.cards()[0]->findChild<QLabel*>("issueCardStatus")->text(), "Arızalı - ACİL");
     // The elevator's data comes with the issue row.
     const QString serial = w.b.server.sql("SELECT coalesce(serial_number, '') FROM public.elevators WHERE id::text = $1",
                                           {w.elevator.toUtf8()}).text(0, 0);
@@ -609,7 +609,7 @@ TEST(AssignedIssuesScreen, TechnicianSeesHisOpenIssuesUrgentFirstWithCounts)
     card->toggleExpansion();
     card->toggleExpansion();
     EXPECT_EQ(card->buildingLoads(), 1);
-    EXPECT_TRUE(card->startButton()->isHidden());
+    EXPECT_TRUE(card->findChild<QPushButton*>("issueCardStart")->isHidden());
     QTest::qWait(300);
     shot(&screen, "assigned_issues_card_open.png");
 
@@ -618,7 +618,7 @@ TEST(AssignedIssuesScreen, TechnicianSeesHisOpenIssuesUrgentFirstWithCounts)
                    {me.toUtf8(), w.elevator.toUtf8()});
     session = {true, w.elevator, true};
     screen.qrSessionChanged();
-    EXPECT_FALSE(card->startButton()->isHidden());
+    EXPECT_FALSE(card->findChild<QPushButton*>("issueCardStart")->isHidden());
     const int loads = screen.fullLoads();
     QPointer<ExpandableIssueCard> started(card);
     test::waitFor(card->startWork());
@@ -630,8 +630,8 @@ TEST(AssignedIssuesScreen, TechnicianSeesHisOpenIssuesUrgentFirstWithCounts)
     EXPECT_TRUE(started->isExpanded());
     EXPECT_EQ(started->buildingLoads(), 1);
     EXPECT_TRUE(started->building().has_value());
-    EXPECT_EQ(started->statusBadge()->text(), "Devam Ediyor");
-    EXPECT_TRUE(started->startButton()->isHidden());
+    EXPECT_EQ(started->findChild<QLabel*>("issueCardStatus")->text(), "Devam Ediyor");
+    EXPECT_TRUE(started->findChild<QPushButton*>("issueCardStart")->isHidden());
 
     // A pull within five minutes reads nothing again.
     auto* pull = screen.findChild<PullToRefresh*>();
@@ -685,9 +685,9 @@ TEST(AssignedIssuesScreen, RouteLinksAreTriedInOrderAndStopAtTheFirstThatOpens)
     ExpandableIssueCard card(issue, deps, "Adres", "İlçe", "");
     card.show();
     EXPECT_FALSE(card.mapButton()->isEnabled());
-    EXPECT_EQ(card.titleLabel()->text(), "Yapı bilgisi yok");
-    EXPECT_EQ(card.buildingRow()->text(), "Bilgi yok");
-    EXPECT_TRUE(card.descriptionBox()->isHidden());
+    EXPECT_EQ(card.findChild<QLabel*>("issueCardTitle")->text(), "Yapı bilgisi yok");
+    EXPECT_EQ(card.findChild<QLabel*>("issueCardBuilding")->text(), "Bilgi yok");
+    EXPECT_TRUE(card.findChild<QWidget*>("issueCardDescription")->isHidden());
     card.toggleExpansion();
     ASSERT_TRUE(waitUntil([&] { return card.building().has_value(); }));
     EXPECT_TRUE(card.mapButton()->isEnabled());
@@ -706,7 +706,7 @@ TEST(AssignedIssuesScreen, RouteLinksAreTriedInOrderAndStopAtTheFirstThatOpens)
     unconfirmed.toggleExpansion();
     ASSERT_TRUE(waitUntil([&] { return unconfirmed.building().has_value(); }));
     EXPECT_FALSE(unconfirmed.mapButton()->isEnabled());
-    EXPECT_EQ(unconfirmed.buildingRow()->text(), "Bina bilgisi yok - A-102");
+    EXPECT_EQ(unconfirmed.findChild<QLabel*>("issueCardBuilding")->text(), "Bina bilgisi yok - A-102");
 
     // A newer copy of the issue on another elevator: its building is read again.
     Issue moved = issue;
@@ -714,8 +714,8 @@ TEST(AssignedIssuesScreen, RouteLinksAreTriedInOrderAndStopAtTheFirstThatOpens)
     moved.description = "Kabin sarsıntılı";
     moved.buildingName = "Test Apt";
     unconfirmed.setIssue(moved, "Adres 2", "İlçe 2", "B-7");
-    EXPECT_FALSE(unconfirmed.descriptionBox()->isHidden());
-    EXPECT_EQ(unconfirmed.buildingRow()->text(), "Test Apt - B-7");
+    EXPECT_FALSE(unconfirmed.findChild<QWidget*>("issueCardDescription")->isHidden());
+    EXPECT_EQ(unconfirmed.findChild<QLabel*>("issueCardBuilding")->text(), "Test Apt - B-7");
     ASSERT_TRUE(waitUntil([&] { return !unconfirmed.isLoadingBuilding() && unconfirmed.building().has_value(); }));
     EXPECT_EQ(unconfirmed.buildingLoads(), 2);
     const QString otherBuilding = w.b.server.sql("SELECT building_id::text FROM public.elevators WHERE id::text = $1",

@@ -27,16 +27,20 @@
 #include "services/interfaces/i_customer_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
+#include "support/widget_finders.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QToolButton>
 
 using namespace home_test;
 
@@ -286,7 +290,13 @@ TEST(IssueApproval, MaintenanceIssueShowsTheMaintenanceChecklistAndKeepsPlainNot
     auto* screen = new ApproveMaintenanceIssueScreen(w.issue(id), ApprovalDeps::fromRegistry(w.b.registry),
                                                      ScreenContext::page(&w.b.registry));
     w.navigator.push(screen);
+    // while the maintenance loads, a progress ring takes the whole small-screen page
+    auto* scroll = screen->findChild<QScrollArea*>("approvalScroll");
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(screen->isLoading());
+    EXPECT_FALSE(scroll->isVisibleTo(screen));
     ASSERT_TRUE(waitUntil([&] { return screen->maintenance().has_value() && !screen->isLoading(); }));
+    EXPECT_TRUE(scroll->isVisibleTo(screen));
     QStringList titles;
     for (const ChecklistItem& item : screen->checklistItems())
         titles.append(item.title);
@@ -433,7 +443,7 @@ TEST(PendingApprovalScreen, TheSmallScreenFilterDialogOffersWhatTheIssuesCarryAn
     const qsizetype all = screen->filteredIssues().size();
     // the filter button opens it; a closed one may still wait for its deletion
     const auto open = [&] {
-        QTest::mouseClick(screen->filterButton(), Qt::LeftButton);
+        QTest::mouseClick(test::shownChild<QToolButton>(screen, "filterButton"), Qt::LeftButton);
         AppDialog* shown = nullptr;
         waitUntil([&] {
             for (AppDialog* d : screen->findChildren<AppDialog*>("pendingFilterDialog"))
@@ -480,7 +490,7 @@ TEST(PendingApprovalScreen, TheSmallScreenFilterDialogOffersWhatTheIssuesCarryAn
     answer(dialog, "Uygula");
     EXPECT_EQ(screen->filters().urgency, QStringLiteral("urgent"));
     EXPECT_EQ(screen->filters().category, QStringLiteral("Fren"));
-    EXPECT_TRUE(waitUntil([&] { return screen->filterBadge()->text() == "2"; }));
+    EXPECT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>("filterBadge")->text() == "2"; }));
     // urgent and "Fren": neither issue carries both
     EXPECT_TRUE(waitUntil([&] { return screen->filteredIssues().isEmpty(); }));
 }
@@ -521,10 +531,10 @@ TEST(PendingApprovalScreen, SmallScreenPushesTheApprovalAndReloadsWhenItCloses)
     approvalShot(&w.navigator, "pending_approval_small_cards.png");
 
     screen->chooseUrgency(QStringLiteral("urgent"));
-    EXPECT_EQ(screen->filterBadge()->text(), "1");
+    EXPECT_EQ(screen->findChild<QLabel*>("filterBadge")->text(), "1");
     screen->setDates(FirmTime::now().addDays(-1), std::nullopt);
-    EXPECT_TRUE(screen->dateChip()->isVisibleTo(screen));
-    EXPECT_TRUE(screen->dateChipText()->text().endsWith(" - Bitiş"));
+    EXPECT_TRUE(screen->findChild<QFrame*>("dateChip")->isVisibleTo(screen));
+    EXPECT_TRUE(screen->findChild<QLabel*>("dateChipText")->text().endsWith(" - Bitiş"));
     screen->setDates(std::nullopt, std::nullopt);
 
     Issue shown;

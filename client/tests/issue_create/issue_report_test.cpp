@@ -11,10 +11,12 @@
 #include "screens/issues/issue_report_screen.h"
 #include "services/core/service_locator.h"
 #include "support/transfer_timeout.h"
+#include "support/widget_finders.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QComboBox>
 #include <QRadioButton>
 
@@ -120,17 +122,19 @@ TEST(ReportIssueScreen, FilesTheIssueAsEachRoleReportsIt)
         SCOPED_TRACE(c.name);
         ReportWorld w(c.role);
         ReportIssueScreen* s = w.open(w.elevatorId, "", c.building);
-        EXPECT_EQ(s->buildingLine()->text(), "Bina: " + c.building);
-        EXPECT_EQ(s->elevatorLine()->text(), "Asansör: " + w.elevatorId) << "the id stands in for a missing name";
+        EXPECT_TRUE(test::showsText(s, "Bina: " + c.building));
+        EXPECT_TRUE(test::showsText(s, "Asansör: " + w.elevatorId)) << "the id stands in for a missing name";
         ReportWorld::fill(s, "Motor Arızası", c.description);
         if (c.severity)
             s->severityPicker()->radio(*c.severity)->click();
         if (c.urgent) {
             s->urgencyBox()->checkBox()->click();
-            EXPECT_TRUE(s->severityOptions()->isHidden());
+            auto* severityOptions = s->findChild<QWidget*>("reportIssueSeverityOptions");
+            ASSERT_TRUE(severityOptions);
+            EXPECT_TRUE(severityOptions->isHidden());
             w.shot(s, "report_issue_urgent.png");
             s->urgencyBox()->checkBox()->click();
-            EXPECT_FALSE(s->severityOptions()->isHidden());
+            EXPECT_FALSE(severityOptions->isHidden());
             EXPECT_EQ(s->selectedSeverity(), *c.severity) << "unticking brings the choice back";
             s->urgencyBox()->checkBox()->click();
         } else if (c.severity == IssueSeverity::LOW) {
@@ -219,8 +223,9 @@ TEST(ReportIssueScreen, NoIssueForAnElevatorThatCouldNotBeRead)
         ReportWorld w;
         ReportIssueScreen* s = w.open(c.elevatorId, c.elevatorName, "Güneş Apt");
         EXPECT_EQ(s->elevatorReadable(), false);
-        EXPECT_FALSE(s->unreadableLine()->isHidden());
-        EXPECT_EQ(s->elevatorLine()->text(), "Asansör: " + c.elevatorId);
+        EXPECT_TRUE(test::showsText(s, "Asansör bilgileri yüklenemedi. Bu asansör için arıza bildirilemez."));
+        EXPECT_FALSE(s->findChild<QLabel*>("elevatorUnreadable")->isHidden());
+        EXPECT_TRUE(test::showsText(s, "Asansör: " + c.elevatorId));
         EXPECT_EQ(s->submitButton()->isEnabled(), c.buttonEnabled);
         ReportWorld::fill(s, "Kapı Arızası", "Kapı kapanmıyor");
         if (c.buttonEnabled) {

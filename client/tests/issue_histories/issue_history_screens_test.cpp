@@ -3,6 +3,7 @@
 // saved state, failures), one building's history and a building manager's own.
 #include "home/home_world.h"
 #include "support/list_gestures.h"
+#include "support/widget_finders.h"
 #include "issue_lists/issue_card_categories.h"
 
 #include <QScrollArea>
@@ -32,6 +33,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -492,9 +495,9 @@ TEST(IssueHistoryScreen, TheSmallScreenListsEveryIssueWithItsFilterMarks)
 
     page->chooseUrgentOnly(true);
     page->setDates(std::nullopt, FirmTime::wallTime(QDate(2026, 3, 10), QTime(0, 0)));
-    EXPECT_EQ(page->filterBadge()->text(), "2");
-    EXPECT_TRUE(page->dateChip()->isVisibleTo(page.get()));
-    EXPECT_EQ(page->dateChipText()->text(), "Başlangıç - 10.03.2026");
+    EXPECT_EQ(page->findChild<QLabel*>("filterBadge")->text(), "2");
+    EXPECT_TRUE(page->findChild<QFrame*>("dateChip")->isVisibleTo(page.get()));
+    EXPECT_EQ(page->findChild<QLabel*>("dateChipText")->text(), "Başlangıç - 10.03.2026");
     ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*page); }));
     EXPECT_EQ(titlesOf(page->filteredIssues()), QStringList{"Kabin - Kapı Arızası"});
     page->setDates(std::nullopt, std::nullopt);
@@ -588,8 +591,10 @@ TEST(BuildingIssueHistoryScreen, TheSmallScreenShowsAFailureWithARetryNotAnEmpty
     EXPECT_TRUE(page.isLoading());
     ASSERT_TRUE(waitUntil([&] { return !page.isLoading() && !PullToRefresh::of(page.listView()->mobileList())->isRefreshing(); }));
     EXPECT_EQ(w.b.calls("issue-operations", "getIssuesByBuilding"), calls + 1);
+    auto* filterBadge = page.findChild<QLabel*>("filterBadge");
+    ASSERT_TRUE(filterBadge);
     page.chooseUrgentOnly(true);
-    EXPECT_EQ(page.filterBadge()->text(), "1");
+    EXPECT_EQ(filterBadge->text(), "1");
     page.chooseUrgentOnly(false);
 
     // The filter dialog applies each choice at once; "Temizle" clears the urgency and the dates.
@@ -597,7 +602,7 @@ TEST(BuildingIssueHistoryScreen, TheSmallScreenShowsAFailureWithARetryNotAnEmpty
     uitest::dragDown(page.listView()->mobileList()->viewport());
     ASSERT_TRUE(waitUntil([&] { return !page.isLoading() && titlesOf(page.loadedIssues()).contains("Yapı acil"); }));
     const auto openFilters = [&] {
-        QTest::mouseClick(page.filterButton(), Qt::LeftButton);
+        QTest::mouseClick(test::shownChild<QToolButton>(&page, "filterButton"), Qt::LeftButton);
         AppDialog* dialog = openDialog();
         return dialog && dialog->objectName() == "buildingHistoryFilterDialog" ? dialog : nullptr;
     };
@@ -610,7 +615,7 @@ TEST(BuildingIssueHistoryScreen, TheSmallScreenShowsAFailureWithARetryNotAnEmpty
     QTest::mouseClick(urgent, Qt::LeftButton, {}, QPoint(8, urgent->height() / 2));
     EXPECT_TRUE(page.filters().urgentOnly);
     EXPECT_EQ(titlesOf(page.filteredIssues()), QStringList{"Yapı acil"});
-    EXPECT_EQ(page.filterBadge()->text(), "1");
+    EXPECT_EQ(filterBadge->text(), "1");
     // closing keeps the choice, and the next dialog shows it
     answer(filters, "Uygula");
     ASSERT_TRUE(waitUntil([&] { return !filters || !filters->isVisible(); }));

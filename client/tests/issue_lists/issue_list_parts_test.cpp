@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -141,18 +142,23 @@ TEST(IssueListParts, TheSmallScreensPageAndToolsFollowTheirParameters)
         EXPECT_EQ(stackHost->maximumWidth(), c.maxWidth > 0 ? c.maxWidth : QWIDGETSIZE_MAX);
         EXPECT_TRUE(host.isAncestorOf(appBar));
 
-        ASSERT_TRUE(host.filterButton());
-        host.filterButton()->click();
+        // The tools lie in the list's header, under the error page when it comes first.
+        auto* filterButton = host.findChild<QToolButton*>("filterButton");
+        ASSERT_TRUE(filterButton);
+        filterButton->click();
         EXPECT_EQ(host.filtersOpened, 1);
-        ASSERT_TRUE(host.viewButton());
-        host.viewButton()->click();
+        auto* viewButton = host.findChild<QToolButton*>("viewMode");
+        ASSERT_TRUE(viewButton);
+        viewButton->click();
         EXPECT_FALSE(host.isListView()) << "the view switch sets the model's mode";
 
-        EXPECT_EQ(host.dateChip() != nullptr, c.chip);
-        EXPECT_EQ(host.dateChipText() != nullptr, c.chip);
+        auto* dateChip = host.findChild<QFrame*>("dateChip");
+        auto* dateChipText = host.findChild<QLabel*>("dateChipText");
+        EXPECT_EQ(dateChip != nullptr, c.chip);
+        EXPECT_EQ(dateChipText != nullptr, c.chip);
         if (!c.chip)
             continue;
-        auto* close = host.dateChip()->findChild<QToolButton*>("dateChipClose");
+        auto* close = dateChip->findChild<QToolButton*>("dateChipClose");
         ASSERT_TRUE(close);
         close->click();
         EXPECT_EQ(host.datesCleared, 1);
@@ -162,12 +168,12 @@ TEST(IssueListParts, TheSmallScreensPageAndToolsFollowTheirParameters)
         host.showMobileBody(true, "01.02.2026 - Bitiş");
         EXPECT_EQ(host.shownBody(), error);
         EXPECT_EQ(text->text(), "Hata: bağlantı yok");
-        EXPECT_FALSE(host.dateChip()->isHidden()) << "the chip lies in the list, under the error page";
-        EXPECT_EQ(host.dateChipText()->text(), "01.02.2026 - Bitiş");
+        EXPECT_FALSE(dateChip->isHidden()) << "the chip lies in the list, under the error page";
+        EXPECT_EQ(dateChipText->text(), "01.02.2026 - Bitiş");
         host.model()->setError(std::nullopt);
         host.showMobileBody(false, "Başlangıç - Bitiş");
         EXPECT_EQ(host.shownBody(), host.listView());
-        EXPECT_TRUE(host.dateChip()->isHidden());
+        EXPECT_TRUE(dateChip->isHidden());
     }
 }
 

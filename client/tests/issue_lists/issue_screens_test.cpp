@@ -3,6 +3,7 @@
 // its refusals) and the technician's assigned issues with their cards.
 #include "home/home_world.h"
 #include "support/list_gestures.h"
+#include "support/widget_finders.h"
 #include "issue_lists/issue_card_categories.h"
 
 #include "components/card_grid.h"
@@ -28,8 +29,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QToolButton>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -504,16 +507,19 @@ TEST(ActiveIssuesScreen, SmallScreenListsEveryIssueWithItsFilterDialog)
     answer(dialog, "Uygula");
     EXPECT_TRUE(page->filters().urgentOnly);
     page->setDates(std::nullopt, FirmTime::wallTime(FirmTime::today(), QTime(0, 0)));
-    EXPECT_EQ(page->filterBadge()->text(), "2");
-    EXPECT_FALSE(page->filterBadge()->isHidden());
-    EXPECT_FALSE(page->dateChip()->isHidden());
-    EXPECT_EQ(page->dateChipText()->text(), "Başlangıç - " + FirmTime::today().toString("dd.MM.yyyy"));
+    auto* filterBadge = page->findChild<QLabel*>("filterBadge");
+    auto* dateChip = page->findChild<QFrame*>("dateChip");
+    ASSERT_TRUE(filterBadge && dateChip);
+    EXPECT_EQ(filterBadge->text(), "2");
+    EXPECT_FALSE(filterBadge->isHidden());
+    EXPECT_FALSE(dateChip->isHidden());
+    EXPECT_EQ(page->findChild<QLabel*>("dateChipText")->text(), "Başlangıç - " + FirmTime::today().toString("dd.MM.yyyy"));
     for (const Issue& i : page->filteredIssues())
         EXPECT_TRUE(i.isUrgent);
     shot(page.get(), "active_issues_small_filtered.png");
     page->findChild<QToolButton*>("dateChipClose")->click();
-    EXPECT_TRUE(page->dateChip()->isHidden());
-    EXPECT_EQ(page->filterBadge()->text(), "1");
+    EXPECT_TRUE(dateChip->isHidden());
+    EXPECT_EQ(filterBadge->text(), "1");
 
     QTest::keyClicks(page->listView()->searchBar()->field(), "zzzz-yok");
     ASSERT_TRUE(waitUntil([&] { return page->filteredIssues().isEmpty(); }));
@@ -581,7 +587,7 @@ TEST(AssignedIssuesScreen, TechnicianSeesHisOpenIssuesUrgentFirstWithCounts)
     EXPECT_EQ(screen.summaryCount("Acil")->text(), "1");
     EXPECT_EQ(screen.summaryCount("Devam Eden")->text(), "1");
     ASSERT_EQ(screen.cards().size(), 3);
-    EXPECT_EQ(screen.cards()[0]->statusBadge()->text(), "Arızalı - ACİL");
+    EXPECT_EQ(screen.cards()[0]->findChild<QLabel*>("issueCardStatus")->text(), "Arızalı - ACİL");
     // The elevator's data comes with the issue row.
     const QString serial = w.b.server.sql("SELECT coalesce(serial_number, '') FROM public.elevators WHERE id::text = $1",
                                           {w.elevator.toUtf8()}).text(0, 0);
@@ -603,7 +609,7 @@ TEST(AssignedIssuesScreen, TechnicianSeesHisOpenIssuesUrgentFirstWithCounts)
     card->toggleExpansion();
     card->toggleExpansion();
     EXPECT_EQ(card->buildingLoads(), 1);
-    EXPECT_TRUE(card->startButton()->isHidden());
+    EXPECT_TRUE(card->findChild<QPushButton*>("issueCardStart")->isHidden());
     QTest::qWait(300);
     shot(&screen, "assigned_issues_card_open.png");
 
@@ -612,7 +618,7 @@ TEST(AssignedIssuesScreen, TechnicianSeesHisOpenIssuesUrgentFirstWithCounts)
                    {me.toUtf8(), w.elevator.toUtf8()});
     session = {true, w.elevator, true};
     screen.qrSessionChanged();
-    EXPECT_FALSE(card->startButton()->isHidden());
+    EXPECT_FALSE(card->findChild<QPushButton*>("issueCardStart")->isHidden());
     const int loads = screen.fullLoads();
     QPointer<ExpandableIssueCard> started(card);
     test::waitFor(card->startWork());
@@ -624,8 +630,8 @@ TEST(AssignedIssuesScreen, TechnicianSeesHisOpenIssuesUrgentFirstWithCounts)
     EXPECT_TRUE(started->isExpanded());
     EXPECT_EQ(started->buildingLoads(), 1);
     EXPECT_TRUE(started->building().has_value());
-    EXPECT_EQ(started->statusBadge()->text(), "Devam Ediyor");
-    EXPECT_TRUE(started->startButton()->isHidden());
+    EXPECT_EQ(started->findChild<QLabel*>("issueCardStatus")->text(), "Devam Ediyor");
+    EXPECT_TRUE(started->findChild<QPushButton*>("issueCardStart")->isHidden());
 
     // A pull within five minutes reads nothing again.
     auto* pull = screen.findChild<PullToRefresh*>();
@@ -679,9 +685,9 @@ TEST(AssignedIssuesScreen, RouteLinksAreTriedInOrderAndStopAtTheFirstThatOpens)
     ExpandableIssueCard card(issue, deps, "Adres", "İlçe", "");
     card.show();
     EXPECT_FALSE(card.mapButton()->isEnabled());
-    EXPECT_EQ(card.titleLabel()->text(), "Yapı bilgisi yok");
-    EXPECT_EQ(card.buildingRow()->text(), "Bilgi yok");
-    EXPECT_TRUE(card.descriptionBox()->isHidden());
+    EXPECT_EQ(card.findChild<QLabel*>("issueCardTitle")->text(), "Yapı bilgisi yok");
+    EXPECT_EQ(card.findChild<QLabel*>("issueCardBuilding")->text(), "Bilgi yok");
+    EXPECT_TRUE(card.findChild<QWidget*>("issueCardDescription")->isHidden());
     card.toggleExpansion();
     ASSERT_TRUE(waitUntil([&] { return card.building().has_value(); }));
     EXPECT_TRUE(card.mapButton()->isEnabled());
@@ -700,7 +706,7 @@ TEST(AssignedIssuesScreen, RouteLinksAreTriedInOrderAndStopAtTheFirstThatOpens)
     unconfirmed.toggleExpansion();
     ASSERT_TRUE(waitUntil([&] { return unconfirmed.building().has_value(); }));
     EXPECT_FALSE(unconfirmed.mapButton()->isEnabled());
-    EXPECT_EQ(unconfirmed.buildingRow()->text(), "Bina bilgisi yok - A-102");
+    EXPECT_EQ(unconfirmed.findChild<QLabel*>("issueCardBuilding")->text(), "Bina bilgisi yok - A-102");
 
     // A newer copy of the issue on another elevator: its building is read again.
     Issue moved = issue;
@@ -708,8 +714,8 @@ TEST(AssignedIssuesScreen, RouteLinksAreTriedInOrderAndStopAtTheFirstThatOpens)
     moved.description = "Kabin sarsıntılı";
     moved.buildingName = "Test Apt";
     unconfirmed.setIssue(moved, "Adres 2", "İlçe 2", "B-7");
-    EXPECT_FALSE(unconfirmed.descriptionBox()->isHidden());
-    EXPECT_EQ(unconfirmed.buildingRow()->text(), "Test Apt - B-7");
+    EXPECT_FALSE(unconfirmed.findChild<QWidget*>("issueCardDescription")->isHidden());
+    EXPECT_EQ(unconfirmed.findChild<QLabel*>("issueCardBuilding")->text(), "Test Apt - B-7");
     ASSERT_TRUE(waitUntil([&] { return !unconfirmed.isLoadingBuilding() && unconfirmed.building().has_value(); }));
     EXPECT_EQ(unconfirmed.buildingLoads(), 2);
     const QString otherBuilding = w.b.server.sql("SELECT building_id::text FROM public.elevators WHERE id::text = $1",

@@ -322,7 +322,7 @@ TEST(StatusChangesDashboard, ExportsFollowTheTabAndReportWhatWasWritten)
 {
     StatusWorld w;
     auto s = w.desktop();
-    test::waitFor(s->exportToPdf());
+    test::waitFor(s->exportShownTab(true));
     EXPECT_EQ(w.snack(s.get()), "Çıktı alınacak durum değişikliği bulunamadı");
     EXPECT_FALSE(s->exportProgress()) << "no dialog for an empty list";
 
@@ -375,7 +375,7 @@ TEST(StatusChangesDashboard, TheProgressDialogCountsTheRowsAndALateCancelStillSa
     click(*s, "statusMonthBack");
     w.settled(*s);
     w.clearSnack(s.get());
-    QCoro::Task<void> run = s->exportOverviewToExcel();
+    QCoro::Task<void> run = s->exportOverview(false);
     // the rows are built at once; the dialog then waits for the workbook and its save dialog
     ASSERT_TRUE(s->exportProgress());
     EXPECT_EQ(s->exportProgress()->total(), 3);

@@ -33,6 +33,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "utils/registry_services.h"
 #include "widgets/app_bars.h"
 #include "theme/shades.h"
 
@@ -105,16 +106,9 @@ QLabel* resolveItalic(const QString& text, const QColor& color)
 ResolveIssueDeps ResolveIssueDeps::fromRegistry(ServiceLocator& registry)
 {
     ResolveIssueDeps deps;
-    deps.maintenances = &registry.get<IMaintenanceService>();
-    deps.issues = &registry.get<IssueService>();
-    deps.media = &registry.get<MediaUploadService>();
-    deps.functions = &registry.get<EdgeFunctionService>();
-    deps.client = &registry.get<BackendClient>();
-    deps.configuration = &registry.get<ISystemConfigurationService>();
-    deps.elevators = &registry.get<IElevatorService>();
-    deps.buildings = &registry.get<IBuildingService>();
-    deps.maps = &registry.get<GoogleMapsService>();
-    deps.connectivity = registry.tryGet<ConnectivityHelperService>();
+    takeServices(registry, deps.maintenances, deps.issues, deps.media, deps.functions, deps.client, deps.configuration,
+                 deps.elevators, deps.buildings, deps.maps);
+    takeOptionalServices(registry, deps.connectivity);
     return deps;
 }
 

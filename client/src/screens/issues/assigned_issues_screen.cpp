@@ -3,12 +3,12 @@
 #include "components/box_layouts.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/page_scaffold.h"
 #include "models/elevator.h"
 #include "models/user.h"
 #include "providers/auth_provider.h"
+#include "screens/issues/issue_list_views.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/issue_service.h"
@@ -305,15 +305,7 @@ void AssignedIssuesScreen::build()
 
     auto* bodyHost = new QWidget;
     m_stack = new QStackedLayout(bodyHost);
-    m_loadingView = new QWidget;
-    auto* loading = new QVBoxLayout(m_loadingView);
-    loading->addStretch(1);
-    loading->addWidget(new CircularProgress(36, AppColors::primary), 0, Qt::AlignHCenter);
-    QLabel* loadingText = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
-        QStringLiteral("Arızalar yükleniyor..."));
-    loadingText->setAlignment(Qt::AlignCenter);
-    loading->addWidget(loadingText);
-    loading->addStretch(1);
+    m_loadingView = IssueViews::issueLoadingView(QStringLiteral("Arızalar yükleniyor..."));
 
     m_errorView = new QWidget;
     auto* error = new QVBoxLayout(m_errorView);

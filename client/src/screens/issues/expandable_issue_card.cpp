@@ -161,6 +161,7 @@ void ExpandableIssueCard::build()
     QVBoxLayout* details = detailsColumn();
     const ElevatorRows rows = addElevatorRows();
     m_buildingRow = rows.both;
+    m_buildingRow->setObjectName(QStringLiteral("issueCardBuilding"));
     m_addressRow = rows.address;
     m_districtRow = rows.district;
     m_serialRow = rows.serial;

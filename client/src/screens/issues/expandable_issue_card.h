@@ -76,13 +76,6 @@ public:
     // The route links, in the order they are tried.
     QList<QUrl> routeLinks() const;
 
-    // Views (tests).
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* statusBadge() const { return m_badge; }
-    QLabel* buildingRow() const { return m_buildingRow; }
-    // Hidden when the issue has no description.
-    QWidget* descriptionBox() const { return m_descriptionBox; }
-    QPushButton* startButton() const { return m_startButton; }
     int buildingLoads() const { return m_buildingLoads; }
 
 protected:

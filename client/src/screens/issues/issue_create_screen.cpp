@@ -33,6 +33,7 @@
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "utils/registry_services.h"
 #include "widgets/app_bars.h"
 
 #include <QHBoxLayout>
@@ -68,11 +69,9 @@ struct CreateIssueRestoreStop : AppException {
 CreateIssueDeps CreateIssueDeps::fromRegistry(ServiceLocator& registry)
 {
     CreateIssueDeps deps;
-    deps.users = &registry.get<UserService>();
-    deps.buildings = &registry.get<BuildingService>();
-    deps.issues = &registry.get<IIssueService>();
-    deps.hooks = registry.tryGet<ISystemIntegrationHooks>();
-    deps.client = &registry.get<BackendClient>();
+    takeServices(registry, deps.users, deps.buildings, deps.issues);
+    takeOptionalServices(registry, deps.hooks);
+    takeServices(registry, deps.client);
     if (ScreenHost* app = ScreenHost::current()) {
         deps.signedInUser = [app] { return app->authProvider().currentUser(); };
         deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };

@@ -14,20 +14,16 @@
 #include "services/maintenance_service.h"
 #include "services/media_upload_service.h"
 #include "services/interfaces/i_system_integration_hooks.h"
+#include "utils/registry_services.h"
 
 IssueDetailDeps issueDetailDeps(ServiceLocator& registry)
 {
     IssueDetailDeps deps;
-    deps.issues = &registry.get<IIssueService>();
-    deps.hooks = registry.tryGet<ISystemIntegrationHooks>();
-    deps.elevators = &registry.get<IElevatorService>();
-    deps.cache = &registry.get<DataCacheService>();
-    deps.customers = &registry.get<ICustomerService>();
-    deps.functions = &registry.get<EdgeFunctionService>();
-    deps.maintenances = &registry.get<MaintenanceService>();
-    deps.media = &registry.get<MediaUploadService>();
-    deps.client = &registry.get<BackendClient>();
-    deps.qrSession = registry.tryGet<QrSessionProvider>();
+    takeServices(registry, deps.issues);
+    takeOptionalServices(registry, deps.hooks);
+    takeServices(registry, deps.elevators, deps.cache, deps.customers, deps.functions, deps.maintenances, deps.media,
+                 deps.client);
+    takeOptionalServices(registry, deps.qrSession);
     if (ScreenHost* app = ScreenHost::current()) {
         deps.auth = &app->authProvider();
         // the maintenance of the source opens in its small-screen form over the detail

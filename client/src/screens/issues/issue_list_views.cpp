@@ -280,37 +280,6 @@ AppDialog* openIssueFilterDialog(QWidget* parent, IssueFilterDialog dialogLook)
     return dialog;
 }
 
-IssueMobileTools issueMobileTools()
-{
-    IssueMobileTools t;
-    t.viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
-    t.filterButton = headerPanelTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"), QStringLiteral("Filtreleme Seçenekleri"));
-    t.filterBadge = new QLabel(t.filterButton);
-    t.filterBadge->setObjectName(QStringLiteral("filterBadge"));
-    t.filterBadge->setAlignment(Qt::AlignCenter);
-    t.filterBadge->setGeometry(20, 0, 16, 16);
-    t.filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #E53935; color: white; border-radius: 8px; "
-                                                "font-size: 10px; font-weight: bold; }"));
-    t.filterBadge->hide();
-    t.dateChip = new QFrame;
-    t.dateChip->setObjectName(QStringLiteral("dateChip"));
-    t.dateChip->setStyleSheet(QStringLiteral("#dateChip { background: rgba(255,255,255,0.2); border-radius: 14px; }"));
-    auto* chipRow = Box::row(t.dateChip, {10, 2, 4, 2}, 6);
-    auto* chipIcon = new QLabel;
-    chipIcon->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), Qt::white, 16));
-    chipRow->addWidget(chipIcon);
-    t.dateChipText = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
-    t.dateChipText->setObjectName(QStringLiteral("dateChipText"));
-    chipRow->addWidget(t.dateChipText);
-    t.dateChipClose = ListScreenView::panelToolButton(QStringLiteral("dateChipClose"), QString());
-    t.dateChipClose->setFixedSize(24, 24);
-    t.dateChipClose->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white, 16));
-    chipRow->addWidget(t.dateChipClose);
-    chipRow->addStretch(1);
-    t.dateChip->hide();
-    return t;
-}
-
 QString issueDateRangeText(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
     if (!start && !end)
@@ -501,25 +470,42 @@ void IssueListParts::buildDesktopBody(QWidget* screen, const std::function<QWidg
 void IssueListParts::addMobileTools(QObject* owner, std::function<int()> count, std::function<void()> openFilters,
                                     std::function<void()> clearDates)
 {
-    const IssueMobileTools tools = issueMobileTools();
-    m_viewButton = tools.viewButton;
-    m_filterButton = tools.filterButton;
-    m_filterBadge = tools.filterBadge;
-    if (clearDates) {
-        m_dateChip = tools.dateChip;
-        m_dateChipText = tools.dateChipText;
-    } else {
-        delete tools.dateChip;
-    }
-    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
-    m_views->bindFilterBadge(m_filterBadge, std::move(count));
-    QObject::connect(m_filterButton, &QToolButton::clicked, owner, std::move(openFilters));
-    if (clearDates)
-        QObject::connect(tools.dateChipClose, &QToolButton::clicked, owner, std::move(clearDates));
-    m_list->addMobileSearchTool(m_viewButton);
-    m_list->addMobileSearchTool(m_filterButton);
-    if (m_dateChip)
-        m_list->addMobileHeaderRow(m_dateChip);
+    QToolButton* viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
+    QToolButton* filterButton =
+        headerPanelTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"), QStringLiteral("Filtreleme Seçenekleri"));
+    auto* filterBadge = new QLabel(filterButton);
+    filterBadge->setObjectName(QStringLiteral("filterBadge"));
+    filterBadge->setAlignment(Qt::AlignCenter);
+    filterBadge->setGeometry(20, 0, 16, 16);
+    filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #E53935; color: white; border-radius: 8px; "
+                                              "font-size: 10px; font-weight: bold; }"));
+    filterBadge->hide();
+    m_views->bindMobileViewSwitch(viewButton, [this](bool listView) { setListView(listView); });
+    m_views->bindFilterBadge(filterBadge, std::move(count));
+    QObject::connect(filterButton, &QToolButton::clicked, owner, std::move(openFilters));
+    m_list->addMobileSearchTool(viewButton);
+    m_list->addMobileSearchTool(filterButton);
+    if (!clearDates)
+        return;
+
+    m_dateChip = new QFrame;
+    m_dateChip->setObjectName(QStringLiteral("dateChip"));
+    m_dateChip->setStyleSheet(QStringLiteral("#dateChip { background: rgba(255,255,255,0.2); border-radius: 14px; }"));
+    auto* chipRow = Box::row(m_dateChip, {10, 2, 4, 2}, 6);
+    auto* chipIcon = new QLabel;
+    chipIcon->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), Qt::white, 16));
+    chipRow->addWidget(chipIcon);
+    m_dateChipText = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
+    m_dateChipText->setObjectName(QStringLiteral("dateChipText"));
+    chipRow->addWidget(m_dateChipText);
+    QToolButton* chipClose = ListScreenView::panelToolButton(QStringLiteral("dateChipClose"), QString());
+    chipClose->setFixedSize(24, 24);
+    chipClose->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white, 16));
+    chipRow->addWidget(chipClose);
+    chipRow->addStretch(1);
+    m_dateChip->hide();
+    QObject::connect(chipClose, &QToolButton::clicked, owner, std::move(clearDates));
+    m_list->addMobileHeaderRow(m_dateChip);
 }
 
 void IssueListParts::buildMobileBody(QWidget* screen, QWidget* appBar, QWidget* errorView, bool errorFirst, int maxWidth)

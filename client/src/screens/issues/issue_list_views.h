@@ -200,17 +200,6 @@ struct IssueErrorPage {
 // `text`: the error's label; `retry` runs on "Yeniden Dene" while `owner` lives.
 QWidget* issueErrorPage(const IssueErrorPage& errorLook, QLabel*& text, QObject* owner, std::function<void()> retry);
 
-// The small-screen list header's tools: the view switch, the filter button
-// with its red count badge, and the chip of the chosen dates with its close.
-struct IssueMobileTools {
-    QToolButton* viewButton = nullptr;
-    QToolButton* filterButton = nullptr;
-    QLabel* filterBadge = nullptr;
-    QFrame* dateChip = nullptr;
-    QLabel* dateChipText = nullptr;
-    QToolButton* dateChipClose = nullptr;
-};
-IssueMobileTools issueMobileTools();
 // "Tarih seçin" without dates, else "01.02.2025 - Bitiş" with "Başlangıç" or "Bitiş" for the missing one.
 QString issueDateRangeText(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
 // The declared values the issue lists share (their filters' fields have the
@@ -255,13 +244,7 @@ public:
     QWidget* loadingView() const { return m_loadingView; }
     QWidget* errorView() const { return m_errorView; }
     QLabel* errorText() const { return m_errorText; }
-    QPushButton* dateButton() const { return m_dateButton; }
     QToolButton* groupButton() const;
-    QToolButton* viewButton() const { return m_viewButton; }
-    QToolButton* filterButton() const { return m_filterButton; }
-    QLabel* filterBadge() const { return m_filterBadge; }
-    QWidget* dateChip() const { return m_dateChip; }
-    QLabel* dateChipText() const { return m_dateChipText; }
 
 protected:
     IssueListParts() = default;
@@ -337,10 +320,8 @@ protected:
     QLabel* m_errorText = nullptr;
     ListScreenView* m_list = nullptr;
     QPushButton* m_dateButton = nullptr;
-    QToolButton* m_viewButton = nullptr;
-    QToolButton* m_filterButton = nullptr;
-    QLabel* m_filterBadge = nullptr;
-    QWidget* m_dateChip = nullptr;
+    // The small screen's chip of the chosen dates; none without one.
+    QFrame* m_dateChip = nullptr;
     QLabel* m_dateChipText = nullptr;
 };
 

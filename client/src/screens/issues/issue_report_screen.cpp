@@ -109,9 +109,10 @@ QWidget* ReportIssueScreen::buildElevatorCard()
     QVBoxLayout* column = nullptr;
     QFrame* card = issueReportCard(QStringLiteral("reportIssueElevatorCard"), QStringLiteral("elevator"),
                                    QStringLiteral("Asansör Bilgileri"), &column);
-    m_buildingLine = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(QStringLiteral("Bina: ") + m_buildingName);
-    m_buildingLine->setWordWrap(true);
-    column->addWidget(m_buildingLine);
+    QLabel* buildingLine =
+        AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(QStringLiteral("Bina: ") + m_buildingName);
+    buildingLine->setWordWrap(true);
+    column->addWidget(buildingLine);
     const bool standIn = m_elevatorReadable == false;
     m_elevatorLine = AppTypography::bodyMedium()
                          .withColor(AppColors::textPrimary)
@@ -154,6 +155,7 @@ QWidget* ReportIssueScreen::buildSeverityCard()
     connect(m_urgent, &IssueUrgencyBox::toggled, this, [this] { redraw(); });
     column->addWidget(m_urgent);
     m_severityArea = new QWidget;
+    m_severityArea->setObjectName(QStringLiteral("reportIssueSeverityOptions"));
     auto* area = Box::column(m_severityArea, {0, 4, 0, 0}, 8);
     area->addWidget(AppTypography::bodyMedium()
                         .withColor(AppColors::textSecondary)

@@ -54,11 +54,7 @@ public:
     TextInput* descriptionField() const { return m_description; }
     IssueUrgencyBox* urgencyBox() const { return m_urgent; }
     IssueSeverityPicker* severityPicker() const { return m_severity; }
-    QWidget* severityOptions() const { return m_severityArea; }
     BusyButton* submitButton() const { return m_submit; }
-    QLabel* buildingLine() const { return m_buildingLine; }
-    QLabel* elevatorLine() const { return m_elevatorLine; }
-    QLabel* unreadableLine() const { return m_unreadable; }
 
 private:
     QWidget* buildElevatorCard();
@@ -77,7 +73,6 @@ private:
     // one id for every attempt: a retry after a lost reply is told apart from a new fault
     QString m_issueId;
 
-    QLabel* m_buildingLine = nullptr;
     QLabel* m_elevatorLine = nullptr;
     QLabel* m_unreadable = nullptr;
     EnumDropdown* m_category = nullptr;

@@ -295,36 +295,13 @@ void StatusChangesDashboard::openDetail(const QJsonObject& row, bool activation)
 
 // ------------------------------------------------------------------ exports
 
-OwnedTask<void> StatusChangesDashboard::exportToPdf()
+OwnedTask<void> StatusChangesDashboard::exportShownTab(bool pdf)
 {
-    switch (m_tabIndex) {
-    case 0:
-        return exportOverviewToPdf();
-    case 1:
-        return exportActivationsToPdf();
-    default:
-        return exportDeactivationsToPdf();
-    }
+    // the tabs: the overview, the activations, the deactivations
+    if (m_tabIndex == 0)
+        return exportOverview(pdf);
+    return exportList(m_tabIndex != 1, pdf);
 }
-
-OwnedTask<void> StatusChangesDashboard::exportToExcel()
-{
-    switch (m_tabIndex) {
-    case 0:
-        return exportOverviewToExcel();
-    case 1:
-        return exportActivationsToExcel();
-    default:
-        return exportDeactivationsToExcel();
-    }
-}
-
-OwnedTask<void> StatusChangesDashboard::exportActivationsToPdf() { return exportList(false, true); }
-OwnedTask<void> StatusChangesDashboard::exportActivationsToExcel() { return exportList(false, false); }
-OwnedTask<void> StatusChangesDashboard::exportDeactivationsToPdf() { return exportList(true, true); }
-OwnedTask<void> StatusChangesDashboard::exportDeactivationsToExcel() { return exportList(true, false); }
-OwnedTask<void> StatusChangesDashboard::exportOverviewToPdf() { return exportOverview(true); }
-OwnedTask<void> StatusChangesDashboard::exportOverviewToExcel() { return exportOverview(false); }
 
 void StatusChangesDashboard::showExportProgressDialog(const QString& title, int total)
 {

@@ -76,15 +76,12 @@ public:
     void showThisMonth();
     void retry();
 
-    // Exports (they report through the progress dialog and snack bars).
-    OwnedTask<void> exportToPdf();
-    OwnedTask<void> exportToExcel();
-    OwnedTask<void> exportActivationsToPdf();
-    OwnedTask<void> exportActivationsToExcel();
-    OwnedTask<void> exportDeactivationsToPdf();
-    OwnedTask<void> exportDeactivationsToExcel();
-    OwnedTask<void> exportOverviewToPdf();
-    OwnedTask<void> exportOverviewToExcel();
+    // Exports (they report through the progress dialog and snack bars): the
+    // shown tab's, one list's (the deactivations or the activations) and the
+    // overview's, as a PDF or else an Excel file.
+    OwnedTask<void> exportShownTab(bool pdf);
+    OwnedTask<void> exportList(bool deactivations, bool pdf);
+    OwnedTask<void> exportOverview(bool pdf);
     ProgressDialog* exportProgress() const { return m_progress; }
 
     // Opens a row's detail: the desktop route, or a pushed page.
@@ -108,8 +105,6 @@ private:
     void changePeriod(const std::optional<StatusChangeRules::Period>& to, bool desktopControl);
     void startLoad();
 
-    OwnedTask<void> exportList(bool deactivations, bool pdf);
-    OwnedTask<void> exportOverview(bool pdf);
     // The row loop under the progress dialog, then the document and its save.
     OwnedTask<void> runExport(bool pdf, StatusChangeRules::Rows rows, std::function<void(int)> addRow,
                                 std::function<StatusChangeRules::ExportDocument()> finish);

@@ -429,12 +429,8 @@ QWidget* StatusChangesDashboard::buildListTab(bool deactivations)
                              .arg(AppColors::css(c)));
         buttons->addWidget(b, 1);
     }
-    startsRequest(excel, [this, deactivations] {
-        return deactivations ? exportDeactivationsToExcel() : exportActivationsToExcel();
-    });
-    startsRequest(pdf, [this, deactivations] {
-        return deactivations ? exportDeactivationsToPdf() : exportActivationsToPdf();
-    });
+    startsRequest(excel, [this, deactivations] { return exportList(deactivations, false); });
+    startsRequest(pdf, [this, deactivations] { return exportList(deactivations, true); });
     summary->addLayout(buttons);
     column->addWidget(card);
     column->addWidget(buildListCards(deactivations));
@@ -586,8 +582,8 @@ QWidget* StatusChangesDashboard::buildDesktopHeaderSection()
     QPushButton* thisMonth = statusOutlinedButton(QStringLiteral("statusThisMonthButton"), QStringLiteral("Bu Ay"),
                                                   QStringLiteral("today"), W::kDark, 12);
     // an export while the figures load has nothing to write: it ends at once
-    startsRequest(pdf, [this] { return m_isLoading ? QCoro::Task<void>(nothingToExport()) : exportToPdf(); });
-    startsRequest(excel, [this] { return m_isLoading ? QCoro::Task<void>(nothingToExport()) : exportToExcel(); });
+    startsRequest(pdf, [this] { return m_isLoading ? QCoro::Task<void>(nothingToExport()) : exportShownTab(true); });
+    startsRequest(excel, [this] { return m_isLoading ? QCoro::Task<void>(nothingToExport()) : exportShownTab(false); });
     connect(thisMonth, &QPushButton::clicked, this, [this] { showThisMonth(); });
     title->addWidget(pdf);
     title->addWidget(excel);

@@ -2,6 +2,7 @@
 
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
+#include "components/loading_indicators.h"
 #include "components/form_field.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_stack_manager.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -250,6 +252,26 @@ QVBoxLayout* ApprovalScreenBase::scrollingColumn(QWidget* host, const QColor& gr
     m_scroll->setWidget(content);
     auto* column = Box::column(content, {16, 16, 16, 16}, 12);
     return column;
+}
+
+QWidget* ApprovalScreenBase::pageStack(const QColor& ground, QVBoxLayout*& column)
+{
+    auto* host = new QWidget;
+    m_pages = new QStackedLayout(host);
+    auto* page = new QWidget;
+    auto* pageLayout = Box::column(page, {0, 0, 0, 0});
+    column = scrollingColumn(page, ground);
+    pageLayout->addWidget(scrollArea());
+    m_pages->addWidget(page);
+    if (!isDesktop())
+        m_pages->addWidget(new LoadingIndicator(40));
+    return host;
+}
+
+void ApprovalScreenBase::showBusyPage(bool busy)
+{
+    if (m_pages && m_pages->count() > 1)
+        m_pages->setCurrentIndex(busy ? 1 : 0);
 }
 
 void ApprovalScreenBase::setBusy(bool busy)

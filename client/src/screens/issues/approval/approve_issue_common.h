@@ -22,6 +22,7 @@ class IssueService;
 class QCheckBox;
 class QLabel;
 class QScrollArea;
+class QStackedLayout;
 class QVBoxLayout;
 
 // What both approval screens share: the parts being priced with their
@@ -78,6 +79,11 @@ protected:
     QWidget* approveButtonView();
     // A scrolling column over the whole content, the one form.
     QVBoxLayout* scrollingColumn(QWidget* host, const QColor& ground);
+    // The page of that column (`column`) in a stack whose second page, on
+    // the small screen, is a progress ring that takes the whole content
+    // while showBusyPage(true).
+    QWidget* pageStack(const QColor& ground, QVBoxLayout*& column);
+    void showBusyPage(bool busy);
     // Runs after every change of a price, the labour or the free flag.
     void addRefresher(std::function<void()> refresher) { m_refreshers.append(std::move(refresher)); }
     void refresh();
@@ -105,6 +111,7 @@ private:
     QCheckBox* m_freeBox = nullptr;
     BusyButton* m_approve = nullptr;
     QScrollArea* m_scroll = nullptr;
+    QStackedLayout* m_pages = nullptr;
     QLabel* m_total = nullptr;
     QLabel* m_partsCost = nullptr;
     QLabel* m_laborCost = nullptr;

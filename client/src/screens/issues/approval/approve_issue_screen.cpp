@@ -5,7 +5,6 @@
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/form_field.h"
-#include "components/loading_indicators.h"
 #include "layouts/page_scaffold.h"
 #include "services/cache/data_cache_service.h"
 #include "services/core/service_locator.h"
@@ -31,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace AR = ApprovalRules;
@@ -222,11 +220,7 @@ void ApproveIssueScreen::addSavedState(QVariantMap& state) const
 
 void ApproveIssueScreen::busyChanged()
 {
-    // the small screen gives the whole content over to a progress ring
-    if (!isDesktop() && m_content && m_busyView) {
-        auto* stack = static_cast<QStackedLayout*>(m_content->parentWidget()->layout());
-        stack->setCurrentWidget(isBusy() ? m_busyView : m_content);
-    }
+    showBusyPage(isBusy());
 }
 
 // ------------------------------------------------------------------ cards
@@ -495,20 +489,8 @@ void ApproveIssueScreen::buildDesktop()
 void ApproveIssueScreen::buildSmallScreen()
 {
     auto* appBar = new CustomAppBar({.title = QStringLiteral("Arıza Onaylama"), .backgroundColor = AppColors::primary});
-    auto* host = new QWidget;
-    auto* stack = new QStackedLayout(host);
-    auto* page = new QWidget;
-    auto* pageLayout = Box::column(page, {0, 0, 0, 0});
-    QVBoxLayout* column = scrollingColumn(page, Qt::white);
-    pageLayout->addWidget(scrollArea());
-    m_content = page;
-    m_busyView = new QWidget;
-    auto* busyColumn = new QVBoxLayout(m_busyView);
-    busyColumn->addStretch(1);
-    busyColumn->addWidget(new CircularProgress(40, AppColors::primary), 0, Qt::AlignHCenter);
-    busyColumn->addStretch(1);
-    stack->addWidget(m_content);
-    stack->addWidget(m_busyView);
+    QVBoxLayout* column = nullptr;
+    QWidget* host = pageStack(Qt::white, column);
 
     column->addWidget(summaryCard());
     column->addWidget(elevatorInfoCard());

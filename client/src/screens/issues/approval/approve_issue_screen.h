@@ -86,8 +86,6 @@ private:
     QWidget* m_notesBox = nullptr;
     QPointer<DetailCard> m_mediaCard;
     QWidget* m_mediaBox = nullptr;
-    QWidget* m_content = nullptr;
-    QWidget* m_busyView = nullptr;
     int m_mediaColumns = 2;
     bool m_mediaCaptions = false;
 };

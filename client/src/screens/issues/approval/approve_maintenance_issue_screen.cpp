@@ -5,7 +5,6 @@
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/form_field.h"
-#include "components/loading_indicators.h"
 #include "layouts/page_scaffold.h"
 #include "services/interfaces/i_maintenance_service.h"
 #include "services/issue_service.h"
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -161,10 +159,7 @@ void ApproveMaintenanceIssueScreen::busyChanged()
 {
     if (approveButton())
         approveButton()->setBusy(isLoading());
-    if (!isDesktop() && m_content && m_busyView) {
-        auto* stack = static_cast<QStackedLayout*>(m_content->parentWidget()->layout());
-        stack->setCurrentWidget(isLoading() ? m_busyView : m_content);
-    }
+    showBusyPage(isLoading());
 }
 
 QWidget* ApproveMaintenanceIssueScreen::card(const QString& title, const QString& icon, const QColor& accent,
@@ -297,22 +292,8 @@ void ApproveMaintenanceIssueScreen::rebuildDynamic()
 void ApproveMaintenanceIssueScreen::build()
 {
     const bool desktop = isDesktop();
-    auto* host = new QWidget;
-    auto* stack = new QStackedLayout(host);
-    auto* page = new QWidget;
-    auto* pageLayout = Box::column(page, {0, 0, 0, 0});
-    QVBoxLayout* column = scrollingColumn(page, desktop ? QColor::fromRgba(0xFFF5F5F5) : QColor(Qt::white));
-    pageLayout->addWidget(scrollArea());
-    m_content = page;
-    stack->addWidget(page);
-    if (!desktop) {
-        m_busyView = new QWidget;
-        auto* busyColumn = new QVBoxLayout(m_busyView);
-        busyColumn->addStretch(1);
-        busyColumn->addWidget(new CircularProgress(40, AppColors::primary), 0, Qt::AlignHCenter);
-        busyColumn->addStretch(1);
-        stack->addWidget(m_busyView);
-    }
+    QVBoxLayout* column = nullptr;
+    QWidget* host = pageStack(desktop ? QColor::fromRgba(0xFFF5F5F5) : QColor(Qt::white), column);
 
     QVBoxLayout* left = column;
     QVBoxLayout* right = column;

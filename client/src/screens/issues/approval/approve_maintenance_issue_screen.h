@@ -48,6 +48,4 @@ private:
     QWidget* m_maintenanceCard = nullptr;
     QWidget* m_checklistBox = nullptr;
     QWidget* m_maintenanceSlot = nullptr;
-    QWidget* m_content = nullptr;
-    QWidget* m_busyView = nullptr;
 };

@@ -39,6 +39,7 @@
 #include "ui/pull_gesture.h"
 #include "utils/city_data_helper.h"
 #include "utils/firm_time.h"
+#include "support/widget_finders.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -385,14 +386,18 @@ TEST(EditBuildingScreen, TheStatusSwitchAloneAndAClearedTaxNumberAreSaved)
     screen->resize(1300, 800);
     screen->show();
     ASSERT_TRUE(waitUntil([&] { return !CityDataHelper::getCityNames().isEmpty(); }, 10000));
-    EXPECT_FALSE(screen->saveButton()->isEnabled());
-    EXPECT_EQ(screen->saveButton()->label(), "Henüz Değişiklik Yapılmadı");
+    BusyButton* save = test::shownChild<BusyButton>(screen.get(), "saveButton");
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(save->label(), "Henüz Değişiklik Yapılmadı");
     shot(screen.get(), "building_edit_desktop.png");
 
     // Only the switch: the save goes through and the building is inactive.
-    screen->statusSwitch()->click();
-    EXPECT_TRUE(screen->saveButton()->isEnabled());
-    EXPECT_EQ(screen->saveButton()->label(), "Değişiklikleri Kaydet");
+    ToggleSwitch* status = test::shownChild<ToggleSwitch>(screen.get(), "statusSwitch");
+    ASSERT_TRUE(status);
+    status->click();
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(save->label(), "Değişiklikleri Kaydet");
     if (screen->validate().isEmpty()) {
         EXPECT_TRUE(test::waitFor(screen->saveChanges()));
         EXPECT_EQ(w.b.server.sql("SELECT is_active::text || status FROM public.buildings WHERE id = $1::uuid",
@@ -430,19 +435,24 @@ TEST(EditBuildingScreen, OpenedFromTheDetailItHoldsItsPlaceAndTheSaveLeavesListT
     EditBuildingScreen* edit = form();
     EXPECT_EQ(edit->selectedProvince().value_or("<none>"), stored.province);
     EXPECT_EQ(edit->selectedDistrict().value_or("<none>"), stored.district);
-    EXPECT_EQ(edit->provinceBox()->currentText(), stored.province);
-    EXPECT_EQ(edit->districtBox()->currentText(), stored.district);
+    auto* province = test::shownChild<QComboBox>(edit, "province");
+    auto* district = test::shownChild<QComboBox>(edit, "district");
+    ASSERT_TRUE(province && district);
+    EXPECT_EQ(province->currentText(), stored.province);
+    EXPECT_EQ(district->currentText(), stored.district);
     frame.grab().save(shotPath("building_edit_from_detail.png"));
 
     // A failed check shows its message; changing the field takes it away.
-    edit->nameField()->clear();
-    QTest::keyClicks(edit->nameField(), " ");
-    edit->nameField()->clear();
+    QLineEdit* name = test::shownChild<QLineEdit>(edit, "name");
+    ASSERT_TRUE(name);
+    name->clear();
+    QTest::keyClicks(name, " ");
+    name->clear();
     EXPECT_FALSE(edit->validate().isEmpty());
     QLabel* nameError = edit->findChild<QLabel*>("nameError");
     EXPECT_TRUE(nameError->isVisibleTo(edit));
-    edit->nameField()->setText(stored.name);
-    QTest::keyClicks(edit->nameField(), " Yeni");
+    name->setText(stored.name);
+    QTest::keyClicks(name, " Yeni");
     EXPECT_FALSE(nameError->isVisibleTo(edit));
     edit->chooseProvince(std::nullopt);
     EXPECT_FALSE(edit->validate().isEmpty());
@@ -454,7 +464,9 @@ TEST(EditBuildingScreen, OpenedFromTheDetailItHoldsItsPlaceAndTheSaveLeavesListT
     EXPECT_FALSE(edit->findChild<QLabel*>("districtError")->isVisibleTo(edit));
 
     // Saved: the saved record's detail stands where the old one was; Back leads to the list.
-    edit->saveButton()->click();
+    QAbstractButton* save = test::shownChild<BusyButton>(edit, "saveButton");
+    ASSERT_TRUE(save);
+    save->click();
     ASSERT_TRUE(waitUntil([&] { return detail() && BuildingWorld::detailSettled(*detail()); }, 20000));
     EXPECT_EQ(w.b.server.sql("SELECT name || '/' || province || '/' || district FROM public.buildings WHERE id = $1::uuid",
                              {stored.id.toUtf8()}).text(0, 0),
@@ -481,13 +493,18 @@ TEST(EditBuildingScreen, FieldRulesValidationResetAndAnotherBuildingsState)
     ASSERT_TRUE(waitUntil([&] { return !CityDataHelper::getCityNames().isEmpty(); }, 10000));
 
     // Typing the stored value back keeps the flag; "Temizle" clears it.
-    QTest::keyClicks(screen->nameField(), "x");
+    QLineEdit* name = test::shownChild<QLineEdit>(screen.get(), "name");
+    QLineEdit* maintenance = test::shownChild<QLineEdit>(screen.get(), "maintenanceNumber");
+    QLineEdit* tax = test::shownChild<QLineEdit>(screen.get(), "taxNumber");
+    QAbstractButton* save = test::shownChild<BusyButton>(screen.get(), "saveButton");
+    ASSERT_TRUE(name && maintenance && tax && save);
+    QTest::keyClicks(name, "x");
     EXPECT_TRUE(screen->changesMade());
-    QTest::keyClick(screen->nameField(), Qt::Key_Backspace);
+    QTest::keyClick(name, Qt::Key_Backspace);
     EXPECT_TRUE(screen->changesMade());
     screen->resetForm();
     EXPECT_FALSE(screen->changesMade());
-    EXPECT_FALSE(screen->saveButton()->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
     screen->chooseType(stored.type); // the same type counts
     EXPECT_TRUE(screen->changesMade());
 
@@ -502,8 +519,8 @@ TEST(EditBuildingScreen, FieldRulesValidationResetAndAnotherBuildingsState)
 
     // Blank required fields stop the save before anything is sent.
     screen->resetForm();
-    screen->nameField()->setText("   ");
-    screen->maintenanceField()->setText("");
+    name->setText("   ");
+    maintenance->setText("");
     const int sent = w.b.calls("building-operations", "updateBuilding");
     screen->chooseType(stored.type);
     EXPECT_FALSE(test::waitFor(screen->saveChanges()));
@@ -512,8 +529,8 @@ TEST(EditBuildingScreen, FieldRulesValidationResetAndAnotherBuildingsState)
 
     // A blank tax number clears the stored one; the name keeps its spaces.
     screen->resetForm();
-    screen->nameField()->setText(" " + stored.name + " ");
-    screen->taxField()->setText("  ");
+    name->setText(" " + stored.name + " ");
+    tax->setText("  ");
     const Building updated = screen->updatedRecord();
     EXPECT_FALSE(updated.taxNumber);
     EXPECT_EQ(updated.name, " " + stored.name + " ");
@@ -538,7 +555,9 @@ TEST(EditBuildingScreen, FieldRulesValidationResetAndAnotherBuildingsState)
     desktop.show();
     QTest::qWait(0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(desktop.nameField()->text(), stored.name);
+    QLineEdit* desktopName = test::shownChild<QLineEdit>(&desktop, "name");
+    ASSERT_TRUE(desktopName);
+    EXPECT_EQ(desktopName->text(), stored.name);
 }
 
 TEST(BuildingDetailScreen, ShowsTheBuildingItsPeopleHistoryAndElevatorGroupsAndOpensItsPages)

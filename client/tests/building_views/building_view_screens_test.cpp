@@ -32,6 +32,7 @@
 #include "components/snack_bar.h"
 #include "ui/pull_gesture.h"
 #include "widgets/app_bars.h"
+#include "support/widget_finders.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -406,7 +407,7 @@ TEST(MyBuildingDetailScreen, TheTechniciansEditHasNoActivePassiveSwitch)
                                 ScreenContext::page(&w.b.registry), withStatus);
         form.resize(420, 900);
         form.show();
-        EXPECT_EQ(form.statusSwitch()->isVisibleTo(&form), withStatus);
+        EXPECT_EQ(test::shownChild<QAbstractButton>(&form, "statusSwitch") != nullptr, withStatus);
         bool caption = false;
         for (QLabel* l : form.findChildren<QLabel*>())
             caption = caption || (l->text() == "Bina Durumu" && l->isVisibleTo(&form));

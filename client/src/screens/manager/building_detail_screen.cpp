@@ -83,21 +83,6 @@ QColor bdLabelColor(LabelColor color)
     return kDetailGreen;
 }
 
-QString bdLabelLetter(LabelColor color)
-{
-    switch (color) {
-    case LabelColor::red:
-        return QStringLiteral("K");
-    case LabelColor::blue:
-        return QStringLiteral("M");
-    case LabelColor::green:
-        return QStringLiteral("Y");
-    case LabelColor::yellow:
-        return QStringLiteral("S");
-    }
-    return QString();
-}
-
 QLabel* bdCentredNote(const QString& text, bool italic)
 {
     QLabel* label = AppTypography::bodyMedium().withColor(kDetailGrey).withItalic(italic).label(text);
@@ -1119,7 +1104,7 @@ QWidget* BuildingDetailScreen::mobileElevatorCard(const Elevator& e)
     iconHost->setFixedSize(40, 36);
     auto* icon = new IconView(QStringLiteral("elevator"), AppColors::primary, 30, iconHost);
     icon->move(0, 4);
-    auto* letter = new QLabel(bdLabelLetter(e.labelColor), iconHost);
+    auto* letter = new QLabel(BuildingViewRules::labelLetter(e.labelColor), iconHost);
     letter->setAlignment(Qt::AlignCenter);
     letter->setFixedSize(16, 16);
     letter->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; font-size: 9px; font-weight: 700;")

@@ -221,11 +221,13 @@ TEST(BuildingListScreen, ManagerListShowsActiveBuildingsWithFeesCountsAndThisMon
     ASSERT_TRUE(waitUntil([&] { return BuildingWorld::settled(*screen) && screen->buildings().size() == active; }, 20000));
 
     // Grouped by district: every building, one group per district.
-    screen->toggleGroupByDistrict();
+    QAbstractButton* byDistrict = test::buttonWithTip(screen.get(), "İlçeye Göre Grupla");
+    ASSERT_TRUE(byDistrict);
+    byDistrict->click();
     EXPECT_EQ(screen->groupedView()->groupCount(),
               w.count("SELECT count(DISTINCT coalesce(district, '')) FROM public.buildings WHERE status = 'active'"));
     shot(screen.get(), "building_list_desktop_grouped.png");
-    screen->toggleGroupByDistrict();
+    byDistrict->click();
     screen->setListView(false);
     EXPECT_EQ(screen->listView()->shownView(), screen->gridView());
     shot(screen.get(), "building_list_desktop_cards.png");
@@ -256,7 +258,9 @@ TEST(BuildingListScreen, AReturnWithinHalfAnHourShowsTheCopyAndTheViewAsItWasLef
     ASSERT_TRUE(waitUntil([&] { return BuildingWorld::settled(*screen) && !screen->buildings().isEmpty(); }, 20000));
     screen->chooseSort(BuildingSort::elevatorCount);
     screen->toggleSortDirection();
-    screen->toggleGroupByDistrict();
+    QAbstractButton* byDistrict = test::buttonWithTip(screen.get(), "İlçeye Göre Grupla");
+    ASSERT_TRUE(byDistrict);
+    byDistrict->click();
     screen->chooseMaintenance(PeriodicMaintenanceFilter::notCompleted);
     const QList<Building> before = screen->filteredBuildings();
     screen->leave();
@@ -269,7 +273,7 @@ TEST(BuildingListScreen, AReturnWithinHalfAnHourShowsTheCopyAndTheViewAsItWasLef
     EXPECT_FALSE(again->buildings().isEmpty());
     EXPECT_EQ(again->filters().sortBy, BuildingSort::elevatorCount);
     EXPECT_FALSE(again->filters().ascending);
-    EXPECT_TRUE(again->groupByDistrict());
+    EXPECT_TRUE(again->isGrouped("groupByDistrict"));
     EXPECT_EQ(again->filters().maintenance, PeriodicMaintenanceFilter::notCompleted);
     ASSERT_TRUE(waitUntil([&] { return BuildingWorld::settled(*again) &&
                                        w.b.calls("building-operations", "getPeriodicSummaryForBuildings") > summaries; },

@@ -322,12 +322,9 @@ void ActiveBuildingsScreen::chooseStatus(BuildingStatusFilter status) { m_status
 void ActiveBuildingsScreen::chooseMaintenance(PeriodicMaintenanceFilter maintenance) { m_maintenance->set(maintenance); }
 void ActiveBuildingsScreen::chooseSort(BuildingSort sort) { m_sort->set(sort); }
 void ActiveBuildingsScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
-void ActiveBuildingsScreen::toggleGroupByDistrict() { m_model->toggleGrouping(QStringLiteral("groupByDistrict")); }
 
 const QList<Building>& ActiveBuildingsScreen::buildings() const { return m_store->buildings(); }
 const BuildingListRules::SideData& ActiveBuildingsScreen::side() const { return m_store->side(); }
-bool ActiveBuildingsScreen::groupByDistrict() const { return m_model->isGrouped(QStringLiteral("groupByDistrict")); }
-QToolButton* ActiveBuildingsScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByDistrict")); }
 
 void ActiveBuildingsScreen::openBuilding(const Building& building)
 {
@@ -426,8 +423,8 @@ void ActiveBuildingsScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    m_viewButton = m_views->addMobileViewSwitch([this](bool listView) { setListView(listView); });
-    m_filterButton = m_views->addMobileFilterButton([this] { showFilterDialog(); }, [this] { return activeFilterCount(); });
+    m_views->addMobileViewSwitch([this](bool listView) { setListView(listView); });
+    m_views->addMobileFilterButton([this] { showFilterDialog(); }, [this] { return activeFilterCount(); });
     auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, m_list));
 }

@@ -825,21 +825,25 @@ TEST(ReassignBuildingManagerScreen, ChoosesAnotherCustomerAndHandsTheBuildingOve
     screen->filterCustomers(target.fullName.toUpper());
     EXPECT_FALSE(screen->shownCustomers().isEmpty());
     screen->filterCustomers("qqqq-yok");
-    EXPECT_EQ(screen->emptyText()->text(), "Arama sonucu bulunamadı");
+    EXPECT_TRUE(test::showsText(screen.get(), "Arama sonucu bulunamadı"));
     screen->filterCustomers("");
 
     // Choosing twice clears the choice; without one nothing is sent.
+    QAbstractButton* reassign = test::buttonNamed(screen.get(), "Yöneticiyi Değiştir");
+    ASSERT_TRUE(reassign);
     screen->chooseCustomer(target);
-    EXPECT_TRUE(screen->reassignButton()->isEnabled());
+    EXPECT_TRUE(reassign->isEnabled());
     shot(screen.get(), "building_reassign_desktop.png");
     screen->chooseCustomer(target);
-    EXPECT_FALSE(screen->reassignButton()->isEnabled());
+    EXPECT_FALSE(reassign->isEnabled());
     test::waitFor(screen->reassignManager());
     EXPECT_EQ(w.snack(screen.get()), "Lütfen bir yönetici seçin");
     EXPECT_EQ(w.b.calls("customer-operations", "reassignBuildingManager"), 0);
 
     // "Yeni Müşteri Oluştur" opens the add-customer form that comes back here.
-    screen->newManagerButton()->click();
+    QAbstractButton* newCustomer = test::buttonNamed(screen.get(), "Yeni Müşteri Oluştur");
+    ASSERT_TRUE(newCustomer);
+    newCustomer->click();
     EXPECT_EQ(w.routes.currentRoute(), ManagerRoute::addCustomer);
     EXPECT_EQ(w.routes.stack().currentEntry()->screenData().value("returnAfterAdd").toBool(), true);
     w.routes.navigateBack();
@@ -899,12 +903,14 @@ TEST(ReassignBuildingManagerScreen, SmallScreenFormWithoutAManagerAndWithAFailin
     pages.push(screen, [&result](const QVariant& r) { result = r; });
     static_cast<QWidget&>(pages).show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingCustomers(); }, 20000));
-    EXPECT_EQ(screen->newManagerButton()->text(), "Yeni Yönetici");
-    EXPECT_FALSE(screen->reassignButton()->isEnabled());
+    QAbstractButton* newManager = test::buttonNamed(screen, "Yeni Yönetici");
+    QAbstractButton* reassign = test::buttonNamed(screen, "Yöneticiyi Değiştir");
+    ASSERT_TRUE(newManager && reassign);
+    EXPECT_FALSE(reassign->isEnabled());
     pages.grab().save(shotPath("building_reassign_small.png"));
 
     // "Yeni Yönetici": the add-customer page; closed with true, the list loads again.
-    screen->newManagerButton()->click();
+    newManager->click();
     ASSERT_EQ(pushed, QStringList{"AddCustomerScreen"});
     w.b.registry.get<DataCacheService>().clearAll();
     pages.pop(true);

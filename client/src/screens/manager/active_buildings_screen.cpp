@@ -22,6 +22,7 @@
 #include "services/building_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
+#include "theme/shades.h"
 #include "utils/app_exception.h"
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
@@ -39,12 +40,11 @@ namespace BLR = BuildingListRules;
 
 namespace {
 
-const QColor kBuildingGrey = QColor::fromRgba(0xFF9E9E9E);
 // A line of a grey icon before a secondary text.
 CardPaint::Row iconLine(const QString& icon, const QString& text, int pixelSize, int height, int advance)
 {
     return {.icon = icon, .text = text, .color = AppColors::textSecondary, .pixelSize = pixelSize, .height = height,
-            .advance = advance, .iconSize = 16, .iconColor = kBuildingGrey};
+            .advance = advance, .iconSize = 16, .iconColor = Shades::grey500};
 }
 
 CardPaint::Row nameLine(const QString& name, int pixelSize, int advance)
@@ -407,9 +407,9 @@ void ActiveBuildingsScreen::buildDesktop()
                         m_views->sortControl(m_sort, m_ascending, QStringLiteral("sort"), QStringLiteral("Siralama"))});
     m_views->groupingTool(QStringLiteral("groupByDistrict"),
                           {.icon = QStringLiteral("location_city"), .tip = QStringLiteral("İlçeye Göre Grupla"),
-                           .color = kBuildingGrey});
+                           .color = Shades::grey500});
     auto* columns = ListScreenView::panelToolButton(QStringLiteral("columnVisibility"), QStringLiteral("Sütun Görünürlüğü"));
-    columns->setIcon(AppIcons::icon(QStringLiteral("view_column"), kBuildingGrey, 22));
+    columns->setIcon(AppIcons::icon(QStringLiteral("view_column"), Shades::grey500, 22));
     connect(columns, &QToolButton::clicked, this, [this] { showColumnVisibilityDialog(); });
     m_list->addPanelTool(columns);
     m_columnsButton = columns;

@@ -1,5 +1,6 @@
 #include "screens/manager/building_list_rules.h"
 
+#include "theme/shades.h"
 #include "utils/display_utils.h"
 #include "utils/distinct_sorted.h"
 #include "utils/logger.h"
@@ -12,13 +13,6 @@
 #include <cmath>
 
 namespace BuildingListRules {
-
-namespace {
-const QColor kGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kRed = QColor::fromRgba(0xFFF44336);
-const QColor kGrey = QColor::fromRgba(0xFF757575);
-const QColor kBlue = QColor::fromRgba(0xFF2196F3);
-} // namespace
 
 QList<std::pair<BuildingSort, QString>> sortNames()
 {
@@ -182,8 +176,8 @@ QColor periodicColor(const QString& buildingId, const SideData& side)
     const bool absent = s == side.periodic.constEnd();
     const PeriodicCount c = absent ? PeriodicCount{} : *s;
     if (c.total == 0 || (side.periodicLoading && absent))
-        return kGrey;
-    return c.completed < c.total ? kRed : kGreen;
+        return Shades::grey600;
+    return c.completed < c.total ? Shades::red500 : Shades::green500;
 }
 
 QString capitalizeText(const QString& text)
@@ -243,17 +237,17 @@ QString countWithFee(const Building& b, const SideData& side)
 
 ColouredText tableStatus(const Building& b)
 {
-    return b.status == QLatin1String("active") ? ColouredText{QStringLiteral("Aktif"), kGreen}
-                                               : ColouredText{QStringLiteral("Pasif"), kRed};
+    return b.status == QLatin1String("active") ? ColouredText{QStringLiteral("Aktif"), Shades::green500}
+                                               : ColouredText{QStringLiteral("Pasif"), Shades::red500};
 }
 
 ColouredText badgeStatus(const Building& b)
 {
     if (b.status == QLatin1String("active"))
-        return {QStringLiteral("Aktif"), kGreen};
+        return {QStringLiteral("Aktif"), Shades::green500};
     if (b.status == QLatin1String("inactive"))
-        return {QStringLiteral("Pasif"), QColor::fromRgba(0xFF9E9E9E)};
-    return {b.status, kBlue};
+        return {QStringLiteral("Pasif"), Shades::grey500};
+    return {b.status, Shades::blue500};
 }
 
 QStringList excelHeaders()

@@ -21,6 +21,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
@@ -52,8 +53,6 @@ QCoro::Task<Elevator> ee_storedElevator(IElevatorService* elevators, Elevator sa
     co_return saved;
 }
 
-const QColor kEdGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kEdRed = QColor::fromRgba(0xFFF44336);
 
 QString ed_speedText(double speed)
 {
@@ -343,7 +342,7 @@ void EditElevatorScreen::refresh()
     const bool warrantyEditable = editable && !m_technician;
     m_warrantySwitch->setEnabled(warrantyEditable);
     m_warrantyStatus->setText(m_hasWarranty ? QStringLiteral("Garanti Devam Ediyor") : QStringLiteral("Garanti Kapsamında Değil"));
-    AppTypography::bodyMedium().withWeight(QFont::DemiBold).withColor(m_hasWarranty ? kEdGreen : kEdRed).applyTo(m_warrantyStatus);
+    AppTypography::bodyMedium().withWeight(QFont::DemiBold).withColor(m_hasWarranty ? Shades::green500 : Shades::red500).applyTo(m_warrantyStatus);
     m_endRow->setVisible(m_hasWarranty);
     m_endRow->setEnabled(warrantyEditable);
     m_endArrow->setVisible(warrantyEditable);
@@ -361,7 +360,7 @@ void EditElevatorScreen::refresh()
         badgeColor = AppColors::textSecondary;
     } else if (m_warrantyChanged) {
         badge = QStringLiteral("Değişiklik Yapıldı");
-        badgeColor = QColor::fromRgba(0xFFFF9800);
+        badgeColor = Shades::orange500;
     }
     m_badge->setText(badge);
     m_badge->setVisible(!badge.isEmpty());

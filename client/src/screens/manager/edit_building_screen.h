@@ -68,6 +68,7 @@ private:
     void refreshStatus();
     void refreshSave();
     void markChanged(bool changed);
+    QLabel* errorLabel(const QString& key);
     void clearError(const QString& key);
     QWidget* buildBasicCard(bool withStatus);
     QWidget* buildLocationCard();

@@ -3,6 +3,7 @@
 #include "components/detail_card.h"
 #include "enums/elevator_type.h"
 #include "enums/label_color.h"
+#include "screens/manager/elevator_detail_rules.h"
 #include "screens/onsite/onsite_kit.h"
 #include "services/block_service.h"
 #include "theme/app_colors.h"
@@ -19,18 +20,6 @@
 namespace elevator {
 
 namespace {
-
-
-QColor roLabelColour(LabelColor c)
-{
-    switch (c) {
-    case LabelColor::red: return Shades::red500;
-    case LabelColor::blue: return Shades::blue500;
-    case LabelColor::green: return Shades::green500;
-    case LabelColor::yellow: return Shades::amber500;
-    }
-    return AppColors::textPrimary;
-}
 
 bool roInMonth(const std::optional<QDateTime>& t, const QDate& today)
 {
@@ -76,7 +65,7 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, BlockService& bloc
     general->addRow(QStringLiteral("Asansör Tipi"), displayName(e.type));
     general->addRow(QStringLiteral("Kimlik No"), DisplayUtils::getDisplayValue(e.serialNumber));
     m_blockValue = general->addRow(QStringLiteral("Blok"), QString());
-    general->addRow(QStringLiteral("Etiket Rengi"), displayName(e.labelColor), roLabelColour(e.labelColor));
+    general->addRow(QStringLiteral("Etiket Rengi"), displayName(e.labelColor), ElevatorDetailRules::labelTextColor(e.labelColor));
     const Status status = maintenanceStatus(e, today);
     general->addRow(QStringLiteral("Bakım Durumu"), status.text, status.color);
     page.content->addWidget(general);

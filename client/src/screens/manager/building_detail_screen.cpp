@@ -17,6 +17,7 @@
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
+#include "screens/manager/elevator_list_rules.h"
 #include "services/building_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/maintenance_service.h"
@@ -53,7 +54,6 @@
 
 namespace {
 
-
 const QStringList& bdTurkishMonths()
 {
     static const QStringList names{"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
@@ -62,21 +62,6 @@ const QStringList& bdTurkishMonths()
 }
 
 QString bdMonthKey(int year, int month) { return QString::number(year) + QLatin1Char('-') + QString::number(month); }
-
-QColor bdLabelColor(LabelColor color)
-{
-    switch (color) {
-    case LabelColor::red:
-        return Shades::red500;
-    case LabelColor::blue:
-        return Shades::blue500;
-    case LabelColor::green:
-        return Shades::green500;
-    case LabelColor::yellow:
-        return Shades::orange500;
-    }
-    return Shades::green500;
-}
 
 QLabel* bdCentredNote(const QString& text, bool italic)
 {
@@ -1051,7 +1036,7 @@ QWidget* BuildingDetailScreen::desktopElevatorCard(const Elevator& e)
     icon->move(0, 2);
     auto* dot = new QLabel(iconHost);
     dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(bdLabelColor(e.labelColor).name()));
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(ElevatorListRules::labelColor(e.labelColor).name()));
     dot->move(24, 0);
     top->addWidget(iconHost);
     top->addStretch(1);
@@ -1076,7 +1061,7 @@ QWidget* BuildingDetailScreen::desktopElevatorCard(const Elevator& e)
          QColor(), QStringLiteral("brandModel"));
     line(QStringLiteral("fingerprint"), QStringLiteral("Kimlik No: ") + DisplayUtils::getDisplayValue(e.serialNumber),
          QColor(), QStringLiteral("serialLine"));
-    line(QStringLiteral("label"), QStringLiteral("Etiket: ") + displayName(e.labelColor), bdLabelColor(e.labelColor),
+    line(QStringLiteral("label"), QStringLiteral("Etiket: ") + displayName(e.labelColor), ElevatorListRules::labelColor(e.labelColor),
          QStringLiteral("labelLine"));
     if (e.lastMaintenance)
         line(QStringLiteral("home_repair_service"), e.lastMaintenance->toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy")),
@@ -1103,7 +1088,7 @@ QWidget* BuildingDetailScreen::mobileElevatorCard(const Elevator& e)
     letter->setAlignment(Qt::AlignCenter);
     letter->setFixedSize(16, 16);
     letter->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; font-size: 9px; font-weight: 700;")
-                              .arg(bdLabelColor(e.labelColor).name()));
+                              .arg(ElevatorListRules::labelColor(e.labelColor).name()));
     letter->move(24, 0);
     row->addWidget(iconHost, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;

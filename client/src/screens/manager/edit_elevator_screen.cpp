@@ -53,7 +53,6 @@ QCoro::Task<Elevator> ee_storedElevator(IElevatorService* elevators, Elevator sa
     co_return saved;
 }
 
-
 QString ed_speedText(double speed)
 {
     QString text = QString::number(speed, 'g', 15);

@@ -76,7 +76,6 @@ QString ds_dayText(const std::optional<QDateTime>& time)
 
 QString ds_minuteText(const QDateTime& time) { return time.toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
 
-
 QPushButton* ds_filledButton(const QString& text)
 {
     auto* button = new QPushButton(text);

@@ -10,7 +10,6 @@ namespace ElevatorListRules {
 
 namespace {
 
-
 template <typename E>
 QString nameIn(const QList<std::pair<E, QString>>& names, E value)
 {

@@ -30,7 +30,6 @@ namespace R = ElevatorListRules;
 
 namespace {
 
-
 void drawIconBadge(QPainter* p, const QRect& square, const QColor& badge, const QString& letter)
 {
     CardPaint::iconSquare(p, square, QStringLiteral("elevator"), 10);

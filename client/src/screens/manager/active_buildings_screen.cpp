@@ -171,11 +171,8 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
     connect(m_model, &ListModelCore::saveRequested, this, &ActiveBuildingsScreen::saveState);
     connect(m_model, &ListModelCore::reloadRequested, this, [this] { startLoad(true, false); });
 
-    if (m_desktopLayout) {
-        if (!m_model->restore(restoredViewState()))
-            Logger::error(QStringLiteral("ActiveBuildingsScreen: Error restoring state"), QStringLiteral("wrong type"));
-        Logger::info(QStringLiteral("ActiveBuildingsScreen: State restored from navigation"));
-    }
+    if (m_desktopLayout)
+        restoreKeptState(restoredViewState(), QStringLiteral("ActiveBuildingsScreen"));
     m_views->bindSearch(m_search);
     m_store->restoreCopy();
     if (m_deps.buildings) {

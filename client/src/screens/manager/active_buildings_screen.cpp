@@ -11,6 +11,7 @@
 #include "components/list_export.h"
 #include "components/list_filter_dialog.h"
 #include "components/list_presenter.h"
+#include "components/list_texts.h"
 #include "components/progress_dialog.h"
 #include "components/snack_bar.h"
 #include "documents/excel_export.h"
@@ -129,9 +130,8 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
     o.mobileSearchHint = QStringLiteral("Yapi Ara...");
     o.mobileEmpty = QStringLiteral("Yapi bulunamadı");
     o.mobileEmptyFiltered = QStringLiteral("Yapi bulunamadı\nFiltreleri değiştirerek daha fazla sonuç görebilirsiniz");
-    o.actions = {{QStringLiteral("Haritayı Aç"), QStringLiteral("map"), [this] { openMap(); }, true},
-                 {QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
-                 {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }}};
+    o.actions = {{QStringLiteral("Haritayı Aç"), QStringLiteral("map"), [this] { openMap(); }, true}};
+    o.actions.append(exportActions([this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); }));
     m_list = new ListScreenView(std::move(o));
 
     m_store = new BuildingListStore({.buildings = m_deps.buildings, .functions = m_deps.functions, .contracts = m_deps.contracts,

@@ -66,7 +66,7 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, BlockService& bloc
     general->addRow(QStringLiteral("Kimlik No"), DisplayUtils::getDisplayValue(e.serialNumber));
     m_blockValue = general->addRow(QStringLiteral("Blok"), QString());
     general->addRow(QStringLiteral("Etiket Rengi"), displayName(e.labelColor), ElevatorDetailRules::labelTextColor(e.labelColor));
-    const Status status = maintenanceStatus(e, today);
+    const ColouredText status = maintenanceStatus(e, today);
     general->addRow(QStringLiteral("Bakım Durumu"), status.text, status.color);
     page.content->addWidget(general);
 
@@ -113,7 +113,7 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, BlockService& bloc
         QCoro::connect(loadBlockName(), this, [] {});
 }
 
-ElevatorDetailScreen::Status ElevatorDetailScreen::maintenanceStatus(const Elevator& e, const QDate& today)
+ColouredText ElevatorDetailScreen::maintenanceStatus(const Elevator& e, const QDate& today)
 {
     if (!e.includeInMaintenance)
         return {QStringLiteral("Bakım Dışı"), Shades::red500};

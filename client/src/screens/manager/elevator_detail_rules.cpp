@@ -60,7 +60,7 @@ bool periodicMaintenanceDoneThisMonth(const Elevator& elevator, const QDate& tod
     return dr_inMonth(elevator.lastMaintenance, today) || dr_inMonth(elevator.lastPeriodicControl, today);
 }
 
-StatusText maintenanceStatus(const Elevator& elevator, const QDate& today)
+ColouredText maintenanceStatus(const Elevator& elevator, const QDate& today)
 {
     if (!elevator.includeInMaintenance)
         return {QStringLiteral("Bakım Dışı"), Shades::red500};
@@ -69,7 +69,7 @@ StatusText maintenanceStatus(const Elevator& elevator, const QDate& today)
     return {QStringLiteral("Bakım Ayı Dışında"), Shades::orange500};
 }
 
-StatusText periodicMaintenanceStatus(const Elevator& elevator, const QDate& today)
+ColouredText periodicMaintenanceStatus(const Elevator& elevator, const QDate& today)
 {
     if (!isMaintenanceMonth(elevator, today))
         return {QStringLiteral("Bakım Ayı Dışında"), Shades::orange500};

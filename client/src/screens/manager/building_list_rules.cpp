@@ -206,24 +206,26 @@ QString technicianName(const Building& b, const QList<Technician>& technicians)
     return QStringLiteral("Atanmamis");
 }
 
-QString managerName(const Building& b, const SideData& side)
+namespace {
+
+// The fee snapshot's value first, then the building's own, else "-".
+QString managerValue(const QString& fromFees, const QString& held)
 {
-    const QString fromFees = side.managerNames.value(b.id);
     if (!fromFees.isEmpty())
         return fromFees;
-    if (b.manager && !b.manager->fullName.isEmpty())
-        return b.manager->fullName;
-    return QStringLiteral("-");
+    return held.isEmpty() ? QStringLiteral("-") : held;
+}
+
+} // namespace
+
+QString managerName(const Building& b, const SideData& side)
+{
+    return managerValue(side.managerNames.value(b.id), b.manager ? b.manager->fullName : QString());
 }
 
 QString managerPhone(const Building& b, const SideData& side)
 {
-    const QString fromFees = side.managerPhones.value(b.id);
-    if (!fromFees.isEmpty())
-        return fromFees;
-    if (b.manager && !b.manager->phone.isEmpty())
-        return b.manager->phone;
-    return QStringLiteral("-");
+    return managerValue(side.managerPhones.value(b.id), b.manager ? b.manager->phone : QString());
 }
 
 QString countWithFee(const Building& b, const SideData& side)

@@ -84,6 +84,7 @@ private:
     void fillList();
     void fillCards();
     void restoreStateFromNavigation();
+    QLineEdit* buildSearchField(const QString& hint);
     QWidget* buildDesktopForm();
     QWidget* buildMobileBody();
     QWidget* buildList();

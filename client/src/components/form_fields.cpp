@@ -97,7 +97,7 @@ bool FormInput::validate()
     const QVariant current = value();
     QString message = readError();
     if (message.isEmpty() && m_required && isEmptyValue(current))
-        message = caption() + QStringLiteral(" zorunludur");
+        message = m_requiredMessage.isEmpty() ? caption() + QStringLiteral(" zorunludur") : m_requiredMessage;
     if (message.isEmpty() && m_validator && !isEmptyValue(current))
         message = m_validator(current);
     setErrorText(message);

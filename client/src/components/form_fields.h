@@ -44,6 +44,12 @@ public:
     void setValidator(Validator validator) { m_validator = std::move(validator); }
     // A required field refuses no value (and an empty text) with "<caption> zorunludur".
     void setRequired(bool required) { m_required = required; }
+    // ... with the field's own message for no value (its caption reads otherwise in a sentence).
+    void setRequired(bool required, QString message)
+    {
+        m_required = required;
+        m_requiredMessage = std::move(message);
+    }
     bool isRequired() const { return m_required; }
     // The backend's names of this field (table columns, payload keys) for
     // errors the backend reports on a field; the key itself always counts, and
@@ -77,6 +83,7 @@ private:
     QLabel* m_error;
     Validator m_validator;
     bool m_required = false;
+    QString m_requiredMessage;
     QStringList m_backendNames;
 };
 

@@ -66,6 +66,27 @@ TEST(BuildingListRules, FeeRowsFillFeesCountsAndContacts)
     EXPECT_EQ(side.elevatorCounts.value("b3", -1), 0);
     BR::applyFeeRow("b4", {}, side);
     EXPECT_FALSE(side.elevatorCounts.contains("b4"));
+
+    // The contact cells read the snapshot first, then the building's manager, else "-".
+    Building held;
+    held.id = "b1";
+    held.manager = Customer{};
+    held.manager->fullName = "Ayşe Aydın";
+    held.manager->phone = "05421000021";
+    Building bare;
+    bare.id = "b2";
+    Building unknown;
+    unknown.id = "b9";
+    const struct {
+        const Building& building;
+        const char* name;
+        const char* phone;
+    } cells[] = {{held, "Eski", "05421000021"}, {bare, "-", "0555"}, {unknown, "-", "-"}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.building.id.toStdString());
+        EXPECT_EQ(BR::managerName(c.building, side), QString::fromUtf8(c.name));
+        EXPECT_EQ(BR::managerPhone(c.building, side), QString::fromUtf8(c.phone));
+    }
 }
 
 TEST(BuildingListRules, TotalPriceAddsVatOnlyWhenTheContractExcludesIt)

@@ -39,6 +39,7 @@
 #include "ui/pull_gesture.h"
 #include "utils/city_data_helper.h"
 #include "utils/firm_time.h"
+#include "support/widget_finders.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -220,11 +221,13 @@ TEST(BuildingListScreen, ManagerListShowsActiveBuildingsWithFeesCountsAndThisMon
     ASSERT_TRUE(waitUntil([&] { return BuildingWorld::settled(*screen) && screen->buildings().size() == active; }, 20000));
 
     // Grouped by district: every building, one group per district.
-    screen->toggleGroupByDistrict();
+    QAbstractButton* byDistrict = test::buttonWithTip(screen.get(), "İlçeye Göre Grupla");
+    ASSERT_TRUE(byDistrict);
+    byDistrict->click();
     EXPECT_EQ(screen->groupedView()->groupCount(),
               w.count("SELECT count(DISTINCT coalesce(district, '')) FROM public.buildings WHERE status = 'active'"));
     shot(screen.get(), "building_list_desktop_grouped.png");
-    screen->toggleGroupByDistrict();
+    byDistrict->click();
     screen->setListView(false);
     EXPECT_EQ(screen->listView()->shownView(), screen->gridView());
     shot(screen.get(), "building_list_desktop_cards.png");
@@ -255,7 +258,9 @@ TEST(BuildingListScreen, AReturnWithinHalfAnHourShowsTheCopyAndTheViewAsItWasLef
     ASSERT_TRUE(waitUntil([&] { return BuildingWorld::settled(*screen) && !screen->buildings().isEmpty(); }, 20000));
     screen->chooseSort(BuildingSort::elevatorCount);
     screen->toggleSortDirection();
-    screen->toggleGroupByDistrict();
+    QAbstractButton* byDistrict = test::buttonWithTip(screen.get(), "İlçeye Göre Grupla");
+    ASSERT_TRUE(byDistrict);
+    byDistrict->click();
     screen->chooseMaintenance(PeriodicMaintenanceFilter::notCompleted);
     const QList<Building> before = screen->filteredBuildings();
     screen->leave();
@@ -268,7 +273,7 @@ TEST(BuildingListScreen, AReturnWithinHalfAnHourShowsTheCopyAndTheViewAsItWasLef
     EXPECT_FALSE(again->buildings().isEmpty());
     EXPECT_EQ(again->filters().sortBy, BuildingSort::elevatorCount);
     EXPECT_FALSE(again->filters().ascending);
-    EXPECT_TRUE(again->groupByDistrict());
+    EXPECT_TRUE(again->isGrouped("groupByDistrict"));
     EXPECT_EQ(again->filters().maintenance, PeriodicMaintenanceFilter::notCompleted);
     ASSERT_TRUE(waitUntil([&] { return BuildingWorld::settled(*again) &&
                                        w.b.calls("building-operations", "getPeriodicSummaryForBuildings") > summaries; },
@@ -385,14 +390,18 @@ TEST(EditBuildingScreen, TheStatusSwitchAloneAndAClearedTaxNumberAreSaved)
     screen->resize(1300, 800);
     screen->show();
     ASSERT_TRUE(waitUntil([&] { return !CityDataHelper::getCityNames().isEmpty(); }, 10000));
-    EXPECT_FALSE(screen->saveButton()->isEnabled());
-    EXPECT_EQ(screen->saveButton()->label(), "Henüz Değişiklik Yapılmadı");
+    BusyButton* save = test::shownChild<BusyButton>(screen.get(), "saveButton");
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(save->label(), "Henüz Değişiklik Yapılmadı");
     shot(screen.get(), "building_edit_desktop.png");
 
     // Only the switch: the save goes through and the building is inactive.
-    screen->statusSwitch()->click();
-    EXPECT_TRUE(screen->saveButton()->isEnabled());
-    EXPECT_EQ(screen->saveButton()->label(), "Değişiklikleri Kaydet");
+    ToggleSwitch* status = test::shownChild<ToggleSwitch>(screen.get(), "statusSwitch");
+    ASSERT_TRUE(status);
+    status->click();
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(save->label(), "Değişiklikleri Kaydet");
     if (screen->validate().isEmpty()) {
         EXPECT_TRUE(test::waitFor(screen->saveChanges()));
         EXPECT_EQ(w.b.server.sql("SELECT is_active::text || status FROM public.buildings WHERE id = $1::uuid",
@@ -430,19 +439,24 @@ TEST(EditBuildingScreen, OpenedFromTheDetailItHoldsItsPlaceAndTheSaveLeavesListT
     EditBuildingScreen* edit = form();
     EXPECT_EQ(edit->selectedProvince().value_or("<none>"), stored.province);
     EXPECT_EQ(edit->selectedDistrict().value_or("<none>"), stored.district);
-    EXPECT_EQ(edit->provinceBox()->currentText(), stored.province);
-    EXPECT_EQ(edit->districtBox()->currentText(), stored.district);
+    auto* province = test::shownChild<QComboBox>(edit, "province");
+    auto* district = test::shownChild<QComboBox>(edit, "district");
+    ASSERT_TRUE(province && district);
+    EXPECT_EQ(province->currentText(), stored.province);
+    EXPECT_EQ(district->currentText(), stored.district);
     frame.grab().save(shotPath("building_edit_from_detail.png"));
 
     // A failed check shows its message; changing the field takes it away.
-    edit->nameField()->clear();
-    QTest::keyClicks(edit->nameField(), " ");
-    edit->nameField()->clear();
+    QLineEdit* name = test::shownChild<QLineEdit>(edit, "name");
+    ASSERT_TRUE(name);
+    name->clear();
+    QTest::keyClicks(name, " ");
+    name->clear();
     EXPECT_FALSE(edit->validate().isEmpty());
     QLabel* nameError = edit->findChild<QLabel*>("nameError");
     EXPECT_TRUE(nameError->isVisibleTo(edit));
-    edit->nameField()->setText(stored.name);
-    QTest::keyClicks(edit->nameField(), " Yeni");
+    name->setText(stored.name);
+    QTest::keyClicks(name, " Yeni");
     EXPECT_FALSE(nameError->isVisibleTo(edit));
     edit->chooseProvince(std::nullopt);
     EXPECT_FALSE(edit->validate().isEmpty());
@@ -454,7 +468,9 @@ TEST(EditBuildingScreen, OpenedFromTheDetailItHoldsItsPlaceAndTheSaveLeavesListT
     EXPECT_FALSE(edit->findChild<QLabel*>("districtError")->isVisibleTo(edit));
 
     // Saved: the saved record's detail stands where the old one was; Back leads to the list.
-    edit->saveButton()->click();
+    QAbstractButton* save = test::shownChild<BusyButton>(edit, "saveButton");
+    ASSERT_TRUE(save);
+    save->click();
     ASSERT_TRUE(waitUntil([&] { return detail() && BuildingWorld::detailSettled(*detail()); }, 20000));
     EXPECT_EQ(w.b.server.sql("SELECT name || '/' || province || '/' || district FROM public.buildings WHERE id = $1::uuid",
                              {stored.id.toUtf8()}).text(0, 0),
@@ -481,13 +497,18 @@ TEST(EditBuildingScreen, FieldRulesValidationResetAndAnotherBuildingsState)
     ASSERT_TRUE(waitUntil([&] { return !CityDataHelper::getCityNames().isEmpty(); }, 10000));
 
     // Typing the stored value back keeps the flag; "Temizle" clears it.
-    QTest::keyClicks(screen->nameField(), "x");
+    QLineEdit* name = test::shownChild<QLineEdit>(screen.get(), "name");
+    QLineEdit* maintenance = test::shownChild<QLineEdit>(screen.get(), "maintenanceNumber");
+    QLineEdit* tax = test::shownChild<QLineEdit>(screen.get(), "taxNumber");
+    QAbstractButton* save = test::shownChild<BusyButton>(screen.get(), "saveButton");
+    ASSERT_TRUE(name && maintenance && tax && save);
+    QTest::keyClicks(name, "x");
     EXPECT_TRUE(screen->changesMade());
-    QTest::keyClick(screen->nameField(), Qt::Key_Backspace);
+    QTest::keyClick(name, Qt::Key_Backspace);
     EXPECT_TRUE(screen->changesMade());
     screen->resetForm();
     EXPECT_FALSE(screen->changesMade());
-    EXPECT_FALSE(screen->saveButton()->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
     screen->chooseType(stored.type); // the same type counts
     EXPECT_TRUE(screen->changesMade());
 
@@ -502,8 +523,8 @@ TEST(EditBuildingScreen, FieldRulesValidationResetAndAnotherBuildingsState)
 
     // Blank required fields stop the save before anything is sent.
     screen->resetForm();
-    screen->nameField()->setText("   ");
-    screen->maintenanceField()->setText("");
+    name->setText("   ");
+    maintenance->setText("");
     const int sent = w.b.calls("building-operations", "updateBuilding");
     screen->chooseType(stored.type);
     EXPECT_FALSE(test::waitFor(screen->saveChanges()));
@@ -512,8 +533,8 @@ TEST(EditBuildingScreen, FieldRulesValidationResetAndAnotherBuildingsState)
 
     // A blank tax number clears the stored one; the name keeps its spaces.
     screen->resetForm();
-    screen->nameField()->setText(" " + stored.name + " ");
-    screen->taxField()->setText("  ");
+    name->setText(" " + stored.name + " ");
+    tax->setText("  ");
     const Building updated = screen->updatedRecord();
     EXPECT_FALSE(updated.taxNumber);
     EXPECT_EQ(updated.name, " " + stored.name + " ");
@@ -538,7 +559,9 @@ TEST(EditBuildingScreen, FieldRulesValidationResetAndAnotherBuildingsState)
     desktop.show();
     QTest::qWait(0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(desktop.nameField()->text(), stored.name);
+    QLineEdit* desktopName = test::shownChild<QLineEdit>(&desktop, "name");
+    ASSERT_TRUE(desktopName);
+    EXPECT_EQ(desktopName->text(), stored.name);
 }
 
 TEST(BuildingDetailScreen, ShowsTheBuildingItsPeopleHistoryAndElevatorGroupsAndOpensItsPages)
@@ -802,21 +825,25 @@ TEST(ReassignBuildingManagerScreen, ChoosesAnotherCustomerAndHandsTheBuildingOve
     screen->filterCustomers(target.fullName.toUpper());
     EXPECT_FALSE(screen->shownCustomers().isEmpty());
     screen->filterCustomers("qqqq-yok");
-    EXPECT_EQ(screen->emptyText()->text(), "Arama sonucu bulunamadı");
+    EXPECT_TRUE(test::showsText(screen.get(), "Arama sonucu bulunamadı"));
     screen->filterCustomers("");
 
     // Choosing twice clears the choice; without one nothing is sent.
+    QAbstractButton* reassign = test::buttonNamed(screen.get(), "Yöneticiyi Değiştir");
+    ASSERT_TRUE(reassign);
     screen->chooseCustomer(target);
-    EXPECT_TRUE(screen->reassignButton()->isEnabled());
+    EXPECT_TRUE(reassign->isEnabled());
     shot(screen.get(), "building_reassign_desktop.png");
     screen->chooseCustomer(target);
-    EXPECT_FALSE(screen->reassignButton()->isEnabled());
+    EXPECT_FALSE(reassign->isEnabled());
     test::waitFor(screen->reassignManager());
     EXPECT_EQ(w.snack(screen.get()), "Lütfen bir yönetici seçin");
     EXPECT_EQ(w.b.calls("customer-operations", "reassignBuildingManager"), 0);
 
     // "Yeni Müşteri Oluştur" opens the add-customer form that comes back here.
-    screen->newManagerButton()->click();
+    QAbstractButton* newCustomer = test::buttonNamed(screen.get(), "Yeni Müşteri Oluştur");
+    ASSERT_TRUE(newCustomer);
+    newCustomer->click();
     EXPECT_EQ(w.routes.currentRoute(), ManagerRoute::addCustomer);
     EXPECT_EQ(w.routes.stack().currentEntry()->screenData().value("returnAfterAdd").toBool(), true);
     w.routes.navigateBack();
@@ -876,12 +903,14 @@ TEST(ReassignBuildingManagerScreen, SmallScreenFormWithoutAManagerAndWithAFailin
     pages.push(screen, [&result](const QVariant& r) { result = r; });
     static_cast<QWidget&>(pages).show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingCustomers(); }, 20000));
-    EXPECT_EQ(screen->newManagerButton()->text(), "Yeni Yönetici");
-    EXPECT_FALSE(screen->reassignButton()->isEnabled());
+    QAbstractButton* newManager = test::buttonNamed(screen, "Yeni Yönetici");
+    QAbstractButton* reassign = test::buttonNamed(screen, "Yöneticiyi Değiştir");
+    ASSERT_TRUE(newManager && reassign);
+    EXPECT_FALSE(reassign->isEnabled());
     pages.grab().save(shotPath("building_reassign_small.png"));
 
     // "Yeni Yönetici": the add-customer page; closed with true, the list loads again.
-    screen->newManagerButton()->click();
+    newManager->click();
     ASSERT_EQ(pushed, QStringList{"AddCustomerScreen"});
     w.b.registry.get<DataCacheService>().clearAll();
     pages.pop(true);

@@ -32,6 +32,7 @@
 #include "components/snack_bar.h"
 #include "ui/pull_gesture.h"
 #include "widgets/app_bars.h"
+#include "support/widget_finders.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -406,7 +407,7 @@ TEST(MyBuildingDetailScreen, TheTechniciansEditHasNoActivePassiveSwitch)
                                 ScreenContext::page(&w.b.registry), withStatus);
         form.resize(420, 900);
         form.show();
-        EXPECT_EQ(form.statusSwitch()->isVisibleTo(&form), withStatus);
+        EXPECT_EQ(test::shownChild<QAbstractButton>(&form, "statusSwitch") != nullptr, withStatus);
         bool caption = false;
         for (QLabel* l : form.findChildren<QLabel*>())
             caption = caption || (l->text() == "Bina Durumu" && l->isVisibleTo(&form));
@@ -520,16 +521,18 @@ TEST(ReassignBuildingManagerScreen, ThePrimaryTechnicianOrAManagerHandsTheBuildi
         ASSERT_FALSE(screen->allCustomers().isEmpty());
         for (const Customer& customer : screen->allCustomers())
             EXPECT_NE(customer.id, building.manager->id);
-        EXPECT_FALSE(screen->reassignButton()->isEnabled());
+        QAbstractButton* reassign = test::buttonNamed(screen, "Yöneticiyi Değiştir");
+        ASSERT_TRUE(reassign);
+        EXPECT_FALSE(reassign->isEnabled());
         // the technician's search bar, or the manager's search field
-        QLineEdit* search = screen->searchField();
+        QLineEdit* search = test::shownChild<QLineEdit>(screen, "customerSearch");
         if (!search)
             for (QLineEdit* line : screen->findChildren<QLineEdit*>())
                 if (line->isVisible())
                     search = line;
         ASSERT_TRUE(search);
         QTest::keyClicks(search, "zzzz-yok");
-        ASSERT_TRUE(waitUntil([&] { return screen->emptyText()->text() == "Arama sonucu bulunamadı"; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return test::showsText(screen, "Arama sonucu bulunamadı"); }, 10000));
         search->selectAll();
         QTest::keyClick(search, Qt::Key_Backspace);
         ASSERT_TRUE(waitUntil([&] { return screen->shownCustomers().size() == screen->allCustomers().size(); }, 10000));
@@ -546,22 +549,22 @@ TEST(ReassignBuildingManagerScreen, ThePrimaryTechnicianOrAManagerHandsTheBuildi
             ClickableFrame* card = cardOf();
             QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 2));
         } else {
-            QListWidget* list = screen->customerList();
+            auto* list = test::shownChild<QListWidget>(screen, "customerList");
             ASSERT_TRUE(list && list->count() > 0);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
         }
         ASSERT_TRUE(screen->selected());
         EXPECT_EQ(screen->selected()->id, chosen.id);
-        EXPECT_TRUE(screen->reassignButton()->isEnabled());
+        EXPECT_TRUE(reassign->isEnabled());
         if (c.by == ReassignBy::technician)
             viewShot(&pages, "technician_reassign_small.png");
         const int sent = w.b.calls("customer-operations", "reassignBuildingManager");
-        screen->reassignButton()->click();
+        reassign->click();
         // One run at a time: a second press while the steps run starts nothing.
-        screen->reassignButton()->click();
+        reassign->click();
         EXPECT_TRUE(screen->isLoadingCustomers());
         if (c.by == ReassignBy::technician)
-            EXPECT_FALSE(screen->reassignButton()->isEnabled());
+            EXPECT_FALSE(reassign->isEnabled());
         ASSERT_TRUE(waitUntil([&] { return result.isValid(); }, 30000));
         EXPECT_EQ(result, QVariant(true));
         EXPECT_EQ(w.b.calls("customer-operations", "reassignBuildingManager"), sent + 1);

@@ -17,6 +17,7 @@
 #include "models/elevator.h"
 #include "support/one_file_picker.h"
 #include "support/test_photos.h"
+#include "support/widget_finders.h"
 #include "utils/display_utils.h"
 #include "providers/qr_session_control.h"
 #include "screens/manager/edit_elevator_screen.h"
@@ -436,8 +437,10 @@ TEST(ElevatorDetail, EditFormWritesOnlyTheChangedData)
     EXPECT_FALSE(form->field("brand")->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return form->accessChecked(); }));
     EXPECT_TRUE(form->field("brand")->isEnabled());
-    EXPECT_EQ(form->saveButton()->label(), "Henüz Değişiklik Yapılmadı");
-    EXPECT_FALSE(form->saveButton()->isEnabled());
+    BusyButton* save = test::shownChild<BusyButton>(form.get(), "saveElevatorButton");
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->label(), "Henüz Değişiklik Yapılmadı");
+    EXPECT_FALSE(save->isEnabled());
     w.b.server.sql("UPDATE public.elevators SET monthly_maintenance_fee = 2468, include_in_maintenance = false "
                    "WHERE id = $1",
                    {id.toUtf8()});
@@ -465,8 +468,10 @@ TEST(ElevatorDetail, EditFormWritesOnlyTheChangedData)
     form->field("brand")->lineEdit()->clear();
     QTest::keyClicks(form->field("brand")->lineEdit(), "Otis");
     form->field("speed")->setText("0.8");
-    EXPECT_EQ(form->saveButton()->label(), "Değişiklikleri Kaydet");
-    form->gearChips()->choose(2); // Bilinmiyor
+    EXPECT_EQ(save->label(), "Değişiklikleri Kaydet");
+    auto* gear = test::shownChild<ChoiceChips>(form.get(), "hasGear");
+    ASSERT_TRUE(gear);
+    gear->choose(2); // Bilinmiyor
     shot(form.get(), "elevator_edit_form_desktop.png");
     form->save();
     ASSERT_TRUE(waitUntil([&] { return w.routes.stack().currentEntry() && w.routes.stack().currentEntry()->screenType() == "detail"; }));
@@ -552,7 +557,9 @@ TEST(ElevatorDetail, TechniciansEditOnlyInsideTheirQrSession)
     ASSERT_TRUE(waitUntil([&] { return form->accessChecked(); }));
     EXPECT_TRUE(form->isTechnician());
     EXPECT_EQ(form->warrantyBadge(), "Sadece Okuma");
-    EXPECT_FALSE(form->warrantySwitch()->isEnabled());
+    QAbstractButton* warranty = test::shownChild<QAbstractButton>(form, "warrantySwitch");
+    ASSERT_TRUE(warranty);
+    EXPECT_FALSE(warranty->isEnabled());
     form->field("model")->lineEdit()->clear();
     QTest::keyClicks(form->field("model")->lineEdit(), "MonoSpace 500");
     shot(&pages, "elevator_edit_form_technician.png");

@@ -18,6 +18,7 @@
 #include "services/interfaces/i_building_service.h"
 #include "utils/city_data_helper.h"
 #include "utils/firm_time.h"
+#include "support/widget_finders.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -117,13 +118,18 @@ TEST(ImportedRecords, TheRowsHoldWhatTheProgramsFormsFillIn)
                                                      ScreenContext::page(&w.b.registry));
     form->resize(430, 1400);
     form->show();
-    ASSERT_TRUE(waitUntil([&] { return form->provinceBox()->currentText() == "İSTANBUL"; }, 10000));
-    EXPECT_EQ(form->districtBox()->currentText(), "KADIKÖY");
+    auto* province = test::shownChild<QComboBox>(form.get(), "province");
+    auto* district = test::shownChild<QComboBox>(form.get(), "district");
+    QLineEdit* name = test::shownChild<QLineEdit>(form.get(), "name");
+    QAbstractButton* save = test::shownChild<BusyButton>(form.get(), "saveButton");
+    ASSERT_TRUE(province && district && name && save);
+    ASSERT_TRUE(waitUntil([&] { return province->currentText() == "İSTANBUL"; }, 10000));
+    EXPECT_EQ(district->currentText(), "KADIKÖY");
     form->grab().save(shotPath("imported_building_edit.png"));
-    form->nameField()->setFocus();
-    QTest::keyClicks(form->nameField(), " B");
-    ASSERT_TRUE(form->saveButton()->isEnabled());
-    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    name->setFocus();
+    QTest::keyClicks(name, " B");
+    ASSERT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return w.text("SELECT name FROM public.buildings WHERE id = $1::uuid", {building}) ==
                                        "Deneme Apartmanı 71 B"; }));
 }

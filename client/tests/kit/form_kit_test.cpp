@@ -125,6 +125,12 @@ TEST(FormKit, ValidatesEveryFieldAndFocusesTheFirstRefusedOne)
     f.fee->setText("250,00");
     EXPECT_TRUE(f.form.validateAll());
     EXPECT_TRUE(f.fee->errorText().isEmpty());
+
+    // A field required with a message of its own says that one for a blank text.
+    f.name->setRequired(true, "Yapı adı zorunludur");
+    f.name->setText("  ");
+    EXPECT_FALSE(f.form.validateAll());
+    EXPECT_EQ(f.name->errorText(), "Yapı adı zorunludur");
 }
 
 TEST(FormKit, DirtyFlagFollowsTheValuesAndLeavingAsks)

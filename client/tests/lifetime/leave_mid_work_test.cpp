@@ -31,6 +31,7 @@
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "support/one_file_picker.h"
+#include "support/widget_finders.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -173,8 +174,10 @@ TEST(LeavingMidWork, AManagerChangeLeftMidwayIsMadeAndRecorded)
         screen->chooseCustomer(target);
         const int feed = w.b.calls("manager-operations", "createActivity");
 
+        QAbstractButton* reassign = test::buttonNamed(screen, "Yöneticiyi Değiştir");
+        ASSERT_TRUE(reassign);
         w.hold();
-        screen->reassignButton()->click();
+        reassign->click();
         // the current manager's answer goes; the change itself is asked, its answer held
         ASSERT_TRUE(w.releaseUntilAsked("customer-operations", "reassignBuildingManager"));
         LeaveWorld::leave(screen);

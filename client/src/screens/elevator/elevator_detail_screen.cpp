@@ -3,9 +3,11 @@
 #include "components/detail_card.h"
 #include "enums/elevator_type.h"
 #include "enums/label_color.h"
+#include "screens/manager/elevator_detail_rules.h"
 #include "screens/onsite/onsite_kit.h"
 #include "services/block_service.h"
 #include "theme/app_colors.h"
+#include "theme/shades.h"
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
@@ -18,23 +20,6 @@
 namespace elevator {
 
 namespace {
-
-const QColor kRoGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kRoRed = QColor::fromRgba(0xFFF44336);
-const QColor kRoOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kRoBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kRoAmber = QColor::fromRgba(0xFFFFC107);
-
-QColor roLabelColour(LabelColor c)
-{
-    switch (c) {
-    case LabelColor::red: return kRoRed;
-    case LabelColor::blue: return kRoBlue;
-    case LabelColor::green: return kRoGreen;
-    case LabelColor::yellow: return kRoAmber;
-    }
-    return AppColors::textPrimary;
-}
 
 bool roInMonth(const std::optional<QDateTime>& t, const QDate& today)
 {
@@ -80,8 +65,8 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, BlockService& bloc
     general->addRow(QStringLiteral("Asansör Tipi"), displayName(e.type));
     general->addRow(QStringLiteral("Kimlik No"), DisplayUtils::getDisplayValue(e.serialNumber));
     m_blockValue = general->addRow(QStringLiteral("Blok"), QString());
-    general->addRow(QStringLiteral("Etiket Rengi"), displayName(e.labelColor), roLabelColour(e.labelColor));
-    const Status status = maintenanceStatus(e, today);
+    general->addRow(QStringLiteral("Etiket Rengi"), displayName(e.labelColor), ElevatorDetailRules::labelTextColor(e.labelColor));
+    const ColouredText status = maintenanceStatus(e, today);
     general->addRow(QStringLiteral("Bakım Durumu"), status.text, status.color);
     page.content->addWidget(general);
 
@@ -100,7 +85,7 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, BlockService& bloc
     technical->addRow(QStringLiteral("Son Bakım"), formatDate(e.lastMaintenance));
     const bool done = currentMonthMaintenanceCompleted(e, today);
     technical->addRow(QStringLiteral("Bu Ay Periyodik Bakım"), done ? QStringLiteral("Tamamlandı") : QStringLiteral("Tamamlanmadı"),
-                      done ? kRoGreen : kRoRed);
+                      done ? Shades::green500 : Shades::red500);
     page.content->addWidget(technical);
 
     auto* contract = new PlainCard;
@@ -110,11 +95,11 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, BlockService& bloc
     contract->addRow(QStringLiteral("Sözleşme Başlangıç"), formatDate(e.contractStart));
     contract->addRow(QStringLiteral("Sözleşme Bitiş"), formatDate(e.contractEnd));
     contract->addRow(QStringLiteral("Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(e.monthlyMaintenanceFee));
-    contract->addRow(QStringLiteral("KDV Dahil Fiyat"), DisplayUtils::formatMonthlyFeeWithVAT(e.monthlyMaintenanceFee), kRoRed);
+    contract->addRow(QStringLiteral("KDV Dahil Fiyat"), DisplayUtils::formatMonthlyFeeWithVAT(e.monthlyMaintenanceFee), Shades::red500);
     contract->addRow(QStringLiteral("Garanti Durumu"), e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()));
     if (e.hasWarranty && e.warrantyEnd) {
         QLabel* end = contract->addRow(QStringLiteral("Garanti Bitiş Tarihi"), formatDate(e.warrantyEnd),
-                                       e.isWarrantyActive() ? kRoGreen : kRoOrange);
+                                       e.isWarrantyActive() ? Shades::green500 : Shades::orange500);
         QFont font = end->font();
         font.setWeight(QFont::Medium);
         end->setFont(font);
@@ -128,15 +113,15 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, BlockService& bloc
         QCoro::connect(loadBlockName(), this, [] {});
 }
 
-ElevatorDetailScreen::Status ElevatorDetailScreen::maintenanceStatus(const Elevator& e, const QDate& today)
+ColouredText ElevatorDetailScreen::maintenanceStatus(const Elevator& e, const QDate& today)
 {
     if (!e.includeInMaintenance)
-        return {QStringLiteral("Bakım Dışı"), kRoRed};
+        return {QStringLiteral("Bakım Dışı"), Shades::red500};
     if (e.labelColor == LabelColor::red || e.labelColor == LabelColor::yellow)
-        return {QStringLiteral("Etiket Nedeniyle Bakım Dışı"), kRoRed};
+        return {QStringLiteral("Etiket Nedeniyle Bakım Dışı"), Shades::red500};
     if (e.isMaintenanceMonth(today.month()))
-        return {QStringLiteral("Bakım Kapsamında"), kRoGreen};
-    return {QStringLiteral("Bakım Ayı Dışında"), kRoOrange};
+        return {QStringLiteral("Bakım Kapsamında"), Shades::green500};
+    return {QStringLiteral("Bakım Ayı Dışında"), Shades::orange500};
 }
 
 bool ElevatorDetailScreen::currentMonthMaintenanceCompleted(const Elevator& e, const QDate& today)

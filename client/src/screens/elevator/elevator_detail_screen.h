@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/elevator.h"
+#include "utils/coloured_text.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
@@ -27,11 +28,7 @@ public:
     const std::optional<QString>& blockName() const { return m_blockName; }
 
     // The rules of the maintenance rows on a given day.
-    struct Status {
-        QString text;
-        QColor color;
-    };
-    static Status maintenanceStatus(const Elevator& e, const QDate& today);
+    static ColouredText maintenanceStatus(const Elevator& e, const QDate& today);
     static bool currentMonthMaintenanceCompleted(const Elevator& e, const QDate& today);
     // "Belirtilmemiş" without a date, else "5/3/2025".
     static QString formatDate(const std::optional<QDateTime>& date);

@@ -11,6 +11,7 @@
 #include "components/list_export.h"
 #include "components/list_filter_dialog.h"
 #include "components/list_presenter.h"
+#include "components/list_texts.h"
 #include "components/progress_dialog.h"
 #include "components/snack_bar.h"
 #include "documents/excel_export.h"
@@ -22,6 +23,7 @@
 #include "services/building_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
+#include "theme/shades.h"
 #include "utils/app_exception.h"
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
@@ -39,12 +41,11 @@ namespace BLR = BuildingListRules;
 
 namespace {
 
-const QColor kBuildingGrey = QColor::fromRgba(0xFF9E9E9E);
 // A line of a grey icon before a secondary text.
 CardPaint::Row iconLine(const QString& icon, const QString& text, int pixelSize, int height, int advance)
 {
     return {.icon = icon, .text = text, .color = AppColors::textSecondary, .pixelSize = pixelSize, .height = height,
-            .advance = advance, .iconSize = 16, .iconColor = kBuildingGrey};
+            .advance = advance, .iconSize = 16, .iconColor = Shades::grey500};
 }
 
 CardPaint::Row nameLine(const QString& name, int pixelSize, int advance)
@@ -129,9 +130,8 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
     o.mobileSearchHint = QStringLiteral("Yapi Ara...");
     o.mobileEmpty = QStringLiteral("Yapi bulunamadı");
     o.mobileEmptyFiltered = QStringLiteral("Yapi bulunamadı\nFiltreleri değiştirerek daha fazla sonuç görebilirsiniz");
-    o.actions = {{QStringLiteral("Haritayı Aç"), QStringLiteral("map"), [this] { openMap(); }, true},
-                 {QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
-                 {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }}};
+    o.actions = {{QStringLiteral("Haritayı Aç"), QStringLiteral("map"), [this] { openMap(); }, true}};
+    o.actions.append(exportActions([this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); }));
     m_list = new ListScreenView(std::move(o));
 
     m_store = new BuildingListStore({.buildings = m_deps.buildings, .functions = m_deps.functions, .contracts = m_deps.contracts,
@@ -171,11 +171,8 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
     connect(m_model, &ListModelCore::saveRequested, this, &ActiveBuildingsScreen::saveState);
     connect(m_model, &ListModelCore::reloadRequested, this, [this] { startLoad(true, false); });
 
-    if (m_desktopLayout) {
-        if (!m_model->restore(restoredViewState()))
-            Logger::error(QStringLiteral("ActiveBuildingsScreen: Error restoring state"), QStringLiteral("wrong type"));
-        Logger::info(QStringLiteral("ActiveBuildingsScreen: State restored from navigation"));
-    }
+    if (m_desktopLayout)
+        restoreKeptState(restoredViewState(), QStringLiteral("ActiveBuildingsScreen"));
     m_views->bindSearch(m_search);
     m_store->restoreCopy();
     if (m_deps.buildings) {
@@ -322,12 +319,9 @@ void ActiveBuildingsScreen::chooseStatus(BuildingStatusFilter status) { m_status
 void ActiveBuildingsScreen::chooseMaintenance(PeriodicMaintenanceFilter maintenance) { m_maintenance->set(maintenance); }
 void ActiveBuildingsScreen::chooseSort(BuildingSort sort) { m_sort->set(sort); }
 void ActiveBuildingsScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
-void ActiveBuildingsScreen::toggleGroupByDistrict() { m_model->toggleGrouping(QStringLiteral("groupByDistrict")); }
 
 const QList<Building>& ActiveBuildingsScreen::buildings() const { return m_store->buildings(); }
 const BuildingListRules::SideData& ActiveBuildingsScreen::side() const { return m_store->side(); }
-bool ActiveBuildingsScreen::groupByDistrict() const { return m_model->isGrouped(QStringLiteral("groupByDistrict")); }
-QToolButton* ActiveBuildingsScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByDistrict")); }
 
 void ActiveBuildingsScreen::openBuilding(const Building& building)
 {
@@ -410,9 +404,9 @@ void ActiveBuildingsScreen::buildDesktop()
                         m_views->sortControl(m_sort, m_ascending, QStringLiteral("sort"), QStringLiteral("Siralama"))});
     m_views->groupingTool(QStringLiteral("groupByDistrict"),
                           {.icon = QStringLiteral("location_city"), .tip = QStringLiteral("İlçeye Göre Grupla"),
-                           .color = kBuildingGrey});
+                           .color = Shades::grey500});
     auto* columns = ListScreenView::panelToolButton(QStringLiteral("columnVisibility"), QStringLiteral("Sütun Görünürlüğü"));
-    columns->setIcon(AppIcons::icon(QStringLiteral("view_column"), kBuildingGrey, 22));
+    columns->setIcon(AppIcons::icon(QStringLiteral("view_column"), Shades::grey500, 22));
     connect(columns, &QToolButton::clicked, this, [this] { showColumnVisibilityDialog(); });
     m_list->addPanelTool(columns);
     m_columnsButton = columns;
@@ -426,8 +420,8 @@ void ActiveBuildingsScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    m_viewButton = m_views->addMobileViewSwitch([this](bool listView) { setListView(listView); });
-    m_filterButton = m_views->addMobileFilterButton([this] { showFilterDialog(); }, [this] { return activeFilterCount(); });
+    m_views->addMobileViewSwitch([this](bool listView) { setListView(listView); });
+    m_views->addMobileFilterButton([this] { showFilterDialog(); }, [this] { return activeFilterCount(); });
     auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, m_list));
 }

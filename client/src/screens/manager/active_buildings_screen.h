@@ -24,21 +24,10 @@
 
 class AppDialog;
 class BuildingService;
-class CardGridView;
 class ContractService;
-class DataTableView;
 class EdgeFunctionService;
-class GroupedTableView;
-class ProgressDialog;
-class QComboBox;
 class QToolButton;
 class TechnicianProvider;
-template <typename Row>
-class ListPresenter;
-template <typename Row>
-class RowTableModel;
-template <typename Row>
-class RowCardModel;
 
 // What the building list reads and writes through.
 struct BuildingListDeps {
@@ -77,7 +66,6 @@ public:
     // The rows and what lies beside them are the store's.
     const BuildingListStore& store() const { return *m_store; }
     const BuildingListRules::SideData& side() const;
-    bool groupByDistrict() const;
     int activeFilterCount() const;
 
     // "Yenile": the copy is no longer served.
@@ -91,7 +79,6 @@ public:
     void chooseMaintenance(PeriodicMaintenanceFilter maintenance);
     void chooseSort(BuildingSort sort);
     void toggleSortDirection();
-    void toggleGroupByDistrict();
     void openBuilding(const Building& building);
     void openMap();
     void handleMenuAction(const QString& value);
@@ -103,10 +90,6 @@ public:
     OwnedTask<void> exportToExcel();
     OwnedTask<void> exportToPdf();
     QString filterInfo() const;
-
-    // Views (tests).
-    QToolButton* groupButton() const;
-    QToolButton* filterButton() const { return m_filterButton; }
 
     QVariantMap viewState() const override;
 
@@ -148,6 +131,4 @@ private:
     ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
     QToolButton* m_columnsButton = nullptr;
-    QToolButton* m_filterButton = nullptr;
-    QToolButton* m_viewButton = nullptr;
 };

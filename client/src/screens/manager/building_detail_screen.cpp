@@ -17,6 +17,7 @@
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
+#include "screens/manager/elevator_list_rules.h"
 #include "services/building_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/maintenance_service.h"
@@ -24,6 +25,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
@@ -52,13 +54,6 @@
 
 namespace {
 
-const QColor kDetailGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kDetailOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kDetailRed = QColor::fromRgba(0xFFF44336);
-const QColor kDetailBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kDetailGrey = QColor::fromRgba(0xFF9E9E9E);
-const QColor kDetailWrenchOrange = QColor::fromRgba(0xFFF57C00);
-
 const QStringList& bdTurkishMonths()
 {
     static const QStringList names{"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
@@ -68,39 +63,9 @@ const QStringList& bdTurkishMonths()
 
 QString bdMonthKey(int year, int month) { return QString::number(year) + QLatin1Char('-') + QString::number(month); }
 
-QColor bdLabelColor(LabelColor color)
-{
-    switch (color) {
-    case LabelColor::red:
-        return kDetailRed;
-    case LabelColor::blue:
-        return kDetailBlue;
-    case LabelColor::green:
-        return kDetailGreen;
-    case LabelColor::yellow:
-        return kDetailOrange;
-    }
-    return kDetailGreen;
-}
-
-QString bdLabelLetter(LabelColor color)
-{
-    switch (color) {
-    case LabelColor::red:
-        return QStringLiteral("K");
-    case LabelColor::blue:
-        return QStringLiteral("M");
-    case LabelColor::green:
-        return QStringLiteral("Y");
-    case LabelColor::yellow:
-        return QStringLiteral("S");
-    }
-    return QString();
-}
-
 QLabel* bdCentredNote(const QString& text, bool italic)
 {
-    QLabel* label = AppTypography::bodyMedium().withColor(kDetailGrey).withItalic(italic).label(text);
+    QLabel* label = AppTypography::bodyMedium().withColor(Shades::grey500).withItalic(italic).label(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
@@ -109,8 +74,8 @@ QLabel* bdCentredNote(const QString& text, bool italic)
 // The same note as a card's note, optionally under a large icon.
 DetailCard::Note bdNote(const QString& name = {}, bool italic = false, const QString& icon = {}, int iconSize = 0)
 {
-    return {.name = name, .italic = italic, .color = kDetailGrey, .margin = 0, .icon = icon, .iconSize = iconSize,
-            .iconColor = kDetailGrey};
+    return {.name = name, .italic = italic, .color = Shades::grey500, .margin = 0, .icon = icon, .iconSize = iconSize,
+            .iconColor = Shades::grey500};
 }
 
 // The text of the raised error as the snack bars show it.
@@ -208,20 +173,20 @@ std::optional<QList<BuildingInfoRow>> BuildingDetailScreen::maintenanceInfo(cons
          bdTurkishMonths()[today.month() - 1] + QLatin1Char(' ') + QString::number(today.year()), {}},
         {QStringLiteral("elevator"), QStringLiteral("Toplam Asansör Sayısı"), QString::number(total), {}},
         {QStringLiteral("check_circle"), QStringLiteral("Tamamlanan Bakımlar"), QString::number(done),
-         done > 0 ? kDetailGreen : QColor()},
+         done > 0 ? Shades::green500 : QColor()},
         {QStringLiteral("pending_actions"), QStringLiteral("Kalan Bakımlar"), QString::number(remaining),
-         remaining > 0 ? kDetailOrange : QColor()},
+         remaining > 0 ? Shades::orange500 : QColor()},
         {QStringLiteral("info"), QStringLiteral("Bakım Durumu"),
          all ? QStringLiteral("Tüm Bakımlar Tamamlandı") : QStringLiteral("Devam Ediyor"),
-         all ? kDetailGreen : kDetailOrange}};
+         all ? Shades::green500 : Shades::orange500}};
 }
 
 QColor BuildingDetailScreen::navigationIconColor(const Building& b)
 {
     if (b.latitude && b.longitude && (!b.geocodingConfidence || *b.geocodingConfidence >= 0.5))
-        return kDetailGreen;
+        return Shades::green500;
     if (b.geocodingConfidence && *b.geocodingConfidence < 0.5)
-        return kDetailRed;
+        return Shades::red500;
     return AppColors::primary;
 }
 
@@ -230,7 +195,7 @@ PeriodicBadge BuildingDetailScreen::periodicBadge(const std::optional<QList<Elev
     if (!elevators)
         return {.loading = true};
     if (elevators->isEmpty())
-        return {false, QStringLiteral("info"), QStringLiteral("Asansör Yok"), kDetailGrey};
+        return {false, QStringLiteral("info"), QStringLiteral("Asansör Yok"), Shades::grey500};
     int total = 0;
     int done = 0;
     for (const Elevator& e : *elevators) {
@@ -244,10 +209,10 @@ PeriodicBadge BuildingDetailScreen::periodicBadge(const std::optional<QList<Elev
         }
     }
     if (total == 0)
-        return {false, QStringLiteral("info"), QStringLiteral("Bakımda Asansör Yok"), kDetailGrey};
+        return {false, QStringLiteral("info"), QStringLiteral("Bakımda Asansör Yok"), Shades::grey500};
     if (done == total)
-        return {false, QStringLiteral("check_circle"), QStringLiteral("Tamamlandı"), kDetailGreen};
-    return {false, QStringLiteral("pending"), QString::number(total - done), kDetailOrange};
+        return {false, QStringLiteral("check_circle"), QStringLiteral("Tamamlandı"), Shades::green500};
+    return {false, QStringLiteral("pending"), QString::number(total - done), Shades::orange500};
 }
 
 QList<PeriodicCalendarMonth> BuildingDetailScreen::periodicCalendar(const QList<Maintenance>& records,
@@ -285,13 +250,13 @@ QList<PeriodicCalendarMonth> BuildingDetailScreen::periodicCalendar(const QList<
         // More completed records than counted elevators is still a finished month.
         if (countedElevators > 0 && row.completed >= countedElevators) {
             row.status = QStringLiteral("Tamamlandı");
-            row.color = kDetailGreen;
+            row.color = Shades::green500;
         } else if (row.completed >= 1 && row.completed < countedElevators) {
             row.status = QStringLiteral("Kısmen");
-            row.color = kDetailOrange;
+            row.color = Shades::orange500;
         } else {
             row.status = QStringLiteral("Yapılmadı");
-            row.color = kDetailRed;
+            row.color = Shades::red500;
         }
         months.append(row);
         if (--month == 0) {
@@ -650,7 +615,7 @@ OwnedTask<void> BuildingDetailScreen::showPeriodicMaintenanceCalendar()
     if (desktop)
         table->setFixedWidth(500);
     if (months.isEmpty()) {
-        tableColumn->addWidget(new IconView(QStringLiteral("calendar_today"), kDetailGrey, 48), 0, Qt::AlignCenter);
+        tableColumn->addWidget(new IconView(QStringLiteral("calendar_today"), Shades::grey500, 48), 0, Qt::AlignCenter);
         QLabel* empty = bdCentredNote(QStringLiteral("Henüz periyodik bakım kaydı bulunmuyor"), false);
         empty->setObjectName(QStringLiteral("calendarEmpty"));
         tableColumn->addWidget(empty);
@@ -688,7 +653,7 @@ OwnedTask<void> BuildingDetailScreen::showPeriodicMaintenanceCalendar()
             row->addWidget(chipHost, 1);
             QLabel* count = AppTypography::bodyMedium()
                                 .withSize(textSize)
-                                .withColor(m.status == QStringLiteral("Tamamlandı") ? kDetailGreen : QColor(0x33, 0x33, 0x33))
+                                .withColor(m.status == QStringLiteral("Tamamlandı") ? Shades::green500 : QColor(0x33, 0x33, 0x33))
                                 .label(QStringLiteral("%1/%2").arg(m.completed).arg(m.counted));
             count->setAlignment(Qt::AlignCenter);
             row->addWidget(count, 1);
@@ -778,7 +743,7 @@ QWidget* BuildingDetailScreen::buildingInfoCard()
     QList<QWidget*> actions;
     if (isManager()) {
         if (active) {
-            QPushButton* off = detailHeaderButton(QStringLiteral("Bakımdan Çıkar"), QStringLiteral("block"), kDetailRed);
+            QPushButton* off = detailHeaderButton(QStringLiteral("Bakımdan Çıkar"), QStringLiteral("block"), Shades::red500);
             off->setObjectName(QStringLiteral("deactivateButton"));
             startsRequest(off, [this] { return showDeactivateDialog(); });
             actions.append(off);
@@ -795,7 +760,7 @@ QWidget* BuildingDetailScreen::buildingInfoCard()
          .icon = QStringLiteral("business"),
          .actions = actions,
          .rows = {{QStringLiteral("toggle_on"), QStringLiteral("Bina Durumu"), active ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
-                   {.valueColor = active ? kDetailGreen : kDetailRed}},
+                   {.valueColor = active ? Shades::green500 : Shades::red500}},
                   {QStringLiteral("category"), QStringLiteral("Bina Tipi"), displayName(b.type)},
                   {QStringLiteral("location_city"), QStringLiteral("İl/İlçe"), b.province + QLatin1Char('/') + b.district},
                   {.icon = QStringLiteral("location_on"),
@@ -846,7 +811,7 @@ QWidget* BuildingDetailScreen::periodicCard()
     if (!info) {
         r->addWidget(new CircularProgress(20, AppColors::primary), 0, Qt::AlignCenter);
     } else if (info->size() == 1) {
-        QLabel* text = AppTypography::bodyMedium().withColor(kDetailGrey).withItalic().label(info->first().value);
+        QLabel* text = AppTypography::bodyMedium().withColor(Shades::grey500).withItalic().label(info->first().value);
         text->setObjectName(QStringLiteral("maintenanceText"));
         r->addWidget(text);
     }
@@ -923,7 +888,7 @@ QWidget* BuildingDetailScreen::technicianSection()
                         .withColor(AppColors::textSecondary)
                         .label(phone.isEmpty() ? QStringLiteral("Telefon bilgisi yok") : phone));
     line->addLayout(text, 1);
-    auto* remove = new IconButton(QStringLiteral("person_remove"), kDetailRed, QStringLiteral("Kaldır"), 22);
+    auto* remove = new IconButton(QStringLiteral("person_remove"), Shades::red500, QStringLiteral("Kaldır"), 22);
     remove->setObjectName(QStringLiteral("removeTechnicianButton"));
     startsRequest(remove, [this] { return removeTechnician(); });
     line->addWidget(remove);
@@ -946,13 +911,13 @@ QWidget* BuildingDetailScreen::historyCard(bool maintenances)
     if (maintenances) {
         for (const Maintenance& m : m_recentMaintenances.value_or(QList<Maintenance>{}))
             records.rows.append({.icon = m.isPeriodic ? QStringLiteral("repeat") : QStringLiteral("build"),
-                                 .iconColor = m.isPeriodic ? AppColors::primary : kDetailWrenchOrange,
+                                 .iconColor = m.isPeriodic ? AppColors::primary : Shades::orange700,
                                  .title = m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
                                  .lines = {bdDateTime(m.date), m.technicianName.value_or(QString())}});
     } else {
         for (const Issue& i : m_recentIssues.value_or(QList<Issue>{}))
             records.rows.append({.icon = i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build"),
-                                 .iconColor = i.isUrgent ? kDetailRed : AppColors::primary,
+                                 .iconColor = i.isUrgent ? Shades::red500 : AppColors::primary,
                                  .title = i.title,
                                  .lines = {bdDateTime(i.endTime.value_or(i.reportTime)), i.technicianName.value_or(QString())},
                                  .badge = i.isUrgent ? QStringLiteral("ACİL") : QString()});
@@ -975,7 +940,7 @@ QWidget* BuildingDetailScreen::historyCard(bool maintenances)
                       badge->setObjectName(QStringLiteral("urgentBadge"));
                       badge->setStyleSheet(QStringLiteral("#urgentBadge { background: %1; color: white; border-radius: 6px; "
                                                           "padding: 2px 6px; font-weight: 600; }")
-                                               .arg(kDetailRed.name()));
+                                               .arg(Shades::red500.name()));
                       return badge;
                   },
                   .badgeAlignment = Qt::AlignTop},
@@ -997,7 +962,7 @@ QWidget* BuildingDetailScreen::elevatorSection()
         auto* empty = new QWidget;
         empty->setObjectName(QStringLiteral("elevatorsEmpty"));
         auto* column = new QVBoxLayout(empty);
-        column->addWidget(new IconView(QStringLiteral("elevator"), kDetailGrey, 56), 0, Qt::AlignCenter);
+        column->addWidget(new IconView(QStringLiteral("elevator"), Shades::grey500, 56), 0, Qt::AlignCenter);
         column->addWidget(AppTypography::titleSmall().withColor(AppColors::textSecondary).label(
                               QStringLiteral("Asansör Bulunamadı")),
                           0, Qt::AlignCenter);
@@ -1071,12 +1036,12 @@ QWidget* BuildingDetailScreen::desktopElevatorCard(const Elevator& e)
     icon->move(0, 2);
     auto* dot = new QLabel(iconHost);
     dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(bdLabelColor(e.labelColor).name()));
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(ElevatorListRules::labelColor(e.labelColor).name()));
     dot->move(24, 0);
     top->addWidget(iconHost);
     top->addStretch(1);
-    top->addWidget(e.includeInMaintenance ? detailChip(QString(), QStringLiteral("Bakımda"), kDetailGreen, 11)
-                                          : detailChip(QString(), QStringLiteral("Bakım Dışında"), kDetailRed, 11));
+    top->addWidget(e.includeInMaintenance ? detailChip(QString(), QStringLiteral("Bakımda"), Shades::green500, 11)
+                                          : detailChip(QString(), QStringLiteral("Bakım Dışında"), Shades::red500, 11));
     column->addLayout(top);
     auto* name = new ElidedLabel(elevatorDisplayName(e), 1);
     name->setObjectName(QStringLiteral("elevatorName"));
@@ -1096,13 +1061,13 @@ QWidget* BuildingDetailScreen::desktopElevatorCard(const Elevator& e)
          QColor(), QStringLiteral("brandModel"));
     line(QStringLiteral("fingerprint"), QStringLiteral("Kimlik No: ") + DisplayUtils::getDisplayValue(e.serialNumber),
          QColor(), QStringLiteral("serialLine"));
-    line(QStringLiteral("label"), QStringLiteral("Etiket: ") + displayName(e.labelColor), bdLabelColor(e.labelColor),
+    line(QStringLiteral("label"), QStringLiteral("Etiket: ") + displayName(e.labelColor), ElevatorListRules::labelColor(e.labelColor),
          QStringLiteral("labelLine"));
     if (e.lastMaintenance)
         line(QStringLiteral("home_repair_service"), e.lastMaintenance->toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy")),
-             kDetailGreen, QStringLiteral("lastMaintenance"));
+             Shades::green500, QStringLiteral("lastMaintenance"));
     else
-        line(QStringLiteral("home_repair_service"), QStringLiteral("Henüz bakım yapılmadı"), kDetailRed,
+        line(QStringLiteral("home_repair_service"), QStringLiteral("Henüz bakım yapılmadı"), Shades::red500,
              QStringLiteral("lastMaintenance"));
     column->addStretch(1);
     connect(tile, &ClickableFrame::clicked, this, [this, e] { openElevator(e); });
@@ -1119,11 +1084,11 @@ QWidget* BuildingDetailScreen::mobileElevatorCard(const Elevator& e)
     iconHost->setFixedSize(40, 36);
     auto* icon = new IconView(QStringLiteral("elevator"), AppColors::primary, 30, iconHost);
     icon->move(0, 4);
-    auto* letter = new QLabel(bdLabelLetter(e.labelColor), iconHost);
+    auto* letter = new QLabel(BuildingViewRules::labelLetter(e.labelColor), iconHost);
     letter->setAlignment(Qt::AlignCenter);
     letter->setFixedSize(16, 16);
     letter->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; font-size: 9px; font-weight: 700;")
-                              .arg(bdLabelColor(e.labelColor).name()));
+                              .arg(ElevatorListRules::labelColor(e.labelColor).name()));
     letter->move(24, 0);
     row->addWidget(iconHost, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
@@ -1137,8 +1102,8 @@ QWidget* BuildingDetailScreen::mobileElevatorCard(const Elevator& e)
         column->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(brandModel));
     auto* last = new QHBoxLayout;
     last->setSpacing(4);
-    last->addWidget(new IconView(QStringLiteral("calendar_today"), kDetailRed, 14));
-    QLabel* lastText = AppTypography::bodySmall().withColor(kDetailRed).label(
+    last->addWidget(new IconView(QStringLiteral("calendar_today"), Shades::red500, 14));
+    QLabel* lastText = AppTypography::bodySmall().withColor(Shades::red500).label(
         QStringLiteral("Son Bakım: ") +
         (e.lastMaintenance ? e.lastMaintenance->toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy"))
                            : QStringLiteral("Yapılmadı")));
@@ -1146,7 +1111,7 @@ QWidget* BuildingDetailScreen::mobileElevatorCard(const Elevator& e)
     last->addWidget(lastText, 1);
     column->addLayout(last);
     column->addWidget(AppTypography::bodySmall()
-                          .withColor(e.includeInMaintenance ? kDetailGreen : kDetailRed)
+                          .withColor(e.includeInMaintenance ? Shades::green500 : Shades::red500)
                           .label(e.includeInMaintenance ? QStringLiteral("Bakım Kapsamında") : QStringLiteral("Bakım Dışında")));
     if (!e.serialNumber.isEmpty()) {
         QLabel* serial = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
@@ -1155,7 +1120,7 @@ QWidget* BuildingDetailScreen::mobileElevatorCard(const Elevator& e)
         column->addWidget(serial);
     }
     row->addLayout(column, 1);
-    row->addWidget(new IconView(QStringLiteral("chevron_right"), kDetailGrey, 22), 0, Qt::AlignVCenter);
+    row->addWidget(new IconView(QStringLiteral("chevron_right"), Shades::grey500, 22), 0, Qt::AlignVCenter);
     connect(card, &ClickableFrame::clicked, this, [this, e] { openElevator(e); });
     return card;
 }

@@ -1,5 +1,6 @@
 #include "screens/manager/building_list_rules.h"
 
+#include "theme/shades.h"
 #include "utils/display_utils.h"
 #include "utils/distinct_sorted.h"
 #include "utils/logger.h"
@@ -12,13 +13,6 @@
 #include <cmath>
 
 namespace BuildingListRules {
-
-namespace {
-const QColor kGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kRed = QColor::fromRgba(0xFFF44336);
-const QColor kGrey = QColor::fromRgba(0xFF757575);
-const QColor kBlue = QColor::fromRgba(0xFF2196F3);
-} // namespace
 
 QList<std::pair<BuildingSort, QString>> sortNames()
 {
@@ -182,8 +176,8 @@ QColor periodicColor(const QString& buildingId, const SideData& side)
     const bool absent = s == side.periodic.constEnd();
     const PeriodicCount c = absent ? PeriodicCount{} : *s;
     if (c.total == 0 || (side.periodicLoading && absent))
-        return kGrey;
-    return c.completed < c.total ? kRed : kGreen;
+        return Shades::grey600;
+    return c.completed < c.total ? Shades::red500 : Shades::green500;
 }
 
 QString capitalizeText(const QString& text)
@@ -212,24 +206,26 @@ QString technicianName(const Building& b, const QList<Technician>& technicians)
     return QStringLiteral("Atanmamis");
 }
 
-QString managerName(const Building& b, const SideData& side)
+namespace {
+
+// The fee snapshot's value first, then the building's own, else "-".
+QString managerValue(const QString& fromFees, const QString& held)
 {
-    const QString fromFees = side.managerNames.value(b.id);
     if (!fromFees.isEmpty())
         return fromFees;
-    if (b.manager && !b.manager->fullName.isEmpty())
-        return b.manager->fullName;
-    return QStringLiteral("-");
+    return held.isEmpty() ? QStringLiteral("-") : held;
+}
+
+} // namespace
+
+QString managerName(const Building& b, const SideData& side)
+{
+    return managerValue(side.managerNames.value(b.id), b.manager ? b.manager->fullName : QString());
 }
 
 QString managerPhone(const Building& b, const SideData& side)
 {
-    const QString fromFees = side.managerPhones.value(b.id);
-    if (!fromFees.isEmpty())
-        return fromFees;
-    if (b.manager && !b.manager->phone.isEmpty())
-        return b.manager->phone;
-    return QStringLiteral("-");
+    return managerValue(side.managerPhones.value(b.id), b.manager ? b.manager->phone : QString());
 }
 
 QString countWithFee(const Building& b, const SideData& side)
@@ -243,17 +239,17 @@ QString countWithFee(const Building& b, const SideData& side)
 
 ColouredText tableStatus(const Building& b)
 {
-    return b.status == QLatin1String("active") ? ColouredText{QStringLiteral("Aktif"), kGreen}
-                                               : ColouredText{QStringLiteral("Pasif"), kRed};
+    return b.status == QLatin1String("active") ? ColouredText{QStringLiteral("Aktif"), Shades::green500}
+                                               : ColouredText{QStringLiteral("Pasif"), Shades::red500};
 }
 
 ColouredText badgeStatus(const Building& b)
 {
     if (b.status == QLatin1String("active"))
-        return {QStringLiteral("Aktif"), kGreen};
+        return {QStringLiteral("Aktif"), Shades::green500};
     if (b.status == QLatin1String("inactive"))
-        return {QStringLiteral("Pasif"), QColor::fromRgba(0xFF9E9E9E)};
-    return {b.status, kBlue};
+        return {QStringLiteral("Pasif"), Shades::grey500};
+    return {b.status, Shades::blue500};
 }
 
 QStringList excelHeaders()

@@ -5,6 +5,7 @@
 #include "models/elevator.h"
 #include "models/technician.h"
 #include "screens/manager/elevator_list_rules.h"
+#include "utils/coloured_text.h"
 
 #include <QColor>
 #include <QDate>
@@ -81,10 +82,7 @@ QString technicianName(const Building& b, const QList<Technician>& technicians);
 QString managerName(const Building& b, const SideData& side);
 QString managerPhone(const Building& b, const SideData& side);
 QString countWithFee(const Building& b, const SideData& side);
-struct ColouredText {
-    QString text;
-    QColor color;
-};
+using ::ColouredText;
 // "Aktif" green, anything else "Pasif" red (table and desktop cards).
 ColouredText tableStatus(const Building& b);
 // "Aktif" green, "Pasif" grey, any other status as it is in blue (small screen).

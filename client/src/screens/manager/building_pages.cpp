@@ -43,7 +43,7 @@ BuildingDetailDeps buildingDetailDeps(ServiceLocator& registry)
     if (ScreenHost* app = ScreenHost::current()) {
         deps.technicians = &app->technicianProvider();
         deps.auth = &app->authProvider();
-        deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
+        deps.page = ScreenHost::pageMakerOf(app);
     }
     return deps;
 }
@@ -56,7 +56,7 @@ ReassignDeps reassignDeps(ServiceLocator& registry)
     deps.cache = &registry.get<DataCacheService>();
     if (ScreenHost* app = ScreenHost::current()) {
         deps.auth = &app->authProvider();
-        deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
+        deps.page = ScreenHost::pageMakerOf(app);
     }
     return deps;
 }

@@ -12,6 +12,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 #include "utils/app_exception.h"
 #include "utils/city_data_helper.h"
 #include "utils/firm_time.h"
@@ -137,13 +138,6 @@ QWidget* EditBuildingScreen::buildBasicCard(bool withStatus)
     const auto caption = [column](const QString& text) {
         column->addWidget(AppTypography::labelLarge().withColor(AppColors::textPrimary).label(text));
     };
-    const auto error = [this, column](const QString& key) {
-        auto* label = AppTypography::bodySmall().withColor(QColor::fromRgba(0xFFD32F2F)).label(QString());
-        label->setObjectName(key + QStringLiteral("Error"));
-        label->hide();
-        m_errors.insert(key, label);
-        column->addWidget(label);
-    };
     const auto line = [this](const QString& name, const QString& hint, const QString& stored) {
         auto* field = new QLineEdit;
         field->setObjectName(name);
@@ -158,7 +152,7 @@ QWidget* EditBuildingScreen::buildBasicCard(bool withStatus)
     caption(QStringLiteral("Bina Adı"));
     m_name = line(QStringLiteral("name"), QStringLiteral("Bina adını girin"), m_building.name);
     column->addWidget(m_name);
-    error(QStringLiteral("name"));
+    column->addWidget(errorLabel(QStringLiteral("name")));
     caption(QStringLiteral("Bina Tipi"));
     m_type = new QComboBox;
     m_type->setObjectName(QStringLiteral("buildingType"));
@@ -171,7 +165,7 @@ QWidget* EditBuildingScreen::buildBasicCard(bool withStatus)
     m_maintenance = line(QStringLiteral("maintenanceNumber"), QStringLiteral("Bakım numarasını girin"),
                          m_building.maintenanceNumber);
     column->addWidget(m_maintenance);
-    error(QStringLiteral("maintenanceNumber"));
+    column->addWidget(errorLabel(QStringLiteral("maintenanceNumber")));
     caption(QStringLiteral("Vergi Numarası"));
     m_tax = line(QStringLiteral("taxNumber"), QStringLiteral("Vergi numarasını girin (İsteğe bağlı)"),
                  m_building.taxNumber.value_or(QString()));
@@ -225,15 +219,8 @@ QWidget* EditBuildingScreen::buildLocationCard()
     });
     row->addWidget(m_provinceBox, 1, 0);
     row->addWidget(m_districtBox, 1, 1);
-    const auto error = [this](const QString& key) {
-        auto* label = AppTypography::bodySmall().withColor(QColor::fromRgba(0xFFD32F2F)).label(QString());
-        label->setObjectName(key + QStringLiteral("Error"));
-        label->hide();
-        m_errors.insert(key, label);
-        return label;
-    };
-    row->addWidget(error(QStringLiteral("province")), 2, 0);
-    row->addWidget(error(QStringLiteral("district")), 2, 1);
+    row->addWidget(errorLabel(QStringLiteral("province")), 2, 0);
+    row->addWidget(errorLabel(QStringLiteral("district")), 2, 1);
     column->addLayout(row);
     column->addWidget(AppTypography::labelLarge().withColor(AppColors::textPrimary).label(QStringLiteral("Adres")));
     m_address = new QPlainTextEdit;
@@ -248,7 +235,7 @@ QWidget* EditBuildingScreen::buildLocationCard()
             markChanged(true);
     });
     column->addWidget(m_address);
-    column->addWidget(error(QStringLiteral("address")));
+    column->addWidget(errorLabel(QStringLiteral("address")));
     column->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -316,6 +303,16 @@ void EditBuildingScreen::refreshSave()
 {
     m_save->setLabel(m_changed ? QStringLiteral("Değişiklikleri Kaydet") : QStringLiteral("Henüz Değişiklik Yapılmadı"));
     m_save->setEnabled(m_changed && !m_saving);
+}
+
+// The hidden message under a field, shown by a failed validation.
+QLabel* EditBuildingScreen::errorLabel(const QString& key)
+{
+    auto* label = AppTypography::bodySmall().withColor(Shades::red700).label(QString());
+    label->setObjectName(key + QStringLiteral("Error"));
+    label->hide();
+    m_errors.insert(key, label);
+    return label;
 }
 
 // A field's message goes once the field is changed; the next save checks again.

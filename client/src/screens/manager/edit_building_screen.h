@@ -54,18 +54,6 @@ public:
     // Messages of a failed validation (empty: valid); shown under the fields.
     QStringList validate();
 
-    // Views (tests).
-    QLineEdit* nameField() const { return m_name; }
-    QLineEdit* maintenanceField() const { return m_maintenance; }
-    QLineEdit* taxField() const { return m_tax; }
-    QPlainTextEdit* addressField() const { return m_address; }
-    QComboBox* typeBox() const { return m_type; }
-    QComboBox* provinceBox() const { return m_provinceBox; }
-    QComboBox* districtBox() const { return m_districtBox; }
-    ToggleSwitch* statusSwitch() const { return m_switch; }
-    BusyButton* saveButton() const { return m_save; }
-    QPushButton* clearButton() const { return m_clear; }
-
     QVariantMap viewState() const override;
 
 protected:
@@ -80,6 +68,7 @@ private:
     void refreshStatus();
     void refreshSave();
     void markChanged(bool changed);
+    QLabel* errorLabel(const QString& key);
     void clearError(const QString& key);
     QWidget* buildBasicCard(bool withStatus);
     QWidget* buildLocationCard();

@@ -21,6 +21,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
@@ -28,7 +29,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QComboBox>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QLabel>
@@ -52,9 +52,6 @@ QCoro::Task<Elevator> ee_storedElevator(IElevatorService* elevators, Elevator sa
     }
     co_return saved;
 }
-
-const QColor kEdGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kEdRed = QColor::fromRgba(0xFFF44336);
 
 QString ed_speedText(double speed)
 {
@@ -173,18 +170,20 @@ EditElevatorScreen::EditElevatorScreen(Elevator elevator, const ScreenContext& c
     else
         layout->addWidget(new PageScaffold(new CustomAppBar({.title = QStringLiteral("Asansör Düzenle")}), m_stack));
 
-    for (TextInput* f : {m_name, m_serial, m_brand, m_model, m_capacity, m_stops, m_speed, m_rope})
-        m_form.add(f);
     refresh();
     QCoro::connect(checkUserRoleAndQrSession(), this, [] {});
 }
 
-TextInput* EditElevatorScreen::field(const QString& key) const
+TextInput* EditElevatorScreen::field(const QString& key) const { return qobject_cast<TextInput*>(m_form.field(key)); }
+
+QString EditElevatorScreen::text(const QString& key) const { return field(key)->text(); }
+
+TextInput* EditElevatorScreen::addField(TextInput* input, const QString& stored, const QString& requiredMessage)
 {
-    for (TextInput* f : {m_name, m_serial, m_brand, m_model, m_capacity, m_stops, m_speed, m_rope})
-        if (f->key() == key)
-            return f;
-    return nullptr;
+    input->setText(stored);
+    input->setRequired(true, requiredMessage);
+    m_form.add(input);
+    return input;
 }
 
 bool EditElevatorScreen::isEditable() const { return m_accessChecked && !m_saving; }
@@ -193,35 +192,24 @@ QWidget* EditElevatorScreen::buildBasicInfoCard()
 {
     QVBoxLayout* rows = nullptr;
     QWidget* card = ed_formCard(QStringLiteral("Temel Bilgiler"), QStringLiteral("info"), rows);
-    const auto required = [](TextInput* input, const QString& name) {
-        input->setValidator([name](const QVariant& v) {
-            return v.toString().trimmed().isEmpty() ? name + QStringLiteral(" zorunludur") : QString();
-        });
-    };
-    m_name = new TextInput(QStringLiteral("name"), QStringLiteral("Asansör Adı"), {.hint = QStringLiteral("Asansör adını girin")});
-    m_name->setText(m_elevator.name);
-    required(m_name, QStringLiteral("Asansör Adı"));
-    m_serial = new TextInput(QStringLiteral("serialNumber"), QStringLiteral("Asansör Kimlik Numarası"),
-                             {.hint = QStringLiteral("Kimlik numarasını girin")});
-    m_serial->setText(m_elevator.serialNumber);
-    required(m_serial, QStringLiteral("Kimlik Numarası"));
-    rows->addWidget(m_name);
-    rows->addWidget(m_serial);
+    auto* name = addField(new TextInput(QStringLiteral("name"), QStringLiteral("Asansör Adı"), {.hint = QStringLiteral("Asansör adını girin")}),
+                          m_elevator.name, QStringLiteral("Asansör Adı zorunludur"));
+    auto* serial = addField(new TextInput(QStringLiteral("serialNumber"), QStringLiteral("Asansör Kimlik Numarası"),
+                                          {.hint = QStringLiteral("Kimlik numarasını girin")}),
+                            m_elevator.serialNumber, QStringLiteral("Kimlik Numarası zorunludur"));
+    auto* brand = addField(new TextInput(QStringLiteral("brand"), QStringLiteral("Marka")), m_elevator.brand,
+                           QStringLiteral("Marka zorunludur"));
+    auto* model = addField(new TextInput(QStringLiteral("model"), QStringLiteral("Model")), m_elevator.model,
+                           QStringLiteral("Model zorunludur"));
+    rows->addWidget(name);
+    rows->addWidget(serial);
     rows->addWidget(AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(QStringLiteral("Marka ve Model")));
     auto* pair = new QHBoxLayout;
-    m_brand = new TextInput(QStringLiteral("brand"), QStringLiteral("Marka"));
-    m_brand->setText(m_elevator.brand);
-    required(m_brand, QStringLiteral("Marka"));
-    m_model = new TextInput(QStringLiteral("model"), QStringLiteral("Model"));
-    m_model->setText(m_elevator.model);
-    required(m_model, QStringLiteral("Model"));
-    pair->addWidget(m_brand);
-    pair->addWidget(m_model);
+    pair->addWidget(brand);
+    pair->addWidget(model);
     rows->addLayout(pair);
-    connect(m_name, &FormInput::edited, this, [this] { if (m_name->text() != m_elevator.name) markChanged(); });
-    connect(m_serial, &FormInput::edited, this, [this] { if (m_serial->text() != m_elevator.serialNumber) markChanged(); });
-    connect(m_brand, &FormInput::edited, this, [this] { if (m_brand->text() != m_elevator.brand) markChanged(); });
-    connect(m_model, &FormInput::edited, this, [this] { if (m_model->text() != m_elevator.model) markChanged(); });
+    for (TextInput* f : {name, serial, brand, model})
+        connect(f, &FormInput::edited, this, [this, f, stored = f->text()] { if (f->text() != stored) markChanged(); });
     return card;
 }
 
@@ -229,51 +217,39 @@ QWidget* EditElevatorScreen::buildTechnicalInfoCard()
 {
     QVBoxLayout* rows = nullptr;
     QWidget* card = ed_formCard(QStringLiteral("Teknik Bilgiler"), QStringLiteral("settings"), rows);
-    m_capacity = new TextInput(QStringLiteral("capacity"), QStringLiteral("Kapasite"),
-                               {.hint = QStringLiteral("Ağırlık kapasitesi (kg)"), .inputHints = Qt::ImhDigitsOnly});
-    m_capacity->setText(QString::number(m_elevator.capacity));
-    m_capacity->setValidator([](const QVariant& v) {
-        const QString t = v.toString();
-        if (t.trimmed().isEmpty())
-            return QStringLiteral("Kapasite zorunludur");
-        const auto n = ed_wholeNumber(t);
+    auto* capacity = addField(new TextInput(QStringLiteral("capacity"), QStringLiteral("Kapasite"),
+                                            {.hint = QStringLiteral("Ağırlık kapasitesi (kg)"), .inputHints = Qt::ImhDigitsOnly}),
+                              QString::number(m_elevator.capacity), QStringLiteral("Kapasite zorunludur"));
+    capacity->setValidator([](const QVariant& v) {
+        const auto n = ed_wholeNumber(v.toString());
         return !n || *n < 1 ? QStringLiteral("Geçerli bir kapasite girin") : QString();
     });
-    m_stops = new TextInput(QStringLiteral("numberOfStops"), QStringLiteral("Durak Sayısı"),
-                            {.hint = QStringLiteral("Durak sayısı (durak)"), .inputHints = Qt::ImhDigitsOnly});
-    m_stops->setText(QString::number(m_elevator.numberOfStops));
-    m_stops->setValidator([](const QVariant& v) {
-        const QString t = v.toString();
-        if (t.trimmed().isEmpty())
-            return QStringLiteral("Durak sayısı zorunludur");
-        const auto n = ed_wholeNumber(t);
+    auto* stops = addField(new TextInput(QStringLiteral("numberOfStops"), QStringLiteral("Durak Sayısı"),
+                                         {.hint = QStringLiteral("Durak sayısı (durak)"), .inputHints = Qt::ImhDigitsOnly}),
+                           QString::number(m_elevator.numberOfStops), QStringLiteral("Durak sayısı zorunludur"));
+    stops->setValidator([](const QVariant& v) {
+        const auto n = ed_wholeNumber(v.toString());
         return !n || *n < 1 ? QStringLiteral("Geçerli bir durak sayısı girin") : QString();
     });
-    m_speed = new TextInput(QStringLiteral("speed"), QStringLiteral("Hız"),
-                            {.hint = QStringLiteral("Hız (m/s)"), .inputHints = Qt::ImhFormattedNumbersOnly});
-    m_speed->setText(ed_speedText(m_elevator.speed));
-    m_speed->setValidator([](const QVariant& v) {
-        const QString t = v.toString();
-        if (t.trimmed().isEmpty())
-            return QStringLiteral("Hız zorunludur");
-        const auto n = ed_decimalNumber(t);
+    auto* speed = addField(new TextInput(QStringLiteral("speed"), QStringLiteral("Hız"),
+                                         {.hint = QStringLiteral("Hız (m/s)"), .inputHints = Qt::ImhFormattedNumbersOnly}),
+                           ed_speedText(m_elevator.speed), QStringLiteral("Hız zorunludur"));
+    speed->setValidator([](const QVariant& v) {
+        const auto n = ed_decimalNumber(v.toString());
         return !n || *n <= 0 ? QStringLiteral("Geçerli bir hız girin") : QString();
     });
-    m_rope = new TextInput(QStringLiteral("ropeSize"), QStringLiteral("Halat Ölçüsü"), {.hint = QStringLiteral("Örn: 8mm veya 8x19")});
-    m_rope->setText(m_elevator.ropeSize);
-    m_rope->setValidator([](const QVariant& v) {
-        return v.toString().trimmed().isEmpty() ? QStringLiteral("Halat ölçüsü zorunludur") : QString();
-    });
-    rows->addWidget(m_capacity);
+    auto* rope = addField(new TextInput(QStringLiteral("ropeSize"), QStringLiteral("Halat Ölçüsü"), {.hint = QStringLiteral("Örn: 8mm veya 8x19")}),
+                          m_elevator.ropeSize, QStringLiteral("Halat ölçüsü zorunludur"));
+    rows->addWidget(capacity);
     auto* pair = new QHBoxLayout;
-    pair->addWidget(m_stops);
-    pair->addWidget(m_speed);
+    pair->addWidget(stops);
+    pair->addWidget(speed);
     rows->addLayout(pair);
-    rows->addWidget(m_rope);
-    connect(m_capacity, &FormInput::edited, this, [this] { if (ed_wholeNumber(m_capacity->text()) != std::optional(m_elevator.capacity)) markChanged(); });
-    connect(m_stops, &FormInput::edited, this, [this] { if (ed_wholeNumber(m_stops->text()) != std::optional(m_elevator.numberOfStops)) markChanged(); });
-    connect(m_speed, &FormInput::edited, this, [this] { if (ed_decimalNumber(m_speed->text()) != std::optional(m_elevator.speed)) markChanged(); });
-    connect(m_rope, &FormInput::edited, this, [this] { if (m_rope->text() != m_elevator.ropeSize) markChanged(); });
+    rows->addWidget(rope);
+    connect(capacity, &FormInput::edited, this, [this, capacity] { if (ed_wholeNumber(capacity->text()) != std::optional(m_elevator.capacity)) markChanged(); });
+    connect(stops, &FormInput::edited, this, [this, stops] { if (ed_wholeNumber(stops->text()) != std::optional(m_elevator.numberOfStops)) markChanged(); });
+    connect(speed, &FormInput::edited, this, [this, speed] { if (ed_decimalNumber(speed->text()) != std::optional(m_elevator.speed)) markChanged(); });
+    connect(rope, &FormInput::edited, this, [this, rope] { if (rope->text() != m_elevator.ropeSize) markChanged(); });
 
     rows->addWidget(AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(QStringLiteral("Mekanik Özellikler")));
     auto* chips = new QBoxLayout(isDesktop() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -358,13 +334,14 @@ void EditElevatorScreen::markChanged(bool warranty)
 void EditElevatorScreen::refresh()
 {
     const bool editable = isEditable();
-    for (FormInput* f : std::initializer_list<FormInput*>{m_name, m_serial, m_brand, m_model, m_capacity, m_stops, m_speed,
-                                                          m_rope, m_gear, m_motor, m_type, m_label})
+    for (FormInput* f : m_form.fields())
+        f->setEnabled(editable);
+    for (FormInput* f : std::initializer_list<FormInput*>{m_gear, m_motor, m_type, m_label})
         f->setEnabled(editable);
     const bool warrantyEditable = editable && !m_technician;
     m_warrantySwitch->setEnabled(warrantyEditable);
     m_warrantyStatus->setText(m_hasWarranty ? QStringLiteral("Garanti Devam Ediyor") : QStringLiteral("Garanti Kapsamında Değil"));
-    AppTypography::bodyMedium().withWeight(QFont::DemiBold).withColor(m_hasWarranty ? kEdGreen : kEdRed).applyTo(m_warrantyStatus);
+    AppTypography::bodyMedium().withWeight(QFont::DemiBold).withColor(m_hasWarranty ? Shades::green500 : Shades::red500).applyTo(m_warrantyStatus);
     m_endRow->setVisible(m_hasWarranty);
     m_endRow->setEnabled(warrantyEditable);
     m_endArrow->setVisible(warrantyEditable);
@@ -382,7 +359,7 @@ void EditElevatorScreen::refresh()
         badgeColor = AppColors::textSecondary;
     } else if (m_warrantyChanged) {
         badge = QStringLiteral("Değişiklik Yapıldı");
-        badgeColor = QColor::fromRgba(0xFFFF9800);
+        badgeColor = Shades::orange500;
     }
     m_badge->setText(badge);
     m_badge->setVisible(!badge.isEmpty());
@@ -472,14 +449,14 @@ OwnedTask<void> EditElevatorScreen::checkUserRoleAndQrSession()
 Elevator EditElevatorScreen::updatedRecord() const
 {
     Elevator e = m_elevator;
-    e.name = m_name->text();
-    e.serialNumber = m_serial->text();
-    e.brand = m_brand->text();
-    e.model = m_model->text();
-    e.ropeSize = m_rope->text();
-    e.capacity = ed_wholeNumber(m_capacity->text()).value_or(m_elevator.capacity);
-    e.numberOfStops = ed_wholeNumber(m_stops->text()).value_or(m_elevator.numberOfStops);
-    e.speed = ed_decimalNumber(m_speed->text()).value_or(m_elevator.speed);
+    e.name = text(QStringLiteral("name"));
+    e.serialNumber = text(QStringLiteral("serialNumber"));
+    e.brand = text(QStringLiteral("brand"));
+    e.model = text(QStringLiteral("model"));
+    e.ropeSize = text(QStringLiteral("ropeSize"));
+    e.capacity = ed_wholeNumber(text(QStringLiteral("capacity"))).value_or(m_elevator.capacity);
+    e.numberOfStops = ed_wholeNumber(text(QStringLiteral("numberOfStops"))).value_or(m_elevator.numberOfStops);
+    e.speed = ed_decimalNumber(text(QStringLiteral("speed"))).value_or(m_elevator.speed);
     e.hasGear = ed_flagOf(m_gear->value());
     e.hasMotor = ed_flagOf(m_motor->value());
     e.type = elevatorTypeFromName(m_type->value().toString());
@@ -493,36 +470,7 @@ Elevator EditElevatorScreen::updatedRecord() const
 
 void EditElevatorScreen::save() { QCoro::connect(saveChanges(), this, [] {}); }
 
-bool EditElevatorScreen::validateFields()
-{
-    // an empty text has its own message per field, the others come from the validators
-    static const QHash<QString, QString> kRequired{
-        {QStringLiteral("name"), QStringLiteral("Asansör Adı zorunludur")},
-        {QStringLiteral("serialNumber"), QStringLiteral("Kimlik Numarası zorunludur")},
-        {QStringLiteral("brand"), QStringLiteral("Marka zorunludur")},
-        {QStringLiteral("model"), QStringLiteral("Model zorunludur")},
-        {QStringLiteral("capacity"), QStringLiteral("Kapasite zorunludur")},
-        {QStringLiteral("numberOfStops"), QStringLiteral("Durak sayısı zorunludur")},
-        {QStringLiteral("speed"), QStringLiteral("Hız zorunludur")},
-        {QStringLiteral("ropeSize"), QStringLiteral("Halat ölçüsü zorunludur")}};
-    bool ok = true;
-    TextInput* first = nullptr;
-    for (TextInput* f : {m_name, m_serial, m_brand, m_model, m_capacity, m_stops, m_speed, m_rope}) {
-        bool passed = true;
-        if (f->text().trimmed().isEmpty()) {
-            f->setErrorText(kRequired.value(f->key()));
-            passed = false;
-        } else {
-            passed = f->validate();
-        }
-        if (!passed && !first)
-            first = f;
-        ok = ok && passed;
-    }
-    if (first && first->focusTarget())
-        first->focusTarget()->setFocus();
-    return ok;
-}
+bool EditElevatorScreen::validateFields() { return m_form.validateAll(); }
 
 OwnedTask<void> EditElevatorScreen::saveChanges()
 {
@@ -578,17 +526,9 @@ void EditElevatorScreen::saveStateToNavigation()
     if (!isDesktop() || !routes())
         return;
     try {
-        routes()->updateStateForRoute(
-            ManagerRoute::elevators,
-            {{QStringLiteral("name"), m_name->text()},
-             {QStringLiteral("serialNumber"), m_serial->text()},
-             {QStringLiteral("brand"), m_brand->text()},
-             {QStringLiteral("model"), m_model->text()},
-             {QStringLiteral("capacity"), m_capacity->text()},
-             {QStringLiteral("speed"), m_speed->text()},
-             {QStringLiteral("ropeSize"), m_rope->text()},
-             {QStringLiteral("numberOfStops"), m_stops->text()},
-             {QStringLiteral("hasWarranty"), m_hasWarranty},
+        QVariantMap state = m_form.values(); // the texts by their keys
+        state.insert(QVariantMap{
+            {QStringLiteral("hasWarranty"), m_hasWarranty},
              {QStringLiteral("warrantyEnd"),
               m_warrantyEnd ? QVariant(DateTimeUtils::toIso(FirmTime::dayStart(*m_warrantyEnd))) : QVariant()},
              {QStringLiteral("labelColor"), QStringLiteral("LabelColor.") + m_label->value().toString()},
@@ -597,6 +537,7 @@ void EditElevatorScreen::saveStateToNavigation()
              {QStringLiteral("hasMotor"), ed_flagOf(m_motor->value()) ? QVariant(*ed_flagOf(m_motor->value())) : QVariant()},
              {QStringLiteral("scrollOffset"), double(m_scroll->verticalScrollBar()->value())},
              {QStringLiteral("elevatorId"), m_elevator.id}});
+        routes()->updateStateForRoute(ManagerRoute::elevators, state);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("EditElevatorScreen: Error saving state: ") + Logger::errorText(e));
     }
@@ -612,11 +553,9 @@ void EditElevatorScreen::restoreStateFromNavigation()
             return;
         Logger::info(QStringLiteral("EditElevatorScreen: State restored from navigation"));
         m_restoring = true;
-        for (const QString& key : {QStringLiteral("name"), QStringLiteral("serialNumber"), QStringLiteral("brand"),
-                                   QStringLiteral("model"), QStringLiteral("capacity"), QStringLiteral("speed"),
-                                   QStringLiteral("ropeSize"), QStringLiteral("numberOfStops")})
-            if (state->contains(key))
-                field(key)->setText(state->value(key).toString());
+        for (FormInput* f : m_form.fields())
+            if (state->contains(f->key()))
+                f->setValue(state->value(f->key()).toString());
         if (const QVariant w = state->value(QStringLiteral("hasWarranty")); w.isValid() && !w.isNull()) {
             m_hasWarranty = w.toBool();
             m_warrantySwitch->setChecked(m_hasWarranty);

@@ -29,23 +29,13 @@ class EditElevatorScreen : public Screen {
 public:
     EditElevatorScreen(Elevator elevator, const ScreenContext& context, QWidget* parent = nullptr);
 
-    bool hasChanges() const { return m_changed; }
-    bool warrantyChanged() const { return m_warrantyChanged; }
     bool isTechnician() const { return m_technician; }
     bool accessChecked() const { return m_accessChecked; }
-    bool isSaving() const { return m_saving; }
     bool isEditable() const;
-    BusyButton* saveButton() const { return m_save; }
+    // A text field of the form by its key ("name", "serialNumber", "capacity", ...).
     TextInput* field(const QString& key) const;
-    ChoiceChips* gearChips() const { return m_gear; }
-    ChoiceChips* motorChips() const { return m_motor; }
-    EnumDropdown* typeBox() const { return m_type; }
-    EnumDropdown* labelBox() const { return m_label; }
-    ToggleSwitch* warrantySwitch() const { return m_warrantySwitch; }
     QString warrantyBadge() const;
-    const std::optional<QDate>& warrantyEnd() const { return m_warrantyEnd; }
     void setWarrantyEnd(const QDate& day);
-    QScrollArea* scrollArea() const { return m_scroll; }
 
     void save();
     // Every field's check, each message under its field; true when all pass.
@@ -68,20 +58,15 @@ private:
     void refresh();
     void leave(const QString& message);
     Elevator updatedRecord() const;
+    // The text field filled with the stored value, required with its own message, kept by the form.
+    TextInput* addField(TextInput* input, const QString& stored, const QString& requiredMessage);
+    QString text(const QString& key) const;
     QWidget* buildBasicInfoCard();
     QWidget* buildWarrantyCard();
     QWidget* buildTechnicalInfoCard();
 
     Elevator m_elevator;
-    FormController m_form;
-    TextInput* m_name = nullptr;
-    TextInput* m_serial = nullptr;
-    TextInput* m_brand = nullptr;
-    TextInput* m_model = nullptr;
-    TextInput* m_capacity = nullptr;
-    TextInput* m_stops = nullptr;
-    TextInput* m_speed = nullptr;
-    TextInput* m_rope = nullptr;
+    FormController m_form; // the text fields, by key
     ChoiceChips* m_gear = nullptr;
     ChoiceChips* m_motor = nullptr;
     EnumDropdown* m_type = nullptr;
@@ -104,5 +89,4 @@ private:
     bool m_accessChecked = false;
     bool m_saving = false;
     bool m_restoring = false;
-    double m_pendingScroll = 0;
 };

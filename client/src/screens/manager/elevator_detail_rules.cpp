@@ -1,16 +1,12 @@
 #include "screens/manager/elevator_detail_rules.h"
 
 #include "theme/app_colors.h"
+#include "theme/shades.h"
 #include "utils/firm_time.h"
 
 namespace ElevatorDetailRules {
 
 namespace {
-const QColor kDrGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kDrRed = QColor::fromRgba(0xFFF44336);
-const QColor kDrOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kDrAmber = QColor::fromRgba(0xFFFFC107);
-const QColor kDrBlue = QColor::fromRgba(0xFF2196F3);
 
 bool dr_inMonth(const std::optional<QDateTime>& time, const QDate& today)
 {
@@ -24,10 +20,10 @@ bool dr_inMonth(const std::optional<QDateTime>& time, const QDate& today)
 QColor labelTextColor(LabelColor color)
 {
     switch (color) {
-    case LabelColor::red: return kDrRed;
-    case LabelColor::blue: return kDrBlue;
-    case LabelColor::green: return kDrGreen;
-    case LabelColor::yellow: return kDrAmber;
+    case LabelColor::red: return Shades::red500;
+    case LabelColor::blue: return Shades::blue500;
+    case LabelColor::green: return Shades::green500;
+    case LabelColor::yellow: return Shades::amber500;
     }
     return AppColors::textPrimary;
 }
@@ -64,22 +60,22 @@ bool periodicMaintenanceDoneThisMonth(const Elevator& elevator, const QDate& tod
     return dr_inMonth(elevator.lastMaintenance, today) || dr_inMonth(elevator.lastPeriodicControl, today);
 }
 
-StatusText maintenanceStatus(const Elevator& elevator, const QDate& today)
+ColouredText maintenanceStatus(const Elevator& elevator, const QDate& today)
 {
     if (!elevator.includeInMaintenance)
-        return {QStringLiteral("Bakım Dışı"), kDrRed};
+        return {QStringLiteral("Bakım Dışı"), Shades::red500};
     if (isMaintenanceMonth(elevator, today))
-        return {QStringLiteral("Bakım Kapsamında"), kDrGreen};
-    return {QStringLiteral("Bakım Ayı Dışında"), kDrOrange};
+        return {QStringLiteral("Bakım Kapsamında"), Shades::green500};
+    return {QStringLiteral("Bakım Ayı Dışında"), Shades::orange500};
 }
 
-StatusText periodicMaintenanceStatus(const Elevator& elevator, const QDate& today)
+ColouredText periodicMaintenanceStatus(const Elevator& elevator, const QDate& today)
 {
     if (!isMaintenanceMonth(elevator, today))
-        return {QStringLiteral("Bakım Ayı Dışında"), kDrOrange};
+        return {QStringLiteral("Bakım Ayı Dışında"), Shades::orange500};
     if (periodicMaintenanceDoneThisMonth(elevator, today))
-        return {QStringLiteral("Tamamlandı"), kDrGreen};
-    return {QStringLiteral("Tamamlanmadı"), kDrRed};
+        return {QStringLiteral("Tamamlandı"), Shades::green500};
+    return {QStringLiteral("Tamamlanmadı"), Shades::red500};
 }
 
 QString buildingInfo(const Elevator& elevator, const std::optional<Building>& building)

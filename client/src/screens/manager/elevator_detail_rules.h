@@ -2,6 +2,7 @@
 
 #include "models/building.h"
 #include "models/elevator.h"
+#include "utils/coloured_text.h"
 
 #include <QColor>
 #include <QDate>
@@ -26,12 +27,9 @@ double effectiveMonthlyFee(const Elevator& elevator, const QDate& today);
 bool showsSeasonPricing(const Elevator& elevator, const QDate& today);
 bool periodicMaintenanceDoneThisMonth(const Elevator& elevator, const QDate& today);
 
-struct StatusText {
-    QString text;
-    QColor color;
-};
-StatusText maintenanceStatus(const Elevator& elevator, const QDate& today);
-StatusText periodicMaintenanceStatus(const Elevator& elevator, const QDate& today);
+using ::ColouredText;
+ColouredText maintenanceStatus(const Elevator& elevator, const QDate& today);
+ColouredText periodicMaintenanceStatus(const Elevator& elevator, const QDate& today);
 
 QString buildingInfo(const Elevator& elevator, const std::optional<Building>& building);
 // The name, or "Blok 1 Asansör 1" when it is empty.

@@ -31,6 +31,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 #include "utils/date_formatter.h"
 #include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
@@ -74,12 +75,6 @@ QString ds_dayText(const std::optional<QDateTime>& time)
 }
 
 QString ds_minuteText(const QDateTime& time) { return time.toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
-
-const QColor kDsGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kDsRed = QColor::fromRgba(0xFFF44336);
-const QColor kDsOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kDsDarkOrange = QColor::fromRgba(0xFFF57C00);
-const QColor kDsAmber = QColor::fromRgba(0xFFFFC107);
 
 QPushButton* ds_filledButton(const QString& text)
 {
@@ -373,7 +368,7 @@ QList<DetailRow> ElevatorDetailScreen::warrantyRows(bool iconByStatusText) const
                              warranty, {.valueColor = QColor::fromRgba(m_elevator.warrantyColor()), .valueBold = true}}};
     if (m_elevator.hasWarranty && m_elevator.warrantyEnd)
         rows.append({QStringLiteral("event_available"), QStringLiteral("Garanti Bitiş"), ds_dayText(m_elevator.warrantyEnd),
-                     {.valueColor = m_elevator.isWarrantyActive() ? kDsGreen : kDsOrange}});
+                     {.valueColor = m_elevator.isWarrantyActive() ? Shades::green500 : Shades::orange500}});
     return rows;
 }
 
@@ -428,7 +423,7 @@ QWidget* ElevatorDetailScreen::buildTechnicalSpecs(bool desktop)
                   {QStringLiteral("straighten"), QStringLiteral("Halat Ölçüsü"), m_elevator.ropeSize},
                   {QStringLiteral("electric_bolt"), QStringLiteral("Mot"), DisplayUtils::formatHasMotorForDisplay(m_elevator.hasMotor)},
                   {QStringLiteral("event"), QStringLiteral("Son Bakım"), last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last,
-                   {.valueColor = last.isEmpty() ? kDsRed : QColor()}, desktop}}},
+                   {.valueColor = last.isEmpty() ? Shades::red500 : QColor()}, desktop}}},
         desktop);
 }
 
@@ -442,7 +437,7 @@ QWidget* ElevatorDetailScreen::buildHistoryCard()
         const QString id = m.id;
         maintenances.rows.append(
             {.icon = m.isPeriodic ? QStringLiteral("event_repeat") : QStringLiteral("build"),
-             .iconColor = m.isPeriodic ? AppColors::primary : kDsDarkOrange,
+             .iconColor = m.isPeriodic ? AppColors::primary : Shades::orange700,
              .title = m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
              .lines = {ds_minuteText(m.date), m.technicianName.value_or(QString())},
              .open = [this, id] {
@@ -456,8 +451,8 @@ QWidget* ElevatorDetailScreen::buildHistoryCard()
     DetailRelatedGroup issues{.caption = [this] {
                                   auto* heading = new QWidget;
                                   auto* line = Box::row(heading, {0, 0, 0, 0});
-                                  line->addWidget(new IconView(QStringLiteral("warning"), kDsRed, 18));
-                                  line->addWidget(AppTypography::titleSmall().withColor(kDsRed).withWeight(QFont::DemiBold).label(
+                                  line->addWidget(new IconView(QStringLiteral("warning"), Shades::red500, 18));
+                                  line->addWidget(AppTypography::titleSmall().withColor(Shades::red500).withWeight(QFont::DemiBold).label(
                                                       QStringLiteral("Arızalar (%1)").arg(m_issueHistory->size())),
                                                   1);
                                   return heading;
@@ -466,7 +461,7 @@ QWidget* ElevatorDetailScreen::buildHistoryCard()
     for (const Issue& i : m_issueHistory.value_or(QList<Issue>{})) {
         const QString id = i.id.value_or(QString());
         issues.rows.append({.icon = i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build"),
-                            .iconColor = i.isUrgent ? kDsRed : AppColors::primary,
+                            .iconColor = i.isUrgent ? Shades::red500 : AppColors::primary,
                             .title = i.title,
                             .lines = {ds_minuteText(i.endTime.value_or(i.reportTime)), i.technicianName.value_or(QString())},
                             .badge = i.isUrgent ? QStringLiteral("ACİL") : QString(),
@@ -489,7 +484,7 @@ QWidget* ElevatorDetailScreen::buildHistoryCard()
                   .lineSeparator = QStringLiteral(" • "),
                   .badge = [](const QString& text) {
                       QLabel* badge = AppTypography::labelSmall().withColor(Qt::white).withWeight(QFont::Bold).label(text);
-                      badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 2px 6px;").arg(AppColors::css(kDsRed)));
+                      badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 2px 6px;").arg(AppColors::css(Shades::red500)));
                       return badge;
                   },
                   .chevron = true}},
@@ -532,7 +527,7 @@ QWidget* ElevatorDetailScreen::buildMobileQRSection()
         auto* box = new QWidget;
         box->setFixedSize(200, 200);
         auto* bl = new QVBoxLayout(box);
-        bl->addWidget(new IconView(QStringLiteral("error"), kDsRed, 48), 0, Qt::AlignCenter);
+        bl->addWidget(new IconView(QStringLiteral("error"), Shades::red500, 48), 0, Qt::AlignCenter);
         l->addWidget(box, 0, Qt::AlignCenter);
     } else
         l->addWidget(ds_spinnerBox(200), 0, Qt::AlignCenter);
@@ -546,7 +541,7 @@ QWidget* ElevatorDetailScreen::buildMobileQRSection()
     buttons->addWidget(show, 1);
     // two square buttons beside it, enabled and without an action
     buttons->addWidget(new IconButton(QStringLiteral("refresh"), AppColors::textSecondary, QString(), 22));
-    buttons->addWidget(new IconButton(QStringLiteral("remove_circle"), kDsRed, QString(), 22));
+    buttons->addWidget(new IconButton(QStringLiteral("remove_circle"), Shades::red500, QString(), 22));
     l->addLayout(buttons);
     return section;
 }
@@ -556,9 +551,9 @@ QWidget* ElevatorDetailScreen::buildMonthsCard()
     const QDate day = ds_today();
     const bool inSeason = DR::isMaintenanceMonth(m_elevator, day);
     auto* card = new DetailCard(QStringLiteral("Bakım Ayları"), QStringLiteral("calendar_month"));
-    card->setIconTint(inSeason ? kDsGreen : AppColors::primary);
+    card->setIconTint(inSeason ? Shades::green500 : AppColors::primary);
     card->setSubtitle(inSeason ? QStringLiteral("Bakım sezonunda") : QStringLiteral("Bakım ayı dışında"),
-                      inSeason ? kDsGreen : AppColors::textSecondary);
+                      inSeason ? Shades::green500 : AppColors::textSecondary);
     auto* edit = detailHeaderButton(QStringLiteral("Düzenle"), QStringLiteral("edit"), AppColors::primary);
     edit->setObjectName(QStringLiteral("editMonthsButton"));
     edit->setEnabled(!m_deactivated);
@@ -585,7 +580,7 @@ QWidget* ElevatorDetailScreen::buildMonthsCard()
             cell->setObjectName(QStringLiteral("monthCell%1").arg(month));
             cell->setAlignment(Qt::AlignCenter);
             cell->setMinimumHeight(32);
-            QString fill = chosen ? AppColors::css(current ? kDsGreen : AppColors::primary) : QStringLiteral("#EEEEEE");
+            QString fill = chosen ? AppColors::css(current ? Shades::green500 : AppColors::primary) : QStringLiteral("#EEEEEE");
             QString border = !chosen && current ? QStringLiteral("2px solid %1").arg(AppColors::css(AppColors::primary))
                                                 : QStringLiteral("none");
             cell->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: %3; border-radius: 6px; "
@@ -630,7 +625,7 @@ QWidget* ElevatorDetailScreen::buildDesktopContractCard()
         addDetailRows(card, {{QStringLiteral("wb_sunny"), QStringLiteral("Bakım Sezonu"),
                         inSeason ? QStringLiteral("Aktif (Sezon İçi)")
                                  : QStringLiteral("Sezon Dışı - ") + DR::offSeasonPolicyText(m_elevator),
-                        {.valueColor = inSeason ? kDsGreen : AppColors::primary, .valueBold = true}}});
+                        {.valueColor = inSeason ? Shades::green500 : AppColors::primary, .valueBold = true}}});
     addDetailRows(card, contractDateRows(QStringLiteral("Başlangıç"), QStringLiteral("Bitiş")));
     const double stored = m_elevator.monthlyMaintenanceFee;
     const double effective = DR::effectiveMonthlyFee(m_elevator, day);
@@ -654,10 +649,10 @@ QWidget* ElevatorDetailScreen::buildDesktopContractCard()
 QWidget* ElevatorDetailScreen::buildFaultCountersCard(bool desktop)
 {
     auto* card = new DetailCard(QStringLiteral("Arızalı Maddeler"), QStringLiteral("warning"));
-    const QColor accent = desktop ? AppColors::primary : kDsOrange;
+    const QColor accent = desktop ? AppColors::primary : Shades::orange500;
     if (!desktop) {
-        card->setTitleColor(kDsOrange);
-        card->setIconTint(kDsOrange);
+        card->setTitleColor(Shades::orange500);
+        card->setIconTint(Shades::orange500);
     }
     auto* r = card->rows();
     if (!m_faultCounters) {
@@ -671,7 +666,7 @@ QWidget* ElevatorDetailScreen::buildFaultCountersCard(bool desktop)
     }
     const FaultCounters& f = *m_faultCounters;
     if (f.totalFaults == 0) {
-        r->addWidget(new IconView(QStringLiteral("check_circle"), kDsGreen, 48), 0, Qt::AlignCenter);
+        r->addWidget(new IconView(QStringLiteral("check_circle"), Shades::green500, 48), 0, Qt::AlignCenter);
         r->addWidget(AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(QStringLiteral("Arızalı madde bulunamadı")),
                      0, Qt::AlignCenter);
         r->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
@@ -680,9 +675,9 @@ QWidget* ElevatorDetailScreen::buildFaultCountersCard(bool desktop)
         return card;
     }
     addDetailRows(card, {{QStringLiteral("error_outline"), QStringLiteral("Toplam Arızalı Madde"), QString::number(f.totalFaults),
-                    {.valueColor = f.totalFaults < 1 ? kDsGreen : kDsRed, .valueBold = true}},
+                    {.valueColor = f.totalFaults < 1 ? Shades::green500 : Shades::red500, .valueBold = true}},
                    {QStringLiteral("search"), QStringLiteral("Toplam Tespit Sayısı"), QString::number(f.totalDetections),
-                    {.valueColor = f.totalDetections < 1 ? kDsGreen : kDsOrange, .valueBold = true}}});
+                    {.valueColor = f.totalDetections < 1 ? Shades::green500 : Shades::orange500, .valueBold = true}}});
     if (!f.persistentIssues.isEmpty()) {
         r->addWidget(AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(QStringLiteral("En Sık Arızalı Maddeler")));
         for (int i = 0; i < std::min<qsizetype>(3, f.persistentIssues.size()); ++i) {
@@ -699,7 +694,7 @@ QWidget* ElevatorDetailScreen::buildFaultCountersCard(bool desktop)
             row->addWidget(title, 1);
             auto* badge = AppTypography::labelSmall().withColor(Qt::white).withWeight(QFont::Bold).label(
                 QString::number(issue.detectionCount) + QLatin1Char('x'));
-            badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 6px;").arg(AppColors::css(kDsRed)));
+            badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 6px;").arg(AppColors::css(Shades::red500)));
             row->addWidget(badge);
             r->addLayout(row);
         }
@@ -717,7 +712,7 @@ QWidget* ElevatorDetailScreen::buildBasicInfoCard()
                                                                     labelColorRow(),
                                                                     {QStringLiteral("build"), QStringLiteral("Bakım Durumu"),
                                                                      included ? QStringLiteral("Bakım Kapsamında") : QStringLiteral("Bakım Dışı"),
-                                                                     {.valueColor = included ? kDsGreen : kDsRed, .valueBold = true}}}},
+                                                                     {.valueColor = included ? Shades::green500 : Shades::red500, .valueBold = true}}}},
                          isDesktop());
 }
 
@@ -743,7 +738,7 @@ QWidget* ElevatorDetailScreen::buildMaintenanceInfoCard()
          .rows = {{QStringLiteral("event"), QStringLiteral("Son Bakım"), last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last},
                   {QStringLiteral("event_repeat"), QStringLiteral("Bu Ay Periyodik Bakım"),
                    done ? QStringLiteral("Tamamlandı") : QStringLiteral("Tamamlanmadı"),
-                   {.valueColor = done ? kDsGreen : kDsRed, .valueBold = true}}}},
+                   {.valueColor = done ? Shades::green500 : Shades::red500, .valueBold = true}}}},
         isDesktop());
 }
 

@@ -1,5 +1,6 @@
 #include "screens/manager/elevator_list_rules.h"
 
+#include "theme/shades.h"
 #include "utils/display_utils.h"
 
 #include <algorithm>
@@ -8,12 +9,6 @@
 namespace ElevatorListRules {
 
 namespace {
-
-const QColor kRed = QColor::fromRgba(0xFFF44336);
-const QColor kGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kOrange = QColor::fromRgba(0xFFFF9800);
-const QColor kBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kGrey = QColor::fromRgba(0xFF9E9E9E);
 
 template <typename E>
 QString nameIn(const QList<std::pair<E, QString>>& names, E value)
@@ -256,31 +251,31 @@ QString labelLetter(LabelColor color) { return labelWord(color).left(1); }
 QColor labelColor(LabelColor color)
 {
     switch (color) {
-    case LabelColor::red: return kRed;
-    case LabelColor::blue: return kBlue;
-    case LabelColor::green: return kGreen;
-    case LabelColor::yellow: return kOrange;
+    case LabelColor::red: return Shades::red500;
+    case LabelColor::blue: return Shades::blue500;
+    case LabelColor::green: return Shades::green500;
+    case LabelColor::yellow: return Shades::orange500;
     }
-    return kGrey;
+    return Shades::grey500;
 }
 
 ColouredText maintenanceStatus(const Elevator& e, int month)
 {
     if (!e.isMaintenanceMonth(month))
-        return {QStringLiteral("Bakım Ayı Dışı"), kOrange};
+        return {QStringLiteral("Bakım Ayı Dışı"), Shades::orange500};
     if (e.includeInMaintenance)
-        return {QStringLiteral("Bakımda"), kGreen};
-    return {QStringLiteral("Bakım Dışı"), kRed};
+        return {QStringLiteral("Bakımda"), Shades::green500};
+    return {QStringLiteral("Bakım Dışı"), Shades::red500};
 }
 
 ColouredText periodicStatus(const QString& elevatorId, const SideData& side)
 {
     const auto it = side.periodicDone.constFind(elevatorId);
     if (side.periodicLoading && it == side.periodicDone.constEnd())
-        return {QStringLiteral("Kontrol ediliyor"), kGrey};
+        return {QStringLiteral("Kontrol ediliyor"), Shades::grey500};
     if (it != side.periodicDone.constEnd() && *it)
-        return {QStringLiteral("Yapıldı"), kGreen};
-    return {QStringLiteral("Yapılmadı"), kRed};
+        return {QStringLiteral("Yapıldı"), Shades::green500};
+    return {QStringLiteral("Yapılmadı"), Shades::red500};
 }
 
 QString periodicColumnTitle(int month)

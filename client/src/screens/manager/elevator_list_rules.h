@@ -4,6 +4,7 @@
 #include "models/elevator.h"
 #include "models/periodic_maintenance_config.h"
 #include "models/technician.h"
+#include "utils/coloured_text.h"
 
 #include <QColor>
 #include <QDate>
@@ -75,10 +76,7 @@ QString labelLetter(LabelColor color); // "K"
 QColor labelColor(LabelColor color);
 QList<LabelColor> labelColors();
 
-struct ColouredText {
-    QString text;
-    QColor color;
-};
+using ::ColouredText;
 // This month's maintenance status: "Bakım Ayı Dışı", "Bakımda" or "Bakım Dışı".
 ColouredText maintenanceStatus(const Elevator& e, int month);
 ColouredText periodicStatus(const QString& elevatorId, const SideData& side);

@@ -17,6 +17,7 @@
 #include "providers/route_provider.h"
 #include "services/lists/elevator_labels.h"
 #include "theme/app_colors.h"
+#include "theme/shades.h"
 #include "utils/display_utils.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
@@ -28,8 +29,6 @@
 namespace R = ElevatorListRules;
 
 namespace {
-
-const QColor kGrey = QColor::fromRgba(0xFF9E9E9E);
 
 void drawIconBadge(QPainter* p, const QRect& square, const QColor& badge, const QString& letter)
 {
@@ -54,7 +53,7 @@ void paintDesktopCard(QPainter* p, const QRect& card, const Elevator& e, int mon
                      row(QStringLiteral("Kimlik No: ") + DisplayUtils::getDisplayValue(e.serialNumber),
                          AppColors::textSecondary, 13, false, 18),
                      row(QStringLiteral("Etiket: ") + R::labelText(e.labelColor), R::labelColor(e.labelColor), 13, false, 18),
-                     row(R::lastMaintenanceText(e), e.lastMaintenance ? QColor::fromRgba(0xFF4CAF50) : QColor::fromRgba(0xFFF44336),
+                     row(R::lastMaintenanceText(e), e.lastMaintenance ? Shades::green500 : Shades::red500,
                          13, false, 18),
                      row(e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), 13, true, 18)});
 }
@@ -286,8 +285,8 @@ QList<ListColumn<Elevator>> ElevatorListScreen::listColumns()
           [](E e) { return TableCell::plain(e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), true); });
     c.add("lastMaintenance", "Son Bakım", 9, [](E e) {
         return e.lastMaintenance
-                   ? TableCell::plain(e.lastMaintenance->toString(QStringLiteral("dd.MM.yy")), QColor::fromRgba(0xFF4CAF50))
-                   : TableCell::plain(QStringLiteral("Yok"), QColor::fromRgba(0xFFF44336));
+                   ? TableCell::plain(e.lastMaintenance->toString(QStringLiteral("dd.MM.yy")), Shades::green500)
+                   : TableCell::plain(QStringLiteral("Yok"), Shades::red500);
     });
     c.add("stops", "Durak", 5, [](E e) {
         const bool unknown = e.numberOfStops == DisplayUtils::unknownValue;
@@ -300,7 +299,7 @@ QList<ListColumn<Elevator>> ElevatorListScreen::listColumns()
           [this, coloured](E e) { return coloured(R::periodicStatus(e.id, side())); });
     c.add("maintenanceMonths", "Bakım Ayları", 9, [](E e) {
         return e.maintenanceMonths ? TableCell::withIcon(QStringLiteral("calendar_month"), R::monthsSummary(e), AppColors::primary)
-                                   : TableCell::withIcon(QStringLiteral("all_inclusive"), R::monthsSummary(e), kGrey);
+                                   : TableCell::withIcon(QStringLiteral("all_inclusive"), R::monthsSummary(e), Shades::grey500);
     }, [this](E e) { showMaintenanceMonthsDialog(e); });
     c.add("status", "Durum", 9, [month, coloured](E e) { return coloured(R::maintenanceStatus(e, month)); });
     return c;
@@ -317,7 +316,7 @@ void ElevatorListScreen::buildDesktop()
                           {.icon = QStringLiteral("location_city"), .tip = QStringLiteral("İlçeye Göre Grupla")});
     m_views->groupingTool(QStringLiteral("groupByBuilding"),
                           {.icon = QStringLiteral("business"), .tip = QStringLiteral("Yapıya Göre Grupla")});
-    m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"), .colorOn = kGrey});
+    m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"), .colorOn = Shades::grey500});
 }
 
 void ElevatorListScreen::buildSmallScreen()

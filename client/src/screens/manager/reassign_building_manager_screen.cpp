@@ -191,6 +191,17 @@ QWidget* ReassignBuildingManagerScreen::buildList()
     return host;
 }
 
+// The manager's search over the customers, the magnifier before the text.
+QLineEdit* ReassignBuildingManagerScreen::buildSearchField(const QString& hint)
+{
+    m_searchField = new QLineEdit;
+    m_searchField->setObjectName(QStringLiteral("customerSearch"));
+    m_searchField->setPlaceholderText(hint);
+    m_searchField->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 18),
+                             QLineEdit::LeadingPosition);
+    return m_searchField;
+}
+
 QWidget* ReassignBuildingManagerScreen::buildDesktopForm()
 {
     auto* form = new QWidget;
@@ -226,13 +237,8 @@ QWidget* ReassignBuildingManagerScreen::buildDesktopForm()
     column->addWidget(info);
 
     QFrame* search = reassignCard(QStringLiteral("Yönetici Seçimi"), QStringLiteral("manage_search"), rows);
-    m_searchField = new QLineEdit;
-    m_searchField->setObjectName(QStringLiteral("customerSearch"));
-    m_searchField->setPlaceholderText(QStringLiteral("Müşteri ara (ad, telefon, email)..."));
-    m_searchField->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 18),
-                             QLineEdit::LeadingPosition);
+    rows->addWidget(buildSearchField(QStringLiteral("Müşteri ara (ad, telefon, email)...")));
     m_searchField->setClearButtonEnabled(true);
-    rows->addWidget(m_searchField);
     auto* create = new QHBoxLayout;
     create->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
                           QStringLiteral("Listede aradığınız müşteriyi bulamıyor musunuz?")),
@@ -281,12 +287,7 @@ QWidget* ReassignBuildingManagerScreen::buildMobileBody()
     current->setObjectName(QStringLiteral("currentManagerValue"));
     current->setWordWrap(true);
     column->addWidget(current);
-    m_searchField = new QLineEdit;
-    m_searchField->setObjectName(QStringLiteral("customerSearch"));
-    m_searchField->setPlaceholderText(QStringLiteral("Müşteri ara..."));
-    m_searchField->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 18),
-                             QLineEdit::LeadingPosition);
-    column->addWidget(m_searchField);
+    column->addWidget(buildSearchField(QStringLiteral("Müşteri ara...")));
     auto* create = new QHBoxLayout;
     QLabel* hint = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
         QStringLiteral("Veya yeni bir yönetici oluşturun"));

@@ -73,13 +73,6 @@ public:
                                                                QString oldName, QString newName);
     void createNewManager();
 
-    // The manager's search field and list (none on the technician's page).
-    QLineEdit* searchField() const { return m_searchField; }
-    QListWidget* customerList() const { return m_listView; }
-    QPushButton* reassignButton() const { return m_button; }
-    QPushButton* newManagerButton() const { return m_newButton; }
-    QLabel* emptyText() const { return m_empty; }
-
     QVariantMap viewState() const override;
 
 protected:
@@ -91,6 +84,7 @@ private:
     void fillList();
     void fillCards();
     void restoreStateFromNavigation();
+    QLineEdit* buildSearchField(const QString& hint);
     QWidget* buildDesktopForm();
     QWidget* buildMobileBody();
     QWidget* buildList();

@@ -19,18 +19,9 @@
 
 class AppDialog;
 class BuildingMaintenanceHistoryStore;
-class CardGridView;
-class DataTableView;
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
-template <typename Row>
-class ListPresenter;
-template <typename Row>
-class RowTableModel;
-template <typename Row>
-class RowCardModel;
 
 // The completed maintenances of one building: filtered by the backend
 // (technician, dates, type, parts), searched and sorted here, elevator names

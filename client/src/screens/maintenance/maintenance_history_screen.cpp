@@ -445,7 +445,6 @@ void MaintenanceHistoryScreen::resetFilters()
 
 const QList<Maintenance>& MaintenanceHistoryScreen::maintenances() const { return m_model->rows(); }
 bool MaintenanceHistoryScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
-QToolButton* MaintenanceHistoryScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
 
 void MaintenanceHistoryScreen::handleMenuAction(const QString& value)
 {
@@ -523,12 +522,13 @@ void MaintenanceHistoryScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    m_viewToggle = headerToolButton(QStringLiteral("viewToggle"), QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"));
-    m_views->bindMobileViewSwitch(m_viewToggle, [this](bool listView) { setListView(listView); });
-    m_filterButton = headerFilterButton([this] { showFilterDialog(); }, &m_filterBadge);
-    m_views->bindFilterBadge(m_filterBadge, [this] { return MHR::activeFilterCount(m_filters); });
-    m_list->addMobileSearchTool(m_viewToggle);
-    m_list->addMobileSearchTool(m_filterButton);
+    QToolButton* viewToggle = headerToolButton(QStringLiteral("viewToggle"), QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"));
+    m_views->bindMobileViewSwitch(viewToggle, [this](bool listView) { setListView(listView); });
+    QLabel* badge = nullptr;
+    QToolButton* filterButton = headerFilterButton([this] { showFilterDialog(); }, &badge);
+    m_views->bindFilterBadge(badge, [this] { return MHR::activeFilterCount(m_filters); });
+    m_list->addMobileSearchTool(viewToggle);
+    m_list->addMobileSearchTool(filterButton);
 
     m_mobileHeaderHost = new HeaderChips;
     m_mobileHeaderHost->add(QStringLiteral("dateChip"), QStringLiteral("calendar_today"), [this] { applyDateRange({}, {}); });
@@ -543,10 +543,6 @@ void MaintenanceHistoryScreen::buildSmallScreen()
     auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, m_list));
 }
-
-QWidget* MaintenanceHistoryScreen::dateChip() const { return m_mobileHeaderHost->chip(QStringLiteral("dateChip")); }
-QWidget* MaintenanceHistoryScreen::technicianChip() const { return m_mobileHeaderHost->chip(QStringLiteral("technicianChip")); }
-QWidget* MaintenanceHistoryScreen::mobileHeader() const { return m_mobileHeaderHost; }
 
 // The controls that are not declared values.
 void MaintenanceHistoryScreen::fillDesktopFilters()

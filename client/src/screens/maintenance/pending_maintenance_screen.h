@@ -30,12 +30,9 @@ class IElevatorService;
 class IMaintenanceService;
 class IRealtimeChangeChannels;
 class RealtimeConnectionManager;
-class RealtimeSubscription;
 class QComboBox;
 class QLabel;
 class QToolButton;
-template <typename Row>
-class ListPresenter;
 template <typename Row>
 class RowCardModel;
 

@@ -30,7 +30,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QTimer;
 class QVBoxLayout;
 class StepperView;
 class TextInput;

@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class BusyButton;
 class EdgeFunctionService;
 class IIssueService;
 class MediaPicker;

@@ -25,7 +25,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTimer;
-class QVBoxLayout;
 class AppLifecycleSource;
 enum class AppLifecycleState;
 

@@ -404,14 +404,14 @@ void BuildingMaintenanceHistoryScreen::buildSmallScreen()
          .onMenuItemSelected = [this](const QString& key) { handleMenuSelection(key); },
          .onRefresh = [this] { loadMaintenances(); },
          .backgroundColor = AppColors::primary});
-    m_viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
-    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
-    m_filterButton = headerPanelTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"), QStringLiteral("Filtreleme Seçenekleri"));
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = headerFilterBadge(m_filterButton, {20, 0});
-    m_views->bindFilterBadge(m_filterBadge, [this] { return BMR::activeFilterCount(m_filters); });
-    m_list->addMobileSearchTool(m_viewButton);
-    m_list->addMobileSearchTool(m_filterButton);
+    QToolButton* viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
+    m_views->bindMobileViewSwitch(viewButton, [this](bool listView) { setListView(listView); });
+    QToolButton* filterButton =
+        headerPanelTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"), QStringLiteral("Filtreleme Seçenekleri"));
+    connect(filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
+    m_views->bindFilterBadge(headerFilterBadge(filterButton, {20, 0}), [this] { return BMR::activeFilterCount(m_filters); });
+    m_list->addMobileSearchTool(viewButton);
+    m_list->addMobileSearchTool(filterButton);
     m_dateLine = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
     m_dateLine->setObjectName(QStringLiteral("dateLine"));
     m_dateLine->hide();

@@ -21,7 +21,6 @@ class AppDialog;
 class BuildingMaintenanceHistoryStore;
 class QLabel;
 class QPushButton;
-class QToolButton;
 
 // The completed maintenances of one building: filtered by the backend
 // (technician, dates, type, parts), searched and sorted here, elevator names
@@ -62,12 +61,6 @@ public:
     AppDialog* showDateRangeDialog();
     AppDialog* showFilterDialog();
 
-    // Views (tests).
-    QWidget* filterHost(const QString& name) const { return m_hosts.value(name); }
-    QLabel* filterBadge() const { return m_filterBadge; }
-    QLabel* dateLine() const { return m_dateLine; }
-    QLabel* technicianLine() const { return m_technicianLine; }
-
     QVariantMap viewState() const override;
 
 protected:
@@ -98,9 +91,6 @@ private:
     ListScreenView* m_list = nullptr;
     QHash<QString, QWidget*> m_hosts;
     QPushButton* m_dateButton = nullptr;
-    QToolButton* m_viewButton = nullptr;
-    QToolButton* m_filterButton = nullptr;
-    QLabel* m_filterBadge = nullptr;
     QLabel* m_dateLine = nullptr;
     QLabel* m_technicianLine = nullptr;
 };

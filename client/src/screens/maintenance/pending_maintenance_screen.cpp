@@ -176,7 +176,6 @@ RowCardModel<Maintenance>* PendingMaintenanceScreen::cardModel() const
     return isDesktop() ? m_views->gridModel() : m_views->mobileModel();
 }
 QComboBox* PendingMaintenanceScreen::districtBox() const { return m_views->filterBox(QStringLiteral("districtFilter")); }
-QComboBox* PendingMaintenanceScreen::statusBox() const { return m_views->filterBox(QStringLiteral("statusFilter")); }
 
 // ------------------------------------------------------------- the list
 
@@ -400,8 +399,6 @@ void PendingMaintenanceScreen::assignMaintenance(const Maintenance& m)
 
 QRect PendingMaintenanceScreen::menuRect(const QRect& card) { return QRect(card.right() - 40, card.top() + 8, 32, 32); }
 
-QWidget* PendingMaintenanceScreen::chip(const QString& name) const { return m_chips ? m_chips->chip(name) : nullptr; }
-
 void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const Maintenance& m) const
 {
     const Elevator* e = m_store->elevator(m.elevatorId);
@@ -496,8 +493,9 @@ void PendingMaintenanceScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    QToolButton* filter = headerFilterButton([this] { showFilterDialog(); }, &m_filterBadge);
-    m_views->bindFilterBadge(m_filterBadge, [this] { return PMR::activeFilterCount(m_filters); });
+    QLabel* badge = nullptr;
+    QToolButton* filter = headerFilterButton([this] { showFilterDialog(); }, &badge);
+    m_views->bindFilterBadge(badge, [this] { return PMR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(filter);
 
     m_chips = new HeaderChips;

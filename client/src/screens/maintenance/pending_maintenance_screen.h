@@ -31,7 +31,6 @@ class IMaintenanceService;
 class IRealtimeChangeChannels;
 class RealtimeConnectionManager;
 class QComboBox;
-class QLabel;
 class QToolButton;
 template <typename Row>
 class RowCardModel;
@@ -98,11 +97,6 @@ public:
     CardGridView* cards() const;
     RowCardModel<Maintenance>* cardModel() const;
     QComboBox* districtBox() const;
-    QComboBox* statusBox() const;
-    QComboBox* dateBox() const { return m_dateBox; }
-    QToolButton* dateClear() const { return m_dateClear; }
-    QLabel* filterBadge() const { return m_filterBadge; }
-    QWidget* chip(const QString& name) const;
     // The menu button's place inside a card.
     static QRect menuRect(const QRect& card);
 
@@ -139,6 +133,5 @@ private:
     ListScreenView* m_list = nullptr;
     QComboBox* m_dateBox = nullptr;
     QToolButton* m_dateClear = nullptr;
-    QLabel* m_filterBadge = nullptr;
     HeaderChips* m_chips = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
@@ -39,9 +40,6 @@
 namespace MHR = MaintenanceHistoryRules;
 
 namespace {
-
-const QColor kMhGrey(0x75, 0x75, 0x75);
-const QColor kMhDarkGrey(0x61, 0x61, 0x61);
 
 // The table's columns and the cards.
 QList<ListColumn<Maintenance>> mhColumns(const MaintenanceHistoryScreen* screen)
@@ -74,7 +72,7 @@ QList<ListColumn<Maintenance>> mhColumns(const MaintenanceHistoryScreen* screen)
     TableColumn photos{QStringLiteral("photos"), QString(), 0, 60};
     photos.alignment = Qt::AlignCenter;
     photos.headerIcon = QStringLiteral("photo_library");
-    photos.headerIconColor = kMhGrey;
+    photos.headerIconColor = Shades::grey600;
     add(photos, [](const Maintenance& m) {
         const int n = MHR::photosCount(m);
         return n == 0 ? TableCell::plain(QStringLiteral("-"))
@@ -105,10 +103,10 @@ void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, co
         {{.text = building, .color = AppColors::textPrimary, .pixelSize = 16, .weight = QFont::DemiBold, .height = 24,
           .advance = 30},
          {.icon = QStringLiteral("elevator"), .text = elevator.isEmpty() ? QString() : QStringLiteral("Asansör: ") + elevator,
-          .color = kMhGrey, .advance = 24, .optional = true},
-         {.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy")), .color = kMhGrey,
+          .color = Shades::grey600, .advance = 24, .optional = true},
+         {.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy")), .color = Shades::grey600,
           .advance = 24},
-         {.icon = QStringLiteral("engineering"), .text = QStringLiteral("Teknisyen: ") + technician, .color = kMhGrey}});
+         {.icon = QStringLiteral("engineering"), .text = QStringLiteral("Teknisyen: ") + technician, .color = Shades::grey600}});
 }
 
 void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
@@ -125,15 +123,15 @@ void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, con
     const int y = CardPaint::rows(p, left, inner.top(), right - left,
                                   {{.text = MHR::buildingName(m, l).value_or(QStringLiteral("Yükleniyor...")),
                                     .color = AppColors::textPrimary, .pixelSize = 13, .weight = QFont::DemiBold},
-                                   {.text = MHR::elevatorName(m, l), .color = kMhGrey, .height = 17, .optional = true}});
-    p->drawPixmap(QRect(left, y + 3, 12, 12), AppIcons::pixmap(QStringLiteral("person"), kMhGrey, 12));
-    CardPaint::text(p, QRect(left + 16, y, right - left - 16, 17), MHR::technicianName(m.technicianId, l), kMhDarkGrey,
+                                   {.text = MHR::elevatorName(m, l), .color = Shades::grey600, .height = 17, .optional = true}});
+    p->drawPixmap(QRect(left, y + 3, 12, 12), AppIcons::pixmap(QStringLiteral("person"), Shades::grey600, 12));
+    CardPaint::text(p, QRect(left + 16, y, right - left - 16, 17), MHR::technicianName(m.technicianId, l), Shades::grey700,
                     11, QFont::Normal);
     const QRect side(inner.right() - 90, inner.top(), 90, inner.height());
     CardPaint::text(p, QRect(side.left(), side.top(), side.width(), 18), m.date.toString(QStringLiteral("dd.MM.yyyy")),
                     AppColors::textPrimary, 12, QFont::Medium, 1, Qt::AlignRight | Qt::AlignVCenter);
     CardPaint::text(p, QRect(side.left(), side.top() + 18, side.width(), 16), m.date.toString(QStringLiteral("HH:mm")),
-                    kMhGrey, 12, QFont::Normal, 1, Qt::AlignRight | Qt::AlignVCenter);
+                    Shades::grey600, 12, QFont::Normal, 1, Qt::AlignRight | Qt::AlignVCenter);
     const QRect badge(side.right() - 24, side.top() + 36, 24, 22);
     CardPaint::roundedFill(p, badge, AppColors::withOpacity(status, 20), 4);
     p->drawPixmap(QRect(badge.left() + 4, badge.top() + 3, 16, 16),
@@ -167,11 +165,11 @@ void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, con
         {{.text = QStringLiteral("Bakım #") + m.id.left(8), .color = AppColors::textPrimary, .pixelSize = 14,
           .weight = QFont::DemiBold, .height = 22, .advance = 24},
          {.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-          .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18, .advance = 20},
-         {.icon = QStringLiteral("business"), .text = building, .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18,
+          .color = Shades::grey700, .weight = QFont::Medium, .height = 18, .advance = 20},
+         {.icon = QStringLiteral("business"), .text = building, .color = Shades::grey700, .weight = QFont::Medium, .height = 18,
           .advance = 20},
          {.icon = QStringLiteral("person"), .text = QStringLiteral("Teknisyen: ") + MHR::technicianName(m.technicianId, l),
-          .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18, .advance = 28}});
+          .color = Shades::grey700, .weight = QFont::Medium, .height = 18, .advance = 28}});
     const auto note = [](const QString& label, const std::optional<QString>& text) {
         return text && !text->isEmpty() ? label + *text : QString();
     };
@@ -492,7 +490,7 @@ OwnedTask<void> MaintenanceHistoryScreen::exportToExcel()
 void MaintenanceHistoryScreen::buildDesktop()
 {
     auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
-    m_loadingLine = AppTypography::bodyMedium().withColor(kMhGrey).label(QStringLiteral("Veriler yükleniyor..."));
+    m_loadingLine = AppTypography::bodyMedium().withColor(Shades::grey600).label(QStringLiteral("Veriler yükleniyor..."));
     m_loadingLine->setObjectName(QStringLiteral("historyLoadingLine"));
     m_loadingLine->setContentsMargins(24, 12, 24, 0);
     m_loadingLine->hide();
@@ -509,7 +507,7 @@ void MaintenanceHistoryScreen::buildDesktop()
     controls.append(m_views->sortControl(m_sort, m_ascending));
     m_list->setFilters(controls);
     m_views->groupingTool(QStringLiteral("groupByBuilding"),
-                          {.icon = QStringLiteral("business"), .tip = QStringLiteral("Yapıya Göre Grupla"), .color = kMhGrey});
+                          {.icon = QStringLiteral("business"), .tip = QStringLiteral("Yapıya Göre Grupla"), .color = Shades::grey600});
     m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"),
                           .color = AppColors::primary});
 }

@@ -22,6 +22,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
@@ -44,13 +45,7 @@ namespace {
 
 // The name the list's change channel has with the realtime supervisor.
 
-const QColor kPmOrange(0xFF, 0x98, 0x00);
-const QColor kPmGreen(0x4C, 0xAF, 0x50);
-const QColor kPmGrey(0x75, 0x75, 0x75);
-const QColor kPmDarkGrey(0x61, 0x61, 0x61);
-const QColor kPmDark(0x33, 0x33, 0x33);
-
-QColor pmStatusColor(const Maintenance& m) { return m.status == MaintenanceStatus::PENDING ? kPmOrange : kPmGreen; }
+QColor pmStatusColor(const Maintenance& m) { return m.status == MaintenanceStatus::PENDING ? Shades::orange500 : Shades::green500; }
 QString pmStatusIcon(const Maintenance& m)
 {
     return m.status == MaintenanceStatus::PENDING ? QStringLiteral("schedule") : QStringLiteral("engineering");
@@ -424,15 +419,15 @@ void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const M
         const int w = card.width() - 28;
         const int y = CardPaint::rows(
             p, x, tile.bottom() + 10, w,
-            {{.text = e ? e->buildingName : QStringLiteral("Yükleniyor..."), .color = kPmDark, .pixelSize = 16,
+            {{.text = e ? e->buildingName : QStringLiteral("Yükleniyor..."), .color = Shades::grey850, .pixelSize = 16,
               .weight = QFont::DemiBold, .height = 22, .advance = 24},
-             {.text = e ? e->name : QString(), .color = kPmGrey, .pixelSize = 13, .height = 18, .advance = 20,
+             {.text = e ? e->name : QString(), .color = Shades::grey600, .pixelSize = 13, .height = 18, .advance = 20,
               .optional = true},
-             {.icon = QStringLiteral("calendar_today"), .text = date, .color = kPmDarkGrey, .height = 18, .advance = 20},
-             {.icon = QStringLiteral("person"), .text = PMR::technicianText(m), .color = kPmDarkGrey, .height = 18,
+             {.icon = QStringLiteral("calendar_today"), .text = date, .color = Shades::grey700, .height = 18, .advance = 20},
+             {.icon = QStringLiteral("person"), .text = PMR::technicianText(m), .color = Shades::grey700, .height = 18,
               .advance = 22}});
         if (m.description && !m.description->isEmpty())
-            CardPaint::text(p, QRect(x, y, w, std::max(0, card.bottom() - 8 - y)), *m.description, kPmGrey, 12,
+            CardPaint::text(p, QRect(x, y, w, std::max(0, card.bottom() - 8 - y)), *m.description, Shades::grey600, 12,
                             QFont::Normal, 2);
     } else {
         const int x = tile.right() + 14;
@@ -442,14 +437,14 @@ void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const M
             building += QStringLiteral(" - ") + e->name;
         const int y = CardPaint::rows(
             p, x, card.top() + 12, w,
-            {{.text = PMR::shortTitle(m), .color = kPmDark, .pixelSize = 15, .weight = QFont::DemiBold, .advance = 22},
-             {.icon = QStringLiteral("calendar_today"), .text = date, .color = kPmDarkGrey, .height = 18, .advance = 20},
-             {.icon = QStringLiteral("apartment"), .text = building, .color = kPmDarkGrey, .height = 18, .advance = 20},
+            {{.text = PMR::shortTitle(m), .color = Shades::grey850, .pixelSize = 15, .weight = QFont::DemiBold, .advance = 22},
+             {.icon = QStringLiteral("calendar_today"), .text = date, .color = Shades::grey700, .height = 18, .advance = 20},
+             {.icon = QStringLiteral("apartment"), .text = building, .color = Shades::grey700, .height = 18, .advance = 20},
              {.icon = QStringLiteral("person"), .text = QStringLiteral("Teknisyen: ") + PMR::technicianText(m),
-              .color = kPmDarkGrey, .height = 18, .advance = 24}});
+              .color = Shades::grey700, .height = 18, .advance = 24}});
         if (m.description && !m.description->isEmpty())
             CardPaint::text(p, QRect(card.left() + 14, y, card.width() - 28, std::max(0, card.bottom() - 8 - y)),
-                            QStringLiteral("Açıklama: ") + *m.description, kPmDarkGrey, 12, QFont::Normal, 3);
+                            QStringLiteral("Açıklama: ") + *m.description, Shades::grey700, 12, QFont::Normal, 3);
     }
     p->restore();
 }

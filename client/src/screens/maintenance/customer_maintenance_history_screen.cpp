@@ -1,4 +1,5 @@
 #include "screens/maintenance/customer_maintenance_history_screen.h"
+#include "screens/maintenance/maintenance_detail_rules.h"
 
 #include "components/app_dialog.h"
 #include "components/box_layouts.h"
@@ -34,19 +35,6 @@
 #include <algorithm>
 
 namespace {
-
-QColor cmhStatusColor(MaintenanceStatus s)
-{
-    switch (s) {
-    case MaintenanceStatus::PENDING: return QColor(0xFF, 0x98, 0x00);
-    case MaintenanceStatus::ASSIGNED: return QColor(0x21, 0x96, 0xF3);
-    case MaintenanceStatus::IN_PROGRESS: return QColor(0x9C, 0x27, 0xB0);
-    case MaintenanceStatus::PAUSED: return QColor(0xFF, 0xC1, 0x07);
-    case MaintenanceStatus::COMPLETED: return QColor(0x4C, 0xAF, 0x50);
-    case MaintenanceStatus::CANCELLED: return QColor(0xF4, 0x43, 0x36);
-    }
-    return Shades::grey850;
-}
 
 QString cmhStatusIcon(MaintenanceStatus s)
 {
@@ -142,7 +130,7 @@ CustomerMaintenanceHistoryScreen::CustomerMaintenanceHistoryScreen(QString custo
             return;
         requestElevator(m->elevatorId);
         const auto cached = m_elevatorCache.value(m->elevatorId);
-        const QColor color = cmhStatusColor(m->status);
+        const QColor color = MaintenanceDetailRules::statusOf(m->status).color;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         QPainterPath frame;

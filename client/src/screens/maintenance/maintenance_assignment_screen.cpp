@@ -1,4 +1,5 @@
 #include "screens/maintenance/maintenance_assignment_screen.h"
+#include "screens/maintenance/maintenance_detail_rules.h"
 
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
@@ -27,32 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString assignStatusLabel(MaintenanceStatus status)
-{
-    switch (status) {
-    case MaintenanceStatus::PENDING: return QStringLiteral("Beklemede");
-    case MaintenanceStatus::ASSIGNED: return QStringLiteral("Atandı");
-    case MaintenanceStatus::IN_PROGRESS: return QStringLiteral("Devam Ediyor");
-    case MaintenanceStatus::PAUSED: return QStringLiteral("Duraklatıldı");
-    case MaintenanceStatus::COMPLETED: return QStringLiteral("Tamamlandı");
-    case MaintenanceStatus::CANCELLED: return QStringLiteral("İptal Edildi");
-    }
-    return QString();
-}
-
-QColor assignStatusColor(MaintenanceStatus status)
-{
-    switch (status) {
-    case MaintenanceStatus::PENDING: return QColor(0xFF, 0x98, 0x00);
-    case MaintenanceStatus::ASSIGNED: return QColor(0x21, 0x96, 0xF3);
-    case MaintenanceStatus::IN_PROGRESS: return QColor(0x9C, 0x27, 0xB0);
-    case MaintenanceStatus::PAUSED: return QColor(0xFF, 0xC1, 0x07);
-    case MaintenanceStatus::COMPLETED: return QColor(0x4C, 0xAF, 0x50);
-    case MaintenanceStatus::CANCELLED: return QColor(0xF4, 0x43, 0x36);
-    }
-    return Shades::grey850;
-}
 
 QFrame* assignCard(const QString& icon, const QString& title, QVBoxLayout*& body)
 {
@@ -285,7 +260,8 @@ QWidget* MaintenanceAssignmentScreen::buildSummary()
         divider->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
         body->addWidget(divider);
     }
-    row(QStringLiteral("check_circle"), QStringLiteral("Durum"), assignStatusLabel(m.status), assignStatusColor(m.status));
+    const MaintenanceDetailRules::Coloured status = MaintenanceDetailRules::statusOf(m.status);
+    row(QStringLiteral("check_circle"), QStringLiteral("Durum"), status.text, status.color);
     row(QStringLiteral("calendar_today"), QStringLiteral("Bakım Tarihi"), DateFormatter::formatDate(m.date), Shades::grey850);
     if (m.technicianId && m.technicianName)
         row(QStringLiteral("person"), QStringLiteral("Mevcut Teknisyen"), *m.technicianName, AppColors::primary);

@@ -386,6 +386,15 @@ TEST(MaintenanceHistory, ExcelExportWritesEveryLoadedMaintenance)
     EXPECT_GT(QFileInfo(written).size(), 1000);
     EXPECT_EQ(SnackBar::currentIn(screen) ? SnackBar::currentIn(screen)->message() : QString(),
               QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
+
+    // a read that fails writes nothing and says why
+    const QDateTime stamp = QFileInfo(written).lastModified();
+    w.b.server.faults().failAction("maintenance-operations", "getMaintenancesFiltered", "Function down", 503);
+    test::waitFor(screen->exportToExcel());
+    const QString told = SnackBar::currentIn(screen) ? SnackBar::currentIn(screen)->message() : QString();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Hata: "))) << told.toStdString();
+    EXPECT_EQ(QFileInfo(written).lastModified(), stamp);
+    w.b.server.faults().clearAll();
 }
 
 // The small-screen page: rows and cards of the whole filtered list, the filter

@@ -9,6 +9,7 @@
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
+#include "components/excel_list_file.h"
 #include "components/filter_widgets.h"
 #include "components/list_header_tools.h"
 #include "components/list_presenter.h"
@@ -352,22 +353,16 @@ void BuildingMaintenanceHistoryScreen::openMaintenance(const Maintenance& mainte
 
 OwnedTask<void> BuildingMaintenanceHistoryScreen::exportToExcel()
 {
-    QPointer<BuildingMaintenanceHistoryScreen> self(this);
-    try {
-        const QList<Maintenance> loaded = m_model->rows();
-        co_await m_store->completeNames(loaded);
-        const QString name = QStringLiteral("yapi_bakim_gecmisi_") + QString::number(now().toMSecsSinceEpoch());
-        const ExportOutcome outcome =
-            co_await ExcelExport::exportList(BMR::excelRows(loaded, m_store->elevators()), name, BMR::excelHeaders(), m_deps.exports);
-        if (outcome.failed())
-            throw AppException(outcome.error);
-        if (self)
-            showSuccess(QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Excel export hatası"), e);
-        if (self)
-            showError(QStringLiteral("Excel oluşturulurken hata: ") + Logger::errorText(e));
-    }
+    co_await writeExcelList(this, excelFile(), m_deps.exports, QStringLiteral("Excel oluşturulurken hata: "));
+}
+
+OwnedTask<ExcelListFile> BuildingMaintenanceHistoryScreen::excelFile()
+{
+    const QList<Maintenance> loaded = m_model->rows();
+    co_await m_store->completeNames(loaded);
+    const QString name = QStringLiteral("yapi_bakim_gecmisi_") + QString::number(now().toMSecsSinceEpoch());
+    ExcelListFile file{BMR::excelRows(loaded, m_store->elevators()), name, BMR::excelHeaders()};
+    co_return file;
 }
 
 // -------------------------------------------------------------------- views

@@ -18,6 +18,7 @@
 #include <optional>
 
 class AppDialog;
+struct ExcelListFile;
 class BuildingMaintenanceHistoryStore;
 class QLabel;
 class QPushButton;
@@ -69,6 +70,8 @@ protected:
 private:
     OwnedTask<void> loadInitial();
     OwnedTask<void> load(bool initial);
+    // The rows, name and headers of the Excel export.
+    OwnedTask<ExcelListFile> excelFile();
     void declareList();
     void restoreState();
     void buildDesktop();

@@ -6,6 +6,7 @@
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
+#include "components/excel_list_file.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/list_columns.h"
@@ -468,21 +469,15 @@ void MaintenanceHistoryScreen::openMaintenance(const Maintenance& maintenance)
 
 OwnedTask<void> MaintenanceHistoryScreen::exportToExcel()
 {
-    QPointer<MaintenanceHistoryScreen> self(this);
-    try {
-        // every maintenance the load's technician and dates give
-        const QList<Maintenance> all = co_await m_store->everyRow();
-        const ExportOutcome outcome = co_await ExcelExport::exportList(
-            MHR::excelRows(all, lookups()), MHR::excelFileStem(FirmTime::dateOf(now())), MHR::excelHeaders(), m_deps.exports);
-        if (outcome.failed())
-            throw AppException(outcome.error);
-        if (self)
-            showSuccess(QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Excel export hatası"), e);
-        if (self)
-            showError(QStringLiteral("Hata: ") + Logger::errorText(e));
-    }
+    co_await writeExcelList(this, excelFile(), m_deps.exports, QStringLiteral("Hata: "));
+}
+
+OwnedTask<ExcelListFile> MaintenanceHistoryScreen::excelFile()
+{
+    // every maintenance the load's technician and dates give
+    const QList<Maintenance> all = co_await m_store->everyRow();
+    ExcelListFile file{MHR::excelRows(all, lookups()), MHR::excelFileStem(FirmTime::dateOf(now())), MHR::excelHeaders()};
+    co_return file;
 }
 
 // ------------------------------------------------------------------- views

@@ -25,6 +25,7 @@
 #include <optional>
 
 class AppDialog;
+struct ExcelListFile;
 class HeaderChips;
 class IElevatorService;
 class IUserService;
@@ -102,6 +103,8 @@ private:
 
     QDateTime now() const;
     MaintenanceHistoryRules::Lookups lookups() const;
+    // The rows, name and headers of the Excel export.
+    OwnedTask<ExcelListFile> excelFile();
     void declareList();
     void saveState();
     void filtersCleared();

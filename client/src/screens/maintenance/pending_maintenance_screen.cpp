@@ -5,6 +5,7 @@
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
+#include "components/excel_list_file.h"
 #include "components/card_menu.h"
 #include "components/card_painting.h"
 #include "components/filter_widgets.h"
@@ -328,29 +329,21 @@ void PendingMaintenanceScreen::handleMenuAction(const QString& value)
 
 OwnedTask<void> PendingMaintenanceScreen::exportToExcel()
 {
-    QPointer<PendingMaintenanceScreen> self(this);
+    co_await writeExcelList(this, excelFile(), m_deps.exports, QStringLiteral("Hata: "));
+}
+
+OwnedTask<ExcelListFile> PendingMaintenanceScreen::excelFile()
+{
     // the loaded list: filters applied, the search not
     const QList<Maintenance> list = m_model->rows();
-    try {
-        ExcelExport::Rows rows;
-        for (const Maintenance& m : list) {
-            const std::optional<Elevator> e = co_await getElevator(m.elevatorId);
-            if (!self)
-                co_return;
-            if (e)
-                rows.append(PMR::excelRow(m, *e));
-        }
-        const ExportOutcome outcome =
-            co_await ExcelExport::exportList(rows, PMR::excelFileStem(FirmTime::dateOf(now())), PMR::excelHeaders(), m_deps.exports);
-        if (outcome.failed())
-            throw AppException(outcome.error);
-        if (self)
-            showSuccess(QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Excel export hatası"), e);
-        if (self)
-            showError(QStringLiteral("Hata: ") + Logger::errorText(e));
+    ExcelExport::Rows rows;
+    for (const Maintenance& m : list) {
+        const std::optional<Elevator> e = co_await getElevator(m.elevatorId);
+        if (e)
+            rows.append(PMR::excelRow(m, *e));
     }
+    ExcelListFile file{rows, PMR::excelFileStem(FirmTime::dateOf(now())), PMR::excelHeaders()};
+    co_return file;
 }
 
 PageNavigator* PendingMaintenanceScreen::navigator() const

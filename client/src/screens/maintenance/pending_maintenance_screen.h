@@ -22,6 +22,7 @@
 #include <optional>
 
 class AppDialog;
+struct ExcelListFile;
 class PendingMaintenanceStore;
 class HeaderChips;
 class CardGridView;
@@ -108,6 +109,8 @@ protected:
 private:
     QDateTime now() const;
     MaintenanceDates dialogDates();
+    // The rows, name and headers of the Excel export.
+    OwnedTask<ExcelListFile> excelFile();
     void declareList();
     void saveState();
     void buildDesktop();

@@ -7,8 +7,10 @@
 // otherwise declared again under names of their own.
 namespace Shades {
 
+inline const QColor grey300 = QColor::fromRgba(0xFFE0E0E0);
 inline const QColor grey500 = QColor::fromRgba(0xFF9E9E9E);
 inline const QColor grey600 = QColor::fromRgba(0xFF757575);
+inline const QColor grey700 = QColor::fromRgba(0xFF616161);
 inline const QColor grey800 = QColor::fromRgba(0xFF424242);
 inline const QColor grey850 = QColor::fromRgba(0xFF333333);
 inline const QColor blueGrey500 = QColor::fromRgba(0xFF607D8B);

@@ -30,6 +30,7 @@
 #include "services/customer_service.h"
 #include "services/maintenance_service.h"
 #include "components/snack_bar.h"
+#include "support/named_child.h"
 #include "ui/pull_gesture.h"
 #include "widgets/app_bars.h"
 #include "support/widget_finders.h"
@@ -190,7 +191,7 @@ TEST(MyBuildingsScreen, AFailedSummaryIsShownAsAFailureAndIsAskedAgain)
         ASSERT_FALSE(screen->cards().isEmpty());
         EXPECT_TRUE(screen->summaryFailed());
         EXPECT_FALSE(screen->summaryTime());
-        EXPECT_TRUE(screen->summaryErrorLine()->isVisible());
+        EXPECT_TRUE(test::childNamed<QWidget>(screen.get(), "technicianBuildingsSummaryError")->isVisible());
         for (ExpandableBuildingCard* card : screen->cards())
             EXPECT_EQ(card->chipLabel()->text(), "Bakım Bilgisi Alınamadı");
         // No count is known: narrowing to what needs maintenance hides nothing.
@@ -200,14 +201,14 @@ TEST(MyBuildingsScreen, AFailedSummaryIsShownAsAFailureAndIsAskedAgain)
         // Once the function answers, it is asked again.
         w.b.server.faults().clearAll();
         if (c.retryButton) {
-            screen->summaryRetryButton()->click();
+            test::childNamed<QPushButton>(screen.get(), "technicianBuildingsSummaryRetry")->click();
             ASSERT_TRUE(waitUntil([&] { return !screen->summaryFailed(); }, 30000));
         } else {
             test::waitFor(screen->loadBuildings());
         }
         EXPECT_EQ(screen->summaryRequests(), 2);
         EXPECT_TRUE(screen->summaryTime());
-        EXPECT_FALSE(screen->summaryErrorLine()->isVisible());
+        EXPECT_FALSE(test::childNamed<QWidget>(screen.get(), "technicianBuildingsSummaryError")->isVisible());
         for (ExpandableBuildingCard* card : screen->cards())
             EXPECT_NE(card->chipLabel()->text(), "Bakım Bilgisi Alınamadı");
     }

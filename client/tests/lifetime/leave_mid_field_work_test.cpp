@@ -22,9 +22,11 @@
 #include "services/interfaces/i_issue_service.h"
 #include "services/interfaces/i_maintenance_service.h"
 #include "services/periodic_maintenance_service.h"
+#include "support/widget_finders.h"
 #include "utils/firm_time.h"
 #include "utils/uuid.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -148,7 +150,7 @@ TEST(LeavingMidWork, ACorrectionOfACompletedVisitLeftAtAnyMomentIsSavedAndAnnoun
             page->show();
             EXPECT_TRUE(waitUntil([&] { return page->isLoaded() && !page->isLoading(); }));
             run_test::markAllSuitable(page);
-            page->notesField()->setPlainText(QStringLiteral("düzeltme %1").arg(k));
+            test::shownChild<QPlainTextEdit>(page, "runNotesField")->setPlainText(QStringLiteral("düzeltme %1").arg(k));
             w.hold();
             QCoro::connect(page->saveCompletedMaintenanceEdits(), page, [] {});
             return page;

@@ -30,12 +30,14 @@
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
+#include "support/named_child.h"
 #include "support/one_file_picker.h"
 #include "support/widget_finders.h"
 
 #include <QComboBox>
 #include <QImage>
 #include <QJsonArray>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace lifetime_test;
@@ -346,15 +348,15 @@ TEST(LeavingMidWork, AnIssueReportLeftDuringItsUploadsIsFiledWithItsPhotos)
     screen->show();
     for (int i = 0; i < 2; ++i) {
         picker.path = photos[i];
-        screen->addPhotoButton()->click();
+        test::childNamed<QPushButton>(screen, "addPhotoButton")->click();
         answer(openDialog(), "Galeri");
         ASSERT_TRUE(waitUntil([&] { return screen->photos().size() == i + 1; }));
     }
-    screen->titleField()->setText("Kapı kilidi");
-    screen->descriptionField()->setText("Kat kapısı kilitlenmiyor");
+    test::childNamed<TextInput>(screen, "title")->setText("Kapı kilidi");
+    test::childNamed<TextInput>(screen, "description")->setText("Kat kapısı kilitlenmiyor");
 
     w.hold();
-    screen->submitButton()->click();
+    test::childNamed<QPushButton>(screen, "submitIssueButton")->click();
     ASSERT_TRUE(w.heldFor("media-operations"));
     LeaveWorld::leave(screen);
     w.settleAll();

@@ -18,10 +18,12 @@
 
 #include <QApplication>
 #include "support/manager_search_gestures.h"
+#include "support/named_child.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QUuid>
 
@@ -227,13 +229,13 @@ TEST(SingleMaintenanceScreen, CreatesOneMaintenancePerElevatorAndARetryStoresNot
     // "Devam" without a building
     test::waitFor(s->stepper()->next());
     EXPECT_EQ(s->currentStep(), 0);
-    EXPECT_TRUE(s->stepErrors()->text().contains("Lütfen bir bina seçin"));
+    EXPECT_TRUE(test::childNamed<QLabel>(s, "stepErrors")->text().contains("Lütfen bir bina seçin"));
     s->chooseBuilding(target[2]);
     ASSERT_TRUE(waitUntil([&] { return !s->isLoading() && s->shownElevators().size() >= 3; }));
     EXPECT_TRUE(s->isLocked(elevators[2]));
     EXPECT_EQ(s->elevatorStatusLine(elevators[2])->text(), "Bu asansöre zaten bakım atanmış");
     test::waitFor(s->stepper()->next());
-    EXPECT_TRUE(s->stepErrors()->text().contains("Lütfen en az bir asansör seçin"));
+    EXPECT_TRUE(test::childNamed<QLabel>(s, "stepErrors")->text().contains("Lütfen en az bir asansör seçin"));
     // "Tümünü Seç" skips the locked one
     s->setSelectAll(true);
     QStringList chosen;
@@ -241,7 +243,7 @@ TEST(SingleMaintenanceScreen, CreatesOneMaintenancePerElevatorAndARetryStoresNot
         chosen.append(e.id);
     EXPECT_FALSE(chosen.contains(elevators[2]));
     const int selectable = int(s->shownElevators().size()) - 1;
-    EXPECT_EQ(s->badge()->text(), QStringLiteral("%1/%2").arg(chosen.size()).arg(selectable));
+    EXPECT_EQ(test::childNamed<QLabel>(s, "elevatorBadge")->text(), QStringLiteral("%1/%2").arg(chosen.size()).arg(selectable));
     // only the first two, in this order
     s->setSelectAll(false);
     s->setElevatorChosen(elevators[0], true);
@@ -254,8 +256,8 @@ TEST(SingleMaintenanceScreen, CreatesOneMaintenancePerElevatorAndARetryStoresNot
     s->grab().save(shotPath("single_maintenance_step1.png"));
     ASSERT_TRUE(test::waitFor(s->stepper()->next()));
     EXPECT_EQ(s->currentStep(), 1);
-    EXPECT_EQ(s->selectedSummary()->text(), "2 asansör bakım için seçildi");
-    EXPECT_FALSE(s->dateError()->isHidden());
+    EXPECT_EQ(test::childNamed<QLabel>(s, "selectedCount")->text(), "2 asansör bakım için seçildi");
+    EXPECT_FALSE(test::childNamed<QLabel>(s, "dateError")->isHidden());
     s->descriptionField()->setText(QStringLiteral("123456789")); // nine characters
     uitest::settle();
     QTest::qWait(50);

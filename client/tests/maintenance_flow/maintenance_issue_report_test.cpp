@@ -10,10 +10,13 @@
 #include "platform/core/media_picker.h"
 #include "services/media_upload_service.h"
 #include "screens/maintenance_run/maintenance_issue_report_screen.h"
+#include "support/named_child.h"
 #include "support/test_photos.h"
+#include "support/widget_finders.h"
 
 #include <QImage>
 #include <QJsonArray>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -64,7 +67,7 @@ struct ReportWorld : RunWorld {
     {
         picker.files.append(path);
         const qsizetype before = screen->photos().size();
-        screen->addPhotoButton()->click();
+        test::childNamed<QPushButton>(screen, "addPhotoButton")->click();
         answer(openDialog(), "Galeri");
         ASSERT_TRUE(waitUntil([&] { return screen->photos().size() == before + 1; }));
     }
@@ -82,16 +85,16 @@ TEST(MaintenanceIssueReport, StoresTheIssueWithItsUploadedPhotos)
     w.addPhoto(screen, png);
     w.addPhoto(screen, gone);
     w.addPhoto(screen, png); // the same file twice: two objects
-    EXPECT_EQ(screen->photosHeading()->text(), "Fotoğraflar (3/5)");
+    EXPECT_TRUE(test::showsText(screen, "Fotoğraflar (3/5)"));
     QFile::remove(gone);
-    screen->titleField()->setText(QStringLiteral("  Kapı kilidi  "));
-    screen->descriptionField()->setText(QStringLiteral("Kat kapısı kilitlenmiyor"));
+    test::childNamed<TextInput>(screen, "title")->setText(QStringLiteral("  Kapı kilidi  "));
+    test::childNamed<TextInput>(screen, "description")->setText(QStringLiteral("Kat kapısı kilitlenmiyor"));
     screen->severityOption(IssueSeverity::HIGH)->click();
     uitest::settle();
     QTest::qWait(50);
     screen->grab().save(shotPath("maintenance_issue_report.png"));
     const qint64 before = w.issues();
-    screen->submitButton()->click();
+    test::childNamed<QPushButton>(screen, "submitIssueButton")->click();
     ASSERT_TRUE(waitUntil([&] { return w.issues() == before + 1; }));
     ASSERT_TRUE(waitUntil([&] { return w.navigator.currentWidget() != screen; }));
 
@@ -155,7 +158,7 @@ TEST(MaintenanceIssueReport, PhotosGoUpAtMostFullHdAndOneTooLargeIsTurnedAwayWit
         SCOPED_TRACE(c.name);
         const qsizetype before = screen->photos().size();
         w.picker.files.append(c.path);
-        screen->addPhotoButton()->click();
+        test::childNamed<QPushButton>(screen, "addPhotoButton")->click();
         answer(openDialog(), "Galeri");
         if (c.stored.isValid()) {
             ASSERT_TRUE(waitUntil([&] { return screen->photos().size() == before + 1; }));
@@ -170,10 +173,10 @@ TEST(MaintenanceIssueReport, PhotosGoUpAtMostFullHdAndOneTooLargeIsTurnedAwayWit
     }
     // the picked file itself is left as the user had it
     EXPECT_EQ(QImage(camera).size(), QSize(4000, 3000));
-    screen->titleField()->setText(QStringLiteral("Kabin aydınlatması"));
-    screen->descriptionField()->setText(QStringLiteral("Kabin lambası yanmıyor"));
+    test::childNamed<TextInput>(screen, "title")->setText(QStringLiteral("Kabin aydınlatması"));
+    test::childNamed<TextInput>(screen, "description")->setText(QStringLiteral("Kabin lambası yanmıyor"));
     const qint64 before = w.issues();
-    screen->submitButton()->click();
+    test::childNamed<QPushButton>(screen, "submitIssueButton")->click();
     ASSERT_TRUE(waitUntil([&] { return w.issues() == before + 1; }));
     const QJsonArray images =
         QJsonDocument::fromJson(w.b.server
@@ -196,16 +199,16 @@ TEST(MaintenanceIssueReport, ChecksFieldsAsksForPhotosAndKeepsFiveAtMost)
     MaintenanceIssueReportScreen* screen = w.open();
     const qint64 before = w.issues();
     // spaces only
-    screen->titleField()->setText(QStringLiteral("   "));
-    screen->submitButton()->click();
+    test::childNamed<TextInput>(screen, "title")->setText(QStringLiteral("   "));
+    test::childNamed<QPushButton>(screen, "submitIssueButton")->click();
     uitest::settle();
-    EXPECT_EQ(screen->titleField()->errorText(), "Arıza başlığı gerekli");
-    EXPECT_EQ(screen->descriptionField()->errorText(), "Arıza açıklaması gerekli");
+    EXPECT_EQ(test::childNamed<TextInput>(screen, "title")->errorText(), "Arıza başlığı gerekli");
+    EXPECT_EQ(test::childNamed<TextInput>(screen, "description")->errorText(), "Arıza açıklaması gerekli");
 
     // without photos the question comes; "İptal" sends nothing
-    screen->titleField()->setText(QStringLiteral("Halat"));
-    screen->descriptionField()->setText(QStringLiteral("Halat aşınmış"));
-    screen->submitButton()->click();
+    test::childNamed<TextInput>(screen, "title")->setText(QStringLiteral("Halat"));
+    test::childNamed<TextInput>(screen, "description")->setText(QStringLiteral("Halat aşınmış"));
+    test::childNamed<QPushButton>(screen, "submitIssueButton")->click();
     AppDialog* question = openDialog();
     ASSERT_TRUE(question);
     EXPECT_EQ(question->title(), "Fotoğraf Yok");
@@ -214,18 +217,18 @@ TEST(MaintenanceIssueReport, ChecksFieldsAsksForPhotosAndKeepsFiveAtMost)
     uitest::settle();
     QTest::qWait(50);
     EXPECT_EQ(w.issues(), before);
-    EXPECT_EQ(screen->titleField()->text(), "Halat");
+    EXPECT_EQ(test::childNamed<TextInput>(screen, "title")->text(), "Halat");
 
     // five photos hide the button; removing one brings it back
     const QString path = w.image("p.png");
     for (int i = 0; i < 5; ++i)
         w.addPhoto(screen, path);
-    EXPECT_TRUE(screen->addPhotoButton()->isHidden());
+    EXPECT_TRUE(test::childNamed<QPushButton>(screen, "addPhotoButton")->isHidden());
     screen->removePhoto(7); // outside the list: nothing
     EXPECT_EQ(screen->photos().size(), 5);
     screen->removePhoto(0);
-    EXPECT_FALSE(screen->addPhotoButton()->isHidden());
-    EXPECT_EQ(screen->photosHeading()->text(), "Fotoğraflar (4/5)");
+    EXPECT_FALSE(test::childNamed<QPushButton>(screen, "addPhotoButton")->isHidden());
+    EXPECT_TRUE(test::showsText(screen, "Fotoğraflar (4/5)"));
 }
 
 TEST(MaintenanceIssueReport, DuplicateAndFailureAnswersKeepTheForm)
@@ -246,13 +249,13 @@ TEST(MaintenanceIssueReport, DuplicateAndFailureAnswersKeepTheForm)
         w.b.server.answerAction("issue-operations", "createIssue", c.reply);
         MaintenanceIssueReportScreen* screen = w.open();
         w.addPhoto(screen, w.image("a.jpg", "JPG"));
-        screen->titleField()->setText(QStringLiteral("Fren"));
-        screen->descriptionField()->setText(QStringLiteral("Fren sesi"));
-        screen->submitButton()->click();
+        test::childNamed<TextInput>(screen, "title")->setText(QStringLiteral("Fren"));
+        test::childNamed<TextInput>(screen, "description")->setText(QStringLiteral("Fren sesi"));
+        test::childNamed<QPushButton>(screen, "submitIssueButton")->click();
         ASSERT_TRUE(waitUntil([&] { return !screen->isBusy() && !snackText(screen).isEmpty(); }));
         EXPECT_EQ(snackText(screen), c.snack);
         EXPECT_EQ(w.navigator.currentWidget(), screen);
-        EXPECT_EQ(screen->titleField()->text(), "Fren");
+        EXPECT_EQ(test::childNamed<TextInput>(screen, "title")->text(), "Fren");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "components/filter_widgets.h"
 #include "screens/maintenance_run/maintenance_selection_screen.h"
 #include "services/maintenance_service.h"
+#include "support/widget_finders.h"
 #include "ui/pull_gesture.h"
 #include "utils/firm_time.h"
 
@@ -121,7 +122,7 @@ TEST(MaintenanceSelectionScreen, LoadsTogetherReusesForFiveMinutesAndOrdersTheLi
     // the location update after the first frame, once, for the technician
     EXPECT_EQ(w.locationUpdates, QStringList{w.technicianId()});
     const QString month = QLocale(QLocale::Turkish, QLocale::Turkey).toString(FirmTime::today(), "MMMM yyyy");
-    EXPECT_EQ(screen->summaryTitle()->text(), month + " Periyodik Bakım Özeti");
+    EXPECT_TRUE(test::showsText(screen, month + " Periyodik Bakım Özeti"));
     const auto& d = screen->data();
     const QString rate = d.monthlyTotal < 1 ? QStringLiteral("0.0")
                                             : QString::number(100.0 * d.monthlyCompleted / d.monthlyTotal, 'f', 1);

@@ -3,6 +3,7 @@
 // the Excel export and the small-screen page.
 #include "home/home_world.h"
 #include "support/list_gestures.h"
+#include "support/named_child.h"
 #include "support/painted_texts.h"
 
 #include "components/app_dialog.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QToolButton>
 
 using namespace home_test;
@@ -150,7 +152,7 @@ TEST(MaintenanceHistory, LoadsEveryCompletedAndPausedMaintenanceAndSharesTheList
     auto late = w.desktop();
     EXPECT_FALSE(late->isLoading());
     EXPECT_TRUE(late->isRefreshing());
-    EXPECT_FALSE(late->loadingLine()->isVisibleTo(late.get()));
+    EXPECT_FALSE(test::childNamed<QLabel>(late.get(), "historyLoadingLine")->isVisibleTo(late.get()));
     ASSERT_TRUE(waitUntil([&] { return settled(*late); }));
     EXPECT_EQ(late->backendLoads(), 1);
     late->leave();
@@ -226,7 +228,7 @@ TEST(MaintenanceHistory, FiltersViewsAndOpeningADetail)
 
     // cards: the grouping and column buttons go, every row is a card
     screen->setListView(false);
-    EXPECT_FALSE(screen->groupButton()->isVisibleTo(screen.get()));
+    EXPECT_FALSE(test::childNamed<QToolButton>(screen.get(), "groupByBuilding")->isVisibleTo(screen.get()));
     EXPECT_EQ(screen->gridModel()->itemCount(), screen->maintenances().size());
     historyShot(screen.get(), "maintenance_history_desktop_cards.png");
     screen->setListView(true);
@@ -384,6 +386,15 @@ TEST(MaintenanceHistory, ExcelExportWritesEveryLoadedMaintenance)
     EXPECT_GT(QFileInfo(written).size(), 1000);
     EXPECT_EQ(SnackBar::currentIn(screen) ? SnackBar::currentIn(screen)->message() : QString(),
               QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
+
+    // a read that fails writes nothing and says why
+    const QDateTime stamp = QFileInfo(written).lastModified();
+    w.b.server.faults().failAction("maintenance-operations", "getMaintenancesFiltered", "Function down", 503);
+    test::waitFor(screen->exportToExcel());
+    const QString told = SnackBar::currentIn(screen) ? SnackBar::currentIn(screen)->message() : QString();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Hata: "))) << told.toStdString();
+    EXPECT_EQ(QFileInfo(written).lastModified(), stamp);
+    w.b.server.faults().clearAll();
 }
 
 // The small-screen page: rows and cards of the whole filtered list, the filter
@@ -395,7 +406,7 @@ TEST(MaintenanceHistory, SmallScreenRowsCardsAndFilterDialog)
     ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !screen->maintenances().isEmpty(); }));
     EXPECT_EQ(screen->mobileModel()->itemCount(), screen->maintenances().size());
     EXPECT_EQ(total(*screen), w.historyCount());
-    EXPECT_FALSE(screen->filterBadge()->isVisibleTo(screen));
+    EXPECT_FALSE(test::childNamed<QLabel>(screen, "filterBadge")->isVisibleTo(screen));
     historyShot(&w.navigator, "maintenance_history_small_rows.png");
 
     // pulling the list reads the history again past its cache
@@ -426,20 +437,20 @@ TEST(MaintenanceHistory, SmallScreenRowsCardsAndFilterDialog)
     emit box->activated(index);
     dialog->action(QStringLiteral("Uygula"))->click();
     EXPECT_EQ(screen->filters().technicianId, technician);
-    EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("1"));
-    EXPECT_TRUE(screen->technicianChip()->isVisibleTo(screen));
-    EXPECT_FALSE(screen->dateChip()->isVisibleTo(screen));
+    EXPECT_EQ(test::childNamed<QLabel>(screen, "filterBadge")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(test::childNamed<QWidget>(screen, "technicianChip")->isVisibleTo(screen));
+    EXPECT_FALSE(test::childNamed<QWidget>(screen, "dateChip")->isVisibleTo(screen));
     ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
     EXPECT_EQ(total(*screen), w.historyCount(" AND technician_id = '" + technician.toUtf8() + "'"));
 
     screen->applyDateRange(FirmTime::today().addMonths(-2), FirmTime::today());
-    EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("2"));
-    EXPECT_TRUE(screen->dateChip()->isVisibleTo(screen));
+    EXPECT_EQ(test::childNamed<QLabel>(screen, "filterBadge")->text(), QStringLiteral("2"));
+    EXPECT_TRUE(test::childNamed<QWidget>(screen, "dateChip")->isVisibleTo(screen));
     screen->setListView(false);
     historyShot(&w.navigator, "maintenance_history_small_cards.png");
 
     // removing the technician chip drops the filter
-    screen->technicianChip()->findChild<QToolButton*>("chipClose")->click();
+    test::childNamed<QWidget>(screen, "technicianChip")->findChild<QToolButton*>("chipClose")->click();
     EXPECT_FALSE(screen->filters().technicianId);
     screen->setListView(true);
     emit screen->mobileList()->cardClicked(0);
@@ -497,7 +508,7 @@ TEST(MaintenanceHistory, TheFilterDialogsDateTilesShowTheirTexts)
     HistoryWorld w;
     MaintenanceHistoryScreen* screen = w.page();
     ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
-    screen->filterButton()->click();
+    test::childNamed<QToolButton>(screen, "filterButton")->click();
     AppDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         dialog = screen->findChild<AppDialog*>(QStringLiteral("historyFilterDialog"));

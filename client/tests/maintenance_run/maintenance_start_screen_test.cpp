@@ -17,6 +17,7 @@
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/periodic_maintenance_service.h"
+#include "support/widget_finders.h"
 #include "support/one_file_picker.h"
 #include "support/test_photos.h"
 #include "support/transfer_timeout.h"
@@ -90,7 +91,7 @@ TEST(MaintenanceStart, StartsSavesAndPausesAnAssignedVisit)
     screen->solvedBox("FOTOSEL")->click();
     ASSERT_TRUE(waitUntil([&] { return screen->solutionField("FOTOSEL") != nullptr; }));
     screen->solutionField("FOTOSEL")->setPlainText("Temizlendi");
-    screen->notesField()->setPlainText("Yağlama yapıldı");
+    test::shownChild<QPlainTextEdit>(screen, "runNotesField")->setPlainText("Yağlama yapıldı");
     screen->partNameField()->setText("Halat");
     screen->partQuantityField()->setText("2");
     screen->unitBox()->setCurrentText("mt.");
@@ -161,7 +162,7 @@ TEST(MaintenanceStart, ContinuesOrRestartsByStatusAndSavedState)
         const bool rewritten = !w.row(id).value("start_time").toString().startsWith(QLatin1String("2020"));
         EXPECT_EQ(rewritten, c.startRewritten) << c.name;
         if (QByteArray(c.values).contains("yarım kaldı"))
-            EXPECT_EQ(screen->notesField()->toPlainText(), QStringLiteral("yarım kaldı"));
+            EXPECT_EQ(test::shownChild<QPlainTextEdit>(screen, "runNotesField")->toPlainText(), QStringLiteral("yarım kaldı"));
         w.navigator.pop();
         uitest::settle();
     }
@@ -485,7 +486,7 @@ TEST(MaintenanceStart, EditModeSavesCorrectionsOnly)
     EXPECT_EQ(w.row(id).value("status").toString(), QStringLiteral("completed"));
 
     markAllSuitable(screen);
-    screen->notesField()->setPlainText("düzeltildi");
+    test::shownChild<QPlainTextEdit>(screen, "runNotesField")->setPlainText("düzeltildi");
     buttonNamed(screen->content(), "runAction")->click();
     ASSERT_TRUE(waitUntil([&] { return result.isValid(); }));
     EXPECT_TRUE(result.toBool());

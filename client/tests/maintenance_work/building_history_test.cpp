@@ -15,6 +15,7 @@
 #include "screens/maintenance/maintenance_pages.h"
 #include "services/import/xlsx_sheet_reader.h"
 #include "support/held_replies.h"
+#include "support/named_child.h"
 #include "utils/firm_time.h"
 #include "widgets/app_bars.h"
 
@@ -255,11 +256,11 @@ TEST(BuildingMaintenanceHistory, TheSmallScreenShowsAFailureAndItsRefreshReloads
     for (const auto& c : badges) {
         page->chooseType(c.type);
         page->setDates(std::nullopt, c.endOnly ? std::optional<QDateTime>(FirmTime::now()) : std::nullopt);
-        EXPECT_EQ(page->filterBadge()->isVisibleTo(page), !c.badge.isEmpty());
+        EXPECT_EQ(test::childNamed<QLabel>(page, "filterBadge")->isVisibleTo(page), !c.badge.isEmpty());
         if (!c.badge.isEmpty()) {
-            EXPECT_EQ(page->filterBadge()->text(), c.badge);
+            EXPECT_EQ(test::childNamed<QLabel>(page, "filterBadge")->text(), c.badge);
         }
-        EXPECT_FALSE(page->dateLine()->isVisibleTo(page));
+        EXPECT_FALSE(test::childNamed<QLabel>(page, "dateLine")->isVisibleTo(page));
     }
     page->chooseType(QStringLiteral("all"));
     page->setDates(std::nullopt, std::nullopt);

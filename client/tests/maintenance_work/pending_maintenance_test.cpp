@@ -13,11 +13,13 @@
 #include "screens/maintenance/maintenance_assignment_screen.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "screens/maintenance/pending_maintenance_screen.h"
+#include "support/named_child.h"
 #include "utils/firm_time.h"
 
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -224,7 +226,7 @@ TEST(PendingMaintenance, SmallScreenFilterDialogChipsAndEmptyState)
     PendingWorld w;
     PendingMaintenanceScreen* screen = w.page();
     ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
-    EXPECT_FALSE(screen->filterBadge()->isVisibleTo(screen));
+    EXPECT_FALSE(test::childNamed<QLabel>(screen, "filterBadge")->isVisibleTo(screen));
     ASSERT_TRUE(waitUntil([&] { return !screen->elevatorCache().isEmpty(); }));
     pendingShot(&w.navigator, "pending_maintenance_small.png");
 
@@ -254,25 +256,25 @@ TEST(PendingMaintenance, SmallScreenFilterDialogChipsAndEmptyState)
     choose(dialog, "statusChoice", QStringLiteral("ASSIGNED"));
     dialog->action(QStringLiteral("Uygula"))->click();
     ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
-    EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("2"));
-    EXPECT_TRUE(screen->chip("districtChip")->isVisibleTo(screen));
-    EXPECT_TRUE(screen->chip("statusChip")->isVisibleTo(screen));
-    EXPECT_FALSE(screen->chip("dateChip")->isVisibleTo(screen));
+    EXPECT_EQ(test::childNamed<QLabel>(screen, "filterBadge")->text(), QStringLiteral("2"));
+    EXPECT_TRUE(test::childNamed<QWidget>(screen, "districtChip")->isVisibleTo(screen));
+    EXPECT_TRUE(test::childNamed<QWidget>(screen, "statusChip")->isVisibleTo(screen));
+    EXPECT_FALSE(test::childNamed<QWidget>(screen, "dateChip")->isVisibleTo(screen));
     EXPECT_EQ(screen->maintenances().size(), w.waiting(" AND b.district = 'Kadıköy' AND m.status = 'assigned'"));
 
     // an end date alone counts on the badge but shows no chip
-    screen->chip("statusChip")->findChild<QToolButton*>("chipClose")->click();
+    test::childNamed<QWidget>(screen, "statusChip")->findChild<QToolButton*>("chipClose")->click();
     screen->applyDates(std::nullopt, FirmTime::today().addDays(60));
     ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
-    EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("2"));
-    EXPECT_FALSE(screen->chip("dateChip")->isVisibleTo(screen));
+    EXPECT_EQ(test::childNamed<QLabel>(screen, "filterBadge")->text(), QStringLiteral("2"));
+    EXPECT_FALSE(test::childNamed<QWidget>(screen, "dateChip")->isVisibleTo(screen));
     screen->applyDates(FirmTime::today().addDays(-1), FirmTime::today().addDays(60));
     ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
-    EXPECT_TRUE(screen->chip("dateChip")->isVisibleTo(screen));
+    EXPECT_TRUE(test::childNamed<QWidget>(screen, "dateChip")->isVisibleTo(screen));
 
     screen->handleMenuAction(QStringLiteral("reset_filters"));
     ASSERT_TRUE(waitUntil([&] { return settled(*screen) && screen->maintenances().size() == w.waiting(); }));
-    EXPECT_FALSE(screen->filterBadge()->isVisibleTo(screen));
+    EXPECT_FALSE(test::childNamed<QLabel>(screen, "filterBadge")->isVisibleTo(screen));
 
     QTest::keyClicks(screen->listView()->searchBar()->findChild<QLineEdit*>(), QStringLiteral("zzqx-boyle-yok"));
     ASSERT_TRUE(waitUntil([&] { return screen->filteredMaintenances().isEmpty(); }));

@@ -64,8 +64,6 @@ public:
     const std::optional<QString>& selectedContractId() const { return m_contractId; }
     const std::optional<QString>& selectedBlockId() const { return m_blockId; }
     QLineEdit* field(const QString& objectName) const;
-    QComboBox* blockChoice() const { return m_blockChoice; }
-    QComboBox* typeChoice() const { return m_typeChoice; }
     QPushButton* saveButton() const { return m_save; }
     QStringList shownTexts() const;
 

@@ -13,10 +13,8 @@
 #include <functional>
 #include <utility>
 
-class QFrame;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 class QWidget;
 struct Building;
 

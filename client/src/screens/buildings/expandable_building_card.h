@@ -11,7 +11,6 @@
 #include <functional>
 
 class QLabel;
-class QPushButton;
 
 struct ExpandableBuildingCardDeps : CardPlaceLinks {
     // The small-screen map focused on a building; none: the map can't open.

@@ -4,13 +4,13 @@
 #include "components/busy_button.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
 #include "components/simple_views.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "providers/auth_provider.h"
 #include "providers/technician_provider.h"
+#include "screens/issues/issue_list_views.h"
 #include "services/building_service.h"
 #include "services/customer_service.h"
 #include "services/edge_function_service.h"
@@ -283,11 +283,7 @@ void MyBuildingsScreen::build()
 
     auto* bodyHost = new QWidget;
     m_stack = new QStackedLayout(bodyHost);
-    m_loadingView = new QWidget;
-    auto* loading = new QVBoxLayout(m_loadingView);
-    loading->addStretch(1);
-    loading->addWidget(new CircularProgress(36, AppColors::primary), 0, Qt::AlignHCenter);
-    loading->addStretch(1);
+    m_loadingView = IssueViews::issueLoadingView(QString());
     m_emptyView = new EmptyState(forTechnician() ? QStringLiteral("Size atanmış bina bulunamadı")
                                                  : QStringLiteral("Bina bulunamadı"),
                                  QStringLiteral("business"));

@@ -78,15 +78,12 @@ public:
     bool isLoading() const { return m_loading; }
     QWidget* shownBody() const;
     CustomSearchBar* searchBar() const { return m_search; }
-    CommonFilterDropdown* districtChoice() const { return m_districtChoice; }
 
     // The technician's summaries and cards.
     const QHash<QString, BuildingViewRules::PeriodicSummary>& summaries() const { return m_summaries; }
     const QHash<QString, bool>& excluded() const { return m_excluded; }
     std::optional<QDateTime> summaryTime() const { return m_summaryTime; }
     bool summaryFailed() const { return m_summaryFailed; }
-    QWidget* summaryErrorLine() const { return m_summaryError; }
-    QPushButton* summaryRetryButton() const { return m_summaryRetry; }
     // Tests: as if the summaries had come this many seconds earlier.
     void ageSummaries(int seconds);
     int summaryRequests() const { return m_summaryRequests; }

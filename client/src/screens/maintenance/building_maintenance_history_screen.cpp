@@ -9,6 +9,7 @@
 #include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
+#include "components/excel_list_file.h"
 #include "components/filter_widgets.h"
 #include "components/list_header_tools.h"
 #include "components/list_presenter.h"
@@ -25,6 +26,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
@@ -46,12 +48,6 @@ namespace BMR = BuildingMaintenanceRules;
 
 namespace {
 
-const QColor kBmhGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kBmhGrey = QColor::fromRgba(0xFF757575);
-const QColor kBmhDarkGrey = QColor::fromRgba(0xFF616161);
-const QColor kBmhBlue = QColor::fromRgba(0xFF1976D2);
-const QColor kBmhOrange = QColor::fromRgba(0xFFF57C00);
-
 // The card of the desktop grid and of the small-screen card view.
 void bmhPaintCard(QPainter* p, const QRect& card, const Maintenance& m, const QString& elevator)
 {
@@ -59,10 +55,10 @@ void bmhPaintCard(QPainter* p, const QRect& card, const Maintenance& m, const QS
     CardPaint::outlined(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, CardPaint::tint(AppColors::primary, 26));
     const QRect inner = card.adjusted(14, 12, -14, -10);
     CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("build"), 8, AppColors::primary, 30, true);
-    CardPaint::pill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Tamamlandı"), kBmhGreen, 51);
+    CardPaint::pill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Tamamlandı"), Shades::green500, 51);
     const auto line = [](const QString& icon, const QString& text) {
-        return CardPaint::Row{.icon = icon, .text = text, .color = kBmhGrey, .height = 18, .advance = 20, .iconSize = 16,
-                              .optional = true, .iconColor = kBmhGrey};
+        return CardPaint::Row{.icon = icon, .text = text, .color = Shades::grey600, .height = 18, .advance = 20, .iconSize = 16,
+                              .optional = true, .iconColor = Shades::grey600};
     };
     const bool named = m.technicianName && !m.technicianName->isEmpty();
     CardPaint::rows(p, inner.left(), inner.top() + 44, inner.width(),
@@ -77,7 +73,7 @@ void bmhPaintCard(QPainter* p, const QRect& card, const Maintenance& m, const QS
 void bmhPaintRow(QPainter* p, const QRect& card, const Maintenance& m, const QString& elevator)
 {
     using namespace IssueViews;
-    CardPaint::outlined(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, CardPaint::tint(kBmhGreen, 77));
+    CardPaint::outlined(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, CardPaint::tint(Shades::green500, 77));
     const QRect inner = card.adjusted(12, 8, -12, -8);
     CardPaint::iconSquare(p, QRect(inner.left(), inner.center().y() - 18, 36, 36), QStringLiteral("build"), 9, AppColors::primary, 30, false);
     const int right = 90;
@@ -88,18 +84,18 @@ void bmhPaintRow(QPainter* p, const QRect& card, const Maintenance& m, const QSt
                       .height = 22, .advance = 26},
                      {.icon = QStringLiteral("person"),
                       .text = m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName : QStringLiteral("Bilinmeyen"),
-                      .color = kBmhDarkGrey, .height = 18, .iconSize = 16, .iconColor = kBmhGrey}});
+                      .color = Shades::grey700, .height = 18, .iconSize = 16, .iconColor = Shades::grey600}});
     const QRect side(inner.right() - right, inner.top(), right, inner.height());
     const Qt::Alignment atRight = Qt::AlignRight | Qt::AlignVCenter;
     CardPaint::text(p, QRect(side.left(), side.top() + 2, side.width(), 18), m.date.toString(QStringLiteral("dd.MM.yyyy")),
                     AppColors::textPrimary, 12, QFont::Normal, 1, atRight);
-    CardPaint::text(p, QRect(side.left(), side.top() + 20, side.width(), 18), m.date.toString(QStringLiteral("HH:mm")), kBmhGrey,
-                    12, QFont::Normal, 1, atRight);
+    CardPaint::text(p, QRect(side.left(), side.top() + 20, side.width(), 18), m.date.toString(QStringLiteral("HH:mm")),
+                    Shades::grey600, 12, QFont::Normal, 1, atRight);
     const QRect chip(side.right() - 26, side.top() + 40, 26, 20);
     QPainterPath chipPath;
     chipPath.addRoundedRect(chip, 10, 10);
-    p->fillPath(chipPath, CardPaint::tint(kBmhGreen, 40));
-    p->drawPixmap(chip.adjusted(6, 3, -6, -3), AppIcons::pixmap(QStringLiteral("check_circle"), kBmhGreen, 14));
+    p->fillPath(chipPath, CardPaint::tint(Shades::green500, 40));
+    p->drawPixmap(chip.adjusted(6, 3, -6, -3), AppIcons::pixmap(QStringLiteral("check_circle"), Shades::green500, 14));
 }
 
 } // namespace
@@ -181,14 +177,14 @@ void BuildingMaintenanceHistoryScreen::declareList()
         return TableCell::plain(m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), QColor(), true);
     });
     columns.add("status", QStringLiteral("Durum"), 8,
-                [](const Maintenance&) { return TableCell::plain(QStringLiteral("Tamamlandı"), kBmhGreen, true); });
+                [](const Maintenance&) { return TableCell::plain(QStringLiteral("Tamamlandı"), Shades::green500, true); });
     columns.add("technician", QStringLiteral("Teknisyen"), 14, [](const Maintenance& m) {
         return TableCell::plain(m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName
                                                                                  : QStringLiteral("Bilinmeyen"));
     });
     columns.add("type", QStringLiteral("Tür"), 8, [](const Maintenance& m) {
-        return m.isPeriodic ? TableCell::plain(QStringLiteral("Periyodik"), kBmhBlue, true)
-                            : TableCell::plain(QStringLiteral("Ek Bakım"), kBmhOrange, true);
+        return m.isPeriodic ? TableCell::plain(QStringLiteral("Periyodik"), Shades::blue700, true)
+                            : TableCell::plain(QStringLiteral("Ek Bakım"), Shades::orange700, true);
     });
     m_model->setColumns(columns);
     // Every saved key, in the order the restore reads them; nothing asks for
@@ -357,22 +353,16 @@ void BuildingMaintenanceHistoryScreen::openMaintenance(const Maintenance& mainte
 
 OwnedTask<void> BuildingMaintenanceHistoryScreen::exportToExcel()
 {
-    QPointer<BuildingMaintenanceHistoryScreen> self(this);
-    try {
-        const QList<Maintenance> loaded = m_model->rows();
-        co_await m_store->completeNames(loaded);
-        const QString name = QStringLiteral("yapi_bakim_gecmisi_") + QString::number(now().toMSecsSinceEpoch());
-        const ExportOutcome outcome =
-            co_await ExcelExport::exportList(BMR::excelRows(loaded, m_store->elevators()), name, BMR::excelHeaders(), m_deps.exports);
-        if (outcome.failed())
-            throw AppException(outcome.error);
-        if (self)
-            showSuccess(QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Excel export hatası"), e);
-        if (self)
-            showError(QStringLiteral("Excel oluşturulurken hata: ") + Logger::errorText(e));
-    }
+    co_await writeExcelList(this, excelFile(), m_deps.exports, QStringLiteral("Excel oluşturulurken hata: "));
+}
+
+OwnedTask<ExcelListFile> BuildingMaintenanceHistoryScreen::excelFile()
+{
+    const QList<Maintenance> loaded = m_model->rows();
+    co_await m_store->completeNames(loaded);
+    const QString name = QStringLiteral("yapi_bakim_gecmisi_") + QString::number(now().toMSecsSinceEpoch());
+    ExcelListFile file{BMR::excelRows(loaded, m_store->elevators()), name, BMR::excelHeaders()};
+    co_return file;
 }
 
 // -------------------------------------------------------------------- views
@@ -404,14 +394,14 @@ void BuildingMaintenanceHistoryScreen::buildSmallScreen()
          .onMenuItemSelected = [this](const QString& key) { handleMenuSelection(key); },
          .onRefresh = [this] { loadMaintenances(); },
          .backgroundColor = AppColors::primary});
-    m_viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
-    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
-    m_filterButton = headerPanelTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"), QStringLiteral("Filtreleme Seçenekleri"));
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = headerFilterBadge(m_filterButton, {20, 0});
-    m_views->bindFilterBadge(m_filterBadge, [this] { return BMR::activeFilterCount(m_filters); });
-    m_list->addMobileSearchTool(m_viewButton);
-    m_list->addMobileSearchTool(m_filterButton);
+    QToolButton* viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
+    m_views->bindMobileViewSwitch(viewButton, [this](bool listView) { setListView(listView); });
+    QToolButton* filterButton =
+        headerPanelTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"), QStringLiteral("Filtreleme Seçenekleri"));
+    connect(filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
+    m_views->bindFilterBadge(headerFilterBadge(filterButton, {20, 0}), [this] { return BMR::activeFilterCount(m_filters); });
+    m_list->addMobileSearchTool(viewButton);
+    m_list->addMobileSearchTool(filterButton);
     m_dateLine = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
     m_dateLine->setObjectName(QStringLiteral("dateLine"));
     m_dateLine->hide();

@@ -18,19 +18,10 @@
 #include <optional>
 
 class AppDialog;
+struct ExcelListFile;
 class BuildingMaintenanceHistoryStore;
-class CardGridView;
-class DataTableView;
-class QComboBox;
 class QLabel;
 class QPushButton;
-class QToolButton;
-template <typename Row>
-class ListPresenter;
-template <typename Row>
-class RowTableModel;
-template <typename Row>
-class RowCardModel;
 
 // The completed maintenances of one building: filtered by the backend
 // (technician, dates, type, parts), searched and sorted here, elevator names
@@ -71,12 +62,6 @@ public:
     AppDialog* showDateRangeDialog();
     AppDialog* showFilterDialog();
 
-    // Views (tests).
-    QWidget* filterHost(const QString& name) const { return m_hosts.value(name); }
-    QLabel* filterBadge() const { return m_filterBadge; }
-    QLabel* dateLine() const { return m_dateLine; }
-    QLabel* technicianLine() const { return m_technicianLine; }
-
     QVariantMap viewState() const override;
 
 protected:
@@ -85,6 +70,8 @@ protected:
 private:
     OwnedTask<void> loadInitial();
     OwnedTask<void> load(bool initial);
+    // The rows, name and headers of the Excel export.
+    OwnedTask<ExcelListFile> excelFile();
     void declareList();
     void restoreState();
     void buildDesktop();
@@ -107,9 +94,6 @@ private:
     ListScreenView* m_list = nullptr;
     QHash<QString, QWidget*> m_hosts;
     QPushButton* m_dateButton = nullptr;
-    QToolButton* m_viewButton = nullptr;
-    QToolButton* m_filterButton = nullptr;
-    QLabel* m_filterBadge = nullptr;
     QLabel* m_dateLine = nullptr;
     QLabel* m_technicianLine = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "screens/maintenance/customer_maintenance_history_screen.h"
+#include "screens/maintenance/maintenance_detail_rules.h"
 
 #include "components/app_dialog.h"
 #include "components/box_layouts.h"
@@ -15,6 +16,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 #include "utils/async_sleep.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
@@ -33,22 +35,6 @@
 #include <algorithm>
 
 namespace {
-
-const QColor kCmhGrey7(0x61, 0x61, 0x61);
-const QColor kCmhDark(0x33, 0x33, 0x33);
-
-QColor cmhStatusColor(MaintenanceStatus s)
-{
-    switch (s) {
-    case MaintenanceStatus::PENDING: return QColor(0xFF, 0x98, 0x00);
-    case MaintenanceStatus::ASSIGNED: return QColor(0x21, 0x96, 0xF3);
-    case MaintenanceStatus::IN_PROGRESS: return QColor(0x9C, 0x27, 0xB0);
-    case MaintenanceStatus::PAUSED: return QColor(0xFF, 0xC1, 0x07);
-    case MaintenanceStatus::COMPLETED: return QColor(0x4C, 0xAF, 0x50);
-    case MaintenanceStatus::CANCELLED: return QColor(0xF4, 0x43, 0x36);
-    }
-    return kCmhDark;
-}
 
 QString cmhStatusIcon(MaintenanceStatus s)
 {
@@ -144,7 +130,7 @@ CustomerMaintenanceHistoryScreen::CustomerMaintenanceHistoryScreen(QString custo
             return;
         requestElevator(m->elevatorId);
         const auto cached = m_elevatorCache.value(m->elevatorId);
-        const QColor color = cmhStatusColor(m->status);
+        const QColor color = MaintenanceDetailRules::statusOf(m->status).color;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         QPainterPath frame;
@@ -163,20 +149,22 @@ CustomerMaintenanceHistoryScreen::CustomerMaintenanceHistoryScreen(QString custo
         p->drawPixmap(QRect(status.left() + 8, status.top() + 8, 20, 20), AppIcons::pixmap(cmhStatusIcon(m->status), color, 20));
         const int x = tile.right() + 12;
         const int w = status.left() - 8 - x;
-        cmhText(p, QRect(x, card.top() + 10, w, 20), QStringLiteral("Bakım #") + m->id.left(8), kCmhDark, 15, 600);
-        p->drawPixmap(QRect(x, card.top() + 35, 13, 13), AppIcons::pixmap(QStringLiteral("calendar_today"), kCmhGrey7, 13));
-        cmhText(p, QRect(x + 18, card.top() + 33, w - 18, 18), m->date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), kCmhGrey7, 12, 400);
+        cmhText(p, QRect(x, card.top() + 10, w, 20), QStringLiteral("Bakım #") + m->id.left(8), Shades::grey850, 15, 600);
+        p->drawPixmap(QRect(x, card.top() + 35, 13, 13), AppIcons::pixmap(QStringLiteral("calendar_today"), Shades::grey700, 13));
+        cmhText(p, QRect(x + 18, card.top() + 33, w - 18, 18), m->date.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                Shades::grey700, 12, 400);
         QString building = QStringLiteral("Yapı: ") + (cached ? cached->buildingName : QStringLiteral("Yükleniyor..."));
         if (cached && !cached->name.isEmpty())
             building += QStringLiteral(" - ") + cached->name;
-        p->drawPixmap(QRect(x, card.top() + 55, 13, 13), AppIcons::pixmap(QStringLiteral("apartment"), kCmhGrey7, 13));
-        cmhText(p, QRect(x + 18, card.top() + 53, w - 18, 18), building, kCmhGrey7, 12, 400);
+        p->drawPixmap(QRect(x, card.top() + 55, 13, 13), AppIcons::pixmap(QStringLiteral("apartment"), Shades::grey700, 13));
+        cmhText(p, QRect(x + 18, card.top() + 53, w - 18, 18), building, Shades::grey700, 12, 400);
         int y = card.top() + 78;
         const int fullW = card.width() - 24;
         if (m->description && !m->description->isEmpty())
-            y += cmhText(p, QRect(card.left() + 12, y, fullW, 0), QStringLiteral("Açıklama: ") + *m->description, kCmhGrey7, 12, 400, 3) + 2;
+            y += cmhText(p, QRect(card.left() + 12, y, fullW, 0), QStringLiteral("Açıklama: ") + *m->description,
+                         Shades::grey700, 12, 400, 3) + 2;
         if (m->notes && !m->notes->isEmpty() && y < card.bottom() - 10)
-            cmhText(p, QRect(card.left() + 12, y, fullW, 0), QStringLiteral("Not: ") + *m->notes, kCmhGrey7, 12, 400,
+            cmhText(p, QRect(card.left() + 12, y, fullW, 0), QStringLiteral("Not: ") + *m->notes, Shades::grey700, 12, 400,
                     std::clamp((card.bottom() - y) / 16, 1, 3));
         p->restore();
     });

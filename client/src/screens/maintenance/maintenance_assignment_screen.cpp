@@ -1,4 +1,5 @@
 #include "screens/maintenance/maintenance_assignment_screen.h"
+#include "screens/maintenance/maintenance_detail_rules.h"
 
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
@@ -12,6 +13,7 @@
 #include "services/interfaces/i_user_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 #include "utils/date_formatter.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
@@ -27,37 +29,6 @@
 
 namespace {
 
-const QColor kAssignMaroon(0x97, 0x00, 0x1F);
-const QColor kAssignGrey(0x75, 0x75, 0x75);
-const QColor kAssignDark(0x33, 0x33, 0x33);
-const QColor kAssignLine(0xE0, 0xE0, 0xE0);
-
-QString assignStatusLabel(MaintenanceStatus status)
-{
-    switch (status) {
-    case MaintenanceStatus::PENDING: return QStringLiteral("Beklemede");
-    case MaintenanceStatus::ASSIGNED: return QStringLiteral("Atandı");
-    case MaintenanceStatus::IN_PROGRESS: return QStringLiteral("Devam Ediyor");
-    case MaintenanceStatus::PAUSED: return QStringLiteral("Duraklatıldı");
-    case MaintenanceStatus::COMPLETED: return QStringLiteral("Tamamlandı");
-    case MaintenanceStatus::CANCELLED: return QStringLiteral("İptal Edildi");
-    }
-    return QString();
-}
-
-QColor assignStatusColor(MaintenanceStatus status)
-{
-    switch (status) {
-    case MaintenanceStatus::PENDING: return QColor(0xFF, 0x98, 0x00);
-    case MaintenanceStatus::ASSIGNED: return QColor(0x21, 0x96, 0xF3);
-    case MaintenanceStatus::IN_PROGRESS: return QColor(0x9C, 0x27, 0xB0);
-    case MaintenanceStatus::PAUSED: return QColor(0xFF, 0xC1, 0x07);
-    case MaintenanceStatus::COMPLETED: return QColor(0x4C, 0xAF, 0x50);
-    case MaintenanceStatus::CANCELLED: return QColor(0xF4, 0x43, 0x36);
-    }
-    return kAssignDark;
-}
-
 QFrame* assignCard(const QString& icon, const QString& title, QVBoxLayout*& body)
 {
     auto* card = new QFrame;
@@ -66,12 +37,12 @@ QFrame* assignCard(const QString& icon, const QString& title, QVBoxLayout*& body
     body = Box::column(card, {16, 16, 16, 16}, 10);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    auto* tile = new IconView(icon, kAssignMaroon, 20);
+    auto* tile = new IconView(icon, AppColors::primary, 20);
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: rgba(151,0,31,26); border-radius: 8px;"));
     header->addWidget(tile);
-    auto* caption = AppTypography::titleMedium().withColor(kAssignMaroon).label(title);
+    auto* caption = AppTypography::titleMedium().withColor(AppColors::primary).label(title);
     QFont f = caption->font();
     f.setWeight(QFont::DemiBold);
     caption->setFont(f);
@@ -114,7 +85,7 @@ MaintenanceAssignmentScreen::MaintenanceAssignmentScreen(QString maintenanceId, 
     m_loading = new QWidget;
     auto* loadingColumn = new QVBoxLayout(m_loading);
     loadingColumn->addWidget(new LoadingIndicator(30), 0, Qt::AlignCenter);
-    m_notFound = AppTypography::bodyLarge().withColor(kAssignGrey).label(QStringLiteral("Bakım bulunamadı"));
+    m_notFound = AppTypography::bodyLarge().withColor(Shades::grey600).label(QStringLiteral("Bakım bulunamadı"));
     static_cast<QLabel*>(m_notFound)->setAlignment(Qt::AlignCenter);
     m_notFound->setObjectName(QStringLiteral("assignNotFound"));
     m_content = new QWidget;
@@ -263,8 +234,8 @@ QWidget* MaintenanceAssignmentScreen::buildSummary()
         m_rows.append({label, value});
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(new IconView(icon, kAssignMaroon, 18));
-        line->addWidget(AppTypography::bodyMedium().withColor(kAssignGrey).label(label));
+        line->addWidget(new IconView(icon, AppColors::primary, 18));
+        line->addWidget(AppTypography::bodyMedium().withColor(Shades::grey600).label(label));
         auto* v = AppTypography::bodyMedium().withColor(color).label(value);
         QFont f = v->font();
         f.setWeight(QFont::Medium);
@@ -277,22 +248,23 @@ QWidget* MaintenanceAssignmentScreen::buildSummary()
     const Maintenance& m = *m_maintenance;
     if (m_elevator) {
         const Elevator& e = *m_elevator;
-        row(QStringLiteral("elevator"), QStringLiteral("Asansör"), e.name.isEmpty() ? e.id : e.name, kAssignDark);
+        row(QStringLiteral("elevator"), QStringLiteral("Asansör"), e.name.isEmpty() ? e.id : e.name, Shades::grey850);
         row(QStringLiteral("apartment"), QStringLiteral("Bina"),
-            e.buildingName.isEmpty() ? QStringLiteral("Bilinmiyor") : e.buildingName, kAssignDark);
+            e.buildingName.isEmpty() ? QStringLiteral("Bilinmiyor") : e.buildingName, Shades::grey850);
         if (!e.address.isEmpty() || e.buildingAddress)
             row(QStringLiteral("place"), QStringLiteral("Adres"),
-                !e.address.isEmpty() ? e.address : e.buildingAddress.value_or(QString()), kAssignDark);
+                !e.address.isEmpty() ? e.address : e.buildingAddress.value_or(QString()), Shades::grey850);
         auto* divider = new QFrame;
         divider->setObjectName(QStringLiteral("elevatorDivider"));
         divider->setFixedHeight(1);
         divider->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
         body->addWidget(divider);
     }
-    row(QStringLiteral("check_circle"), QStringLiteral("Durum"), assignStatusLabel(m.status), assignStatusColor(m.status));
-    row(QStringLiteral("calendar_today"), QStringLiteral("Bakım Tarihi"), DateFormatter::formatDate(m.date), kAssignDark);
+    const MaintenanceDetailRules::Coloured status = MaintenanceDetailRules::statusOf(m.status);
+    row(QStringLiteral("check_circle"), QStringLiteral("Durum"), status.text, status.color);
+    row(QStringLiteral("calendar_today"), QStringLiteral("Bakım Tarihi"), DateFormatter::formatDate(m.date), Shades::grey850);
     if (m.technicianId && m.technicianName)
-        row(QStringLiteral("person"), QStringLiteral("Mevcut Teknisyen"), *m.technicianName, kAssignMaroon);
+        row(QStringLiteral("person"), QStringLiteral("Mevcut Teknisyen"), *m.technicianName, AppColors::primary);
     return card;
 }
 
@@ -320,7 +292,7 @@ QWidget* MaintenanceAssignmentScreen::buildTechnicians()
         const QString fill = selected ? QStringLiteral("rgba(151,0,31,13)") : held ? QStringLiteral("#F5F5F5") : QStringLiteral("white");
         tile->setStyleSheet(QStringLiteral("#technicianTile { border: %1; background: %2; border-radius: 12px; }").arg(border, fill));
         auto* line = Box::row(tile, {12, 10, 12, 10}, 12);
-        const QColor avatarColor = selected ? kAssignMaroon : held ? kAssignGrey : kAssignLine;
+        const QColor avatarColor = selected ? AppColors::primary : held ? Shades::grey600 : Shades::grey300;
         auto* avatar = new QLabel(u.name.isEmpty() ? QStringLiteral("?") : u.name.left(1).toUpper());
         avatar->setFixedSize(40, 40);
         avatar->setAlignment(Qt::AlignCenter);
@@ -329,14 +301,15 @@ QWidget* MaintenanceAssignmentScreen::buildTechnicians()
         line->addWidget(avatar);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = AppTypography::bodyLarge().withColor(held ? kAssignGrey : kAssignDark).label(u.name);
+        auto* name = AppTypography::bodyLarge().withColor(held ? Shades::grey600 : Shades::grey850).label(u.name);
         QFont f = name->font();
         f.setWeight(selected || held ? QFont::DemiBold : QFont::Medium);
         name->setFont(f);
         texts->addWidget(name);
-        texts->addWidget(AppTypography::bodySmall().withColor(kAssignGrey).label(u.email));
+        texts->addWidget(AppTypography::bodySmall().withColor(Shades::grey600).label(u.email));
         if (held) {
-            auto* note = AppTypography::bodySmall().withColor(kAssignMaroon).label(QStringLiteral("Bu teknisyen zaten bu bakıma atanmış"));
+            auto* note =
+                AppTypography::bodySmall().withColor(AppColors::primary).label(QStringLiteral("Bu teknisyen zaten bu bakıma atanmış"));
             note->setObjectName(QStringLiteral("alreadyAssigned"));
             QFont nf = note->font();
             nf.setWeight(QFont::Medium);
@@ -345,9 +318,9 @@ QWidget* MaintenanceAssignmentScreen::buildTechnicians()
         }
         line->addLayout(texts, 1);
         if (selected)
-            line->addWidget(new IconView(QStringLiteral("check_circle"), kAssignMaroon, 22));
+            line->addWidget(new IconView(QStringLiteral("check_circle"), AppColors::primary, 22));
         else if (held)
-            line->addWidget(new IconView(QStringLiteral("person"), kAssignGrey, 22));
+            line->addWidget(new IconView(QStringLiteral("person"), Shades::grey600, 22));
         column->addWidget(tile);
     }
     column->addStretch(1);

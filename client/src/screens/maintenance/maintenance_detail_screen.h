@@ -84,8 +84,6 @@ public:
     QString rowValue(const QString& cardTitle, const QString& label) const;
     QScrollArea* scrollArea() const;
     CustomAppBar* appBar() const;
-    // The last confirmation dialog of the manual completion, while open.
-    AppDialog* confirmationDialog() const { return m_confirmation; }
 
     QVariantMap viewState() const override;
     static QString formatDuration(qint64 seconds);

@@ -6,6 +6,7 @@
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
+#include "components/excel_list_file.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/list_columns.h"
@@ -23,6 +24,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
@@ -39,9 +41,6 @@
 namespace MHR = MaintenanceHistoryRules;
 
 namespace {
-
-const QColor kMhGrey(0x75, 0x75, 0x75);
-const QColor kMhDarkGrey(0x61, 0x61, 0x61);
 
 // The table's columns and the cards.
 QList<ListColumn<Maintenance>> mhColumns(const MaintenanceHistoryScreen* screen)
@@ -74,7 +73,7 @@ QList<ListColumn<Maintenance>> mhColumns(const MaintenanceHistoryScreen* screen)
     TableColumn photos{QStringLiteral("photos"), QString(), 0, 60};
     photos.alignment = Qt::AlignCenter;
     photos.headerIcon = QStringLiteral("photo_library");
-    photos.headerIconColor = kMhGrey;
+    photos.headerIconColor = Shades::grey600;
     add(photos, [](const Maintenance& m) {
         const int n = MHR::photosCount(m);
         return n == 0 ? TableCell::plain(QStringLiteral("-"))
@@ -105,10 +104,10 @@ void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, co
         {{.text = building, .color = AppColors::textPrimary, .pixelSize = 16, .weight = QFont::DemiBold, .height = 24,
           .advance = 30},
          {.icon = QStringLiteral("elevator"), .text = elevator.isEmpty() ? QString() : QStringLiteral("Asansör: ") + elevator,
-          .color = kMhGrey, .advance = 24, .optional = true},
-         {.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy")), .color = kMhGrey,
+          .color = Shades::grey600, .advance = 24, .optional = true},
+         {.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy")), .color = Shades::grey600,
           .advance = 24},
-         {.icon = QStringLiteral("engineering"), .text = QStringLiteral("Teknisyen: ") + technician, .color = kMhGrey}});
+         {.icon = QStringLiteral("engineering"), .text = QStringLiteral("Teknisyen: ") + technician, .color = Shades::grey600}});
 }
 
 void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
@@ -125,15 +124,15 @@ void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, con
     const int y = CardPaint::rows(p, left, inner.top(), right - left,
                                   {{.text = MHR::buildingName(m, l).value_or(QStringLiteral("Yükleniyor...")),
                                     .color = AppColors::textPrimary, .pixelSize = 13, .weight = QFont::DemiBold},
-                                   {.text = MHR::elevatorName(m, l), .color = kMhGrey, .height = 17, .optional = true}});
-    p->drawPixmap(QRect(left, y + 3, 12, 12), AppIcons::pixmap(QStringLiteral("person"), kMhGrey, 12));
-    CardPaint::text(p, QRect(left + 16, y, right - left - 16, 17), MHR::technicianName(m.technicianId, l), kMhDarkGrey,
+                                   {.text = MHR::elevatorName(m, l), .color = Shades::grey600, .height = 17, .optional = true}});
+    p->drawPixmap(QRect(left, y + 3, 12, 12), AppIcons::pixmap(QStringLiteral("person"), Shades::grey600, 12));
+    CardPaint::text(p, QRect(left + 16, y, right - left - 16, 17), MHR::technicianName(m.technicianId, l), Shades::grey700,
                     11, QFont::Normal);
     const QRect side(inner.right() - 90, inner.top(), 90, inner.height());
     CardPaint::text(p, QRect(side.left(), side.top(), side.width(), 18), m.date.toString(QStringLiteral("dd.MM.yyyy")),
                     AppColors::textPrimary, 12, QFont::Medium, 1, Qt::AlignRight | Qt::AlignVCenter);
     CardPaint::text(p, QRect(side.left(), side.top() + 18, side.width(), 16), m.date.toString(QStringLiteral("HH:mm")),
-                    kMhGrey, 12, QFont::Normal, 1, Qt::AlignRight | Qt::AlignVCenter);
+                    Shades::grey600, 12, QFont::Normal, 1, Qt::AlignRight | Qt::AlignVCenter);
     const QRect badge(side.right() - 24, side.top() + 36, 24, 22);
     CardPaint::roundedFill(p, badge, AppColors::withOpacity(status, 20), 4);
     p->drawPixmap(QRect(badge.left() + 4, badge.top() + 3, 16, 16),
@@ -167,11 +166,11 @@ void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, con
         {{.text = QStringLiteral("Bakım #") + m.id.left(8), .color = AppColors::textPrimary, .pixelSize = 14,
           .weight = QFont::DemiBold, .height = 22, .advance = 24},
          {.icon = QStringLiteral("calendar_today"), .text = m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-          .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18, .advance = 20},
-         {.icon = QStringLiteral("business"), .text = building, .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18,
+          .color = Shades::grey700, .weight = QFont::Medium, .height = 18, .advance = 20},
+         {.icon = QStringLiteral("business"), .text = building, .color = Shades::grey700, .weight = QFont::Medium, .height = 18,
           .advance = 20},
          {.icon = QStringLiteral("person"), .text = QStringLiteral("Teknisyen: ") + MHR::technicianName(m.technicianId, l),
-          .color = kMhDarkGrey, .weight = QFont::Medium, .height = 18, .advance = 28}});
+          .color = Shades::grey700, .weight = QFont::Medium, .height = 18, .advance = 28}});
     const auto note = [](const QString& label, const std::optional<QString>& text) {
         return text && !text->isEmpty() ? label + *text : QString();
     };
@@ -445,7 +444,6 @@ void MaintenanceHistoryScreen::resetFilters()
 
 const QList<Maintenance>& MaintenanceHistoryScreen::maintenances() const { return m_model->rows(); }
 bool MaintenanceHistoryScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
-QToolButton* MaintenanceHistoryScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
 
 void MaintenanceHistoryScreen::handleMenuAction(const QString& value)
 {
@@ -471,21 +469,15 @@ void MaintenanceHistoryScreen::openMaintenance(const Maintenance& maintenance)
 
 OwnedTask<void> MaintenanceHistoryScreen::exportToExcel()
 {
-    QPointer<MaintenanceHistoryScreen> self(this);
-    try {
-        // every maintenance the load's technician and dates give
-        const QList<Maintenance> all = co_await m_store->everyRow();
-        const ExportOutcome outcome = co_await ExcelExport::exportList(
-            MHR::excelRows(all, lookups()), MHR::excelFileStem(FirmTime::dateOf(now())), MHR::excelHeaders(), m_deps.exports);
-        if (outcome.failed())
-            throw AppException(outcome.error);
-        if (self)
-            showSuccess(QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Excel export hatası"), e);
-        if (self)
-            showError(QStringLiteral("Hata: ") + Logger::errorText(e));
-    }
+    co_await writeExcelList(this, excelFile(), m_deps.exports, QStringLiteral("Hata: "));
+}
+
+OwnedTask<ExcelListFile> MaintenanceHistoryScreen::excelFile()
+{
+    // every maintenance the load's technician and dates give
+    const QList<Maintenance> all = co_await m_store->everyRow();
+    ExcelListFile file{MHR::excelRows(all, lookups()), MHR::excelFileStem(FirmTime::dateOf(now())), MHR::excelHeaders()};
+    co_return file;
 }
 
 // ------------------------------------------------------------------- views
@@ -493,7 +485,7 @@ OwnedTask<void> MaintenanceHistoryScreen::exportToExcel()
 void MaintenanceHistoryScreen::buildDesktop()
 {
     auto* layout = Box::column(this, {0, 0, 0, 0}, 0);
-    m_loadingLine = AppTypography::bodyMedium().withColor(kMhGrey).label(QStringLiteral("Veriler yükleniyor..."));
+    m_loadingLine = AppTypography::bodyMedium().withColor(Shades::grey600).label(QStringLiteral("Veriler yükleniyor..."));
     m_loadingLine->setObjectName(QStringLiteral("historyLoadingLine"));
     m_loadingLine->setContentsMargins(24, 12, 24, 0);
     m_loadingLine->hide();
@@ -510,7 +502,7 @@ void MaintenanceHistoryScreen::buildDesktop()
     controls.append(m_views->sortControl(m_sort, m_ascending));
     m_list->setFilters(controls);
     m_views->groupingTool(QStringLiteral("groupByBuilding"),
-                          {.icon = QStringLiteral("business"), .tip = QStringLiteral("Yapıya Göre Grupla"), .color = kMhGrey});
+                          {.icon = QStringLiteral("business"), .tip = QStringLiteral("Yapıya Göre Grupla"), .color = Shades::grey600});
     m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"),
                           .color = AppColors::primary});
 }
@@ -523,12 +515,13 @@ void MaintenanceHistoryScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    m_viewToggle = headerToolButton(QStringLiteral("viewToggle"), QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"));
-    m_views->bindMobileViewSwitch(m_viewToggle, [this](bool listView) { setListView(listView); });
-    m_filterButton = headerFilterButton([this] { showFilterDialog(); }, &m_filterBadge);
-    m_views->bindFilterBadge(m_filterBadge, [this] { return MHR::activeFilterCount(m_filters); });
-    m_list->addMobileSearchTool(m_viewToggle);
-    m_list->addMobileSearchTool(m_filterButton);
+    QToolButton* viewToggle = headerToolButton(QStringLiteral("viewToggle"), QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"));
+    m_views->bindMobileViewSwitch(viewToggle, [this](bool listView) { setListView(listView); });
+    QLabel* badge = nullptr;
+    QToolButton* filterButton = headerFilterButton([this] { showFilterDialog(); }, &badge);
+    m_views->bindFilterBadge(badge, [this] { return MHR::activeFilterCount(m_filters); });
+    m_list->addMobileSearchTool(viewToggle);
+    m_list->addMobileSearchTool(filterButton);
 
     m_mobileHeaderHost = new HeaderChips;
     m_mobileHeaderHost->add(QStringLiteral("dateChip"), QStringLiteral("calendar_today"), [this] { applyDateRange({}, {}); });
@@ -543,10 +536,6 @@ void MaintenanceHistoryScreen::buildSmallScreen()
     auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, m_list));
 }
-
-QWidget* MaintenanceHistoryScreen::dateChip() const { return m_mobileHeaderHost->chip(QStringLiteral("dateChip")); }
-QWidget* MaintenanceHistoryScreen::technicianChip() const { return m_mobileHeaderHost->chip(QStringLiteral("technicianChip")); }
-QWidget* MaintenanceHistoryScreen::mobileHeader() const { return m_mobileHeaderHost; }
 
 // The controls that are not declared values.
 void MaintenanceHistoryScreen::fillDesktopFilters()

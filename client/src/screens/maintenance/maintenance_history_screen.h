@@ -25,22 +25,12 @@
 #include <optional>
 
 class AppDialog;
+struct ExcelListFile;
 class HeaderChips;
-class CardGridView;
-class DataTableView;
-class GroupedTableView;
 class IElevatorService;
 class IUserService;
 class QComboBox;
 class QLabel;
-class QPushButton;
-class QToolButton;
-template <typename Row>
-class ListPresenter;
-template <typename Row>
-class RowTableModel;
-template <typename Row>
-class RowCardModel;
 
 struct MaintenanceHistoryDeps {
     MaintenanceService* maintenances = nullptr;
@@ -102,15 +92,6 @@ public:
 
     // Views (tests).
     ListModel<Maintenance>* listModel() const { return m_model; }
-    QComboBox* dateRangeBox() const { return m_dateButton; }
-    QToolButton* groupButton() const;
-    QToolButton* viewToggle() const { return m_viewToggle; }
-    QToolButton* filterButton() const { return m_filterButton; }
-    QLabel* filterBadge() const { return m_filterBadge; }
-    QWidget* dateChip() const;
-    QWidget* technicianChip() const;
-    QLabel* loadingLine() const { return m_loadingLine; }
-    QWidget* mobileHeader() const;
 
     QVariantMap viewState() const override;
 
@@ -122,6 +103,8 @@ private:
 
     QDateTime now() const;
     MaintenanceHistoryRules::Lookups lookups() const;
+    // The rows, name and headers of the Excel export.
+    OwnedTask<ExcelListFile> excelFile();
     void declareList();
     void saveState();
     void filtersCleared();
@@ -149,7 +132,4 @@ private:
     QComboBox* m_dateButton = nullptr;
     // Small screen.
     HeaderChips* m_mobileHeaderHost = nullptr;
-    QToolButton* m_viewToggle = nullptr;
-    QToolButton* m_filterButton = nullptr;
-    QLabel* m_filterBadge = nullptr;
 };

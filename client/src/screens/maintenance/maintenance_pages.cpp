@@ -139,10 +139,7 @@ void registerMaintenanceScreens(ScreenPages& pages)
         return new MaintenanceDetailScreen(b.args.text(QStringLiteral("maintenanceId")).value_or(QString()),
                                            maintenanceDetailDeps(*b.context.services), b.context);
     });
-    pages.add(ScreenPages::Plain{
-        .name = QStringLiteral("MaintenanceModulesScreen"),
-        .desktop = [](const ScreenBuild& b) -> QWidget* { return maintenanceModules(b); },
-        .page = [](const ScreenBuild& b) -> QWidget* { return maintenanceModules(b); }});
+    pages.addBoth(QStringLiteral("MaintenanceModulesScreen"), maintenanceModules);
     pages.addBoth(QStringLiteral("SingleMaintenanceScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new SingleMaintenanceScreen(b.args.text(QStringLiteral("maintenanceId")).value_or(Uuid::v4()),
                                            SingleMaintenanceDeps::fromRegistry(*b.context.services), b.context);

@@ -5,6 +5,7 @@
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
+#include "components/excel_list_file.h"
 #include "components/card_menu.h"
 #include "components/card_painting.h"
 #include "components/filter_widgets.h"
@@ -22,6 +23,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
@@ -44,13 +46,7 @@ namespace {
 
 // The name the list's change channel has with the realtime supervisor.
 
-const QColor kPmOrange(0xFF, 0x98, 0x00);
-const QColor kPmGreen(0x4C, 0xAF, 0x50);
-const QColor kPmGrey(0x75, 0x75, 0x75);
-const QColor kPmDarkGrey(0x61, 0x61, 0x61);
-const QColor kPmDark(0x33, 0x33, 0x33);
-
-QColor pmStatusColor(const Maintenance& m) { return m.status == MaintenanceStatus::PENDING ? kPmOrange : kPmGreen; }
+QColor pmStatusColor(const Maintenance& m) { return m.status == MaintenanceStatus::PENDING ? Shades::orange500 : Shades::green500; }
 QString pmStatusIcon(const Maintenance& m)
 {
     return m.status == MaintenanceStatus::PENDING ? QStringLiteral("schedule") : QStringLiteral("engineering");
@@ -176,7 +172,6 @@ RowCardModel<Maintenance>* PendingMaintenanceScreen::cardModel() const
     return isDesktop() ? m_views->gridModel() : m_views->mobileModel();
 }
 QComboBox* PendingMaintenanceScreen::districtBox() const { return m_views->filterBox(QStringLiteral("districtFilter")); }
-QComboBox* PendingMaintenanceScreen::statusBox() const { return m_views->filterBox(QStringLiteral("statusFilter")); }
 
 // ------------------------------------------------------------- the list
 
@@ -334,29 +329,21 @@ void PendingMaintenanceScreen::handleMenuAction(const QString& value)
 
 OwnedTask<void> PendingMaintenanceScreen::exportToExcel()
 {
-    QPointer<PendingMaintenanceScreen> self(this);
+    co_await writeExcelList(this, excelFile(), m_deps.exports, QStringLiteral("Hata: "));
+}
+
+OwnedTask<ExcelListFile> PendingMaintenanceScreen::excelFile()
+{
     // the loaded list: filters applied, the search not
     const QList<Maintenance> list = m_model->rows();
-    try {
-        ExcelExport::Rows rows;
-        for (const Maintenance& m : list) {
-            const std::optional<Elevator> e = co_await getElevator(m.elevatorId);
-            if (!self)
-                co_return;
-            if (e)
-                rows.append(PMR::excelRow(m, *e));
-        }
-        const ExportOutcome outcome =
-            co_await ExcelExport::exportList(rows, PMR::excelFileStem(FirmTime::dateOf(now())), PMR::excelHeaders(), m_deps.exports);
-        if (outcome.failed())
-            throw AppException(outcome.error);
-        if (self)
-            showSuccess(QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Excel export hatası"), e);
-        if (self)
-            showError(QStringLiteral("Hata: ") + Logger::errorText(e));
+    ExcelExport::Rows rows;
+    for (const Maintenance& m : list) {
+        const std::optional<Elevator> e = co_await getElevator(m.elevatorId);
+        if (e)
+            rows.append(PMR::excelRow(m, *e));
     }
+    ExcelListFile file{rows, PMR::excelFileStem(FirmTime::dateOf(now())), PMR::excelHeaders()};
+    co_return file;
 }
 
 PageNavigator* PendingMaintenanceScreen::navigator() const
@@ -400,8 +387,6 @@ void PendingMaintenanceScreen::assignMaintenance(const Maintenance& m)
 
 QRect PendingMaintenanceScreen::menuRect(const QRect& card) { return QRect(card.right() - 40, card.top() + 8, 32, 32); }
 
-QWidget* PendingMaintenanceScreen::chip(const QString& name) const { return m_chips ? m_chips->chip(name) : nullptr; }
-
 void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const Maintenance& m) const
 {
     const Elevator* e = m_store->elevator(m.elevatorId);
@@ -427,15 +412,15 @@ void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const M
         const int w = card.width() - 28;
         const int y = CardPaint::rows(
             p, x, tile.bottom() + 10, w,
-            {{.text = e ? e->buildingName : QStringLiteral("Yükleniyor..."), .color = kPmDark, .pixelSize = 16,
+            {{.text = e ? e->buildingName : QStringLiteral("Yükleniyor..."), .color = Shades::grey850, .pixelSize = 16,
               .weight = QFont::DemiBold, .height = 22, .advance = 24},
-             {.text = e ? e->name : QString(), .color = kPmGrey, .pixelSize = 13, .height = 18, .advance = 20,
+             {.text = e ? e->name : QString(), .color = Shades::grey600, .pixelSize = 13, .height = 18, .advance = 20,
               .optional = true},
-             {.icon = QStringLiteral("calendar_today"), .text = date, .color = kPmDarkGrey, .height = 18, .advance = 20},
-             {.icon = QStringLiteral("person"), .text = PMR::technicianText(m), .color = kPmDarkGrey, .height = 18,
+             {.icon = QStringLiteral("calendar_today"), .text = date, .color = Shades::grey700, .height = 18, .advance = 20},
+             {.icon = QStringLiteral("person"), .text = PMR::technicianText(m), .color = Shades::grey700, .height = 18,
               .advance = 22}});
         if (m.description && !m.description->isEmpty())
-            CardPaint::text(p, QRect(x, y, w, std::max(0, card.bottom() - 8 - y)), *m.description, kPmGrey, 12,
+            CardPaint::text(p, QRect(x, y, w, std::max(0, card.bottom() - 8 - y)), *m.description, Shades::grey600, 12,
                             QFont::Normal, 2);
     } else {
         const int x = tile.right() + 14;
@@ -445,14 +430,14 @@ void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const M
             building += QStringLiteral(" - ") + e->name;
         const int y = CardPaint::rows(
             p, x, card.top() + 12, w,
-            {{.text = PMR::shortTitle(m), .color = kPmDark, .pixelSize = 15, .weight = QFont::DemiBold, .advance = 22},
-             {.icon = QStringLiteral("calendar_today"), .text = date, .color = kPmDarkGrey, .height = 18, .advance = 20},
-             {.icon = QStringLiteral("apartment"), .text = building, .color = kPmDarkGrey, .height = 18, .advance = 20},
+            {{.text = PMR::shortTitle(m), .color = Shades::grey850, .pixelSize = 15, .weight = QFont::DemiBold, .advance = 22},
+             {.icon = QStringLiteral("calendar_today"), .text = date, .color = Shades::grey700, .height = 18, .advance = 20},
+             {.icon = QStringLiteral("apartment"), .text = building, .color = Shades::grey700, .height = 18, .advance = 20},
              {.icon = QStringLiteral("person"), .text = QStringLiteral("Teknisyen: ") + PMR::technicianText(m),
-              .color = kPmDarkGrey, .height = 18, .advance = 24}});
+              .color = Shades::grey700, .height = 18, .advance = 24}});
         if (m.description && !m.description->isEmpty())
             CardPaint::text(p, QRect(card.left() + 14, y, card.width() - 28, std::max(0, card.bottom() - 8 - y)),
-                            QStringLiteral("Açıklama: ") + *m.description, kPmDarkGrey, 12, QFont::Normal, 3);
+                            QStringLiteral("Açıklama: ") + *m.description, Shades::grey700, 12, QFont::Normal, 3);
     }
     p->restore();
 }
@@ -496,8 +481,9 @@ void PendingMaintenanceScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    QToolButton* filter = headerFilterButton([this] { showFilterDialog(); }, &m_filterBadge);
-    m_views->bindFilterBadge(m_filterBadge, [this] { return PMR::activeFilterCount(m_filters); });
+    QLabel* badge = nullptr;
+    QToolButton* filter = headerFilterButton([this] { showFilterDialog(); }, &badge);
+    m_views->bindFilterBadge(badge, [this] { return PMR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(filter);
 
     m_chips = new HeaderChips;

@@ -22,6 +22,7 @@
 #include <optional>
 
 class AppDialog;
+struct ExcelListFile;
 class PendingMaintenanceStore;
 class HeaderChips;
 class CardGridView;
@@ -30,12 +31,8 @@ class IElevatorService;
 class IMaintenanceService;
 class IRealtimeChangeChannels;
 class RealtimeConnectionManager;
-class RealtimeSubscription;
 class QComboBox;
-class QLabel;
 class QToolButton;
-template <typename Row>
-class ListPresenter;
 template <typename Row>
 class RowCardModel;
 
@@ -101,11 +98,6 @@ public:
     CardGridView* cards() const;
     RowCardModel<Maintenance>* cardModel() const;
     QComboBox* districtBox() const;
-    QComboBox* statusBox() const;
-    QComboBox* dateBox() const { return m_dateBox; }
-    QToolButton* dateClear() const { return m_dateClear; }
-    QLabel* filterBadge() const { return m_filterBadge; }
-    QWidget* chip(const QString& name) const;
     // The menu button's place inside a card.
     static QRect menuRect(const QRect& card);
 
@@ -117,6 +109,8 @@ protected:
 private:
     QDateTime now() const;
     MaintenanceDates dialogDates();
+    // The rows, name and headers of the Excel export.
+    OwnedTask<ExcelListFile> excelFile();
     void declareList();
     void saveState();
     void buildDesktop();
@@ -142,6 +136,5 @@ private:
     ListScreenView* m_list = nullptr;
     QComboBox* m_dateBox = nullptr;
     QToolButton* m_dateClear = nullptr;
-    QLabel* m_filterBadge = nullptr;
     HeaderChips* m_chips = nullptr;
 };

@@ -30,7 +30,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QTimer;
 class QVBoxLayout;
 class StepperView;
 class TextInput;
@@ -100,15 +99,8 @@ public:
     StepperView* stepper() const { return m_stepper; }
     TextInput* searchField() const;
     TextInput* descriptionField() const { return m_description; }
-    QLabel* badge() const { return m_badge; }
-    QLabel* stepErrors() const { return m_stepErrors; }
-    QPushButton* dateButton() const { return m_dateButton; }
-    QLabel* dateError() const { return m_dateError; }
-    QCheckBox* selectAllBox() const { return m_selectAll; }
     QWidget* elevatorRow(const QString& elevatorId) const;
     QLabel* elevatorStatusLine(const QString& elevatorId) const;
-    QFrame* buildingTechnicianCard() const { return m_technicianCard; }
-    QLabel* selectedSummary() const { return m_selectedCount; }
 
 protected:
     void onFirstFrame() override;

@@ -18,7 +18,6 @@ class IBuildingService;
 class ServiceLocator;
 class IElevatorService;
 class QLabel;
-class QPushButton;
 
 struct ExpandableMaintenanceCardDeps : CardPlaceLinks {
     IElevatorService* elevators = nullptr;

@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class BusyButton;
 class EdgeFunctionService;
 class IIssueService;
 class MediaPicker;
@@ -60,11 +59,6 @@ public:
     static QString contentTypeFor(const QString& path);
 
     // Views (tests).
-    TextInput* titleField() const { return m_title; }
-    TextInput* descriptionField() const { return m_description; }
-    QPushButton* addPhotoButton() const { return m_addPhoto; }
-    QPushButton* submitButton() const { return m_submit; }
-    QLabel* photosHeading() const { return m_photosHeading; }
     QToolButton* severityOption(IssueSeverity severity) const;
 
 private:

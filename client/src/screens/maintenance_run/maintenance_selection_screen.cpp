@@ -593,11 +593,11 @@ QWidget* MaintenanceSelectionScreen::buildSummaryCard()
                                        "border: 1px solid #EEEEEE; }"));
     auto* column = Box::column(card, {16, 14, 16, 14}, 12);
     const QString month = QLocale(QLocale::Turkish, QLocale::Turkey).toString(FirmTime::dateOf(now()), QStringLiteral("MMMM yyyy"));
-    m_summaryTitle = AppTypography::titleSmall().withColor(AppColors::textPrimary).label(month + QStringLiteral(" Periyodik Bakım Özeti"));
-    QFont font = m_summaryTitle->font();
+    QLabel* title = AppTypography::titleSmall().withColor(AppColors::textPrimary).label(month + QStringLiteral(" Periyodik Bakım Özeti"));
+    QFont font = title->font();
     font.setBold(true);
-    m_summaryTitle->setFont(font);
-    column->addWidget(m_summaryTitle);
+    title->setFont(font);
+    column->addWidget(title);
     auto* row = new QHBoxLayout;
     row->addWidget(selectionSummaryItem(AppColors::primary, QStringLiteral("assignment"), QStringLiteral("Toplam"),
                                         QString::number(m_data.monthlyTotal)), 1);
@@ -658,8 +658,6 @@ void MaintenanceSelectionScreen::rebuildList()
         delete item;
     }
     m_cards.clear();
-    m_summaryTitle = nullptr;
-    m_endLine = nullptr;
     m_listColumn->addWidget(buildSummaryCard());
     QPointer<MaintenanceSelectionScreen> self(this);
     for (int i = 0; i < shown.size(); ++i) {
@@ -690,10 +688,10 @@ void MaintenanceSelectionScreen::rebuildList()
     if (m_isLoadingMore)
         m_listColumn->addWidget(new CircularProgress(24, AppColors::primary), 0, Qt::AlignHCenter);
     if (!m_data.hasMore && !m_data.periodic.isEmpty()) {
-        m_endLine = AppTypography::bodySmall()
-                        .withColor(AppColors::textSecondary)
-                        .label(QStringLiteral("Tüm periyodik bakımlar yüklendi"));
-        m_listColumn->addWidget(m_endLine, 0, Qt::AlignHCenter);
+        m_listColumn->addWidget(AppTypography::bodySmall()
+                                    .withColor(AppColors::textSecondary)
+                                    .label(QStringLiteral("Tüm periyodik bakımlar yüklendi")),
+                                0, Qt::AlignHCenter);
     }
     m_listColumn->addStretch(1);
     m_scroll->verticalScrollBar()->setValue(scroll);

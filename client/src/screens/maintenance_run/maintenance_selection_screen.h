@@ -77,11 +77,8 @@ public:
     // Views (tests).
     CustomSearchBar* searchBar() const { return m_search; }
     QList<ExpandableMaintenanceCard*> cards() const { return m_cards; }
-    QLabel* summaryTitle() const { return m_summaryTitle; }
     QWidget* emptyView() const { return m_emptyView; }
     QLabel* emptyTitle() const { return m_emptyTitle; }
-    QLabel* endLine() const { return m_endLine; }
-    QScrollArea* listScroll() const { return m_scroll; }
 
 protected:
     void onFirstFrame() override;
@@ -135,8 +132,6 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_listContent = nullptr;
     QVBoxLayout* m_listColumn = nullptr;
-    QLabel* m_summaryTitle = nullptr;
-    QLabel* m_endLine = nullptr;
     QWidget* m_moreRow = nullptr;
     QList<ExpandableMaintenanceCard*> m_cards;
     QString m_shownKey;

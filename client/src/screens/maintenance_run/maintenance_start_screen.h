@@ -25,7 +25,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTimer;
-class QVBoxLayout;
 class AppLifecycleSource;
 enum class AppLifecycleState;
 
@@ -56,8 +55,6 @@ public:
     QCheckBox* solvedBox(const QString& title) const { return controls().solvedBox(title); }
     QPlainTextEdit* descriptionField(const QString& title) const { return controls().descriptionField(title); }
     QPlainTextEdit* solutionField(const QString& title) const { return controls().solutionField(title); }
-    QPlainTextEdit* notesField() const { return m_notes; }
-    QPlainTextEdit* nextNotesField() const { return m_nextNotes; }
     QLineEdit* partNameField() const { return m_parts.nameField(); }
     QLineEdit* partQuantityField() const { return m_parts.quantityField(); }
     QComboBox* unitBox() const { return m_parts.unitBox(); }

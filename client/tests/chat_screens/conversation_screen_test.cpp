@@ -13,7 +13,7 @@
 #include "support/manual_timers.h"
 #include "support/one_file_picker.h"
 #include "support/test_photos.h"
-#include "support/widget_finders.h"
+#include "support/named_controls.h"
 #include "utils/app_exception.h"
 
 #include <QFile>
@@ -88,11 +88,7 @@ struct ConversationWorld : ChatWorld {
 
 // The conversation's controls by their names, shown or not: the tests check
 // which of them are shown.
-template <typename W>
-W* named(const auto& screen, const char* name)
-{
-    return screen->template findChild<W*>(name);
-}
+using test::named;
 QPlainTextEdit* input(const auto& s) { return named<QPlainTextEdit>(s, "chatInput"); }
 IconButton* sendButton(const auto& s) { return named<IconButton>(s, "chatSend"); }
 IconButton* attachButton(const auto& s) { return named<IconButton>(s, "chatAttach"); }
@@ -102,7 +98,7 @@ QLabel* headerTitle(const auto& s) { return named<QLabel>(s, "chatHeaderTitle");
 QLabel* headerAvatar(const auto& s) { return named<QLabel>(s, "chatHeaderAvatar"); }
 QLabel* emptyLabel(const auto& s) { return named<QLabel>(s, "chatEmpty"); }
 // A removed clip's row is hidden at once and deleted later.
-QWidget* previewRow(const auto& s) { return test::shownChild<QWidget>(&*s, "audioPreviewRow"); }
+QWidget* previewRow(const auto& s) { return test::shown<QWidget>(s, "audioPreviewRow"); }
 
 } // namespace
 

@@ -16,7 +16,7 @@
 #include "screens/reports/technician_report_rules.h"
 #include "screens/reports/technician_report_screen.h"
 #include "support/picture_checks.h"
-#include "support/widget_finders.h"
+#include "support/named_controls.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "widgets/app_bars.h"
@@ -123,11 +123,7 @@ struct ReportWorld : HomeWorld {
 };
 
 // The report's controls as the manager finds them; none while not shown.
-template <typename W>
-W* shown(const auto& screen, const char* name)
-{
-    return test::shownChild<W>(&*screen, name);
-}
+using test::shown;
 QPushButton* generateButton(const auto& s) { return shown<QPushButton>(s, "reportGenerateButton"); }
 QPushButton* fetchButton(const auto& s) { return shown<QPushButton>(s, "reportFetchButton"); }
 QPushButton* periodButton(const auto& s) { return shown<QPushButton>(s, "reportPeriodButton"); }

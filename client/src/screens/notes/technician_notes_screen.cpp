@@ -338,13 +338,11 @@ void TechnicianNotesScreen::showFilterDialog()
     status->setCurrentIndex(int(m_filter.status));
     auto* priority = new QComboBox;
     priority->addItem(QStringLiteral("Tümü"), -1);
-    for (int i = 0; i <= int(TechnicianNotePriority::urgent); ++i)
-        priority->addItem(TechnicianNotePriorityExtension::label(TechnicianNotePriority(i)), i);
+    NoteKit::addPriorities(priority);
     priority->setCurrentIndex(m_filter.priority ? int(*m_filter.priority) + 1 : 0);
     auto* category = new QComboBox;
     category->addItem(QStringLiteral("Tümü"), -1);
-    for (int i = 0; i <= int(TechnicianNoteCategory::reminder); ++i)
-        category->addItem(TechnicianNoteCategoryExtension::label(TechnicianNoteCategory(i)), i);
+    NoteKit::addCategories(category);
     category->setCurrentIndex(m_filter.category ? int(*m_filter.category) + 1 : 0);
     auto* type = new QComboBox;
     type->addItem(QStringLiteral("Tümü"), -1);

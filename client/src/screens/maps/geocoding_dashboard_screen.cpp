@@ -8,6 +8,7 @@
 #include "components/icon_widgets.h"
 #include "components/list_screen.h"
 #include "components/loading_indicators.h"
+#include "components/row_cards.h"
 #include "components/snack_bar.h"
 #include "layouts/page_scaffold.h"
 #include "theme/app_colors.h"
@@ -483,14 +484,9 @@ void GeocodingDashboardScreen::buildMobile(QWidget*)
     m_mobileModel = new RowCardModel<Building>([](const Building& b) { return b.id; }, this);
     m_mobileList = new CardGridView({.cardHeight = 96, .columns = 1, .wideColumns = 1}, m_mobileModel);
     m_mobileList->setObjectName(QStringLiteral("geocodingCards"));
-    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Building* b = m_mobileModel->rowAt(row))
-            paintGeoCard(p, card, *b);
-    });
-    connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Building* b = m_mobileModel->rowAt(row))
-            openDetail(*b);
-    });
+    RowCards::paint<Building>(m_mobileList, m_mobileModel,
+                              [this](QPainter* p, const QRect& card, const Building& b) { paintGeoCard(p, card, b); });
+    RowCards::open<Building>(m_mobileList, m_mobileModel, this, [this](const Building& b) { openDetail(b); });
     m_list->setMobileList(m_mobileList);
     connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { m_data->onSearchChanged(text); });
 }

@@ -64,13 +64,11 @@ CreateNoteScreen::CreateNoteScreen(QString technicianId, std::optional<Technicia
     setObjectName(QStringLiteral("createNoteScreen"));
     auto* bar = new CustomAppBar({.title = isEditing() ? QStringLiteral("Notu Düzenle") : QStringLiteral("Yeni Not Oluştur")});
 
-    m_stack = new QStackedWidget;
-    m_stack->addWidget(NoteKit::loadingView());
-    const NoteKit::FailureView failure =
-        NoteKit::failureView(QStringLiteral("noteLoadError"), QStringLiteral("noteRetry"), QStringLiteral("Tekrar Dene"), false);
-    m_loadErrorLabel = failure.message;
-    startsRequest(failure.retry, [this] { return loadData(); });
-    m_stack->addWidget(failure.view);
+    const NoteKit::LoadStack load =
+        NoteKit::loadStack(QStringLiteral("noteLoadError"), QStringLiteral("noteRetry"), QStringLiteral("Tekrar Dene"), false);
+    m_stack = load.stack;
+    m_loadErrorLabel = load.message;
+    startsRequest(load.retry, [this] { return loadData(); });
 
     // the form
     auto* form = new QWidget;

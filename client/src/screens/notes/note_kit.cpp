@@ -756,6 +756,15 @@ FailureView failureView(const QString& messageName, const QString& retryName, co
     return f;
 }
 
+LoadStack loadStack(const QString& messageName, const QString& retryName, const QString& retryText, bool redMessage)
+{
+    auto* stack = new QStackedWidget;
+    stack->addWidget(loadingView());
+    const FailureView failure = failureView(messageName, retryName, retryText, redMessage);
+    stack->addWidget(failure.view);
+    return {stack, failure.message, failure.retry};
+}
+
 void showLoadPage(QStackedWidget* stack, QLabel* failure, bool loading, const QString& error)
 {
     if (loading) {

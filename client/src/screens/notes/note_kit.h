@@ -241,6 +241,14 @@ struct FailureView {
 };
 FailureView failureView(const QString& messageName, const QString& retryName, const QString& retryText,
                         bool redMessage);
+// A load stack's first two pages, the spinner and that failure, with the
+// failure's message and retry button; the content goes third.
+struct LoadStack {
+    QStackedWidget* stack = nullptr;
+    QLabel* message = nullptr;
+    QPushButton* retry = nullptr;
+};
+LoadStack loadStack(const QString& messageName, const QString& retryName, const QString& retryText, bool redMessage);
 // A load stack of those two pages and the content: the spinner while
 // loading, else the failure with its text, else the content.
 void showLoadPage(QStackedWidget* stack, QLabel* failure, bool loading, const QString& error);

@@ -365,7 +365,6 @@ void GeocodingDashboardScreen::buildDesktop(QWidget*)
 QWidget* GeocodingDashboardScreen::buildStatisticsCard()
 {
     QFrame* card = geoWhiteCard(QStringLiteral("geocodingStatistics"));
-    m_statsCard = card;
     auto* column = Box::column(card, {20, 16, 20, 18}, 14);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
@@ -373,13 +372,13 @@ QWidget* GeocodingDashboardScreen::buildStatisticsCard()
     header->addWidget(
         AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(QStringLiteral("Koordinat Özeti")));
     header->addStretch(1);
-    m_qrButton = geoOutlinedButton(QStringLiteral("QR Mesafe Ayarı"), QStringLiteral("qr_code"),
-                                   QStringLiteral("qrDistanceButton"));
-    connect(m_qrButton, &QPushButton::clicked, this, [this] { showQrDistanceSettingsDialog(); });
-    header->addWidget(m_qrButton);
-    m_dataButton = geoOutlinedButton(QStringLiteral("Veri Ayarları"), QStringLiteral("settings"),
-                                     QStringLiteral("dataSettingsButton"));
-    auto* menu = new QMenu(m_dataButton);
+    QPushButton* qrDistance = geoOutlinedButton(QStringLiteral("QR Mesafe Ayarı"), QStringLiteral("qr_code"),
+                                                QStringLiteral("qrDistanceButton"));
+    connect(qrDistance, &QPushButton::clicked, this, [this] { showQrDistanceSettingsDialog(); });
+    header->addWidget(qrDistance);
+    QPushButton* dataSettings = geoOutlinedButton(QStringLiteral("Veri Ayarları"), QStringLiteral("settings"),
+                                                  QStringLiteral("dataSettingsButton"));
+    auto* menu = new QMenu(dataSettings);
     menu->setObjectName(QStringLiteral("geocodingDataMenu"));
     const QList<std::pair<QString, QString>> entries{{QStringLiteral("bulk_geocoding"), QStringLiteral("Toplu Geocoding")},
                                                      {QStringLiteral("clear_cache"), QStringLiteral("Cache Temizle")},
@@ -390,8 +389,8 @@ QWidget* GeocodingDashboardScreen::buildStatisticsCard()
         connect(action, &QAction::triggered, this,
                 [this, value] { QCoro::connect(handleMenuAction(value), this, [] {}); });
     }
-    m_dataButton->setMenu(menu);
-    header->addWidget(m_dataButton);
+    dataSettings->setMenu(menu);
+    header->addWidget(dataSettings);
     m_statsSpinner = new CircularProgress(16, AppColors::primary);
     header->addWidget(m_statsSpinner);
     column->addLayout(header);

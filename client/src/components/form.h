@@ -45,6 +45,13 @@ public:
 
     void add(FormInput* field);
     FormInput* field(const QString& key) const;
+    // The field of that key as its own kind, so a screen keeps its fields in
+    // the form instead of a member each; nullptr when it is of another kind.
+    template <typename Field>
+    Field* field(const QString& key) const
+    {
+        return qobject_cast<Field*>(field(key));
+    }
     const QList<QPointer<FormInput>>& fields() const { return m_fields; }
 
     // Every field's value by its key.

@@ -13,6 +13,7 @@
 #include "support/manual_timers.h"
 #include "support/one_file_picker.h"
 #include "support/test_photos.h"
+#include "support/named_controls.h"
 #include "utils/app_exception.h"
 
 #include <QFile>
@@ -85,6 +86,20 @@ struct ConversationWorld : ChatWorld {
     }
 };
 
+// The conversation's controls by their names, shown or not: the tests check
+// which of them are shown.
+using test::named;
+QPlainTextEdit* input(const auto& s) { return named<QPlainTextEdit>(s, "chatInput"); }
+IconButton* sendButton(const auto& s) { return named<IconButton>(s, "chatSend"); }
+IconButton* attachButton(const auto& s) { return named<IconButton>(s, "chatAttach"); }
+IconButton* phoneButton(const auto& s) { return named<IconButton>(s, "chatPhone"); }
+VoiceRecordButton* recordButton(const auto& s) { return named<VoiceRecordButton>(s, "chatRecord"); }
+QLabel* headerTitle(const auto& s) { return named<QLabel>(s, "chatHeaderTitle"); }
+QLabel* headerAvatar(const auto& s) { return named<QLabel>(s, "chatHeaderAvatar"); }
+QLabel* emptyLabel(const auto& s) { return named<QLabel>(s, "chatEmpty"); }
+// A removed clip's row is hidden at once and deleted later.
+QWidget* previewRow(const auto& s) { return test::shown<QWidget>(s, "audioPreviewRow"); }
+
 } // namespace
 
 TEST(ConversationScreen, AnEmptyConversationEndsItsLoadingAndAMessageSentShowsFromTheStream)
@@ -96,27 +111,27 @@ TEST(ConversationScreen, AnEmptyConversationEndsItsLoadingAndAMessageSentShowsFr
     auto screen = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
 
     // The given name shows at once; the record's phone comes later.
-    EXPECT_EQ(screen->headerTitle()->toolTip(), "Ayşe Kaya");
-    EXPECT_EQ(screen->headerAvatar()->text(), "A");
+    EXPECT_EQ(headerTitle(screen)->toolTip(), "Ayşe Kaya");
+    EXPECT_EQ(headerAvatar(screen)->text(), "A");
     // No messages: the spinner ends in "Henüz mesaj yok".
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
-    EXPECT_TRUE(screen->emptyLabel()->isVisible());
+    EXPECT_TRUE(emptyLabel(screen)->isVisible());
     // The input has room for a whole line of its text.
-    EXPECT_GE(screen->input()->viewport()->height(), screen->input()->fontMetrics().height());
+    EXPECT_GE(input(screen)->viewport()->height(), input(screen)->fontMetrics().height());
     shot(screen.get(), "chat_conversation_empty_mobile.png");
 
     // Only spaces send nothing and show no send button.
-    screen->input()->insertPlainText("   ");
+    input(screen)->insertPlainText("   ");
     EXPECT_FALSE(screen->hasText());
-    EXPECT_FALSE(screen->sendButton()->isVisible());
+    EXPECT_FALSE(sendButton(screen)->isVisible());
     screen->sendMessage();
-    screen->input()->clear();
+    input(screen)->clear();
 
-    screen->input()->insertPlainText("Merhaba, asansör çalışıyor mu?");
-    EXPECT_TRUE(screen->sendButton()->isVisible());
-    EXPECT_FALSE(screen->recordButton()->isVisible());
-    screen->sendButton()->click();
-    EXPECT_TRUE(screen->input()->toPlainText().isEmpty());
+    input(screen)->insertPlainText("Merhaba, asansör çalışıyor mu?");
+    EXPECT_TRUE(sendButton(screen)->isVisible());
+    EXPECT_FALSE(recordButton(screen)->isVisible());
+    sendButton(screen)->click();
+    EXPECT_TRUE(input(screen)->toPlainText().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return screen->messages().size() == 1; }));
     EXPECT_EQ(w.sqlText("SELECT content FROM public.chat_messages WHERE conversation_id = $1::uuid", {id.toUtf8()}),
               "Merhaba, asansör çalışıyor mu?");
@@ -152,12 +167,12 @@ TEST(ConversationScreen, ARefusedSendGoesBackIntoTheInputAndIsNeverSentTwice)
     });
     auto screen = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
-    screen->input()->insertPlainText("Kaybolmasın");
+    input(screen)->insertPlainText("Kaybolmasın");
     screen->sendMessage();
     ASSERT_TRUE(waitUntil([&] { return !screen->isSending(); }));
     EXPECT_TRUE(snackText(screen.get()).startsWith("Mesaj gönderilemedi: ")) << snackText(screen.get()).toStdString();
     EXPECT_FALSE(snackText(screen.get()).contains("Exception")) << snackText(screen.get()).toStdString();
-    EXPECT_EQ(screen->input()->toPlainText(), "Kaybolmasın");
+    EXPECT_EQ(input(screen)->toPlainText(), "Kaybolmasın");
     EXPECT_EQ(w.chat().offlineQueue().storedItems().size(), 0);
     EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_messages WHERE conversation_id = $1::uuid", {id.toUtf8()}), "0");
 }
@@ -177,7 +192,7 @@ TEST(ConversationScreen, AGroupShowsSenderNamesAndTheTypingOfOthers)
 
     auto screen = w.open({id, "Saha Ekibi", std::nullopt, std::nullopt, true});
     ASSERT_TRUE(waitUntil([&] { return screen->messages().size() == 2; }));
-    EXPECT_FALSE(screen->phoneButton()->isVisible());
+    EXPECT_FALSE(phoneButton(screen)->isVisible());
     ASSERT_TRUE(waitUntil([&] { return screen->participantNames().size() == 2; }));
     ASSERT_TRUE(waitUntil([&] {
         const auto rows = screen->rows();
@@ -201,7 +216,7 @@ TEST(ConversationScreen, AGroupShowsSenderNamesAndTheTypingOfOthers)
     ASSERT_TRUE(waitUntil([&] { return !screen->shouldShowTypingIndicator(); }));
     // A keystroke of the user's own hides the other side's typing.
     w.b.registry.get<PresenceService>().getTypingStream().add(typing);
-    QTest::keyClicks(screen->input(), "a");
+    QTest::keyClicks(input(screen), "a");
     EXPECT_TRUE(screen->isTyping());
     EXPECT_FALSE(screen->shouldShowTypingIndicator());
     EXPECT_TRUE(screen->typingTimer()->isActive());
@@ -216,7 +231,7 @@ TEST(ConversationScreen, AVoiceClipWaitsAsPendingThenGoesOutAsAnAudioMessage)
     auto screen = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
 
-    VoiceRecordButton* button = screen->recordButton();
+    VoiceRecordButton* button = recordButton(screen);
     // A release before the first second hands nothing over.
     button->pressStarted();
     ASSERT_TRUE(waitUntil([&] { return button->isRecording(); }));
@@ -232,7 +247,7 @@ TEST(ConversationScreen, AVoiceClipWaitsAsPendingThenGoesOutAsAnAudioMessage)
     button->pressEnded();
     ASSERT_TRUE(waitUntil([&] { return screen->pendingAudioPath().has_value(); }));
     EXPECT_EQ(screen->pendingAudioDuration(), 2);
-    EXPECT_TRUE(screen->previewRow()->isVisible());
+    EXPECT_TRUE(previewRow(screen)->isVisible());
     shot(screen.get(), "chat_voice_preview_mobile.png");
     const QString path = *screen->pendingAudioPath();
 
@@ -243,7 +258,7 @@ TEST(ConversationScreen, AVoiceClipWaitsAsPendingThenGoesOutAsAnAudioMessage)
     ASSERT_TRUE(waitUntil([&] { return !screen->isSending(); }));
     EXPECT_EQ(snackText(screen.get()), "Ses kaydı gönderilemedi: Ses kaydı okunamadı");
     EXPECT_EQ(screen->pendingAudioPath(), path);
-    EXPECT_TRUE(screen->previewRow()->isVisible());
+    EXPECT_TRUE(previewRow(screen)->isVisible());
     // No microphone: recording reports it.
     SampleRecorder::failStart = true;
     auto again = std::make_unique<VoiceRecordButton>([](const QString&, int) {}, screen.get());
@@ -262,7 +277,7 @@ TEST(ConversationScreen, TheDesktopFormRegistersThePhoneActionOnlyForOneToOne)
     {
         auto screen = w.open({id, "Mehmet Usta", tech.user.id, QString("Mehmet Usta"), false}, true);
         ASSERT_TRUE(waitUntil([&] { return w.routes.hasChatPhoneCall(); }));
-        EXPECT_EQ(screen->headerTitle(), nullptr); // the page header shows title and phone
+        EXPECT_EQ(headerTitle(screen), nullptr); // the page header shows title and phone
         ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
         shot(screen.get(), "chat_conversation_desktop.png");
         screen->leave();
@@ -302,9 +317,9 @@ TEST(ConversationScreen, APendingClipGoesOutAsAnAudioMessage)
     ASSERT_TRUE(waitUntil([&] { return player->isInitialized(); }));
     EXPECT_TRUE(QFile::exists(player->localPath()));
     // The input row is back, ready for the next clip.
-    EXPECT_EQ(screen->previewRow(), nullptr);
-    EXPECT_TRUE(screen->recordButton()->isVisible());
-    EXPECT_TRUE(screen->recordButton()->micButton()->isEnabled());
+    EXPECT_EQ(previewRow(screen), nullptr);
+    EXPECT_TRUE(recordButton(screen)->isVisible());
+    EXPECT_TRUE(recordButton(screen)->micButton()->isEnabled());
     shot(screen.get(), "chat_voice_message_mobile.png");
 }
 
@@ -328,7 +343,7 @@ TEST(ConversationScreen, APhotoFromTheGalleryGoesOutAsAnImageMessage)
     EXPECT_EQ(w.sqlText("SELECT message_type || ' ' || file_name FROM public.chat_messages WHERE conversation_id = $1::uuid",
                         {id.toUtf8()}),
               "image kabin.png");
-    EXPECT_TRUE(screen->attachButton()->isEnabled());
+    EXPECT_TRUE(attachButton(screen)->isEnabled());
 }
 
 // A text, a photo and a voice clip each sent and the screen closed at once,
@@ -353,7 +368,7 @@ TEST(ConversationScreen, WhatWasSentGoesOutWhenTheScreenIsClosedAtOnce)
         const char* stored;  // message_type, file name or content
     };
     const std::vector<Send> sends{
-        {"text", [](ModernChatScreen* s) { s->input()->insertPlainText("Kapı kilidi değişti"); s->sendMessage(); },
+        {"text", [](ModernChatScreen* s) { input(s)->insertPlainText("Kapı kilidi değişti"); s->sendMessage(); },
          "text Kapı kilidi değişti"},
         {"photo", [](ModernChatScreen* s) { s->chooseFileOption("Galeri"); }, "image kapi.png"},
         {"voice", [&](ModernChatScreen* s) {
@@ -404,16 +419,16 @@ TEST(ConversationScreen, TextsAndAPhotoSentWithoutTheBackendWaitAndGoOutOnceInOr
     ASSERT_TRUE(waitUntil([&] { return screen->messages().size() == 1; }));
 
     w.b.server.stop();
-    screen->input()->insertPlainText("Birinci mesaj");
+    input(screen)->insertPlainText("Birinci mesaj");
     screen->sendMessage();
     ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 1 && !screen->isSending(); }));
     screen->chooseFileOption("Galeri");
     ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 2; }));
-    screen->input()->insertPlainText("Üçüncü mesaj");
+    input(screen)->insertPlainText("Üçüncü mesaj");
     screen->sendMessage();
     ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 3 && !screen->isSending(); }));
     EXPECT_EQ(snackText(screen.get()), QString()); // nothing failed
-    EXPECT_TRUE(screen->input()->toPlainText().isEmpty());
+    EXPECT_TRUE(input(screen)->toPlainText().isEmpty());
     const QList<WaitingMessageItem*> waiting = screen->waitingRows();
     ASSERT_TRUE(waiting[0]->textLabel());
     EXPECT_EQ(waiting[0]->textLabel()->text(), "Birinci mesaj");

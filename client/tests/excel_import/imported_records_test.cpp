@@ -16,6 +16,7 @@
 #include "services/building_service.h"
 #include "services/bulk_import_service.h"
 #include "services/interfaces/i_building_service.h"
+#include "support/widget_finders.h"
 #include "utils/city_data_helper.h"
 #include "utils/firm_time.h"
 #include "support/widget_finders.h"
@@ -146,11 +147,11 @@ TEST(ImportedRecords, TheReportCountsTheImportedContractsApartAndTheDashboardThe
     report->resize(1500, 1000);
     report->show();
     ASSERT_TRUE(waitUntil([&] { return !report->isLoading(); }));
-    QTest::mouseClick(report->generateButton(), Qt::LeftButton);
+    QTest::mouseClick(test::shownChild<QPushButton>(report.get(), "reportGenerateButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !report->isGenerating() && !report->isLoadingReports() && !report->reports().isEmpty(); },
                           60000));
     QWidget* card = nullptr;
-    for (QWidget* c : report->contentView()->findChildren<QWidget*>("reportCard"))
+    for (QWidget* c : report->findChildren<QWidget*>("reportCard"))
         if (c->property("technicianName").toString() == "Burak Şahin")
             card = c;
     ASSERT_TRUE(card);

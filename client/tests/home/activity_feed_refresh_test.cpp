@@ -6,6 +6,7 @@
 #include "components/pull_to_refresh.h"
 #include "screens/home/recent_activities_screen.h"
 #include "services/manager_notification_service.h"
+#include "support/widget_finders.h"
 
 using namespace home_test;
 
@@ -20,7 +21,7 @@ TEST(ActivityFeedPage, TheAppBarRefreshAndThePullLoadTheFirstPageAgain)
     ASSERT_TRUE(waitUntil([&] { return !page.isLoading(); }));
     const auto calls = [&] { return w.b.server.functionCalls("manager-operations", "getFilteredActivities"); };
     ASSERT_GE(calls().size(), 1);
-    QWidget* refresh = page.refreshAction();
+    auto* refresh = test::shownChild<QWidget>(&page, "appBarRefresh");
     ASSERT_TRUE(refresh);
     ASSERT_TRUE(refresh->isVisible());
     PullToRefresh* pull = PullToRefresh::of(page.listView()->mobileList());

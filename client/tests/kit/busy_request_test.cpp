@@ -29,6 +29,7 @@
 #include "services/notification_service.h"
 #include "services/user_settings_service.h"
 #include "support/held_replies.h"
+#include "support/widget_finders.h"
 #include "widgets/elevator_maintenance_toggle_dialog.h"
 #include "widgets/elevator_photos_section.h"
 #include "widgets/elevator_price_update_dialog.h"
@@ -255,7 +256,7 @@ TEST(BusyRequest, ASecondTapWhileTheAnswerIsHeldSendsNothing)
              screen->resize(1200, 900);
              screen->show();
              uitest::waitUntil([screen] { return !screen->isBusy() && screen->hasRecord(); });
-             screen->phoneField()->setText(QStringLiteral("0216 555 44 33"));
+             test::shownChild<FormTextField>(screen, "contactPhone")->setText(QStringLiteral("0216 555 44 33"));
              return Opened{screen, screen->saveButton()};
          }},
         {"elevator photo: upload", "manager",

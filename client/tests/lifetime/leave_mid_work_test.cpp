@@ -8,6 +8,7 @@
 #include "components/form_fields.h"
 #include "components/icon_widgets.h"
 #include "components/progress_dialog.h"
+#include "components/toggle_switch.h"
 #include "documents/document_assets.h"
 #include "layouts/desktop_sidebar.h"
 #include "layouts/master_desktop_layout.h"
@@ -70,14 +71,14 @@ TEST(LeavingMidWork, ANotificationSentThenAllModulesStillReachesTheTechnicianAnd
         return screen && !screen->isBusy() && !screen->technicians().isEmpty();
     }));
     const QString chosen = screen->technicians().first().id;
-    screen->setSendToAll(false);
-    QComboBox* box = screen->technicianField()->comboBox();
+    QTest::mouseClick(test::shownChild<ToggleSwitch>(screen, "sendToAll"), Qt::LeftButton);
+    QComboBox* box = test::shownChild<EnumDropdown>(screen, "sendTechnician")->comboBox();
     box->setCurrentIndex(box->findData(chosen));
-    screen->titleField()->setText("Ayrılırken");
-    screen->messageField()->setText("Gönderim sürerken ekrandan çıkıldı");
+    test::shownChild<TextInput>(screen, "sendTitle")->setText("Ayrılırken");
+    test::shownChild<TextInput>(screen, "sendMessage")->setText("Gönderim sürerken ekrandan çıkıldı");
 
     w.hold();
-    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    QTest::mouseClick(test::buttonNamed(screen, "Bildirimi Gönder"), Qt::LeftButton);
     ASSERT_TRUE(w.heldAny());
     QPointer<QWidget> sent(screen);
     QTest::mouseClick(frame.sidebar()->entry("Tüm Modüller"), Qt::LeftButton);

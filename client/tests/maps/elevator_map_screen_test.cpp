@@ -3,6 +3,7 @@
 // technicians, their filters, search, counters, technician positions (live),
 // building dialogs and routes; and the tile map's grid without a tile server.
 #include "support/local_tile_server.h"
+#include "support/named_controls.h"
 #include "home/home_world.h"
 
 #include "components/app_dialog.h"
@@ -147,7 +148,7 @@ TEST(ElevatorMapScreen, TheManagersDesktopMapDrawsConfirmedBuildingsTechniciansA
     EXPECT_EQ(s->currentView(), 2);
     // the default status filter hides inactive buildings; the load keeps them
     EXPECT_EQ(s->filteredMarkers().size(), w.confirmedActive());
-    EXPECT_EQ(s->buildingCounter()->text(), QString::number(w.confirmedActive()));
+    EXPECT_EQ(test::named<QLabel>(s, "mapBuildingCount")->text(), QString::number(w.confirmedActive()));
     ASSERT_TRUE(waitUntil([&] { return s->technicianMarkers().size() == 3; }));
     EXPECT_TRUE(s->isSubscribed());
     EXPECT_TRUE(s->technicianCounter()->isVisible());
@@ -168,7 +169,7 @@ TEST(ElevatorMapScreen, TheManagersDesktopMapDrawsConfirmedBuildingsTechniciansA
     s->toggleFilterPanel();
     w.shot(s.get(), "elevator_map_desktop.png");
     s->toggleSearch();
-    s->searchField()->setText("MODA");
+    test::named<QLineEdit>(s, "mapSearchField")->setText("MODA");
     ASSERT_EQ(s->searchResults().size(), 1);
     EXPECT_EQ(s->searchResults().first().id, kModa);
     w.shot(s.get(), "elevator_map_desktop_search.png");
@@ -218,30 +219,30 @@ TEST(ElevatorMapScreen, FiltersNarrowTheDrawnBuildingsAndTheBadgeCountsThem)
     for (const BuildingMapMarker& m : s->filteredMarkers())
         inDistrict += m.district == district;
     ASSERT_FALSE(district.isEmpty());
-    chooseData(s->districtBox(), district);
+    chooseData(test::named<QComboBox>(s, "mapDistrictBox"), district);
     EXPECT_EQ(s->filteredMarkers().size(), inDistrict);
-    EXPECT_EQ(s->filterBadge()->text(), "1");
+    EXPECT_EQ(test::named<QLabel>(s, "mapFilterBadge")->text(), "1");
     // the search follows the filters on the desktop
     s->toggleSearch();
-    s->searchField()->setText("a");
+    test::named<QLineEdit>(s, "mapSearchField")->setText("a");
     for (const BuildingMapMarker& m : s->searchResults())
         EXPECT_EQ(m.district, district);
 
-    chooseData(s->statusBox(), int(BuildingMapRules::BuildingStatusFilter::all));
-    EXPECT_EQ(s->filterBadge()->text(), "2");
+    chooseData(test::named<QComboBox>(s, "mapStatusBox"), int(BuildingMapRules::BuildingStatusFilter::all));
+    EXPECT_EQ(test::named<QLabel>(s, "mapFilterBadge")->text(), "2");
     s->setShowTechnicians(false);
-    EXPECT_EQ(s->filterBadge()->text(), "3");
+    EXPECT_EQ(test::named<QLabel>(s, "mapFilterBadge")->text(), "3");
     EXPECT_FALSE(s->technicianCounter()->isVisible());
 
     // "Filtreleri Temizle" leaves the status at active; the card stays open
     s->findChild<QPushButton*>("mapClearFilters")->click();
     EXPECT_TRUE(s->filterBody()->isVisible());
-    EXPECT_FALSE(s->filterBadge()->isVisible());
+    EXPECT_FALSE(test::named<QLabel>(s, "mapFilterBadge")->isVisible());
     EXPECT_EQ(s->filteredMarkers().size(), w.confirmedActive());
     EXPECT_LE(s->filteredMarkers().size(), all);
 
     // no inactive building: the empty view replaces the map
-    chooseData(s->statusBox(), int(BuildingMapRules::BuildingStatusFilter::inactive));
+    chooseData(test::named<QComboBox>(s, "mapStatusBox"), int(BuildingMapRules::BuildingStatusFilter::inactive));
     EXPECT_EQ(s->currentView(), 1);
     w.shot(s.get(), "elevator_map_desktop_empty.png");
     s->findChild<QPushButton*>("mapReloadButton")->click();

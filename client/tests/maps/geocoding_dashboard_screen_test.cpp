@@ -16,6 +16,7 @@
 #include "screens/maps/geocoding_dashboard_screen.h"
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
+#include "support/named_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -184,16 +185,16 @@ TEST(GeocodingDashboardScreen, TheSmallScreenListsEveryBuildingAsACardByItsCoord
     const int total = int(w.count("SELECT count(*) FROM public.buildings"));
     // the small screen shows them all: the 50-row page is the desktop table's
     EXPECT_EQ(s->mobileModel()->itemCount(), total);
-    EXPECT_EQ(s->mobileStatus()->shownText(), "Tümü");
-    EXPECT_EQ(s->mobileSort()->shownText(), "Sıralama");
+    EXPECT_EQ(test::named<CommonFilterDropdown>(s, "geocodingStatus")->shownText(), "Tümü");
+    EXPECT_EQ(test::named<CommonFilterDropdown>(s, "geocodingSort")->shownText(), "Sıralama");
     DashWorld::shot(nav.get(), "geocoding_dashboard_mobile.png");
 
     // a latitude alone and a confirmation without coordinates both wait
-    s->mobileStatus()->choose(int(GeocodingFilter::pending));
+    test::named<CommonFilterDropdown>(s, "geocodingStatus")->choose(int(GeocodingFilter::pending));
     ASSERT_TRUE(waitUntil([&] { return DashWorld::idle(*s) && s->mobileModel()->itemCount() == 1; }));
     EXPECT_EQ(s->mobileModel()->row(0).name, "Onaylı Konumsuz");
-    EXPECT_EQ(s->mobileStatus()->shownText(), "Bekleyen");
-    s->mobileStatus()->choose(int(GeocodingFilter::all));
+    EXPECT_EQ(test::named<CommonFilterDropdown>(s, "geocodingStatus")->shownText(), "Bekleyen");
+    test::named<CommonFilterDropdown>(s, "geocodingStatus")->choose(int(GeocodingFilter::all));
     ASSERT_TRUE(waitUntil([&] { return DashWorld::idle(*s) && s->mobileModel()->itemCount() == total; }));
 
     // the search narrows after its pause, without asking the backend
@@ -473,7 +474,7 @@ TEST(GeocodingDashboardScreen, TheQrDistanceDialogSavesTheChosenStop)
     const int stored = int(w.count("SELECT (value #>> '{}')::int FROM public.system_configurations "
                                    "WHERE key = 'qr_location_max_distance_meters'"));
     EXPECT_EQ(s->data().qrLocationMaxDistance(), stored);
-    s->qrButton()->click();
+    test::buttonNamed(&*s, "QR Mesafe Ayarı")->click();
     AppDialog* d = DashWorld::dialogNamed("qrDistanceDialog");
     ASSERT_TRUE(d);
     auto* slider = d->findChild<QSlider*>("qrDistanceSlider");
@@ -494,7 +495,7 @@ TEST(GeocodingDashboardScreen, TheQrDistanceDialogSavesTheChosenStop)
               "300");
     // the data menu holds the three whole-table tools
     QStringList entries;
-    for (QAction* a : s->dataButton()->menu()->actions())
+    for (QAction* a : qobject_cast<QPushButton*>(test::buttonNamed(&*s, "Veri Ayarları"))->menu()->actions())
         entries.append(a->text());
     EXPECT_EQ(entries, (QStringList{"Toplu Geocoding", "Cache Temizle", "Verileri Sıfırla"}));
 }

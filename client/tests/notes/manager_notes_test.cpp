@@ -261,11 +261,11 @@ TEST(ManagerNoteAssignment, GivesNotesToOneOrSeveralTechnicians)
     ASSERT_FALSE(form->technicians().isEmpty());
 
     // checks before anything is sent
-    form->titleField()->setText("  ");
+    titleField(form, "assignTitle")->setText("  ");
     test::waitFor(form->submit());
-    EXPECT_TRUE(form->titleError()->isVisibleTo(form));
-    EXPECT_TRUE(form->technicianError()->isVisibleTo(form));
-    EXPECT_EQ(form->technicianError()->text(), "Lütfen bir teknisyen seçin");
+    EXPECT_TRUE(lineNamed(form, "assignTitleError")->isVisibleTo(form));
+    EXPECT_TRUE(lineNamed(form, "assignTechnicianError")->isVisibleTo(form));
+    EXPECT_EQ(lineNamed(form, "assignTechnicianError")->text(), "Lütfen bir teknisyen seçin");
     EXPECT_EQ(w.b.calls("technician-notes-operations", "createNote"), 0);
 
     // several technicians, then back to one: the first stays
@@ -284,10 +284,10 @@ TEST(ManagerNoteAssignment, GivesNotesToOneOrSeveralTechnicians)
     form->chooseBuilding(building);
     ASSERT_FALSE(form->buildingElevators().isEmpty());
     form->chooseElevator(form->buildingElevators().first().id);
-    form->titleField()->setText(" Kapı kontrolü ");
-    form->contentField()->setPlainText("   ");
-    form->agenda()->setAgenda(true);
-    form->agenda()->setAllDay(true);
+    titleField(form, "assignTitle")->setText(" Kapı kontrolü ");
+    test::named<QPlainTextEdit>(form, "assignContent")->setPlainText("   ");
+    agendaOf(form)->setAgenda(true);
+    agendaOf(form)->setAllDay(true);
     w.shot(&w.navigator, "note_assignment_small.png");
     const QJsonObject data = form->noteData();
     EXPECT_TRUE(data["content"].isNull());
@@ -307,7 +307,7 @@ TEST(ManagerNoteAssignment, GivesNotesToOneOrSeveralTechnicians)
     waitUntil([&] { return !bulk->isLoading(); });
     bulk->setSeveralMode(true);
     bulk->setSelected({w.otherTechId});
-    bulk->titleField()->setText("Toplu not");
+    titleField(bulk, "assignTitle")->setText("Toplu not");
     w.b.server.faults().failAction("technician-notes-operations", "createBulkNotes", "", 200);
     test::waitFor(bulk->submit());
     EXPECT_EQ(w.snack(bulk), "Bulk assignment hatası: Not atanamadı");
@@ -321,7 +321,7 @@ TEST(ManagerNoteAssignment, GivesNotesToOneOrSeveralTechnicians)
     ManagerNoteAssignmentScreen nobody(w.deps(false), ScreenContext::page(&w.b.registry));
     waitUntil([&] { return !nobody.isLoading(); });
     nobody.setSelected({w.techId});
-    nobody.titleField()->setText("Kimsiz");
+    titleField(&nobody, "assignTitle")->setText("Kimsiz");
     test::waitFor(nobody.submit());
     EXPECT_EQ(w.count("SELECT count(*) FROM public.technician_notes WHERE title = 'Kimsiz'"), 0);
 

@@ -9,11 +9,21 @@
 #include "navigation/navigation_record.h"
 #include "screens/notes/create_note_screen.h"
 #include "screens/notes/note_detail_screen.h"
+#include "screens/notes/note_kit.h"
 #include "services/edge_function_service.h"
+#include "support/named_controls.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 
 namespace notes_test {
+
+// The note forms' controls by their names, shown or not: the editor's
+// start with "note", the assignment's with "assign"; both have one agenda part.
+inline QLineEdit* titleField(const auto& form, const char* name) { return test::named<QLineEdit>(form, name); }
+inline QLabel* lineNamed(const auto& form, const char* name) { return test::named<QLabel>(form, name); }
+inline NoteKit::AgendaFields* agendaOf(const auto& form) { return test::named<NoteKit::AgendaFields>(form, "noteAgendaFields"); }
 
 using namespace home_test;
 

@@ -223,9 +223,9 @@ TEST(NoteEditor, SavesNewAndEditedNotesWithTheirAgendaSettings)
     ASSERT_TRUE(editor->loadError().isEmpty()) << editor->loadError().toStdString();
 
     // a blank title is refused and nothing is sent
-    editor->titleField()->setText("   ");
+    titleField(editor, "noteTitle")->setText("   ");
     test::waitFor(editor->save());
-    EXPECT_TRUE(editor->titleError()->isVisibleTo(editor));
+    EXPECT_TRUE(lineNamed(editor, "noteTitleError")->isVisibleTo(editor));
     EXPECT_EQ(w.b.calls("technician-notes-operations", "createNote"), 0);
 
     // the building's elevators follow the building
@@ -240,10 +240,10 @@ TEST(NoteEditor, SavesNewAndEditedNotesWithTheirAgendaSettings)
     EXPECT_TRUE(editor->noteBody()["elevatorId"].isNull());
     EXPECT_TRUE(editor->noteBody()["relatedElevatorInfo"].isNull());
 
-    editor->titleField()->setText("  Yağlama  ");
-    editor->agenda()->setAgenda(true); // on the agenda, but no day chosen
-    editor->agenda()->setIntervalText("iki");
-    EXPECT_EQ(editor->agenda()->interval, 1);
+    titleField(editor, "noteTitle")->setText("  Yağlama  ");
+    agendaOf(editor)->setAgenda(true); // on the agenda, but no day chosen
+    agendaOf(editor)->setIntervalText("iki");
+    EXPECT_EQ(agendaOf(editor)->interval, 1);
     w.shot(&w.navigator, "note_editor_small.png");
     test::waitFor(editor->save());
     EXPECT_EQ(result, QVariant(true));
@@ -261,7 +261,7 @@ TEST(NoteEditor, SavesNewAndEditedNotesWithTheirAgendaSettings)
     waitUntil([&] { return !edit.isLoading(); });
     EXPECT_EQ(edit.noteBody()["startTime"], "07:15");
     EXPECT_TRUE(edit.noteBody()["reminderDateTime"].toString().endsWith("Z"));
-    edit.agenda()->setAgenda(false);
+    agendaOf(&edit)->setAgenda(false);
     test::waitFor(edit.save());
     EXPECT_EQ(w.text("SELECT scheduled_date::text " + stored), FirmTime::today().toString(Qt::ISODate));
     EXPECT_EQ(w.text("SELECT is_all_day::text " + stored), "true");

@@ -9,6 +9,7 @@
 #include "screens/notifications/message_template_edit_dialog.h"
 #include "screens/notifications/messaging_operations_screen.h"
 #include "services/interfaces/i_system_configuration_service.h"
+#include "support/named_controls.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -82,6 +83,14 @@ struct PanelWorld : MessagingWorld {
     MessageTemplate fetch(const QString& key) { return *test::waitFor(templates.getMessageTemplate(key)); }
 };
 
+// The template editor's controls by their names, shown or not (the metrics
+// line is shown only for an SMS).
+QPlainTextEdit* contentField(const auto& d) { return test::named<QPlainTextEdit>(d, "templateContent"); }
+QLineEdit* subjectField(const auto& d) { return test::named<QLineEdit>(d, "templateSubject"); }
+QLabel* metricsLabel(const auto& d) { return test::named<QLabel>(d, "templateMetrics"); }
+QLabel* errorLabel(const auto& d) { return test::named<QLabel>(d, "templateError"); }
+QPushButton* saveButton(const auto& d) { return test::named<QPushButton>(d, "templateSave"); }
+
 } // namespace
 
 TEST(MessageTemplateMetrics, LengthPartsAndCost)
@@ -125,25 +134,25 @@ TEST(MessageTemplateEditor, SmsPlaceholderMetricsAndSave)
     QWidget opener;
     opener.resize(900, 900);
     auto* dialog = new MessageTemplateEditDialog(w.fetch("sms_issue_start"), w.templates, [&] { ++saved; }, &opener);
-    dialog->contentField()->setPlainText("Merhaba XXX!");
-    EXPECT_EQ(dialog->metricsLabel()->text(), "12 karakter | 1 SMS | ~0.15 TL");
-    QTextCursor cursor = dialog->contentField()->textCursor();
+    contentField(dialog)->setPlainText("Merhaba XXX!");
+    EXPECT_EQ(metricsLabel(dialog)->text(), "12 karakter | 1 SMS | ~0.15 TL");
+    QTextCursor cursor = contentField(dialog)->textCursor();
     cursor.setPosition(8);
     cursor.setPosition(11, QTextCursor::KeepAnchor); // "XXX"
-    dialog->contentField()->setTextCursor(cursor);
+    contentField(dialog)->setTextCursor(cursor);
     dialog->insertPlaceholder("customerName");
-    EXPECT_EQ(dialog->contentField()->toPlainText(), "Merhaba {{customerName}}!");
-    EXPECT_EQ(dialog->contentField()->textCursor().position(), 8 + 12 + 4) << "directly after the braces";
-    dialog->contentField()->clear();
-    EXPECT_FALSE(dialog->metricsLabel()->isVisibleTo(dialog));
-    dialog->contentField()->setPlainText("Sayın {{customerName}}, bakım başladı.");
+    EXPECT_EQ(contentField(dialog)->toPlainText(), "Merhaba {{customerName}}!");
+    EXPECT_EQ(contentField(dialog)->textCursor().position(), 8 + 12 + 4) << "directly after the braces";
+    contentField(dialog)->clear();
+    EXPECT_FALSE(metricsLabel(dialog)->isVisibleTo(dialog));
+    contentField(dialog)->setPlainText("Sayın {{customerName}}, bakım başladı.");
     dialog->show();
     w.shot(dialog, "message_template_edit_sms.png");
 
     // a refused save keeps the dialog open with the text and the red box
     w.b.server.answerAction("message-template-operations", "updateMessageTemplate", {{"success", false}, {"error", "hayır"}});
     test::waitFor(dialog->saveTemplate());
-    EXPECT_EQ(dialog->errorLabel()->text(), "Şablon kaydedilemedi");
+    EXPECT_EQ(errorLabel(dialog)->text(), "Şablon kaydedilemedi");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(saved, 0);
     w.b.server.restoreFunction("message-template-operations");
@@ -161,13 +170,13 @@ TEST(MessageTemplateEditor, EmailSavesSubjectHtmlAndPlainText)
     PanelWorld w;
     QWidget opener;
     auto* dialog = new MessageTemplateEditDialog(w.fetch("email_issue_start"), w.templates, {}, &opener);
-    EXPECT_FALSE(dialog->metricsLabel()->isVisibleTo(dialog)) << "no metrics for e-mail";
-    dialog->subjectField()->setText("Arıza: {{buildingName}}");
-    dialog->contentField()->setPlainText("<p>Merhaba</p>");
+    EXPECT_FALSE(metricsLabel(dialog)->isVisibleTo(dialog)) << "no metrics for e-mail";
+    subjectField(dialog)->setText("Arıza: {{buildingName}}");
+    contentField(dialog)->setPlainText("<p>Merhaba</p>");
     dialog->insertPlaceholder("customerName"); // never focused: at the end, never into the subject
-    EXPECT_EQ(dialog->contentField()->toPlainText(), "<p>Merhaba</p>{{customerName}}");
-    EXPECT_EQ(dialog->subjectField()->text(), "Arıza: {{buildingName}}");
-    dialog->contentField()->setPlainText("<p>Merhaba {{customerName}}</p>");
+    EXPECT_EQ(contentField(dialog)->toPlainText(), "<p>Merhaba</p>{{customerName}}");
+    EXPECT_EQ(subjectField(dialog)->text(), "Arıza: {{buildingName}}");
+    contentField(dialog)->setPlainText("<p>Merhaba {{customerName}}</p>");
     test::waitFor(dialog->saveTemplate());
     EXPECT_EQ(w.text("SELECT email_subject || '|' || email_html || '|' || email_text FROM public.message_templates "
                      "WHERE template_key = 'email_issue_start'"),
@@ -350,8 +359,8 @@ TEST(SmsOperations, EditorOpensFromTheCardAndReloads)
     w.kindButton(screen, "sms_issue_approval", "kindEdit")->click();
     auto* dialog = openTopLevel<MessageTemplateEditDialog>();
     ASSERT_TRUE(dialog);
-    dialog->contentField()->setPlainText("Onaylandı {{buildingName}}");
-    dialog->saveButton()->click();
+    contentField(dialog)->setPlainText("Onaylandı {{buildingName}}");
+    saveButton(dialog)->click();
     EXPECT_EQ(w.snackUntil(screen, "Şablon başarıyla kaydedildi"), "Şablon başarıyla kaydedildi");
     ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
     EXPECT_EQ(w.text("SELECT sms_content FROM public.message_templates WHERE template_key = 'sms_issue_approval'"),

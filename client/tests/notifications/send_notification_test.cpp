@@ -9,6 +9,7 @@
 #include "components/icon_widgets.h"
 #include "components/toggle_switch.h"
 #include "screens/notifications/send_technician_notification_screen.h"
+#include "support/widget_finders.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -42,14 +43,30 @@ struct SendWorld : MessagingWorld {
         return screen;
     }
     qint64 activeTechnicians() { return number("SELECT count(*) FROM public.profiles WHERE role = 'technician' AND is_active"); }
-    void fill(SendTechnicianNotificationScreen* s, const QString& title, const QString& message)
+    // The form's controls as the manager sees them.
+    static TextInput* titleField(QWidget* s) { return test::shownChild<TextInput>(s, "sendTitle"); }
+    static TextInput* messageField(QWidget* s) { return test::shownChild<TextInput>(s, "sendMessage"); }
+    static EnumDropdown* kindField(QWidget* s) { return test::shownChild<EnumDropdown>(s, "sendKind"); }
+    // shown only while sending to one; its state is read while hidden too
+    static EnumDropdown* technicianField(QWidget* s) { return s->findChild<EnumDropdown*>("sendTechnician"); }
+    static QAbstractButton* sendButton(QWidget* s) { return test::buttonNamed(s, "Bildirimi Gönder"); }
+    void fill(QWidget* s, const QString& title, const QString& message)
     {
-        s->titleField()->setText(title);
-        s->messageField()->setText(message);
+        titleField(s)->setText(title);
+        messageField(s)->setText(message);
     }
-    void chooseTechnician(SendTechnicianNotificationScreen* s, const QString& id)
+    // "Tüm teknisyenlere gönder" switched by a click where it is not already so.
+    static void sendToAll(QWidget* s, bool on)
     {
-        QComboBox* box = s->technicianField()->comboBox();
+        auto* toAll = test::shownChild<ToggleSwitch>(s, "sendToAll");
+        ASSERT_NE(toAll, nullptr);
+        if (toAll->isChecked() != on)
+            QTest::mouseClick(toAll, Qt::LeftButton);
+        ASSERT_EQ(toAll->isChecked(), on);
+    }
+    void chooseTechnician(QWidget* s, const QString& id)
+    {
+        QComboBox* box = technicianField(s)->comboBox();
         box->setCurrentIndex(box->findData(id));
     }
 };
@@ -75,12 +92,12 @@ TEST(SendTechnicianNotification, FormChecksBeforeSending)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        screen->setSendToAll(c.toAll);
+        w.sendToAll(screen, c.toAll);
         w.fill(screen, c.title, c.message);
-        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
-        EXPECT_EQ(screen->titleField()->errorText(), c.titleError);
-        EXPECT_EQ(screen->messageField()->errorText(), c.messageError);
-        EXPECT_EQ(screen->technicianField()->errorText(), c.technicianError);
+        QTest::mouseClick(w.sendButton(screen), Qt::LeftButton);
+        EXPECT_EQ(w.titleField(screen)->errorText(), c.titleError);
+        EXPECT_EQ(w.messageField(screen)->errorText(), c.messageError);
+        EXPECT_EQ(w.technicianField(screen)->errorText(), c.technicianError);
     }
     EXPECT_EQ(w.number("SELECT count(*) FROM public.notifications WHERE title IN ('Başlık', '   ')"), 0);
     EXPECT_EQ(w.number("SELECT count(*) FROM public.manager_notification_logs"), 0);
@@ -92,29 +109,29 @@ TEST(SendTechnicianNotification, ToAllThenToOneWithTheLog)
     SendTechnicianNotificationScreen* screen = w.open(true);
     ASSERT_TRUE(waitUntil([&] { return !screen->isBusy() && !screen->technicians().isEmpty(); }));
     w.shot(screen, "send_technician_notification_desktop.png");
-    screen->kindField()->setValue(QStringLiteral("maintenanceReminder"));
+    w.kindField(screen)->setValue(QStringLiteral("maintenanceReminder"));
     w.fill(screen, "Bakım haftası", "Bu hafta periyodik bakımlar");
-    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    QTest::mouseClick(w.sendButton(screen), Qt::LeftButton);
     EXPECT_EQ(w.snackUntil(screen, "Bildirim başarıyla gönderildi"), "Bildirim başarıyla gönderildi");
     EXPECT_EQ(w.number("SELECT count(*) FROM public.notifications n JOIN public.profiles p ON p.id = n.user_id "
                        "WHERE n.title = 'Bakım haftası' AND n.type = 'maintenanceReminder' AND p.role = 'technician'"),
               w.activeTechnicians());
     EXPECT_EQ(w.text("SELECT notification_type || '|' || recipients || '|' || manager_id FROM public.manager_notification_logs"),
               "maintenanceReminder|all_technicians|" + w.managerId);
-    EXPECT_EQ(screen->titleField()->text(), "");
-    EXPECT_EQ(screen->messageField()->text(), "");
-    EXPECT_EQ(screen->kindField()->value().toString(), "maintenanceReminder") << "the kind stays";
+    EXPECT_EQ(w.titleField(screen)->text(), "");
+    EXPECT_EQ(w.messageField(screen)->text(), "");
+    EXPECT_EQ(w.kindField(screen)->value().toString(), "maintenanceReminder") << "the kind stays";
 
     const QString chosen = screen->technicians().last().id;
-    screen->setSendToAll(false);
+    w.sendToAll(screen, false);
     w.chooseTechnician(screen, chosen);
     w.fill(screen, "Tek kişi", "Sadece sana");
-    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    QTest::mouseClick(w.sendButton(screen), Qt::LeftButton);
     EXPECT_EQ(w.nextSnack(screen), "Bildirim başarıyla gönderildi");
     EXPECT_EQ(w.number("SELECT count(*) FROM public.notifications WHERE title = 'Tek kişi'"), 1);
     EXPECT_EQ(w.text("SELECT user_id::text FROM public.notifications WHERE title = 'Tek kişi'"), chosen);
     EXPECT_EQ(w.text("SELECT recipients FROM public.manager_notification_logs WHERE title = 'Tek kişi'"), chosen);
-    EXPECT_EQ(screen->technicianField()->value().toString(), chosen) << "the recipient stays";
+    EXPECT_EQ(w.technicianField(screen)->value().toString(), chosen) << "the recipient stays";
 }
 
 // A recipient whose notification is refused is named; the others still get theirs.
@@ -130,7 +147,7 @@ TEST(SendTechnicianNotification, RecipientFailuresAreReported)
     w.b.server.sql("CREATE TRIGGER test_refuse_one BEFORE INSERT ON public.notifications FOR EACH ROW "
                    "EXECUTE FUNCTION public.test_refuse_one()");
     w.fill(screen, "Kısmi", "Bazılarına");
-    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    QTest::mouseClick(w.sendButton(screen), Qt::LeftButton);
     const QString expected = QStringLiteral("Bildirim %1 teknisyene gönderildi; gönderilemeyenler: %2")
                                  .arg(screen->technicians().size() - 1)
                                  .arg(refused.name);
@@ -139,12 +156,12 @@ TEST(SendTechnicianNotification, RecipientFailuresAreReported)
     EXPECT_EQ(w.number("SELECT count(*) FROM public.manager_notification_logs WHERE title = 'Kısmi'"), 1);
 
     // nobody reached: no success, no log entry
-    screen->setSendToAll(false);
+    w.sendToAll(screen, false);
     w.chooseTechnician(screen, refused.id);
     w.fill(screen, "Hiç", "Kimseye");
-    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    QTest::mouseClick(w.sendButton(screen), Qt::LeftButton);
     EXPECT_EQ(w.snackUntil(screen, "Bildirim gönderilemedi: " + refused.name), "Bildirim gönderilemedi: " + refused.name);
-    EXPECT_EQ(screen->titleField()->text(), "Hiç") << "the texts stay for another try";
+    EXPECT_EQ(w.titleField(screen)->text(), "Hiç") << "the texts stay for another try";
     EXPECT_EQ(w.number("SELECT count(*) FROM public.manager_notification_logs WHERE title = 'Hiç'"), 0);
 }
 
@@ -168,11 +185,11 @@ TEST(SendTechnicianNotification, TechniciansThatCannotBeLoaded)
         SendTechnicianNotificationScreen* screen = w.open();
         EXPECT_EQ(w.snackUntil(screen, c.expected), c.expected);
         EXPECT_TRUE(screen->technicians().isEmpty());
-        EXPECT_EQ(screen->technicianField()->comboBox()->itemText(screen->technicianField()->comboBox()->count() - 1),
+        EXPECT_EQ(w.technicianField(screen)->comboBox()->itemText(w.technicianField(screen)->comboBox()->count() - 1),
                   "Teknisyen bulunamadı");
         // sending to all then reaches nobody and says so
         w.fill(screen, "Boş", "Kimse yok");
-        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTest::mouseClick(w.sendButton(screen), Qt::LeftButton);
         EXPECT_EQ(w.snackUntil(screen, "Bildirim gönderilecek teknisyen bulunamadı"), "Bildirim gönderilecek teknisyen bulunamadı");
         EXPECT_EQ(w.number("SELECT count(*) FROM public.manager_notification_logs"), 0);
     }

@@ -6,6 +6,7 @@
 #include "home/home_world.h"
 #include "services/maps/map_tile_settings.h"
 #include "support/local_tile_server.h"
+#include "support/named_controls.h"
 
 #include "components/app_dialog.h"
 #include "components/snack_bar.h"
@@ -84,6 +85,10 @@ AppDialog* ccConfirmation()
     return found;
 }
 
+// The coordinate fields as the technician finds them.
+QLineEdit* latitudeField(const auto& d) { return test::shown<QLineEdit>(d, "ccLatitude"); }
+QLineEdit* longitudeField(const auto& d) { return test::shown<QLineEdit>(d, "ccLongitude"); }
+
 void ccType(QLineEdit* field, const QString& text)
 {
     field->clear();
@@ -99,8 +104,8 @@ TEST(CoordinateCorrectionDialog, ATypedPointIsConfirmedWithItsDistanceAndSaved)
     ASSERT_TRUE(building.latitude && building.longitude);
     w.device.setPosition(*building.latitude + 0.0003, *building.longitude);
     auto dialog = w.open(building);
-    EXPECT_EQ(dialog->latitudeField()->text(), QString::number(*building.latitude, 'f', 6));
-    EXPECT_EQ(dialog->longitudeField()->text(), QString::number(*building.longitude, 'f', 6));
+    EXPECT_EQ(latitudeField(dialog)->text(), QString::number(*building.latitude, 'f', 6));
+    EXPECT_EQ(longitudeField(dialog)->text(), QString::number(*building.longitude, 'f', 6));
     EXPECT_EQ(ccMarkerIds(*dialog), QStringList({"building_location", "technician_location"}));
     ASSERT_TRUE(waitUntil([&] { return dialog->mapLoaded(); }));
     EXPECT_FALSE(dialog->findChild<QWidget*>("ccNavSelected"));
@@ -122,18 +127,18 @@ TEST(CoordinateCorrectionDialog, ATypedPointIsConfirmedWithItsDistanceAndSaved)
     const QPoint tapAt = QPoint(map->width() / 2 + 60, map->height() / 2 + 20);
     const MapPoint tapped = map->pointAtPosition(tapAt);
     QTest::mouseClick(map, Qt::LeftButton, {}, tapAt);
-    EXPECT_EQ(dialog->latitudeField()->text(), QString::number(tapped.latitude, 'f', 6));
-    EXPECT_EQ(dialog->longitudeField()->text(), QString::number(tapped.longitude, 'f', 6));
+    EXPECT_EQ(latitudeField(dialog)->text(), QString::number(tapped.latitude, 'f', 6));
+    EXPECT_EQ(longitudeField(dialog)->text(), QString::number(tapped.longitude, 'f', 6));
     EXPECT_EQ(ccMarkerIds(*dialog), QStringList({"building_location", "selected_location", "technician_location"}));
     uitest::settle();
     dialog->mapView()->grab().save(shotPath("coordinate_correction_map_tapped.png"));
 
     // "-" and "." leave the point; a new latitude adds the green marker and button
     const std::optional<MapPoint> before = dialog->selectedLocation();
-    ccType(dialog->latitudeField(), "-");
+    ccType(latitudeField(dialog), "-");
     EXPECT_EQ(dialog->selectedLocation(), before);
     const double newLat = *building.latitude + 0.0002;
-    ccType(dialog->latitudeField(), QString::number(newLat, 'f', 6));
+    ccType(latitudeField(dialog), QString::number(newLat, 'f', 6));
     EXPECT_EQ(ccMarkerIds(*dialog), QStringList({"building_location", "selected_location", "technician_location"}));
     EXPECT_TRUE(dialog->findChild<QWidget*>("ccNavSelected"));
     dialog->chooseReason("GPS hatası");
@@ -186,14 +191,14 @@ TEST(CoordinateCorrectionDialog, WrongFieldsAndARefusalKeepTheDialogOpen)
         {"40", "180.1", "Boylam -180 ile 180 arasında olmalıdır"},
     };
     for (const auto& c : cases) {
-        ccType(dialog->latitudeField(), c.lat);
-        ccType(dialog->longitudeField(), c.lng);
+        ccType(latitudeField(dialog), c.lat);
+        ccType(longitudeField(dialog), c.lng);
         test::waitFor(dialog->updateCoordinates());
         EXPECT_EQ(dialog->lastMessage(), c.message) << c.lat << " " << c.lng;
     }
     // the device is 5 km from the point: the backend refuses and the dialog stays
-    ccType(dialog->latitudeField(), QString::number(*building.latitude + 0.045, 'f', 6));
-    ccType(dialog->longitudeField(), QString::number(*building.longitude, 'f', 6));
+    ccType(latitudeField(dialog), QString::number(*building.latitude + 0.045, 'f', 6));
+    ccType(longitudeField(dialog), QString::number(*building.longitude, 'f', 6));
     QCoro::Task<void> run = dialog->updateCoordinates();
     AppDialog* confirm = ccConfirmation();
     ASSERT_TRUE(confirm);
@@ -220,10 +225,10 @@ TEST(CoordinateCorrectionDialog, WithoutLocationOrCoordinatesItStartsFromWhatItH
     w.device.serviceEnabled = false;
     auto off = w.open(building);
     EXPECT_EQ(off->lastMessage(), "Konum servisleri etkin değil");
-    EXPECT_TRUE(off->latitudeField()->text().isEmpty());
+    EXPECT_TRUE(latitudeField(off)->text().isEmpty());
     EXPECT_TRUE(off->markers().isEmpty());
-    ccType(off->latitudeField(), "40.1");
-    ccType(off->longitudeField(), "26.4");
+    ccType(latitudeField(off), "40.1");
+    ccType(longitudeField(off), "26.4");
     test::waitFor(off->updateCoordinates());
     EXPECT_EQ(off->lastMessage(), "Teknisyen konumu alınamadı");
     off.reset();
@@ -241,7 +246,7 @@ TEST(CoordinateCorrectionDialog, WithoutLocationOrCoordinatesItStartsFromWhatItH
     // the firm's own building at that address gives the point
     ASSERT_TRUE(geocoded->buildingLocation());
     EXPECT_NEAR(geocoded->buildingLocation()->latitude, lat, 1e-6);
-    EXPECT_EQ(geocoded->latitudeField()->text(), QString::number(lat, 'f', 6));
+    EXPECT_EQ(latitudeField(geocoded)->text(), QString::number(lat, 'f', 6));
     EXPECT_TRUE(ccMarkerIds(*geocoded).contains("building_location"));
     geocoded.reset();
 
@@ -251,7 +256,7 @@ TEST(CoordinateCorrectionDialog, WithoutLocationOrCoordinatesItStartsFromWhatItH
     building.district = "Bilinmeyen İlçe";
     building.address = "Bilinmeyen Sok.";
     auto unknown = w.open(building);
-    EXPECT_TRUE(unknown->latitudeField()->text().isEmpty());
+    EXPECT_TRUE(latitudeField(unknown)->text().isEmpty());
     EXPECT_EQ(ccMarkerIds(*unknown), QStringList({"technician_location"}));
 }
 

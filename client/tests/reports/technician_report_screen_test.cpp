@@ -16,6 +16,7 @@
 #include "screens/reports/technician_report_rules.h"
 #include "screens/reports/technician_report_screen.h"
 #include "support/picture_checks.h"
+#include "support/named_controls.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "widgets/app_bars.h"
@@ -121,10 +122,22 @@ struct ReportWorld : HomeWorld {
     }
 };
 
-QStringList cardNames(QWidget* content)
+// The report's controls as the manager finds them; none while not shown.
+using test::shown;
+QPushButton* generateButton(const auto& s) { return shown<QPushButton>(s, "reportGenerateButton"); }
+QPushButton* fetchButton(const auto& s) { return shown<QPushButton>(s, "reportFetchButton"); }
+QPushButton* periodButton(const auto& s) { return shown<QPushButton>(s, "reportPeriodButton"); }
+QPushButton* monthlyButton(const auto& s) { return shown<QPushButton>(s, "reportMonthlyButton"); }
+QComboBox* technicianBox(const auto& s) { return shown<QComboBox>(s, "reportTechnicianList"); }
+QPushButton* pdfButton(const auto& s) { return shown<QPushButton>(s, "reportPdfButton"); }
+QPushButton* excelButton(const auto& s) { return shown<QPushButton>(s, "reportExcelButton"); }
+// Whether the report area shows the prompt to generate or fetch in place of reports.
+bool showsPrompt(const auto& s) { return shown<QWidget>(s, "reportPrompt") != nullptr; }
+
+QStringList cardNames(const auto& screen)
 {
     QStringList names;
-    for (QWidget* card : content->findChildren<QWidget*>("reportCard"))
+    for (QWidget* card : screen->template findChildren<QWidget*>("reportCard"))
         names.append(card->property("technicianName").toString());
     return names;
 }
@@ -172,28 +185,28 @@ TEST(TechnicianReportScreen, OpensOnTheActivationDateWithEveryTechnicianAndLoads
     EXPECT_FALSE(s->technicians().last().isActive);
     EXPECT_TRUE(s->technicians().first().isActive);
     EXPECT_FALSE(s->selectedTechnician());
-    ASSERT_TRUE(s->technicianBox());
-    EXPECT_EQ(s->technicianBox()->count(), technicians + 1);
-    EXPECT_EQ(s->technicianBox()->itemText(0), "Tüm Teknisyenler");
+    ASSERT_TRUE(technicianBox(s));
+    EXPECT_EQ(technicianBox(s)->count(), technicians + 1);
+    EXPECT_EQ(technicianBox(s)->itemText(0), "Tüm Teknisyenler");
 
     // nothing is loaded until asked; the prompt names the monthly view
     EXPECT_EQ(w.b.calls("report-operations", "getReportsByMonth"), 0);
     EXPECT_TRUE(s->reports().isEmpty());
-    EXPECT_EQ(s->contentView()->objectName(), "reportPrompt");
+    EXPECT_TRUE(showsPrompt(s));
     EXPECT_TRUE(picture::shownTexts(s.get()).contains("Aylık rapor görüntülemek için \"Rapor Getir\" butonuna tıklayın."));
     const QDate today = FirmTime::today();
-    EXPECT_EQ(s->periodButton()->text(), Rules::monthTitle(today.year(), today.month()));
+    EXPECT_EQ(periodButton(s)->text(), Rules::monthTitle(today.year(), today.month()));
     EXPECT_EQ(s->periodText(), QDate(today.year(), today.month(), 1).toString("dd.MM.yyyy") + " - " +
                                    today.toString("dd.MM.yyyy"));
-    EXPECT_TRUE(s->generateButton()->isEnabled());
-    EXPECT_EQ(s->generateButton()->toolTip(), "Aylık rapor oluştur");
-    EXPECT_EQ(s->generateButton()->text(), "Aylık Oluştur");
-    EXPECT_FALSE(s->pdfButton()) << "no export panel without reports";
+    EXPECT_TRUE(generateButton(s)->isEnabled());
+    EXPECT_EQ(generateButton(s)->toolTip(), "Aylık rapor oluştur");
+    EXPECT_EQ(generateButton(s)->text(), "Aylık Oluştur");
+    EXPECT_FALSE(pdfButton(s)) << "no export panel without reports";
     w.shot(s.get(), "technician_report_desktop_prompt.png");
 
     // choosing a technician loads nothing
-    s->technicianBox()->setCurrentIndex(technicians);
-    emit s->technicianBox()->activated(technicians);
+    technicianBox(s)->setCurrentIndex(technicians);
+    emit technicianBox(s)->activated(technicians);
     ASSERT_TRUE(waitUntil([&] { return s->selectedTechnician().has_value(); }));
     EXPECT_EQ(s->selectedTechnician()->id, inactive);
     EXPECT_TRUE(s->findChild<QLabel*>("reportInactiveTag"));
@@ -212,13 +225,13 @@ TEST(TechnicianReportScreen, GetirShowsTheMonthsReportsAndSaysWhenThereAreNone)
     s->takePickedMonth(previous.year(), previous.month(), false);
     w.settled(*s);
     EXPECT_EQ(s->reports().size(), stored);
-    EXPECT_EQ(cardNames(s->contentView()).size(), stored);
+    EXPECT_EQ(cardNames(s).size(), stored);
     EXPECT_EQ(s->startDate(), QDate(previous.year(), previous.month(), 1));
     EXPECT_EQ(s->endDate(), QDate(previous.year(), previous.month(), previous.daysInMonth()));
     EXPECT_TRUE(picture::shownTexts(s.get()).contains(QStringLiteral("%1 teknisyen raporu").arg(stored)));
-    EXPECT_FALSE(s->generateButton()->isEnabled());
-    EXPECT_TRUE(s->generateButton()->toolTip().startsWith("Sadece güncel ay için rapor oluşturulabilir."));
-    ASSERT_TRUE(s->pdfButton());
+    EXPECT_FALSE(generateButton(s)->isEnabled());
+    EXPECT_TRUE(generateButton(s)->toolTip().startsWith("Sadece güncel ay için rapor oluşturulabilir."));
+    ASSERT_TRUE(pdfButton(s));
     test::waitFor(s->generateReport());
     EXPECT_TRUE(w.snack(s.get()).startsWith("Sadece güncel ay (")) << w.snack(s.get()).toStdString();
     EXPECT_EQ(w.b.calls("report-operations", "generateMonthlyReports"), 0);
@@ -226,11 +239,11 @@ TEST(TechnicianReportScreen, GetirShowsTheMonthsReportsAndSaysWhenThereAreNone)
     // one technician's month
     const TechnicianMonthlyReport sample = s->reports().first();
     s->chooseTechnician(sample.technicianId);
-    s->fetchButton()->click();
+    fetchButton(s)->click();
     w.settled(*s);
     ASSERT_EQ(s->reports().size(), 1);
     EXPECT_EQ(s->reports().first().technicianId, sample.technicianId);
-    EXPECT_EQ(cardNames(s->contentView()), QStringList{sample.technicianName});
+    EXPECT_EQ(cardNames(s), QStringList{sample.technicianName});
 
     // a month without reports: for the technician, then for everybody
     const QDate empty = previous.addMonths(-1);
@@ -239,9 +252,9 @@ TEST(TechnicianReportScreen, GetirShowsTheMonthsReportsAndSaysWhenThereAreNone)
     w.settled(*s);
     EXPECT_TRUE(s->reports().isEmpty());
     EXPECT_EQ(w.snack(s.get()), "Seçilen ay için teknisyen raporu bulunamadı. Rapor oluşturabilirsiniz.");
-    EXPECT_EQ(s->contentView()->objectName(), "reportPrompt");
+    EXPECT_TRUE(showsPrompt(s));
     s->chooseTechnician(std::nullopt);
-    s->fetchButton()->click();
+    fetchButton(s)->click();
     w.settled(*s);
     EXPECT_EQ(w.snack(s.get()), "Seçilen ay için rapor bulunamadı. Rapor oluşturabilirsiniz.");
 }
@@ -254,9 +267,9 @@ TEST(TechnicianReportScreen, GeneratingTheCurrentMonthStoresItReloadsAndThenSays
     const int active = int(w.count("SELECT count(*) FROM public.profiles WHERE role = 'technician' AND is_active"));
     ASSERT_EQ(w.reportsOf(today), 0);
 
-    s->generateButton()->click();
+    generateButton(s)->click();
     EXPECT_TRUE(s->isGenerating());
-    EXPECT_FALSE(s->generateButton()->isEnabled()) << "busy while it runs";
+    EXPECT_FALSE(generateButton(s)->isEnabled()) << "busy while it runs";
     w.settled(*s);
     EXPECT_EQ(w.snack(s.get()), "Rapor başarıyla oluşturuldu.");
     EXPECT_EQ(w.reportsOf(today), active);
@@ -266,7 +279,7 @@ TEST(TechnicianReportScreen, GeneratingTheCurrentMonthStoresItReloadsAndThenSays
                              "WHERE key = 'last_monthly_report_generation'").text(0, 0).toInt(),
               today.month());
     // the cards show the stored figures
-    QWidget* card = s->contentView()->findChildren<QWidget*>("reportCard").value(0);
+    QWidget* card = s->findChildren<QWidget*>("reportCard").value(0);
     ASSERT_TRUE(card);
     const QString name = card->property("technicianName").toString();
     const QString buildings = w.b.server.sql("SELECT report_data->'current_status'->>'total_buildings' FROM "
@@ -296,7 +309,7 @@ TEST(TechnicianReportScreen, GeneratingTheCurrentMonthStoresItReloadsAndThenSays
     EXPECT_EQ(w.snack(s.get()), "Rapor oluşturulurken bir hata oluştu.");
     EXPECT_EQ(w.b.calls("report-operations", "getReportsByMonth"), loads);
     EXPECT_FALSE(s->isGenerating());
-    EXPECT_TRUE(s->generateButton()->isEnabled());
+    EXPECT_TRUE(generateButton(s)->isEnabled());
 }
 
 // The cards' figures are the Excel export's: "Yeni Bakım Ücret" of each
@@ -322,7 +335,7 @@ TEST(TechnicianReportScreen, TheCardsShowTheFiguresOfTheExcelExportWhichOpensOnI
         exported.insert(summary.text(QString("B%1").arg(row)), summary.text(QString("E%1").arg(row)));
     int cards = 0;
     bool someFee = false;
-    for (QWidget* card : s->contentView()->findChildren<QWidget*>("reportCard")) {
+    for (QWidget* card : s->findChildren<QWidget*>("reportCard")) {
         const QString name = card->property("technicianName").toString();
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(exported.contains(name));
@@ -370,7 +383,7 @@ TEST(TechnicianReportScreen, AFailingBackendShowsTheLoadErrorAndNotThatNoReportW
         EXPECT_EQ(w.snack(s.get()), c.message);
         EXPECT_EQ(s->reports().size(), before) << "what was shown stays";
         EXPECT_FALSE(s->isLoadingReports());
-        EXPECT_TRUE(s->fetchButton()->isEnabled());
+        EXPECT_TRUE(fetchButton(s)->isEnabled());
     }
     w.b.server.faults().clearAll();
 }
@@ -386,12 +399,12 @@ TEST(TechnicianReportScreen, TheYearAsksItsTwelveMonthsInOrderOrOneTechniciansRe
     EXPECT_TRUE(s->reports().isEmpty()) << "a switch of view empties the content";
     EXPECT_EQ(s->startDate(), QDate(today.year(), 1, 1));
     EXPECT_EQ(s->endDate(), today);
-    EXPECT_EQ(s->generateButton()->text(), "Yıllık Oluştur");
-    EXPECT_EQ(s->periodButton()->text(), QStringLiteral("%1 Yılı").arg(today.year()));
+    EXPECT_EQ(generateButton(s)->text(), "Yıllık Oluştur");
+    EXPECT_EQ(periodButton(s)->text(), QStringLiteral("%1 Yılı").arg(today.year()));
 
     const QList<QJsonObject> before = w.b.server.functionCalls("report-operations", "getReportsByMonth");
-    s->fetchButton()->click();
-    EXPECT_FALSE(s->fetchButton()->isEnabled()) << "disabled for the whole load";
+    fetchButton(s)->click();
+    EXPECT_FALSE(fetchButton(s)->isEnabled()) << "disabled for the whole load";
     w.settled(*s);
     const QList<QJsonObject> calls = w.b.server.functionCalls("report-operations", "getReportsByMonth").mid(before.size());
     ASSERT_EQ(calls.size(), 12);
@@ -410,7 +423,7 @@ TEST(TechnicianReportScreen, TheYearAsksItsTwelveMonthsInOrderOrOneTechniciansRe
     w.shot(s.get(), "technician_report_desktop_yearly.png");
 
     // the breakdown of one technician, month by month
-    auto* button = s->contentView()->findChild<QPushButton*>("reportBreakdownButton");
+    auto* button = s->findChild<QPushButton*>("reportBreakdownButton");
     ASSERT_TRUE(button);
     EXPECT_EQ(button->text(), "Aylık");
     button->click();
@@ -578,24 +591,24 @@ TEST(TechnicianReportScreen, TheSmallScreenPageStacksItsSectionsUnderItsOwnBar)
     for (const char* t : {"Teknisyen Raporu", "Rapor Ayarları", "Rapor Türü", "Dönem Seçimi", "Teknisyen Seçimi", "İşlemler"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
     // one column: each section under the one before
-    EXPECT_LT(s->monthlyButton()->mapTo(s, QPoint()).y(), s->periodButton()->mapTo(s, QPoint()).y());
-    EXPECT_LT(s->periodButton()->mapTo(s, QPoint()).y(), s->technicianBox()->mapTo(s, QPoint()).y());
-    EXPECT_LT(s->technicianBox()->mapTo(s, QPoint()).y(), s->generateButton()->mapTo(s, QPoint()).y());
+    EXPECT_LT(monthlyButton(s)->mapTo(s, QPoint()).y(), periodButton(s)->mapTo(s, QPoint()).y());
+    EXPECT_LT(periodButton(s)->mapTo(s, QPoint()).y(), technicianBox(s)->mapTo(s, QPoint()).y());
+    EXPECT_LT(technicianBox(s)->mapTo(s, QPoint()).y(), generateButton(s)->mapTo(s, QPoint()).y());
     const auto middle = [s](QWidget* w) { return w->mapTo(s, w->rect().center()).y(); };
-    EXPECT_NEAR(middle(s->generateButton()), middle(s->fetchButton()), 3) << "generation and Getir side by side";
-    EXPECT_LT(s->generateButton()->mapTo(s, QPoint()).x(), s->fetchButton()->mapTo(s, QPoint()).x());
+    EXPECT_NEAR(middle(generateButton(s)), middle(fetchButton(s)), 3) << "generation and Getir side by side";
+    EXPECT_LT(generateButton(s)->mapTo(s, QPoint()).x(), fetchButton(s)->mapTo(s, QPoint()).x());
     w.shot(nav.get(), "technician_report_small_prompt.png");
 
     const QDate previous = ReportWorld::previousMonth();
     s->takePickedMonth(previous.year(), previous.month(), false);
     w.settled(*s);
     ASSERT_FALSE(s->reports().isEmpty());
-    ASSERT_TRUE(s->pdfButton());
-    EXPECT_EQ(s->pdfButton()->mapTo(s, QPoint()).y(), s->excelButton()->mapTo(s, QPoint()).y());
+    ASSERT_TRUE(pdfButton(s));
+    EXPECT_EQ(pdfButton(s)->mapTo(s, QPoint()).y(), excelButton(s)->mapTo(s, QPoint()).y());
     w.shot(nav.get(), "technician_report_small_monthly.png");
 
     // the parts button opens the month's replaced parts, compact on a small screen
-    auto* parts = s->contentView()->findChild<QPushButton*>("reportPartsButton");
+    auto* parts = s->findChild<QPushButton*>("reportPartsButton");
     ASSERT_TRUE(parts);
     EXPECT_TRUE(parts->text().endsWith(" adet, ₺0.00") || parts->text().contains(" adet, ₺"));
     parts->click();
@@ -607,7 +620,7 @@ TEST(TechnicianReportScreen, TheSmallScreenPageStacksItsSectionsUnderItsOwnBar)
     s->chooseView(true);
     test::waitFor(s->loadReports());
     w.settled(*s);
-    auto* breakdown = s->contentView()->findChild<QPushButton*>("reportBreakdownButton");
+    auto* breakdown = s->findChild<QPushButton*>("reportBreakdownButton");
     ASSERT_TRUE(breakdown);
     EXPECT_EQ(breakdown->text(), "Aylık Dağılım");
     w.shot(nav.get(), "technician_report_small_yearly.png");

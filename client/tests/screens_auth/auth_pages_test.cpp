@@ -6,6 +6,7 @@
 
 #include "components/app_dialog.h"
 #include "components/form_field.h"
+#include "support/login_controls.h"
 #include "layouts/screen_builders.h"
 #include "screens/admin/session_debug_screen.h"
 #include "screens/auth/forgot_password_screen.h"
@@ -45,8 +46,8 @@ LoginScreen* loginPage(RootWorld& w)
 
 void signInOn(LoginScreen* login, const QString& phone, const QString& password)
 {
-    login->phoneField()->setText(phone);
-    login->passwordField()->setText(password);
+    test::login::phone(login)->setText(phone);
+    test::login::password(login)->setText(password);
     QTest::mouseClick(login->signInButton(), Qt::LeftButton);
 }
 
@@ -184,7 +185,7 @@ TEST(AuthPages, EveryDemoRoleSignsInOnTheSmallScreenAndOnlyManagersOnTheDesktop)
             ASSERT_TRUE(w.waitForStartPage());
             LoginScreen* login = loginPage(w);
             ASSERT_NE(login, nullptr) << w.startPageName().toStdString();
-            login->rememberMeBox()->setChecked(remember);
+            test::login::rememberMe(login)->setChecked(remember);
             signInOn(login, account.phone, account.password);
             ASSERT_TRUE(QTest::qWaitFor([&] { return w.startPageName() == QLatin1String(r.home); }, test::kPatienceMs))
                 << w.startPageName().toStdString();
@@ -215,7 +216,7 @@ TEST(AuthPages, EveryDemoRoleSignsInOnTheSmallScreenAndOnlyManagersOnTheDesktop)
         ASSERT_TRUE(w.waitForStartPage());
         LoginScreen* login = loginPage(w);
         ASSERT_NE(login, nullptr) << w.startPageName().toStdString();
-        login->rememberMeBox()->setChecked(true);
+        test::login::rememberMe(login)->setChecked(true);
         signInOn(login, account.phone, account.password);
         expectDeniedAndForgotten(w, login);
     }

@@ -3,6 +3,7 @@
 #include "components/form_field.h"
 #include "screens/contact/contact_info_screen.h"
 #include "screens/contact/contact_screen.h"
+#include "support/named_controls.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,6 +13,13 @@
 using namespace screens_test;
 
 namespace {
+
+// The editor's fields and its retry button by their names, shown or not.
+FormTextField* phoneField(QWidget* s) { return test::named<FormTextField>(s, "contactPhone"); }
+FormTextField* emailField(QWidget* s) { return test::named<FormTextField>(s, "contactEmail"); }
+FormTextField* addressField(QWidget* s) { return test::named<FormTextField>(s, "contactAddress"); }
+FormTextField* workingHoursField(QWidget* s) { return test::named<FormTextField>(s, "contactWorkingHours"); }
+QPushButton* retryButton(QWidget* s) { return test::named<QPushButton>(s, "contactRetry"); }
 
 class ContactScreensTest : public BackendScreensTest {
 protected:
@@ -126,8 +134,8 @@ TEST_F(ContactScreensTest, EditorRoundTripKeepsTheAccountOrderAndTheTypedTexts)
                             QJsonObject{{"bank_name", "Akbank"}, {"iban", "TR03"}}});
     signIn(server.createUser("manager"));
     ContactInfoScreen* editor = openEditor(true);
-    EXPECT_EQ(editor->phoneField()->text(), "0216 555 12 34");
-    EXPECT_EQ(editor->workingHoursField()->text(), "Hafta içi\n08:30 - 17:30");
+    EXPECT_EQ(phoneField(editor)->text(), "0216 555 12 34");
+    EXPECT_EQ(workingHoursField(editor)->text(), "Hafta içi\n08:30 - 17:30");
     ASSERT_EQ(editor->bankAccounts().size(), 3);
 
     // edit the second in place: trimmed
@@ -150,8 +158,8 @@ TEST_F(ContactScreensTest, EditorRoundTripKeepsTheAccountOrderAndTheTypedTexts)
     saveAccountDialog(editor, "Yapı Kredi", "TR04");
 
     // the contact fields are stored as typed, surrounding spaces included
-    editor->phoneField()->setText(" 0212 444 00 00 ");
-    editor->addressField()->setText("Levent\nİstanbul");
+    phoneField(editor)->setText(" 0212 444 00 00 ");
+    addressField(editor)->setText("Levent\nİstanbul");
     click(editor->saveButton());
     ASSERT_TRUE(waitUntil([editor] { return !editor->isBusy(); }));
     EXPECT_EQ(snackText(editor), "İletişim bilgileri güncellendi");
@@ -165,7 +173,7 @@ TEST_F(ContactScreensTest, EditorRoundTripKeepsTheAccountOrderAndTheTypedTexts)
               (QJsonArray{QJsonObject{{"bank_name", "Garanti BBVA"}, {"iban", "TR02 9999"}},
                           QJsonObject{{"bank_name", "Akbank"}, {"iban", "TR03"}},
                           QJsonObject{{"bank_name", "Yapı Kredi"}, {"iban", "TR04"}}}));
-    EXPECT_EQ(editor->phoneField()->text(), " 0212 444 00 00 "); // nothing reloaded
+    EXPECT_EQ(phoneField(editor)->text(), " 0212 444 00 00 "); // nothing reloaded
 
     // the contact page shows what the editor stored
     auto* page = new ContactScreen(contacts);
@@ -212,8 +220,8 @@ TEST_F(ContactScreensTest, EditorWithoutAStoredRowOffersTheDefaultsAndStoresThem
     signIn(server.createUser("manager"));
     ContactInfoScreen* editor = openEditor(false);
     const ContactInfo defaults = contacts.defaultContactInfo();
-    EXPECT_EQ(editor->phoneField()->text(), defaults.phone);
-    EXPECT_EQ(editor->addressField()->text(), defaults.address);
+    EXPECT_EQ(phoneField(editor)->text(), defaults.phone);
+    EXPECT_EQ(addressField(editor)->text(), defaults.address);
     EXPECT_TRUE(editor->saveButton()->isEnabled());
     click(editor->saveButton());
     ASSERT_TRUE(waitUntil([editor] { return !editor->isBusy(); }));
@@ -232,24 +240,24 @@ TEST_F(ContactScreensTest, FailedReadOffersARetryAndNeverSavesOverTheRecord)
     EXPECT_EQ(snackText(editor), "İletişim bilgileri yüklenirken bir hata oluştu");
     EXPECT_EQ(snackKind(editor), SnackKind::error);
     EXPECT_FALSE(editor->hasRecord());
-    EXPECT_EQ(editor->phoneField()->text(), "");
+    EXPECT_EQ(phoneField(editor)->text(), "");
     EXPECT_FALSE(editor->saveButton()->isEnabled());
-    ASSERT_TRUE(editor->retryButton()->isVisible());
+    ASSERT_TRUE(retryButton(editor)->isVisible());
     test::waitFor(editor->updateContactInfo()); // even when asked directly
     EXPECT_EQ(saveCalls(), 0);
 
     // an unreadable row counts as a failed read too
     server.sql("GRANT SELECT ON public.company_contact TO anon, authenticated");
     server.sql("UPDATE public.company_contact SET bank_accounts = '[1]'");
-    click(editor->retryButton());
+    click(retryButton(editor));
     ASSERT_TRUE(waitUntil([editor] { return !editor->isBusy(); }));
     EXPECT_FALSE(editor->saveButton()->isEnabled());
 
     server.sql("UPDATE public.company_contact SET bank_accounts = '[{\"bank_name\": \"Ziraat\", \"iban\": \"TR01\"}]'");
-    click(editor->retryButton());
+    click(retryButton(editor));
     ASSERT_TRUE(waitUntil([editor] { return editor->hasRecord() && !editor->isBusy(); }));
-    EXPECT_FALSE(editor->retryButton()->isVisible());
-    EXPECT_EQ(editor->phoneField()->text(), "0216 555 12 34");
+    EXPECT_FALSE(retryButton(editor)->isVisible());
+    EXPECT_EQ(phoneField(editor)->text(), "0216 555 12 34");
     EXPECT_TRUE(editor->saveButton()->isEnabled());
     click(editor->saveButton());
     ASSERT_TRUE(waitUntil([editor] { return !editor->isBusy(); }));
@@ -263,11 +271,11 @@ TEST_F(ContactScreensTest, RefusedSaveKeepsTheTypedValuesForAnotherTry)
     ContactInfoScreen* editor = openEditor(true);
     server.answerAction("system-configuration-operations", "updateContactInfo",
                         {{"success", false}, {"error", "Yetkiniz yok"}});
-    editor->emailField()->setText("yeni@firma.test");
+    emailField(editor)->setText("yeni@firma.test");
     click(editor->saveButton());
     ASSERT_TRUE(waitUntil([editor] { return !editor->isBusy(); }));
     EXPECT_EQ(snackText(editor), "İletişim bilgileri güncellenirken bir hata oluştu");
-    EXPECT_EQ(editor->emailField()->text(), "yeni@firma.test");
+    EXPECT_EQ(emailField(editor)->text(), "yeni@firma.test");
     EXPECT_TRUE(editor->saveButton()->isEnabled());
 }
 

@@ -12,6 +12,7 @@
 #include "services/supabase/supabase_auth_service.h"
 #include "support/held_replies.h"
 #include "support/transfer_timeout.h"
+#include "support/login_controls.h"
 #include "utils/phone_auth_helper.h"
 
 #include <QCheckBox>
@@ -99,9 +100,9 @@ protected:
     }
     void signInWith(const QString& phone, const QString& password, bool remember = false)
     {
-        screen->phoneField()->setText(phone);
-        screen->passwordField()->setText(password);
-        screen->rememberMeBox()->setChecked(remember);
+        test::login::phone(screen)->setText(phone);
+        test::login::password(screen)->setText(password);
+        test::login::rememberMe(screen)->setChecked(remember);
         click(screen->signInButton());
     }
     // A remembered manager offered on a page whose one-tap sign-in waits 300 ms at most.
@@ -131,7 +132,7 @@ TEST_F(LoginScreenTest, ManagerSignsInByPhoneAndLandsOnTheManagerHome)
     // typed with spaces and surrounding blanks: the digits sign in
     signInWith("  0532 100 00 01 ", " Qorin-Demo-7 ");
     EXPECT_TRUE(screen->isLoading());
-    EXPECT_TRUE(screen->loadingOverlay()->isVisible());
+    EXPECT_TRUE(test::login::loadingOverlay(screen)->isVisible());
     ASSERT_TRUE(waitUntil([this] { return onManagerHome(); }));
     EXPECT_EQ(pages->depth(), 1); // the sign-in page is gone, not under the home
     ASSERT_TRUE(auth.currentUser().has_value());
@@ -161,7 +162,7 @@ TEST_F(LoginScreenTest, WrongPasswordAndRefusedNumbersShowTheServiceMessage)
         ASSERT_TRUE(waitUntil([this] { return !screen->isLoading(); }));
         EXPECT_EQ(snackText(screen), c.message);
         EXPECT_EQ(snackKind(screen), SnackKind::error);
-        EXPECT_FALSE(screen->loadingOverlay()->isVisible());
+        EXPECT_FALSE(test::login::loadingOverlay(screen)->isVisible());
         EXPECT_TRUE(screen->signInButton()->isEnabled());
         EXPECT_EQ(screen->signInButton()->text(), "Giriş Yap");
         EXPECT_FALSE(auth.currentUser().has_value());
@@ -221,19 +222,19 @@ TEST_F(LoginScreenTest, FormRefusesBeforeAnyRequest)
     openLogin();
     server.clearRequests();
     signInWith("532 100 00 01", "12345");
-    EXPECT_EQ(screen->phoneField()->errorText(), "Geçerli bir Türk telefon numarası girin (0xxxxxxxxxx)");
-    EXPECT_EQ(screen->passwordField()->errorText(), "Şifre en az 6 karakter olmalı");
+    EXPECT_EQ(test::login::phone(screen)->errorText(), "Geçerli bir Türk telefon numarası girin (0xxxxxxxxxx)");
+    EXPECT_EQ(test::login::password(screen)->errorText(), "Şifre en az 6 karakter olmalı");
     signInWith("", "");
-    EXPECT_EQ(screen->phoneField()->errorText(), "Telefon numarası gerekli");
-    EXPECT_EQ(screen->passwordField()->errorText(), "Şifre gerekli");
+    EXPECT_EQ(test::login::phone(screen)->errorText(), "Telefon numarası gerekli");
+    EXPECT_EQ(test::login::password(screen)->errorText(), "Şifre gerekli");
     pause(50);
     EXPECT_EQ(signInRequests(), 0);
     EXPECT_FALSE(screen->isLoading());
 
     // the eye shows and hides the password
-    EXPECT_EQ(screen->passwordField()->lineEdit()->echoMode(), QLineEdit::Password);
-    screen->passwordField()->eyeAction()->trigger();
-    EXPECT_EQ(screen->passwordField()->lineEdit()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(test::login::password(screen)->lineEdit()->echoMode(), QLineEdit::Password);
+    test::login::password(screen)->eyeAction()->trigger();
+    EXPECT_EQ(test::login::password(screen)->lineEdit()->echoMode(), QLineEdit::Normal);
 }
 
 TEST_F(LoginScreenTest, TechnicianOnTheDesktopIsShownTheAccessDeniedDialogAndSignedOut)
@@ -287,13 +288,13 @@ TEST_F(LoginScreenTest, SavedAccountPanelSignsInWithOneTapOrIsForgotten)
                                   "dokunuşla giriş yapabilirsiniz."));
 
     // "not you": the form comes back, unticked and empty, and the device forgets the account
-    screen->rememberMeBox()->setChecked(true);
-    screen->phoneField()->setText("05321000002");
-    click(screen->clearSavedButton());
+    test::login::rememberMe(screen)->setChecked(true);
+    test::login::phone(screen)->setText("05321000002");
+    click(test::login::clearSaved(screen));
     ASSERT_TRUE(waitUntil([this] { return !screen->showsSavedAccount(); }));
     EXPECT_FALSE(screen->rememberMe());
-    EXPECT_EQ(screen->phoneField()->text(), "");
-    EXPECT_EQ(screen->passwordField()->text(), "");
+    EXPECT_EQ(test::login::phone(screen)->text(), "");
+    EXPECT_EQ(test::login::password(screen)->text(), "");
     EXPECT_FALSE(auth.savedSessionInfo().has_value());
     EXPECT_FALSE(world.preferences->contains(QStringLiteral("auth_session_data_encrypted")));
 
@@ -302,7 +303,7 @@ TEST_F(LoginScreenTest, SavedAccountPanelSignsInWithOneTapOrIsForgotten)
     test::waitFor(auth.loadSavedSessionInfo());
     ASSERT_TRUE(screen->showsSavedAccount());
     click(screen->savedSignInButton());
-    EXPECT_FALSE(screen->clearSavedButton()->isEnabled());
+    EXPECT_FALSE(test::login::clearSaved(screen)->isEnabled());
     ASSERT_TRUE(waitUntil([this] { return onManagerHome(); }));
     ASSERT_TRUE(auth.currentUser().has_value());
     EXPECT_EQ(auth.currentUser()->name, "Murat Yılmaz");
@@ -336,7 +337,7 @@ TEST_F(LoginScreenTest, ASavedSignInThatGetsNoAnswerEndsWithAMessageAndCanBeRetr
     ASSERT_TRUE(waitUntil([this] { return !screen->isLoading(); }, test::kPatienceMs));
     EXPECT_EQ(snackText(screen), "Otomatik giriş şu anda yapılamadı. Lütfen bağlantınızı kontrol edin.");
     EXPECT_TRUE(screen->savedSignInButton()->isEnabled());
-    EXPECT_FALSE(screen->loadingOverlay()->isVisible());
+    EXPECT_FALSE(test::login::loadingOverlay(screen)->isVisible());
 
     cutNetwork(false);
     click(screen->savedSignInButton());
@@ -457,13 +458,13 @@ TEST_F(LoginScreenTest, AnAccountOnItsRandomFirstPasswordSetsItsOwnBeforeTheHome
     EXPECT_FALSE(onManagerHome());
     EXPECT_FALSE(screen->newPasswordDialog()->isDismissible());
 
-    screen->newPasswordField()->setText("Kendi-Sifrem-1");
-    screen->newPasswordRepeatField()->setText("Kendi-Sifrem-2");
+    test::login::newPassword(screen)->setText("Kendi-Sifrem-1");
+    test::login::newPasswordRepeat(screen)->setText("Kendi-Sifrem-2");
     click(screen->newPasswordDialog()->action("Şifreyi Kaydet"));
-    EXPECT_EQ(screen->newPasswordRepeatField()->errorText(), "Yeni şifreler eşleşmiyor");
+    EXPECT_EQ(test::login::newPasswordRepeat(screen)->errorText(), "Yeni şifreler eşleşmiyor");
     EXPECT_FALSE(onManagerHome());
 
-    screen->newPasswordRepeatField()->setText("Kendi-Sifrem-1");
+    test::login::newPasswordRepeat(screen)->setText("Kendi-Sifrem-1");
     click(screen->newPasswordDialog()->action("Şifreyi Kaydet"));
     ASSERT_TRUE(waitUntil([this] { return onManagerHome(); })) << snackText(screen).toStdString();
     EXPECT_EQ(sqlText("SELECT (raw_app_meta_data ? 'must_change_password')::text FROM auth.users "
@@ -497,7 +498,7 @@ TEST_F(LoginScreenTest, VersionLineAndTheBarsWayToContactAndPasswordReset)
     click(buttonWithTip(screen, "İletişim"));
     EXPECT_NE(qobject_cast<ContactScreen*>(pages->top()), nullptr);
     pages->pop();
-    click(screen->forgotPasswordButton());
+    click(test::login::forgotPassword(screen));
     EXPECT_NE(qobject_cast<ForgotPasswordScreen*>(pages->top()), nullptr);
 }
 

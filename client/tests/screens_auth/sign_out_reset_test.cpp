@@ -5,6 +5,7 @@
 
 #include "components/app_dialog.h"
 #include "components/form_field.h"
+#include "support/login_controls.h"
 #include "providers/route_provider.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/manager_home_screen.h"
@@ -46,8 +47,8 @@ bool signInOnTheLoginPage(RootWorld& w, const backend::seed::DemoAccount& accoun
     if (!QTest::qWaitFor([&] { return qobject_cast<LoginScreen*>(w.app->navigator()->top()) != nullptr; }, test::kPatienceMs))
         return false;
     auto* login = qobject_cast<LoginScreen*>(w.app->navigator()->top());
-    login->phoneField()->setText(account.phone);
-    login->passwordField()->setText(account.password);
+    test::login::phone(login)->setText(account.phone);
+    test::login::password(login)->setText(account.password);
     QTest::mouseClick(login->signInButton(), Qt::LeftButton);
     return QTest::qWaitFor([&] { return qobject_cast<ManagerHomeScreen*>(w.app->navigator()->top()) != nullptr; }, test::kPatienceMs);
 }

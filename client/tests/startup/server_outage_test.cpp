@@ -8,6 +8,7 @@
 #include "services/core/backend_client.h"
 #include "support/manual_timers.h"
 #include "support/wait_for.h"
+#include "support/login_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,9 @@ QString warningTitle(const ConnectivityBanner& banner)
 
 void signInWith(LoginScreen& login, const QString& phone, const QString& password)
 {
-    login.phoneField()->setText(phone);
-    login.passwordField()->setText(password);
-    login.rememberMeBox()->setChecked(false);
+    test::login::phone(&login)->setText(phone);
+    test::login::password(&login)->setText(password);
+    test::login::rememberMe(&login)->setChecked(false);
     QTest::mouseClick(login.signInButton(), Qt::LeftButton);
 }
 

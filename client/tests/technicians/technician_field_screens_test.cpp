@@ -28,6 +28,7 @@
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
+#include "support/named_controls.h"
 #include "utils/firm_time.h"
 
 #include "support/widget_finders.h"
@@ -213,7 +214,7 @@ TEST(NewWork, ADeactivatedTechnicianIsOfferedForNone)
                                                  &w.b.registry.get<EdgeFunctionService>(), [] { return true; }};
              auto* form = w.onStack(nav, new ManagerNoteAssignmentScreen(d, ScreenContext::page(&w.b.registry)));
              EXPECT_TRUE(waitUntil([&] { return !form->isLoading(); }));
-             return comboTexts(form->technicianBox());
+             return comboTexts(test::named<QComboBox>(form, "assignTechnician"));
          }},
         {"a new conversation",
          [&] {

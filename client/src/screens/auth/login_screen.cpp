@@ -150,15 +150,19 @@ QWidget* LoginScreen::buildSignInForm()
                                     .icon = QStringLiteral("lock"),
                                     .obscured = true,
                                     .validator = &LoginScreen::validatePassword});
+    m_phone->setObjectName(QStringLiteral("loginPhone"));
+    m_password->setObjectName(QStringLiteral("loginPassword"));
     connect(m_password, &FormTextField::submitted, this, [this] { QCoro::connect(handleLogin(), this, [] {}); });
     column->addWidget(m_phone);
     column->addWidget(m_password);
 
     auto* row = new QHBoxLayout;
     m_remember = new QCheckBox(QStringLiteral("Beni Hatırla"));
+    m_remember->setObjectName(QStringLiteral("loginRememberMe"));
     row->addWidget(m_remember);
     row->addStretch(1);
     m_forgot = new QPushButton(QStringLiteral("Şifremi Unuttum"));
+    m_forgot->setObjectName(QStringLiteral("loginForgotPassword"));
     m_forgot->setProperty("variant", QStringLiteral("text"));
     connect(m_forgot, &QPushButton::clicked, this, &LoginScreen::showForgotPassword);
     row->addWidget(m_forgot);
@@ -189,6 +193,7 @@ QWidget* LoginScreen::buildSavedSessionContent()
     startsRequest(m_savedSignIn, [this] { return attemptSavedSessionLogin(); });
     column->addWidget(m_savedSignIn);
     m_clearSaved = new QPushButton(QStringLiteral("Oturum açan siz değil misiniz?"));
+    m_clearSaved->setObjectName(QStringLiteral("loginClearSaved"));
     m_clearSaved->setProperty("variant", QStringLiteral("text"));
     startsRequest(m_clearSaved, [this] { return handleClearSavedSession(); });
     column->addWidget(m_clearSaved, 0, Qt::AlignHCenter);
@@ -317,6 +322,8 @@ void LoginScreen::askForOwnPassword(User user)
     m_newPasswordField = new FormTextField(
         {.label = QStringLiteral("Yeni Şifre"), .obscured = true, .validator = &LoginScreen::validatePassword});
     m_newPasswordRepeat = new FormTextField({.label = QStringLiteral("Yeni Şifre (Tekrar)"), .obscured = true});
+    m_newPasswordField->setObjectName(QStringLiteral("loginNewPassword"));
+    m_newPasswordRepeat->setObjectName(QStringLiteral("loginNewPasswordRepeat"));
     column->addWidget(m_newPasswordField);
     column->addWidget(m_newPasswordRepeat);
     dialog->addAction(QStringLiteral("Çıkış Yap"), AppDialog::ActionStyle::text, [this, dialog] {
@@ -433,7 +440,6 @@ void LoginScreen::showDesktopAccessDeniedDialog(UserRole role)
         dialog->accept();
         QCoro::connect(closeAccessDenied(), this, [] {});
     });
-    m_denied = dialog;
     dialog->openAndForget();
 }
 

@@ -67,19 +67,10 @@ public:
     bool showsSavedAccount() const;
     QString versionText() const;
 
-    FormTextField* phoneField() const { return m_phone; }
-    FormTextField* passwordField() const { return m_password; }
-    QCheckBox* rememberMeBox() const { return m_remember; }
     QPushButton* signInButton() const;
     QPushButton* savedSignInButton() const;
-    QPushButton* clearSavedButton() const { return m_clearSaved; }
-    QPushButton* forgotPasswordButton() const { return m_forgot; }
-    QWidget* loadingOverlay() const { return m_overlay; }
-    AppDialog* accessDeniedDialog() const { return m_denied; }
     // Asks an account still on its random first password for one of its own.
     AppDialog* newPasswordDialog() const { return m_newPassword; }
-    FormTextField* newPasswordField() const { return m_newPasswordField; }
-    FormTextField* newPasswordRepeatField() const { return m_newPasswordRepeat; }
 
     OwnedTask<void> handleLogin();
     OwnedTask<void> attemptSavedSessionLogin();
@@ -134,5 +125,4 @@ private:
     FormTextField* m_newPasswordRepeat = nullptr;
     QLabel* m_version = nullptr;
     QWidget* m_overlay = nullptr;
-    QPointer<AppDialog> m_denied;
 };

@@ -208,6 +208,7 @@ QWidget* ModernChatScreen::buildHeader()
     });
     row->addWidget(back);
     m_avatar = new QLabel(bar);
+    m_avatar->setObjectName(QStringLiteral("chatHeaderAvatar"));
     m_avatar->setFixedSize(40, 40);
     m_avatar->setAlignment(Qt::AlignCenter);
     m_avatar->setStyleSheet(QStringLiteral("background: rgba(255,255,255,51); border-radius:20px; color:white;"
@@ -216,6 +217,7 @@ QWidget* ModernChatScreen::buildHeader()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     m_title = new QLabel(bar);
+    m_title->setObjectName(QStringLiteral("chatHeaderTitle"));
     m_title->setStyleSheet(QStringLiteral("color:white; font-size:17px; font-weight:600;"));
     m_online = new QLabel(QStringLiteral("online"), bar);
     m_online->setStyleSheet(QStringLiteral("color: rgba(255,255,255,178); font-size:12px;"));
@@ -225,6 +227,7 @@ QWidget* ModernChatScreen::buildHeader()
     texts->addStretch(1);
     row->addLayout(texts, 1);
     m_phone = new IconButton(QStringLiteral("phone"), AppColors::white, QStringLiteral("Ara"), 24, bar);
+    m_phone->setObjectName(QStringLiteral("chatPhone"));
     m_phone->setOnPrimary(true);
     connect(m_phone, &IconButton::clicked, this, &ModernChatScreen::makePhoneCall);
     row->addWidget(m_phone);
@@ -268,6 +271,7 @@ QWidget* ModernChatScreen::buildContent()
     auto* l = new QVBoxLayout(loading);
     l->addWidget(new CircularProgress(30, AppColors::primary, loading), 0, Qt::AlignCenter);
     m_empty = new QLabel(QStringLiteral("Henüz mesaj yok"), m_area);
+    m_empty->setObjectName(QStringLiteral("chatEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color:#757575; font-size:15px;"));
     m_scroll = new QScrollArea(m_area);
@@ -314,9 +318,11 @@ QWidget* ModernChatScreen::buildContent()
     input->setFont(inputFont);
     input->setFixedHeight(12 + input->fontMetrics().lineSpacing());
     input->onSubmit = [this] { sendMessage(); };
+    input->setObjectName(QStringLiteral("chatInput"));
     m_input = input;
     boxRow->addWidget(m_input, 1);
     m_attach = new IconButton(QStringLiteral("attach_file"), AppColors::textSecondary, QStringLiteral("Dosya Ekle"), 22, box);
+    m_attach->setObjectName(QStringLiteral("chatAttach"));
     connect(m_attach, &IconButton::clicked, this, &ModernChatScreen::showFileOptions);
     boxRow->addWidget(m_attach, 0, Qt::AlignBottom);
     row->addWidget(box, 1);
@@ -324,6 +330,7 @@ QWidget* ModernChatScreen::buildContent()
     slot->setMinimumHeight(48);
     auto* slotRow = Box::row(slot, {0, 0, 0, 0});
     m_send = roundSend(slot);
+    m_send->setObjectName(QStringLiteral("chatSend"));
     connect(m_send, &IconButton::clicked, this, &ModernChatScreen::sendMessage);
     m_sendBusy = busyCircle(slot);
     QPointer<ModernChatScreen> self(this);
@@ -331,6 +338,7 @@ QWidget* ModernChatScreen::buildContent()
         if (self)
             self->handleVoiceRecord(path, seconds);
     }, slot);
+    m_record->setObjectName(QStringLiteral("chatRecord"));
     slotRow->addWidget(m_send);
     slotRow->addWidget(m_sendBusy);
     slotRow->addWidget(m_record);

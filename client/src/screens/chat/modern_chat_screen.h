@@ -65,18 +65,7 @@ public:
     int pendingAudioDuration() const { return m_pendingAudioDuration; }
     bool shouldShowTypingIndicator() const;
 
-    // The views, for tests and screenshots.
-    QPlainTextEdit* input() const { return m_input; }
-    IconButton* sendButton() const { return m_send; }
-    IconButton* attachButton() const { return m_attach; }
-    IconButton* phoneButton() const { return m_phone; }
-    VoiceRecordButton* recordButton() const { return m_record; }
-    QWidget* previewRow() const { return m_preview; }
-    QLabel* headerTitle() const { return m_title; }
-    QLabel* headerAvatar() const { return m_avatar; }
-    QLabel* onlineLabel() const { return m_online; }
-    QLabel* emptyLabel() const { return m_empty; }
-    QScrollArea* messageList() const { return m_scroll; }
+    // The message rows and the typing bubble, for tests and screenshots.
     QList<ChatMessageItem*> rows() const;
     // The own messages that wait in the offline queue, oldest first.
     QList<WaitingMessageItem*> waitingRows() const;

@@ -63,6 +63,10 @@ ContactInfoScreen::ContactInfoScreen(ContactService& contacts, const ScreenConte
                                  .inputHints = Qt::ImhEmailCharactersOnly});
     m_address = new FormTextField({.label = QStringLiteral("Adres"), .hint = defaults.address, .lines = 3});
     m_hours = new FormTextField({.label = QStringLiteral("Çalışma Saatleri"), .hint = kWorkingHoursHint, .lines = 2});
+    m_phone->setObjectName(QStringLiteral("contactPhone"));
+    m_email->setObjectName(QStringLiteral("contactEmail"));
+    m_address->setObjectName(QStringLiteral("contactAddress"));
+    m_hours->setObjectName(QStringLiteral("contactWorkingHours"));
 
     auto* body = new QWidget;
     m_stack = new QStackedLayout(body);
@@ -107,6 +111,7 @@ QWidget* ContactInfoScreen::buildForm()
     errorText->setWordWrap(true);
     errorRow->addWidget(errorText, 1);
     m_retry = new QPushButton(QStringLiteral("Yeniden Dene"));
+    m_retry->setObjectName(QStringLiteral("contactRetry"));
     m_retry->setProperty("variant", QStringLiteral("outlined"));
     startsRequest(m_retry, [this] { return loadContactInfo(); });
     errorRow->addWidget(m_retry);

@@ -39,13 +39,7 @@ public:
     const QList<BankAccount>& bankAccounts() const { return m_accounts; }
     ContactInfo recordFromForm() const;
 
-    FormTextField* phoneField() const { return m_phone; }
-    FormTextField* emailField() const { return m_email; }
-    FormTextField* addressField() const { return m_address; }
-    FormTextField* workingHoursField() const { return m_hours; }
     QPushButton* saveButton() const;
-    QPushButton* addAccountButton() const { return m_addAccount; }
-    QPushButton* retryButton() const { return m_retry; }
     // The dialog now open (account editor or deletion question), if any.
     AppDialog* openDialog() const { return m_dialog; }
 

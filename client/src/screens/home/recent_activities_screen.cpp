@@ -455,21 +455,20 @@ void RecentActivitiesScreen::buildDesktop()
                         {QStringLiteral("sort"), QStringLiteral("Sıralama"), sortRow}});
 
     m_tableModel = ActivityTable::makeModel(&ActivityLabels::notificationTypeLabel, this);
-    m_tableView = ActivityTable::makeView(m_tableModel);
-    connect(m_tableView, &DataTableView::rowClicked, this, &RecentActivitiesScreen::openNotificationDetail);
-    m_list->setTable(m_tableView);
+    DataTableView* table = ActivityTable::makeView(m_tableModel);
+    connect(table, &DataTableView::rowClicked, this, &RecentActivitiesScreen::openNotificationDetail);
+    m_list->setTable(table);
     m_gridModel = new ActivityCardModel(this);
-    m_gridView = new ActivityCardView(ActivityCardStyle::grid, m_gridModel);
-    m_gridView->setObjectName(QStringLiteral("feedGrid"));
-    connect(m_gridView, &ActivityCardView::activityClicked, this, &RecentActivitiesScreen::openGridActivity);
-    m_list->setGrid(m_gridView);
+    auto* grid = new ActivityCardView(ActivityCardStyle::grid, m_gridModel);
+    grid->setObjectName(QStringLiteral("feedGrid"));
+    connect(grid, &ActivityCardView::activityClicked, this, &RecentActivitiesScreen::openGridActivity);
+    m_list->setGrid(grid);
 }
 
 void RecentActivitiesScreen::buildSmallScreen()
 {
     auto* appBar = new CustomAppBar({.title = QStringLiteral("Son İşlemler"),
                                      .onRefresh = [this] { QCoro::connect(onRefresh(), this, [] {}); }});
-    m_refreshAction = appBar->findChild<QWidget*>(QStringLiteral("appBarRefresh"));
     m_filterButton = new QToolButton;
     m_filterButton->setObjectName(QStringLiteral("feedFilterButton"));
     m_filterButton->setToolTip(QStringLiteral("Filtrele"));
@@ -487,11 +486,11 @@ void RecentActivitiesScreen::buildSmallScreen()
     m_list->addMobileSearchTool(m_filterButton);
 
     m_cardModel = new ActivityCardModel(this);
-    m_cardList = new ActivityCardView(ActivityCardStyle::mobile, m_cardModel);
-    m_cardList->setObjectName(QStringLiteral("feedCards"));
-    connect(m_cardList, &ActivityCardView::activityClicked, this, &RecentActivitiesScreen::openNotificationDetail);
-    m_list->setMobileList(m_cardList);
-    new PullToRefresh(m_cardList, {[this] { QCoro::connect(onRefresh(), this, [] {}); }, [this] { return isLoading(); }, QColor()});
+    auto* cards = new ActivityCardView(ActivityCardStyle::mobile, m_cardModel);
+    cards->setObjectName(QStringLiteral("feedCards"));
+    connect(cards, &ActivityCardView::activityClicked, this, &RecentActivitiesScreen::openNotificationDetail);
+    m_list->setMobileList(cards);
+    new PullToRefresh(cards, {[this] { QCoro::connect(onRefresh(), this, [] {}); }, [this] { return isLoading(); }, QColor()});
 
     auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(new PageScaffold(appBar, m_list));

@@ -17,7 +17,6 @@
 #include <optional>
 
 class ActivityCardModel;
-class ActivityCardView;
 class CustomSearchBar;
 class ListScreenView;
 class ManagerNotificationService;
@@ -84,10 +83,7 @@ public:
     ListScreenView* listView() const { return m_list; }
     QScrollBar* scrollBar() const;
     ActivityTable::Model* tableModel() const { return m_tableModel; }
-    DataTableView* tableView() const { return m_tableView; }
     QWidget* loadingRow() const;
-    ActivityCardView* gridView() const { return m_gridView; }
-    ActivityCardView* cardList() const { return m_cardList; }
     QWidget* emptyState() const;
     QWidget* shownActivitiesView() const;
     QComboBox* categoryBox() const { return m_categoryBox; }
@@ -99,8 +95,6 @@ public:
     CustomSearchBar* searchBar() const;
     QToolButton* filterButton() const { return m_filterButton; }
     QLabel* countBadge() const;
-    // The small-screen app bar's refresh action.
-    QWidget* refreshAction() const { return m_refreshAction; }
 
     // The saved view state in its keys.
     QVariantMap viewState() const override;
@@ -144,12 +138,8 @@ private:
     QComboBox* m_sortBox = nullptr;
     QToolButton* m_directionButton = nullptr;
     ActivityTable::Model* m_tableModel = nullptr;
-    DataTableView* m_tableView = nullptr;
     ActivityCardModel* m_gridModel = nullptr;
-    ActivityCardView* m_gridView = nullptr;
     // Small screen.
     QToolButton* m_filterButton = nullptr;
-    QWidget* m_refreshAction = nullptr;
     ActivityCardModel* m_cardModel = nullptr;
-    ActivityCardView* m_cardList = nullptr;
 };

@@ -94,19 +94,10 @@ public:
     // A realtime change's new row.
     void handleLocationUpdate(const QJsonObject& row);
 
-    // Widgets the tests drive.
+    // The map and the parts that carry no name of their own.
     TileMapView* mapView() const { return m_map; }
-    QWidget* filterCard() const { return m_filterCard; }
     QWidget* filterBody() const { return m_filterBody; }
-    QComboBox* statusBox() const { return m_statusBox; }
-    QComboBox* districtBox() const { return m_districtBox; }
-    QComboBox* technicianBox() const { return m_technicianBox; }
-    QComboBox* periodicBox() const { return m_periodicBox; }
-    QLineEdit* searchField() const { return m_searchField; }
-    QWidget* searchBox() const { return m_searchBox; }
-    QLabel* buildingCounter() const { return m_buildingCount; }
     QWidget* technicianCounter() const { return m_technicianCounterBox; }
-    QLabel* filterBadge() const { return m_badge; }
     int currentView() const; // 0 loading, 1 empty, 2 map
 
 protected:

@@ -8,6 +8,7 @@
 #include "components/icon_widgets.h"
 #include "components/list_screen.h"
 #include "components/loading_indicators.h"
+#include "components/row_cards.h"
 #include "components/snack_bar.h"
 #include "layouts/page_scaffold.h"
 #include "theme/app_colors.h"
@@ -364,7 +365,6 @@ void GeocodingDashboardScreen::buildDesktop(QWidget*)
 QWidget* GeocodingDashboardScreen::buildStatisticsCard()
 {
     QFrame* card = geoWhiteCard(QStringLiteral("geocodingStatistics"));
-    m_statsCard = card;
     auto* column = Box::column(card, {20, 16, 20, 18}, 14);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
@@ -372,13 +372,13 @@ QWidget* GeocodingDashboardScreen::buildStatisticsCard()
     header->addWidget(
         AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(QStringLiteral("Koordinat Özeti")));
     header->addStretch(1);
-    m_qrButton = geoOutlinedButton(QStringLiteral("QR Mesafe Ayarı"), QStringLiteral("qr_code"),
-                                   QStringLiteral("qrDistanceButton"));
-    connect(m_qrButton, &QPushButton::clicked, this, [this] { showQrDistanceSettingsDialog(); });
-    header->addWidget(m_qrButton);
-    m_dataButton = geoOutlinedButton(QStringLiteral("Veri Ayarları"), QStringLiteral("settings"),
-                                     QStringLiteral("dataSettingsButton"));
-    auto* menu = new QMenu(m_dataButton);
+    QPushButton* qrDistance = geoOutlinedButton(QStringLiteral("QR Mesafe Ayarı"), QStringLiteral("qr_code"),
+                                                QStringLiteral("qrDistanceButton"));
+    connect(qrDistance, &QPushButton::clicked, this, [this] { showQrDistanceSettingsDialog(); });
+    header->addWidget(qrDistance);
+    QPushButton* dataSettings = geoOutlinedButton(QStringLiteral("Veri Ayarları"), QStringLiteral("settings"),
+                                                  QStringLiteral("dataSettingsButton"));
+    auto* menu = new QMenu(dataSettings);
     menu->setObjectName(QStringLiteral("geocodingDataMenu"));
     const QList<std::pair<QString, QString>> entries{{QStringLiteral("bulk_geocoding"), QStringLiteral("Toplu Geocoding")},
                                                      {QStringLiteral("clear_cache"), QStringLiteral("Cache Temizle")},
@@ -389,8 +389,8 @@ QWidget* GeocodingDashboardScreen::buildStatisticsCard()
         connect(action, &QAction::triggered, this,
                 [this, value] { QCoro::connect(handleMenuAction(value), this, [] {}); });
     }
-    m_dataButton->setMenu(menu);
-    header->addWidget(m_dataButton);
+    dataSettings->setMenu(menu);
+    header->addWidget(dataSettings);
     m_statsSpinner = new CircularProgress(16, AppColors::primary);
     header->addWidget(m_statsSpinner);
     column->addLayout(header);
@@ -483,14 +483,9 @@ void GeocodingDashboardScreen::buildMobile(QWidget*)
     m_mobileModel = new RowCardModel<Building>([](const Building& b) { return b.id; }, this);
     m_mobileList = new CardGridView({.cardHeight = 96, .columns = 1, .wideColumns = 1}, m_mobileModel);
     m_mobileList->setObjectName(QStringLiteral("geocodingCards"));
-    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Building* b = m_mobileModel->rowAt(row))
-            paintGeoCard(p, card, *b);
-    });
-    connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Building* b = m_mobileModel->rowAt(row))
-            openDetail(*b);
-    });
+    RowCards::paint<Building>(m_mobileList, m_mobileModel,
+                              [this](QPainter* p, const QRect& card, const Building& b) { paintGeoCard(p, card, b); });
+    RowCards::open<Building>(m_mobileList, m_mobileModel, this, [this](const Building& b) { openDetail(b); });
     m_list->setMobileList(m_mobileList);
     connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { m_data->onSearchChanged(text); });
 }

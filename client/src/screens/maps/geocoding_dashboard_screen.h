@@ -21,7 +21,6 @@ class GroupedTableView;
 class ListScreenView;
 class QComboBox;
 class QLabel;
-class QPushButton;
 class QStackedLayout;
 class QToolButton;
 class QWidget;
@@ -83,13 +82,8 @@ public:
     RowCardModel<Building>* mobileModel() const { return m_mobileModel; }
     QComboBox* statusBox() const { return m_statusBox; }
     QComboBox* sortBox() const { return m_sortBox; }
-    CommonFilterDropdown* mobileStatus() const { return m_mobileStatus; }
-    CommonFilterDropdown* mobileSort() const { return m_mobileSort; }
     QToolButton* groupButton() const { return m_groupButton; }
     QToolButton* columnsButton() const { return m_columnsButton; }
-    QWidget* statisticsCard() const { return m_statsCard; }
-    QPushButton* qrButton() const { return m_qrButton; }
-    QPushButton* dataButton() const { return m_dataButton; }
     // The figure of a statistics card by its label ("Toplam Yapı"); none while loading.
     QString statisticText(const QString& label) const;
 
@@ -124,11 +118,8 @@ private:
     CommonFilterDropdown* m_mobileSort = nullptr;
     QToolButton* m_groupButton = nullptr;
     QToolButton* m_columnsButton = nullptr;
-    QWidget* m_statsCard = nullptr;
     QWidget* m_statsRow = nullptr;
     QWidget* m_statsSpinner = nullptr;
-    QPushButton* m_qrButton = nullptr;
-    QPushButton* m_dataButton = nullptr;
     QList<QPair<QString, QLabel*>> m_statValues;
     bool m_syncing = false;
 };

@@ -64,13 +64,11 @@ CreateNoteScreen::CreateNoteScreen(QString technicianId, std::optional<Technicia
     setObjectName(QStringLiteral("createNoteScreen"));
     auto* bar = new CustomAppBar({.title = isEditing() ? QStringLiteral("Notu Düzenle") : QStringLiteral("Yeni Not Oluştur")});
 
-    m_stack = new QStackedWidget;
-    m_stack->addWidget(NoteKit::loadingView());
-    const NoteKit::FailureView failure =
-        NoteKit::failureView(QStringLiteral("noteLoadError"), QStringLiteral("noteRetry"), QStringLiteral("Tekrar Dene"), false);
-    m_loadErrorLabel = failure.message;
-    startsRequest(failure.retry, [this] { return loadData(); });
-    m_stack->addWidget(failure.view);
+    const NoteKit::LoadStack load =
+        NoteKit::loadStack(QStringLiteral("noteLoadError"), QStringLiteral("noteRetry"), QStringLiteral("Tekrar Dene"), false);
+    m_stack = load.stack;
+    m_loadErrorLabel = load.message;
+    startsRequest(load.retry, [this] { return loadData(); });
 
     // the form
     auto* form = new QWidget;
@@ -101,15 +99,8 @@ CreateNoteScreen::CreateNoteScreen(QString technicianId, std::optional<Technicia
     auto* choices = new QGridLayout;
     m_typeBox = new QComboBox;
     m_typeBox->addItem(QStringLiteral("Kişisel Not"));
-    m_category = new QComboBox;
-    m_category->setObjectName(QStringLiteral("noteCategory"));
-    for (int i = 0; i <= int(TechnicianNoteCategory::reminder); ++i)
-        m_category->addItem(TechnicianNoteCategoryExtension::label(TechnicianNoteCategory(i)), i);
-    m_priority = new QComboBox;
-    m_priority->setObjectName(QStringLiteral("notePriority"));
-    for (int i = 0; i <= int(TechnicianNotePriority::urgent); ++i)
-        m_priority->addItem(TechnicianNotePriorityExtension::label(TechnicianNotePriority(i)), i);
-    m_priority->setCurrentIndex(int(TechnicianNotePriority::medium));
+    m_category = NoteKit::categoryBox(QStringLiteral("noteCategory"));
+    m_priority = NoteKit::priorityBox(QStringLiteral("notePriority"));
     choices->addWidget(editorLabel(QStringLiteral("Not Türü *")), 0, 0);
     choices->addWidget(editorLabel(QStringLiteral("Kategori *")), 0, 1);
     choices->addWidget(editorLabel(QStringLiteral("Öncelik *")), 0, 2);

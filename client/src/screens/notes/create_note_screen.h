@@ -48,15 +48,6 @@ public:
     QJsonObject noteBody() const;
     OwnedTask<void> save();
 
-    QLineEdit* titleField() const { return m_title; }
-    QPlainTextEdit* contentField() const { return m_content; }
-    QComboBox* categoryBox() const { return m_category; }
-    QComboBox* priorityBox() const { return m_priority; }
-    QComboBox* elevatorBox() const { return m_elevator; }
-    QPushButton* buildingButton() const { return m_buildingButton; }
-    NoteKit::AgendaFields* agenda() const { return m_agenda; }
-    BusyButton* saveButton() const { return m_save; }
-    QLabel* titleError() const { return m_titleError; }
     const QList<Elevator>& buildingElevators() const { return m_buildingElevators; }
     const QStringList& photos() const;
     std::optional<QString> chosenBuilding() const { return m_buildingId; }

@@ -121,15 +121,8 @@ ManagerNoteAssignmentScreen::ManagerNoteAssignmentScreen(Deps deps, const Screen
     m_content->setFixedHeight(84);
     basic->addWidget(m_content);
     auto* choices = new QGridLayout;
-    m_priority = new QComboBox;
-    m_priority->setObjectName(QStringLiteral("assignPriority"));
-    for (int i = 0; i <= int(TechnicianNotePriority::urgent); ++i)
-        m_priority->addItem(TechnicianNotePriorityExtension::label(TechnicianNotePriority(i)), i);
-    m_priority->setCurrentIndex(int(TechnicianNotePriority::medium));
-    m_category = new QComboBox;
-    m_category->setObjectName(QStringLiteral("assignCategory"));
-    for (int i = 0; i <= int(TechnicianNoteCategory::reminder); ++i)
-        m_category->addItem(TechnicianNoteCategoryExtension::label(TechnicianNoteCategory(i)), i);
+    m_priority = NoteKit::priorityBox(QStringLiteral("assignPriority"));
+    m_category = NoteKit::categoryBox(QStringLiteral("assignCategory"));
     choices->addWidget(assignLabel(QStringLiteral("Öncelik *")), 0, 0);
     choices->addWidget(assignLabel(QStringLiteral("Kategori *")), 0, 1);
     choices->addWidget(m_priority, 1, 0);

@@ -64,19 +64,6 @@ public:
     void closeScreen();
     static QString elevatorLabel(const Elevator& elevator);
 
-    QLineEdit* titleField() const { return m_title; }
-    QPlainTextEdit* contentField() const { return m_content; }
-    QComboBox* technicianBox() const { return m_technicianBox; }
-    MultiSelectDropdown* multiSelect() const { return m_multi; }
-    ToggleSwitch* modeSwitch() const { return m_modeSwitch; }
-    QComboBox* priorityBox() const { return m_priority; }
-    QComboBox* categoryBox() const { return m_category; }
-    QComboBox* elevatorBox() const { return m_elevator; }
-    QPushButton* buildingButton() const { return m_buildingButton; }
-    NoteKit::AgendaFields* agenda() const { return m_agenda; }
-    BusyButton* assignButton() const { return m_assign; }
-    QLabel* titleError() const { return m_titleError; }
-    QLabel* technicianError() const { return m_technicianError; }
     const QStringList& photos() const;
 
 private:

@@ -54,13 +54,11 @@ ManagerTechnicianNotesViewScreen::ManagerTechnicianNotesViewScreen(EdgeFunctionS
     : Screen(context, parent), m_functions(functions)
 {
     setObjectName(QStringLiteral("managerTechnicianNotesViewScreen"));
-    m_stack = new QStackedWidget;
-    m_stack->addWidget(NoteKit::loadingView());
-    const NoteKit::FailureView failure = NoteKit::failureView(QStringLiteral("notesViewError"), QStringLiteral("notesViewRetry"),
-                                                              QStringLiteral("Tekrar Dene"), true);
-    m_errorLabel = failure.message;
-    connect(failure.retry, &QPushButton::clicked, this, [this] { retry(); });
-    m_stack->addWidget(failure.view);
+    const NoteKit::LoadStack load = NoteKit::loadStack(QStringLiteral("notesViewError"), QStringLiteral("notesViewRetry"),
+                                                       QStringLiteral("Tekrar Dene"), true);
+    m_stack = load.stack;
+    m_errorLabel = load.message;
+    connect(load.retry, &QPushButton::clicked, this, [this] { retry(); });
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("notesViewTabs"));

@@ -221,6 +221,35 @@ QWidget* messageView(const QString& icon, const QColor& iconColor, const QString
     return view;
 }
 
+void addPriorities(QComboBox* box)
+{
+    for (int i = 0; i <= int(TechnicianNotePriority::urgent); ++i)
+        box->addItem(TechnicianNotePriorityExtension::label(TechnicianNotePriority(i)), i);
+}
+
+void addCategories(QComboBox* box)
+{
+    for (int i = 0; i <= int(TechnicianNoteCategory::reminder); ++i)
+        box->addItem(TechnicianNoteCategoryExtension::label(TechnicianNoteCategory(i)), i);
+}
+
+QComboBox* priorityBox(const QString& objectName)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(objectName);
+    addPriorities(box);
+    box->setCurrentIndex(int(TechnicianNotePriority::medium));
+    return box;
+}
+
+QComboBox* categoryBox(const QString& objectName)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(objectName);
+    addCategories(box);
+    return box;
+}
+
 QWidget* section(const QString& title, const QString& subtitle, QVBoxLayout** rows, QWidget* headerEnd)
 {
     auto* card = new QFrame;
@@ -725,6 +754,15 @@ FailureView failureView(const QString& messageName, const QString& retryName, co
     column->addWidget(f.retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return f;
+}
+
+LoadStack loadStack(const QString& messageName, const QString& retryName, const QString& retryText, bool redMessage)
+{
+    auto* stack = new QStackedWidget;
+    stack->addWidget(loadingView());
+    const FailureView failure = failureView(messageName, retryName, retryText, redMessage);
+    stack->addWidget(failure.view);
+    return {stack, failure.message, failure.retry};
 }
 
 void showLoadPage(QStackedWidget* stack, QLabel* failure, bool loading, const QString& error)

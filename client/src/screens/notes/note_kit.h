@@ -93,6 +93,13 @@ QWidget* messageView(const QString& icon, const QColor& iconColor, const QString
                      const QString& button = {}, std::function<void()> onButton = {});
 // A white rounded section with a heading and an optional line under it.
 QWidget* section(const QString& title, const QString& subtitle, QVBoxLayout** rows, QWidget* headerEnd = nullptr);
+// A note's priorities and categories as a drop-down's items, each by its
+// label with its number as the item's data, after what the box already holds.
+void addPriorities(QComboBox* box);
+void addCategories(QComboBox* box);
+// A note form's drop-downs of them: every priority with "Orta" chosen, every category.
+QComboBox* priorityBox(const QString& objectName);
+QComboBox* categoryBox(const QString& objectName);
 
 // "Bina Seç": search by name or district; Temizle chooses none.
 struct BuildingChoice {
@@ -234,6 +241,14 @@ struct FailureView {
 };
 FailureView failureView(const QString& messageName, const QString& retryName, const QString& retryText,
                         bool redMessage);
+// A load stack's first two pages, the spinner and that failure, with the
+// failure's message and retry button; the content goes third.
+struct LoadStack {
+    QStackedWidget* stack = nullptr;
+    QLabel* message = nullptr;
+    QPushButton* retry = nullptr;
+};
+LoadStack loadStack(const QString& messageName, const QString& retryName, const QString& retryText, bool redMessage);
 // A load stack of those two pages and the content: the spinner while
 // loading, else the failure with its text, else the content.
 void showLoadPage(QStackedWidget* stack, QLabel* failure, bool loading, const QString& error);

@@ -77,13 +77,11 @@ TechnicianAgendaScreen::TechnicianAgendaScreen(QString technicianId, EdgeFunctio
     auto* bar = new CustomAppBar({.title = QStringLiteral("Ajanda"), .onRefresh = [this] {
                                       QCoro::connect(refreshData(), this, [] {});
                                   }});
-    m_stack = new QStackedWidget;
-    m_stack->addWidget(NoteKit::loadingView());
-    const NoteKit::FailureView failure =
-        NoteKit::failureView(QStringLiteral("agendaError"), QStringLiteral("agendaRetry"), QStringLiteral("Tekrar Dene"), true);
-    m_errorLabel = failure.message;
-    startsRequest(failure.retry, [this] { return loadData(); });
-    m_stack->addWidget(failure.view);
+    const NoteKit::LoadStack load =
+        NoteKit::loadStack(QStringLiteral("agendaError"), QStringLiteral("agendaRetry"), QStringLiteral("Tekrar Dene"), true);
+    m_stack = load.stack;
+    m_errorLabel = load.message;
+    startsRequest(load.retry, [this] { return loadData(); });
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("agendaContent"));

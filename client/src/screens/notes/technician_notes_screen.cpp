@@ -7,6 +7,7 @@
 #include "components/app_dialog.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/row_cards.h"
 #include "layouts/page_navigator.h"
 #include "screens/notes/note_kit.h"
 #include "services/interfaces/i_technician_note_service.h"
@@ -188,10 +189,8 @@ TechnicianNotesScreen::TechnicianNotesScreen(QString technicianId, ITechnicianNo
     m_model = new RowCardModel<TechnicianNote>([](const TechnicianNote& n) { return n.id; }, this);
     m_listView = new CardGridView({.cardHeight = 128, .columns = 1, .wideColumns = 1}, m_model);
     m_listView->setObjectName(QStringLiteral("notesList"));
-    m_listView->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const TechnicianNote* note = m_model->rowAt(row))
-            paintCard(p, card, *note);
-    });
+    RowCards::paint<TechnicianNote>(m_listView, m_model,
+                                    [this](QPainter* p, const QRect& card, const TechnicianNote& note) { paintCard(p, card, note); });
     m_listView->setClickTaker([this](int row, const QPoint& at) {
         const TechnicianNote* note = m_model->rowAt(row);
         if (!note || !markRect(QRect(QPoint(0, 0), m_listView->cardRect(row).size())).contains(at))
@@ -199,10 +198,7 @@ TechnicianNotesScreen::TechnicianNotesScreen(QString technicianId, ITechnicianNo
         QCoro::connect(toggleCompletion(*note), this, [] {});
         return true;
     });
-    connect(m_listView, &CardGridView::cardClicked, this, [this](int row) {
-        if (const TechnicianNote* note = m_model->rowAt(row))
-            openNote(*note);
-    });
+    RowCards::open<TechnicianNote>(m_listView, m_model, this, [this](const TechnicianNote& note) { openNote(note); });
     m_area->addWidget(m_listView);
 
     auto* body = new QWidget;
@@ -338,13 +334,11 @@ void TechnicianNotesScreen::showFilterDialog()
     status->setCurrentIndex(int(m_filter.status));
     auto* priority = new QComboBox;
     priority->addItem(QStringLiteral("Tümü"), -1);
-    for (int i = 0; i <= int(TechnicianNotePriority::urgent); ++i)
-        priority->addItem(TechnicianNotePriorityExtension::label(TechnicianNotePriority(i)), i);
+    NoteKit::addPriorities(priority);
     priority->setCurrentIndex(m_filter.priority ? int(*m_filter.priority) + 1 : 0);
     auto* category = new QComboBox;
     category->addItem(QStringLiteral("Tümü"), -1);
-    for (int i = 0; i <= int(TechnicianNoteCategory::reminder); ++i)
-        category->addItem(TechnicianNoteCategoryExtension::label(TechnicianNoteCategory(i)), i);
+    NoteKit::addCategories(category);
     category->setCurrentIndex(m_filter.category ? int(*m_filter.category) + 1 : 0);
     auto* type = new QComboBox;
     type->addItem(QStringLiteral("Tümü"), -1);

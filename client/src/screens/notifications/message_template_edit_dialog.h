@@ -35,12 +35,6 @@ public:
     void insertPlaceholder(const QString& name);
     OwnedTask<void> saveTemplate();
 
-    QPlainTextEdit* contentField() const { return m_content; }
-    QLineEdit* subjectField() const { return m_subject; }
-    QLabel* metricsLabel() const { return m_metrics; }
-    QLabel* errorLabel() const { return m_error; }
-    BusyButton* saveButton() const { return m_save; }
-    QPushButton* cancelButton() const { return m_cancel; }
     const std::optional<SmsMetrics>& metrics() const { return m_metricsValue; }
 
 private:

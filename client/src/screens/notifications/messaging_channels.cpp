@@ -49,155 +49,112 @@ QList<MessagingKind> messagingKinds(const QString& prefix, bool withCostUpdate)
     return kinds;
 }
 
+// Texts that say the same of either channel are built from its name; the
+// rest stand side by side, the SMS panel's first.
+MessagingChannel channelOf(SystemSettingsState::Channel channel)
+{
+    const bool sms = channel == SystemSettingsState::Channel::Sms;
+    const auto either = [sms](QString forSms, QString forEmail) { return sms ? forSms : forEmail; };
+    MessagingChannel c;
+    c.channel = channel;
+    c.name = either(QStringLiteral("SMS"), QStringLiteral("E-posta"));
+    const QString& n = c.name;
+    const QString logName = either(QStringLiteral("SMS"), QStringLiteral("Email"));
+    c.masterKey = either(QStringLiteral("sms_sending_enabled"), QStringLiteral("email_sending_enabled"));
+    c.pageTitle = either(QStringLiteral("SMS İşlemleri"), QStringLiteral("E-Posta İşlemleri"));
+    c.icon = either(QStringLiteral("sms"), QStringLiteral("email"));
+    c.kinds = messagingKinds(either(QStringLiteral("sms_"), QStringLiteral("email_")), sms);
+    c.statisticsAction = either(QStringLiteral("getSmsStatistics"), QStringLiteral("getEmailStatistics"));
+    c.enabledMember = either(QStringLiteral("smsEnabledCount"), QStringLiteral("emailEnabledCount"));
+    c.disabledMember = either(QStringLiteral("smsDisabledCount"), QStringLiteral("emailDisabledCount"));
+    c.desktopStatisticsTitle = QStringLiteral("%1 Gönderim İstatistikleri").arg(n);
+    c.mobileStatisticsTitle = QStringLiteral("%1 İstatistikleri").arg(n);
+    c.desktopOnTile = QStringLiteral("%1 Aktif Müşteriler").arg(n);
+    c.desktopOffTile = QStringLiteral("%1 Kapalı Müşteriler").arg(n);
+    c.desktopOnCaption = QStringLiteral("%1 bildirimleri açık").arg(n);
+    c.desktopOffCaption = QStringLiteral("%1 bildirimleri kapalı").arg(n);
+    c.mobileOnTile = QStringLiteral("%1 Aktif").arg(n);
+    c.mobileOffTile = QStringLiteral("%1 Kapalı").arg(n);
+    c.scenariosHeading = QStringLiteral("%1 Gönderim Senaryoları").arg(n);
+    c.desktopReasonsHeading = QStringLiteral("%1 gönderilmeme durumları:").arg(n);
+    c.mobileReasonsHeading = QStringLiteral("%1 Gönderilmeme Durumları:").arg(n);
+    const QStringList switchedOff{QStringLiteral("• Ana %1 ayarı kapalı ise").arg(n),
+                                  QStringLiteral("• İlgili %1 türü kapalı ise").arg(n),
+                                  QStringLiteral("• Müşterinin %1 bildirimi kapalı ise").arg(n)};
+    c.desktopReasons = switchedOff
+                       + (sms ? QStringList{QStringLiteral("• Müşterinin telefon numarası kayıtlı değilse"),
+                                            QStringLiteral("• Telefon numarası geçerli formatta değilse")}
+                              : QStringList{QStringLiteral("• Müşterinin e-posta adresi kayıtlı değilse"),
+                                            QStringLiteral("• E-posta adresi geçerli formatta değilse")});
+    c.mobileReasons = switchedOff
+                      + QStringList{either(QStringLiteral("• Telefon numarası kayıtlı değilse"),
+                                           QStringLiteral("• E-posta adresi kayıtlı değilse"))};
+    c.settingsTitle = QStringLiteral("%1 Ayarları").arg(n);
+    c.masterLabel = QStringLiteral("%1 Gönderimi").arg(n);
+    c.desktopOn = QStringLiteral("%1 gönderimi etkinleştirildi").arg(n);
+    c.desktopOff = QStringLiteral("%1 gönderimi devre dışı").arg(n);
+    c.mobileOn = QStringLiteral("%1 gönderimi aktif").arg(n);
+    c.mobileOff = QStringLiteral("%1 gönderimi kapalı").arg(n);
+    c.note = either(QStringLiteral("SMS gönderimi kapatıldığında, sistemdeki hiçbir SMS gönderilmeyecektir. Bu ayar, sözleşme "
+                                   "oluşturma gibi işlemlerde müşterilere bilgi SMS'i gönderilmesini etkiler."),
+                    QStringLiteral("E-posta gönderimi kapatıldığında, sistemdeki hiçbir e-posta gönderilmeyecektir. Ayrıca, "
+                                   "müşterilerin profil ayarlarında \"E-posta Bildirimleri\" seçeneği kapalıysa, o müşterilere "
+                                   "e-posta gönderilmez."));
+    c.typeListAction = either(QStringLiteral("getAllSmsTypeConfigurations"), QStringLiteral("getAllEmailTypeConfigurations"));
+    c.typeSetAction = either(QStringLiteral("setSmsTypeConfiguration"), QStringLiteral("setEmailTypeConfiguration"));
+    c.typeMember = either(QStringLiteral("smsType"), QStringLiteral("emailType"));
+    c.typeUpdated = QStringLiteral("%1 türü ayarı güncellendi").arg(n);
+    c.typeFailed = QStringLiteral("%1 türü ayarı güncellenemedi: ").arg(n);
+    c.typeFailedThrown = QStringLiteral("%1 türü ayarı güncellenirken hata oluştu: ").arg(n);
+    c.loadFailed = QStringLiteral("%1 ayarları yüklenirken hata oluştu: ").arg(n);
+    c.desktopTestTitle = QStringLiteral("%1 Test Aracı").arg(n);
+    c.recipientMember = either(QStringLiteral("phoneNumber"), QStringLiteral("email"));
+    c.recipientDesktopLabel = either(QStringLiteral("Telefon Numarası"), QStringLiteral("E-posta Adresi"));
+    c.recipientMobileLabel = either(QStringLiteral("Telefon"), QStringLiteral("E-posta"));
+    c.recipientIcon = either(QStringLiteral("phone"), QStringLiteral("email"));
+    c.recipientPlaceholder = either(QStringLiteral("05XXXXXXXXX"), QStringLiteral("test@example.com"));
+    c.testDataKey = either(QStringLiteral("sms_test_data"), QStringLiteral("email_test_data"));
+    c.testDataDescription = either(QStringLiteral("SMS test screen test data"), QStringLiteral("Email test screen test data"));
+    c.apiHeading = QStringLiteral("%1 API Bilgileri").arg(n);
+    c.desktopWarning = either(QStringLiteral("UYARI: Test butonlarına tıklandığında gerçek SMS API'si kullanılır ve ücret tahakkuk eder."),
+                              QStringLiteral("UYARI: Test butonlarına tıklandığında gerçek E-posta API'si kullanılır."));
+    c.mobileWarning = QStringLiteral("Test butonları gerçek %1 gönderir").arg(n);
+    if (sms)
+        c.providerRows = {{QStringLiteral("API Sağlayıcı:"), QStringLiteral("TopluSms (api.toplusms.example)")},
+                          {QStringLiteral("API Endpoint:"), QStringLiteral("https://api.toplusms.example/v1/sms/send-json")},
+                          {QStringLiteral("Method:"), QStringLiteral("JSON POST")},
+                          {QStringLiteral("Başlık (Sender):"), QStringLiteral("QORIN Asansör")},
+                          {QStringLiteral("İYS Durumu:"), QStringLiteral("BIREYSEL (Aktif)")}};
+    else
+        c.providerRows = {{QStringLiteral("API Sağlayıcı:"), QStringLiteral("Resend (api.resend.example)")},
+                          {QStringLiteral("API Endpoint:"), QStringLiteral("https://api.resend.example/emails")},
+                          {QStringLiteral("Method:"), QStringLiteral("JSON POST")},
+                          {QStringLiteral("Gönderen:"), QStringLiteral("QORIN Asansör <bildirim@qorinasansor.example>")},
+                          {QStringLiteral("Format:"), QStringLiteral("HTML + Text")}};
+    c.invalidRecipient = either(QStringLiteral("Lütfen geçerli bir test telefon numarası girin"),
+                                QStringLiteral("Lütfen geçerli bir test e-posta adresi girin"));
+    c.confirmTitle = QStringLiteral("Test %1 Gönder").arg(n);
+    c.confirmText = either(QStringLiteral("%1 numarasına test SMS'i gönderilecek. Onaylıyor musunuz?"),
+                           QStringLiteral("%1 adresine test e-postası gönderilecek. Onaylıyor musunuz?"));
+    c.testSent = either(QStringLiteral("Test SMS'i başarıyla gönderildi!"), QStringLiteral("Test e-postası başarıyla gönderildi!"));
+    c.testFailed = QStringLiteral("%1 gönderilemedi").arg(n);
+    c.logMasterThrown = QStringLiteral("Error updating %1 sending enabled").arg(logName);
+    c.logTypeThrown = QStringLiteral("Error updating %1 type configuration").arg(logName);
+    c.logTestThrown = QStringLiteral("Error sending test %1").arg(logName);
+    c.logLoadFailed = either(QStringLiteral("Error loading SMS settings"), QStringLiteral("Error loading email settings"));
+    c.logTypesDefault = QStringLiteral("Could not load %1 type configurations, using defaults: ").arg(logName);
+    c.logStatistics = QStringLiteral("Could not load %1 statistics: ").arg(logName);
+    return c;
+}
+
 } // namespace
 
 MessagingChannel MessagingChannel::sms()
 {
-    MessagingChannel c;
-    c.channel = SystemSettingsState::Channel::Sms;
-    c.name = QStringLiteral("SMS");
-    c.masterKey = QStringLiteral("sms_sending_enabled");
-    c.pageTitle = QStringLiteral("SMS İşlemleri");
-    c.icon = QStringLiteral("sms");
-    c.kinds = messagingKinds(QStringLiteral("sms_"), true);
-    c.statisticsAction = QStringLiteral("getSmsStatistics");
-    c.enabledMember = QStringLiteral("smsEnabledCount");
-    c.disabledMember = QStringLiteral("smsDisabledCount");
-    c.desktopStatisticsTitle = QStringLiteral("SMS Gönderim İstatistikleri");
-    c.mobileStatisticsTitle = QStringLiteral("SMS İstatistikleri");
-    c.desktopOnTile = QStringLiteral("SMS Aktif Müşteriler");
-    c.desktopOffTile = QStringLiteral("SMS Kapalı Müşteriler");
-    c.desktopOnCaption = QStringLiteral("SMS bildirimleri açık");
-    c.desktopOffCaption = QStringLiteral("SMS bildirimleri kapalı");
-    c.mobileOnTile = QStringLiteral("SMS Aktif");
-    c.mobileOffTile = QStringLiteral("SMS Kapalı");
-    c.scenariosHeading = QStringLiteral("SMS Gönderim Senaryoları");
-    c.desktopReasonsHeading = QStringLiteral("SMS gönderilmeme durumları:");
-    c.mobileReasonsHeading = QStringLiteral("SMS Gönderilmeme Durumları:");
-    c.desktopReasons = {QStringLiteral("• Ana SMS ayarı kapalı ise"), QStringLiteral("• İlgili SMS türü kapalı ise"),
-                        QStringLiteral("• Müşterinin SMS bildirimi kapalı ise"),
-                        QStringLiteral("• Müşterinin telefon numarası kayıtlı değilse"),
-                        QStringLiteral("• Telefon numarası geçerli formatta değilse")};
-    c.mobileReasons = {QStringLiteral("• Ana SMS ayarı kapalı ise"), QStringLiteral("• İlgili SMS türü kapalı ise"),
-                       QStringLiteral("• Müşterinin SMS bildirimi kapalı ise"),
-                       QStringLiteral("• Telefon numarası kayıtlı değilse")};
-    c.settingsTitle = QStringLiteral("SMS Ayarları");
-    c.masterLabel = QStringLiteral("SMS Gönderimi");
-    c.desktopOn = QStringLiteral("SMS gönderimi etkinleştirildi");
-    c.desktopOff = QStringLiteral("SMS gönderimi devre dışı");
-    c.mobileOn = QStringLiteral("SMS gönderimi aktif");
-    c.mobileOff = QStringLiteral("SMS gönderimi kapalı");
-    c.note = QStringLiteral("SMS gönderimi kapatıldığında, sistemdeki hiçbir SMS gönderilmeyecektir. Bu ayar, sözleşme "
-                            "oluşturma gibi işlemlerde müşterilere bilgi SMS'i gönderilmesini etkiler.");
-    c.typeListAction = QStringLiteral("getAllSmsTypeConfigurations");
-    c.typeSetAction = QStringLiteral("setSmsTypeConfiguration");
-    c.typeMember = QStringLiteral("smsType");
-    c.typeUpdated = QStringLiteral("SMS türü ayarı güncellendi");
-    c.typeFailed = QStringLiteral("SMS türü ayarı güncellenemedi: ");
-    c.typeFailedThrown = QStringLiteral("SMS türü ayarı güncellenirken hata oluştu: ");
-    c.loadFailed = QStringLiteral("SMS ayarları yüklenirken hata oluştu: ");
-    c.desktopTestTitle = QStringLiteral("SMS Test Aracı");
-    c.recipientMember = QStringLiteral("phoneNumber");
-    c.recipientDesktopLabel = QStringLiteral("Telefon Numarası");
-    c.recipientMobileLabel = QStringLiteral("Telefon");
-    c.recipientIcon = QStringLiteral("phone");
-    c.recipientPlaceholder = QStringLiteral("05XXXXXXXXX");
-    c.testDataKey = QStringLiteral("sms_test_data");
-    c.testDataDescription = QStringLiteral("SMS test screen test data");
-    c.apiHeading = QStringLiteral("SMS API Bilgileri");
-    c.desktopWarning = QStringLiteral("UYARI: Test butonlarına tıklandığında gerçek SMS API'si kullanılır ve ücret tahakkuk eder.");
-    c.mobileWarning = QStringLiteral("Test butonları gerçek SMS gönderir");
-    c.providerRows = {{QStringLiteral("API Sağlayıcı:"), QStringLiteral("TopluSms (api.toplusms.example)")},
-                      {QStringLiteral("API Endpoint:"), QStringLiteral("https://api.toplusms.example/v1/sms/send-json")},
-                      {QStringLiteral("Method:"), QStringLiteral("JSON POST")},
-                      {QStringLiteral("Başlık (Sender):"), QStringLiteral("QORIN Asansör")},
-                      {QStringLiteral("İYS Durumu:"), QStringLiteral("BIREYSEL (Aktif)")}};
-    c.invalidRecipient = QStringLiteral("Lütfen geçerli bir test telefon numarası girin");
-    c.confirmTitle = QStringLiteral("Test SMS Gönder");
-    c.confirmText = QStringLiteral("%1 numarasına test SMS'i gönderilecek. Onaylıyor musunuz?");
-    c.testSent = QStringLiteral("Test SMS'i başarıyla gönderildi!");
-    c.testFailed = QStringLiteral("SMS gönderilemedi");
-    c.logMasterThrown = QStringLiteral("Error updating SMS sending enabled");
-    c.logTypeThrown = QStringLiteral("Error updating SMS type configuration");
-    c.logTestThrown = QStringLiteral("Error sending test SMS");
-    c.logLoadFailed = QStringLiteral("Error loading SMS settings");
-    c.logTypesDefault = QStringLiteral("Could not load SMS type configurations, using defaults: ");
-    c.logStatistics = QStringLiteral("Could not load SMS statistics: ");
-    return c;
+    return channelOf(SystemSettingsState::Channel::Sms);
 }
 
 MessagingChannel MessagingChannel::email()
 {
-    MessagingChannel c;
-    c.channel = SystemSettingsState::Channel::Email;
-    c.name = QStringLiteral("E-posta");
-    c.masterKey = QStringLiteral("email_sending_enabled");
-    c.pageTitle = QStringLiteral("E-Posta İşlemleri");
-    c.icon = QStringLiteral("email");
-    c.kinds = messagingKinds(QStringLiteral("email_"), false);
-    c.statisticsAction = QStringLiteral("getEmailStatistics");
-    c.enabledMember = QStringLiteral("emailEnabledCount");
-    c.disabledMember = QStringLiteral("emailDisabledCount");
-    c.desktopStatisticsTitle = QStringLiteral("E-posta Gönderim İstatistikleri");
-    c.mobileStatisticsTitle = QStringLiteral("E-posta İstatistikleri");
-    c.desktopOnTile = QStringLiteral("E-posta Aktif Müşteriler");
-    c.desktopOffTile = QStringLiteral("E-posta Kapalı Müşteriler");
-    c.desktopOnCaption = QStringLiteral("E-posta bildirimleri açık");
-    c.desktopOffCaption = QStringLiteral("E-posta bildirimleri kapalı");
-    c.mobileOnTile = QStringLiteral("E-posta Aktif");
-    c.mobileOffTile = QStringLiteral("E-posta Kapalı");
-    c.scenariosHeading = QStringLiteral("E-posta Gönderim Senaryoları");
-    c.desktopReasonsHeading = QStringLiteral("E-posta gönderilmeme durumları:");
-    c.mobileReasonsHeading = QStringLiteral("E-posta Gönderilmeme Durumları:");
-    c.desktopReasons = {QStringLiteral("• Ana E-posta ayarı kapalı ise"), QStringLiteral("• İlgili E-posta türü kapalı ise"),
-                        QStringLiteral("• Müşterinin E-posta bildirimi kapalı ise"),
-                        QStringLiteral("• Müşterinin e-posta adresi kayıtlı değilse"),
-                        QStringLiteral("• E-posta adresi geçerli formatta değilse")};
-    c.mobileReasons = {QStringLiteral("• Ana E-posta ayarı kapalı ise"), QStringLiteral("• İlgili E-posta türü kapalı ise"),
-                       QStringLiteral("• Müşterinin E-posta bildirimi kapalı ise"),
-                       QStringLiteral("• E-posta adresi kayıtlı değilse")};
-    c.settingsTitle = QStringLiteral("E-posta Ayarları");
-    c.masterLabel = QStringLiteral("E-posta Gönderimi");
-    c.desktopOn = QStringLiteral("E-posta gönderimi etkinleştirildi");
-    c.desktopOff = QStringLiteral("E-posta gönderimi devre dışı");
-    c.mobileOn = QStringLiteral("E-posta gönderimi aktif");
-    c.mobileOff = QStringLiteral("E-posta gönderimi kapalı");
-    c.note = QStringLiteral("E-posta gönderimi kapatıldığında, sistemdeki hiçbir e-posta gönderilmeyecektir. Ayrıca, "
-                            "müşterilerin profil ayarlarında \"E-posta Bildirimleri\" seçeneği kapalıysa, o müşterilere "
-                            "e-posta gönderilmez.");
-    c.typeListAction = QStringLiteral("getAllEmailTypeConfigurations");
-    c.typeSetAction = QStringLiteral("setEmailTypeConfiguration");
-    c.typeMember = QStringLiteral("emailType");
-    c.typeUpdated = QStringLiteral("E-posta türü ayarı güncellendi");
-    c.typeFailed = QStringLiteral("E-posta türü ayarı güncellenemedi: ");
-    c.typeFailedThrown = QStringLiteral("E-posta türü ayarı güncellenirken hata oluştu: ");
-    c.loadFailed = QStringLiteral("E-posta ayarları yüklenirken hata oluştu: ");
-    c.desktopTestTitle = QStringLiteral("E-posta Test Aracı");
-    c.recipientMember = QStringLiteral("email");
-    c.recipientDesktopLabel = QStringLiteral("E-posta Adresi");
-    c.recipientMobileLabel = QStringLiteral("E-posta");
-    c.recipientIcon = QStringLiteral("email");
-    c.recipientPlaceholder = QStringLiteral("test@example.com");
-    c.testDataKey = QStringLiteral("email_test_data");
-    c.testDataDescription = QStringLiteral("Email test screen test data");
-    c.apiHeading = QStringLiteral("E-posta API Bilgileri");
-    c.desktopWarning = QStringLiteral("UYARI: Test butonlarına tıklandığında gerçek E-posta API'si kullanılır.");
-    c.mobileWarning = QStringLiteral("Test butonları gerçek E-posta gönderir");
-    c.providerRows = {{QStringLiteral("API Sağlayıcı:"), QStringLiteral("Resend (api.resend.example)")},
-                      {QStringLiteral("API Endpoint:"), QStringLiteral("https://api.resend.example/emails")},
-                      {QStringLiteral("Method:"), QStringLiteral("JSON POST")},
-                      {QStringLiteral("Gönderen:"), QStringLiteral("QORIN Asansör <bildirim@qorinasansor.example>")},
-                      {QStringLiteral("Format:"), QStringLiteral("HTML + Text")}};
-    c.invalidRecipient = QStringLiteral("Lütfen geçerli bir test e-posta adresi girin");
-    c.confirmTitle = QStringLiteral("Test E-posta Gönder");
-    c.confirmText = QStringLiteral("%1 adresine test e-postası gönderilecek. Onaylıyor musunuz?");
-    c.testSent = QStringLiteral("Test e-postası başarıyla gönderildi!");
-    c.testFailed = QStringLiteral("E-posta gönderilemedi");
-    c.logMasterThrown = QStringLiteral("Error updating Email sending enabled");
-    c.logTypeThrown = QStringLiteral("Error updating Email type configuration");
-    c.logTestThrown = QStringLiteral("Error sending test Email");
-    c.logLoadFailed = QStringLiteral("Error loading email settings");
-    c.logTypesDefault = QStringLiteral("Could not load Email type configurations, using defaults: ");
-    c.logStatistics = QStringLiteral("Could not load Email statistics: ");
-    return c;
+    return channelOf(SystemSettingsState::Channel::Email);
 }

@@ -122,28 +122,28 @@ QWidget* SendTechnicianNotificationScreen::buildForm()
     outer->addWidget(card);
     outer->addStretch(1);
 
-    m_kind = new EnumDropdown(QStringLiteral("kind"), desktop ? QStringLiteral("Bildirim Türü") : QStringLiteral("Bildirim Türü"),
-                              [] {
-                                  QList<FilterChoice> choices;
-                                  for (const auto& [type, label] : kinds())
-                                      choices.append({notificationTypeName(type), label});
-                                  return choices;
-                              }());
-    m_kind->setObjectName(QStringLiteral("sendKind"));
-    m_kind->setValue(notificationTypeName(NotificationType::other));
-    m_title = new TextInput(QStringLiteral("title"), desktop ? QStringLiteral("Bildirim Başlığı") : QStringLiteral("Başlık"),
-                            {.hint = QStringLiteral("Başlık girin"), .maxLength = 100});
-    m_title->setObjectName(QStringLiteral("sendTitle"));
-    m_message = new TextInput(QStringLiteral("message"), desktop ? QStringLiteral("Bildirim Mesajı") : QStringLiteral("Mesaj"),
-                              {.hint = QStringLiteral("Mesaj içeriği girin"), .lines = desktop ? 4 : 5, .maxLength = 500});
-    m_message->setObjectName(QStringLiteral("sendMessage"));
-    m_technician = new EnumDropdown(QStringLiteral("technician"), QStringLiteral("Teknisyen Seç"), {},
-                                    QStringLiteral("Bir teknisyen seçin"));
-    m_technician->setObjectName(QStringLiteral("sendTechnician"));
-    fillTechnicianChoices();
-    for (FormInput* f : {static_cast<FormInput*>(m_kind), static_cast<FormInput*>(m_title),
-                         static_cast<FormInput*>(m_message), static_cast<FormInput*>(m_technician)})
+    // The fields are kept by their keys in the form.
+    auto* kind = new EnumDropdown(QStringLiteral("kind"), desktop ? QStringLiteral("Bildirim Türü") : QStringLiteral("Bildirim Türü"),
+                                  [] {
+                                      QList<FilterChoice> choices;
+                                      for (const auto& [type, label] : kinds())
+                                          choices.append({notificationTypeName(type), label});
+                                      return choices;
+                                  }());
+    kind->setObjectName(QStringLiteral("sendKind"));
+    kind->setValue(notificationTypeName(NotificationType::other));
+    auto* title = new TextInput(QStringLiteral("title"), desktop ? QStringLiteral("Bildirim Başlığı") : QStringLiteral("Başlık"),
+                                {.hint = QStringLiteral("Başlık girin"), .maxLength = 100});
+    title->setObjectName(QStringLiteral("sendTitle"));
+    auto* message = new TextInput(QStringLiteral("message"), desktop ? QStringLiteral("Bildirim Mesajı") : QStringLiteral("Mesaj"),
+                                  {.hint = QStringLiteral("Mesaj içeriği girin"), .lines = desktop ? 4 : 5, .maxLength = 500});
+    message->setObjectName(QStringLiteral("sendMessage"));
+    auto* technician = new EnumDropdown(QStringLiteral("technician"), QStringLiteral("Teknisyen Seç"), {},
+                                        QStringLiteral("Bir teknisyen seçin"));
+    technician->setObjectName(QStringLiteral("sendTechnician"));
+    for (FormInput* f : std::initializer_list<FormInput*>{kind, title, message, technician})
         m_form.add(f);
+    fillTechnicianChoices();
 
     const QString heading = QStringLiteral("font-weight: 700; font-size: 15px; color: %1;").arg(AppColors::textPrimary.name());
     rows->addWidget(sendText(desktop ? QStringLiteral("Alıcı Seçimi") : QStringLiteral("Alıcı"), heading));
@@ -165,23 +165,22 @@ QWidget* SendTechnicianNotificationScreen::buildForm()
     connect(m_toAll, &QAbstractButton::toggled, this, [this](bool on) { setSendToAll(on); });
     toAllRow->addWidget(m_toAll);
     rows->addWidget(toAllBox);
-    m_technicianRow = m_technician;
-    rows->addWidget(m_technician);
+    rows->addWidget(technician);
 
     if (desktop) {
         rows->addWidget(sendText(QStringLiteral("Bildirim Detayları"), heading));
         auto* pair = new QHBoxLayout;
-        pair->addWidget(m_kind, 1, Qt::AlignTop);
-        pair->addWidget(m_title, 2, Qt::AlignTop);
+        pair->addWidget(kind, 1, Qt::AlignTop);
+        pair->addWidget(title, 2, Qt::AlignTop);
         rows->addLayout(pair);
-        rows->addWidget(m_message);
+        rows->addWidget(message);
     } else {
         rows->addWidget(sendText(QStringLiteral("Bildirim Türü"), heading));
-        rows->addWidget(m_kind);
+        rows->addWidget(kind);
         rows->addWidget(sendText(QStringLiteral("Bildirim Başlığı"), heading));
-        rows->addWidget(m_title);
+        rows->addWidget(title);
         rows->addWidget(sendText(QStringLiteral("Bildirim Mesajı"), heading));
-        rows->addWidget(m_message);
+        rows->addWidget(message);
     }
     m_send = new BusyButton(QStringLiteral("Bildirimi Gönder"), BusyButton::Spinner::replacesIcon);
     m_send->setObjectName(QStringLiteral("sendButton"));
@@ -214,12 +213,13 @@ void SendTechnicianNotificationScreen::setSendToAll(bool on)
     m_sendToAll = on;
     if (m_toAll->isChecked() != on)
         m_toAll->setChecked(on);
+    auto* technician = m_form.field<EnumDropdown>(QStringLiteral("technician"));
     if (on)
-        m_technician->setValue(QVariant());
-    m_technician->setErrorText(QString());
+        technician->setValue(QVariant());
+    technician->setErrorText(QString());
     m_toAllHint->setText(on ? QStringLiteral("Bildirim tüm aktif teknisyenlere gönderilecek")
                             : QStringLiteral("Belirli bir teknisyen seçebilirsiniz"));
-    m_technicianRow->setVisible(!on);
+    technician->setVisible(!on);
 }
 
 void SendTechnicianNotificationScreen::setBusy(bool busy)
@@ -227,8 +227,8 @@ void SendTechnicianNotificationScreen::setBusy(bool busy)
     m_busy = busy;
     m_send->setBusy(busy);
     if (isDesktop()) {
-        m_title->setEnabled(!busy);
-        m_message->setEnabled(!busy);
+        for (const QString key : {QStringLiteral("title"), QStringLiteral("message")})
+            m_form.field(key)->setEnabled(!busy);
     }
     m_stack->setCurrentIndex(busy && m_technicians.isEmpty() ? 0 : 1);
 }
@@ -240,7 +240,7 @@ void SendTechnicianNotificationScreen::fillTechnicianChoices()
         choices.append({t.id, t.name.isEmpty() ? t.email : t.name});
     if (choices.isEmpty())
         choices.append({QString(), QStringLiteral("Teknisyen bulunamadı")});
-    m_technician->setChoices(choices);
+    m_form.field<EnumDropdown>(QStringLiteral("technician"))->setChoices(choices);
 }
 
 OwnedTask<void> SendTechnicianNotificationScreen::loadTechnicians()
@@ -285,13 +285,16 @@ OwnedTask<void> SendTechnicianNotificationScreen::loadTechnicians()
 bool SendTechnicianNotificationScreen::validateForm()
 {
     bool ok = m_form.validateAll();
-    for (const auto& [field, label] : {std::pair{m_title, QStringLiteral("Başlık")}, std::pair{m_message, QStringLiteral("Mesaj")}}) {
+    for (const auto& [key, label] : {std::pair{QStringLiteral("title"), QStringLiteral("Başlık")},
+                                     std::pair{QStringLiteral("message"), QStringLiteral("Mesaj")}}) {
+        TextInput* field = m_form.field<TextInput>(key);
         const Validators::Message message = Validators::validateRequired(field->text(), label);
         field->setErrorText(message.value_or(QString()));
         ok = ok && !message;
     }
-    const bool missing = !m_sendToAll && m_technician->value().toString().isEmpty();
-    m_technician->setErrorText(missing ? QStringLiteral("Lütfen bir teknisyen seçin") : QString());
+    FormInput* technician = m_form.field(QStringLiteral("technician"));
+    const bool missing = !m_sendToAll && technician->value().toString().isEmpty();
+    technician->setErrorText(missing ? QStringLiteral("Lütfen bir teknisyen seçin") : QString());
     return ok && !missing;
 }
 
@@ -300,14 +303,16 @@ OwnedTask<void> SendTechnicianNotificationScreen::sendNotification()
     if (m_busy || !validateForm())
         co_return;
     setBusy(true);
-    const QString title = m_title->text();
-    const QString message = m_message->text();
-    const NotificationType type = notificationTypeFromName(m_kind->value().toString()).value_or(NotificationType::other);
+    const QVariantMap values = m_form.values();
+    const QString title = values.value(QStringLiteral("title")).toString();
+    const QString message = values.value(QStringLiteral("message")).toString();
+    const NotificationType type =
+        notificationTypeFromName(values.value(QStringLiteral("kind")).toString()).value_or(NotificationType::other);
     QList<Technician> recipients;
     if (m_sendToAll) {
         recipients = m_technicians;
     } else {
-        const QString chosen = m_technician->value().toString();
+        const QString chosen = values.value(QStringLiteral("technician")).toString();
         for (const Technician& t : m_technicians)
             if (t.id == chosen)
                 recipients.append(t);
@@ -328,8 +333,8 @@ OwnedTask<void> SendTechnicianNotificationScreen::sendNotification()
                 showWarning(QStringLiteral("Bildirim %1 teknisyene gönderildi; gönderilemeyenler: %2")
                                 .arg(outcome.sent)
                                 .arg(outcome.failed.join(QStringLiteral(", "))));
-            m_title->setText(QString());
-            m_message->setText(QString());
+            for (const QString key : {QStringLiteral("title"), QStringLiteral("message")})
+                m_form.field<TextInput>(key)->setText(QString());
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error sending notification"), e);

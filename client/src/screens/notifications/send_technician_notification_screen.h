@@ -16,10 +16,8 @@
 class BackendClient;
 class BusyButton;
 class EdgeFunctionService;
-class EnumDropdown;
 class NotificationHelperService;
 class QStackedWidget;
-class TextInput;
 class ToggleSwitch;
 class QLabel;
 
@@ -52,18 +50,12 @@ public:
 
     bool isBusy() const { return m_busy; }
     const QList<Technician>& technicians() const { return m_technicians; }
-    TextInput* titleField() const { return m_title; }
-    TextInput* messageField() const { return m_message; }
-    EnumDropdown* kindField() const { return m_kind; }
-    EnumDropdown* technicianField() const { return m_technician; }
-    ToggleSwitch* sendToAllSwitch() const { return m_toAll; }
-    BusyButton* sendButton() const { return m_send; }
-    void setSendToAll(bool on);
 
 protected:
     void onFirstFrame() override;
 
 private:
+    void setSendToAll(bool on);
     void setBusy(bool busy);
     bool validateForm();
     void fillTechnicianChoices();
@@ -80,13 +72,8 @@ private:
 
     Deps m_deps;
     FormController m_form;
-    TextInput* m_title = nullptr;
-    TextInput* m_message = nullptr;
-    EnumDropdown* m_kind = nullptr;
-    EnumDropdown* m_technician = nullptr;
     ToggleSwitch* m_toAll = nullptr;
     QLabel* m_toAllHint = nullptr;
-    QWidget* m_technicianRow = nullptr;
     BusyButton* m_send = nullptr;
     QStackedWidget* m_stack = nullptr;
     QList<Technician> m_technicians;

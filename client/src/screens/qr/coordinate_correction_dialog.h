@@ -18,10 +18,8 @@ class CircularProgress;
 class CustomButton;
 class EdgeFunctionService;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QStackedWidget;
-class QTimer;
 class QVBoxLayout;
 class ServiceLocator;
 
@@ -61,8 +59,6 @@ public:
     std::optional<MapPoint> technicianLocation() const { return m_technicianLocation; }
     QList<MapMarker> markers() const { return m_markers; }
     CoordinateMapView* mapView() const { return m_map; }
-    QLineEdit* latitudeField() const { return m_latitude; }
-    QLineEdit* longitudeField() const { return m_longitude; }
     // The dialog's own message line (its red or green notes).
     QString lastMessage() const { return m_lastMessage; }
     // Whether the coordinates were saved.
@@ -124,8 +120,6 @@ private:
     QLineEdit* m_latitude = nullptr;
     QLineEdit* m_longitude = nullptr;
     QComboBox* m_reason = nullptr;
-    QLabel* m_message = nullptr;
-    QTimer* m_messageTimer = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_confirm = nullptr;
 };

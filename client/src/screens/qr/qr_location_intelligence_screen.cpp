@@ -3,6 +3,7 @@
 #include "components/app_dialog.h"
 #include "components/box_layouts.h"
 #include "components/card_grid.h"
+#include "components/row_cards.h"
 #include "components/custom_button.h"
 #include "components/date_picker_dialog.h"
 #include "components/detail_card.h"
@@ -555,13 +556,10 @@ QWidget* QRLocationIntelligenceScreen::buildEventListCard()
     m_list->setObjectName(QStringLiteral("qrEventList"));
     m_list->setStyleSheet(QStringLiteral("QListView { background: #F7F7F9; border-radius: 12px; }"));
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setCardPainter([this](QPainter* p, const QRect& rect, int row, bool) {
-        qliPaintEventCard(p, rect, m_model->row(row), false);
+    RowCards::paint<QRLocationEvent>(m_list, m_model, [](QPainter* p, const QRect& rect, const QRLocationEvent& e) {
+        qliPaintEventCard(p, rect, e, false);
     });
-    connect(m_list, &CardGridView::cardClicked, this, [this](int row) {
-        if (const QRLocationEvent* e = m_model->rowAt(row))
-            showEventDetails(*e);
-    });
+    RowCards::open<QRLocationEvent>(m_list, m_model, this, [this](const QRLocationEvent& e) { showEventDetails(e); });
     filledColumn->addWidget(m_list);
     m_listStack->addWidget(filled);
     column->addWidget(m_listStack);
@@ -618,13 +616,10 @@ void QRLocationIntelligenceScreen::buildMobile()
                               m_model);
     m_list->setObjectName(QStringLiteral("qrEventList"));
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    m_list->setCardPainter([this](QPainter* p, const QRect& rect, int row, bool) {
-        qliPaintEventCard(p, rect, m_model->row(row), true);
+    RowCards::paint<QRLocationEvent>(m_list, m_model, [](QPainter* p, const QRect& rect, const QRLocationEvent& e) {
+        qliPaintEventCard(p, rect, e, true);
     });
-    connect(m_list, &CardGridView::cardClicked, this, [this](int row) {
-        if (const QRLocationEvent* e = m_model->rowAt(row))
-            showEventDetails(*e);
-    });
+    RowCards::open<QRLocationEvent>(m_list, m_model, this, [this](const QRLocationEvent& e) { showEventDetails(e); });
     m_listStack->addWidget(m_list);
     panelColumn->addWidget(m_listStack, 1);
     auto* centred = new QHBoxLayout;

@@ -669,10 +669,6 @@ void TechnicianReportScreen::refresh()
     if (hasLeft())
         return;
     const int offset = m_scroll->verticalScrollBar()->value();
-    m_generateButton = m_fetchButton = m_periodButton = m_monthlyButton = m_yearlyButton = nullptr;
-    m_pdfButton = m_excelButton = nullptr;
-    m_technicianBox = nullptr;
-    m_content = nullptr;
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
     if (m_body) {
@@ -707,10 +703,10 @@ QWidget* TechnicianReportScreen::buildBody()
     input.selected = m_selectedDate;
     input.reports = m_reports;
     input.yearlyGroups = m_yearlyReportsByTechnician;
-    m_content = TechnicianReportContent::build(input);
+    QWidget* content = TechnicianReportContent::build(input);
     if (isDesktop()) {
         auto* row = Box::row(inner, {24, 24, 24, 24}, 24);
-        row->addWidget(m_content, 3, Qt::AlignTop);
+        row->addWidget(content, 3, Qt::AlignTop);
         auto* side = new QVBoxLayout;
         side->setSpacing(24);
         side->addWidget(buildControls(true));
@@ -722,7 +718,7 @@ QWidget* TechnicianReportScreen::buildBody()
     }
     auto* column = Box::column(inner, {16, 16, 16, 16}, 16);
     column->addWidget(buildControls(false));
-    column->addWidget(m_content);
+    column->addWidget(content);
     if (!m_reports.isEmpty())
         column->addWidget(buildExportButtons(false));
     column->addStretch(1);
@@ -780,16 +776,16 @@ QWidget* TechnicianReportScreen::buildViewTypeSection(bool desktop)
     auto* body = new QWidget;
     auto* column = Box::column(body, {0, 0, 0, 0}, 8);
     const int textSize = desktop ? 14 : 15;
-    m_monthlyButton = reportButton(QStringLiteral("Aylık Rapor"), QStringLiteral("calendar_view_month"), !m_isYearlyView,
+    auto* monthly = reportButton(QStringLiteral("Aylık Rapor"), QStringLiteral("calendar_view_month"), !m_isYearlyView,
                                    AppColors::primary, textSize);
-    m_monthlyButton->setObjectName(QStringLiteral("reportMonthlyButton"));
-    m_yearlyButton = reportButton(QStringLiteral("Yıllık Rapor"), QStringLiteral("calendar_today"), m_isYearlyView,
+    monthly->setObjectName(QStringLiteral("reportMonthlyButton"));
+    auto* yearly = reportButton(QStringLiteral("Yıllık Rapor"), QStringLiteral("calendar_today"), m_isYearlyView,
                                   AppColors::primary, textSize);
-    m_yearlyButton->setObjectName(QStringLiteral("reportYearlyButton"));
-    connect(m_monthlyButton, &QPushButton::clicked, this, [this] { chooseView(false); });
-    connect(m_yearlyButton, &QPushButton::clicked, this, [this] { chooseView(true); });
-    column->addWidget(m_monthlyButton);
-    column->addWidget(m_yearlyButton);
+    yearly->setObjectName(QStringLiteral("reportYearlyButton"));
+    connect(monthly, &QPushButton::clicked, this, [this] { chooseView(false); });
+    connect(yearly, &QPushButton::clicked, this, [this] { chooseView(true); });
+    column->addWidget(monthly);
+    column->addWidget(yearly);
     return reportSection(desktop, QStringLiteral("assessment"), QStringLiteral("Rapor Türü"), body);
 }
 
@@ -799,10 +795,10 @@ QWidget* TechnicianReportScreen::buildPeriodSection(bool desktop)
     auto* column = Box::column(body, {0, 0, 0, 0}, 8);
     const QString text = m_isYearlyView ? QString::number(m_selectedDate.date().year()) + QStringLiteral(" Yılı")
                                         : ReportRules::monthTitle(m_selectedDate);
-    m_periodButton = reportButton(text, QStringLiteral("calendar_month"), true, AppColors::primary, desktop ? 14 : 15);
-    m_periodButton->setObjectName(QStringLiteral("reportPeriodButton"));
-    connect(m_periodButton, &QPushButton::clicked, this, [this] { openPeriodPicker(); });
-    column->addWidget(m_periodButton);
+    auto* picker = reportButton(text, QStringLiteral("calendar_month"), true, AppColors::primary, desktop ? 14 : 15);
+    picker->setObjectName(QStringLiteral("reportPeriodButton"));
+    connect(picker, &QPushButton::clicked, this, [this] { openPeriodPicker(); });
+    column->addWidget(picker);
     auto* info = new QFrame;
     info->setObjectName(QStringLiteral("reportPeriodInfo"));
     info->setStyleSheet(QStringLiteral("QFrame#reportPeriodInfo { background: %1; border-radius: 6px; }")
@@ -831,37 +827,37 @@ QWidget* TechnicianReportScreen::buildTechnicianSection(bool desktop)
         none->setObjectName(QStringLiteral("reportNoTechnicians"));
         row->addWidget(none, 1);
     } else {
-        m_technicianBox = new QComboBox;
-        m_technicianBox->setObjectName(QStringLiteral("reportTechnicianList"));
-        m_technicianBox->setMinimumContentsLength(10);
-        m_technicianBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        m_technicianBox->setStyleSheet(QStringLiteral("QComboBox { border: none; }"));
-        m_technicianBox->addItem(AppIcons::icon(QStringLiteral("group"), AppColors::primary, 18),
+        auto* technicians = new QComboBox;
+        technicians->setObjectName(QStringLiteral("reportTechnicianList"));
+        technicians->setMinimumContentsLength(10);
+        technicians->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        technicians->setStyleSheet(QStringLiteral("QComboBox { border: none; }"));
+        technicians->addItem(AppIcons::icon(QStringLiteral("group"), AppColors::primary, 18),
                                  QStringLiteral("Tüm Teknisyenler"), QVariant());
         for (const User& user : m_technicians) {
             const QString text = user.isActive ? user.name : user.name + QStringLiteral("  (Pasif)");
-            m_technicianBox->addItem(AppIcons::icon(user.isActive ? QStringLiteral("person") : QStringLiteral("person_off"),
+            technicians->addItem(AppIcons::icon(user.isActive ? QStringLiteral("person") : QStringLiteral("person_off"),
                                                     user.isActive ? AppColors::primary : AppColors::textSecondary, 18),
                                      text, user.id);
-            const int index = m_technicianBox->count() - 1;
-            m_technicianBox->setItemData(index, user.isActive ? AppColors::primary : AppColors::textSecondary,
+            const int index = technicians->count() - 1;
+            technicians->setItemData(index, user.isActive ? AppColors::primary : AppColors::textSecondary,
                                          Qt::ForegroundRole);
-            m_technicianBox->setItemData(index, user.isActive, Qt::UserRole + 1);
+            technicians->setItemData(index, user.isActive, Qt::UserRole + 1);
         }
-        m_technicianBox->setCurrentIndex(m_selectedTechnician ? m_technicianBox->findData(m_selectedTechnician->id) : 0);
+        technicians->setCurrentIndex(m_selectedTechnician ? technicians->findData(m_selectedTechnician->id) : 0);
         if (m_selectedTechnician && !m_selectedTechnician->isActive) {
             // the tag of an inactive technician beside the chosen name
             QLabel* tag = AppTypography::bodySmall().withSize(desktop ? 9 : 10).withWeight(700)
                               .withColor(QColor(0xE6, 0x51, 0x00)).label(QStringLiteral("Pasif"));
             tag->setObjectName(QStringLiteral("reportInactiveTag"));
             tag->setStyleSheet(tag->styleSheet() + QStringLiteral("background: #FFE0B2; border-radius: 4px; padding: 1px 6px;"));
-            row->addWidget(m_technicianBox, 1);
+            row->addWidget(technicians, 1);
             row->addWidget(tag);
         } else {
-            row->addWidget(m_technicianBox, 1);
+            row->addWidget(technicians, 1);
         }
-        connect(m_technicianBox, &QComboBox::activated, this, [this](int index) {
-            const QVariant id = m_technicianBox->itemData(index);
+        connect(technicians, &QComboBox::activated, this, [this, technicians](int index) {
+            const QVariant id = technicians->itemData(index);
             QTimer::singleShot(0, this, [this, id] {
                 chooseTechnician(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
             });
@@ -885,7 +881,6 @@ QWidget* TechnicianReportScreen::buildActionButtons(bool desktop)
                              : QStringLiteral("Sadece güncel ay için rapor oluşturulabilir. Geçmiş aylar için mevcut "
                                               "raporları \"Getir\" butonu ile görüntüleyebilirsiniz."));
     startsRequest(generate, [this] { return generateReport(); });
-    m_generateButton = generate;
 
     auto* fetch = new BusyButton(QStringLiteral("Getir"), BusyButton::Spinner::replacesIcon);
     fetch->setObjectName(QStringLiteral("reportFetchButton"));
@@ -896,7 +891,6 @@ QWidget* TechnicianReportScreen::buildActionButtons(bool desktop)
     fetch->setBusy(m_isLoadingReports);
     fetch->setEnabled(!m_isLoadingReports);
     startsRequest(fetch, [this] { return loadReports(); });
-    m_fetchButton = fetch;
 
     if (desktop) {
         auto* column = Box::column(body, {0, 0, 0, 0}, 8);
@@ -922,18 +916,18 @@ QWidget* TechnicianReportScreen::buildExportButtons(bool desktop)
     head->addWidget(AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary)
                         .label(QStringLiteral("Rapor İndirme")), 1);
     column->addLayout(head);
-    m_pdfButton = reportButton(QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), false, AppColors::primary, 14);
-    m_pdfButton->setObjectName(QStringLiteral("reportPdfButton"));
-    m_excelButton = reportButton(QStringLiteral("Excel"), QStringLiteral("table_chart"), false, AppColors::success, 14);
-    m_excelButton->setObjectName(QStringLiteral("reportExcelButton"));
-    m_pdfButton->setEnabled(!m_isLoading);
-    m_excelButton->setEnabled(!m_isLoading);
-    startsRequest(m_pdfButton, [this] { return exportToPdf(); });
-    startsRequest(m_excelButton, [this] { return exportToExcel(); });
+    auto* pdf = reportButton(QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), false, AppColors::primary, 14);
+    pdf->setObjectName(QStringLiteral("reportPdfButton"));
+    auto* excel = reportButton(QStringLiteral("Excel"), QStringLiteral("table_chart"), false, AppColors::success, 14);
+    excel->setObjectName(QStringLiteral("reportExcelButton"));
+    pdf->setEnabled(!m_isLoading);
+    excel->setEnabled(!m_isLoading);
+    startsRequest(pdf, [this] { return exportToPdf(); });
+    startsRequest(excel, [this] { return exportToExcel(); });
     auto* buttons = desktop ? static_cast<QBoxLayout*>(new QVBoxLayout) : static_cast<QBoxLayout*>(new QHBoxLayout);
     buttons->setSpacing(desktop ? 12 : 8);
-    buttons->addWidget(m_pdfButton, 1);
-    buttons->addWidget(m_excelButton, 1);
+    buttons->addWidget(pdf, 1);
+    buttons->addWidget(excel, 1);
     column->addLayout(buttons);
     return card;
 }

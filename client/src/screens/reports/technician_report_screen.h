@@ -19,8 +19,6 @@
 #include <optional>
 
 class IUserService;
-class QComboBox;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class TechnicianReportService;
@@ -73,17 +71,6 @@ public:
     void takePickedMonth(int year, int month, bool fromYearPicker);
     OwnedTask<void> exportToPdf();
     OwnedTask<void> exportToExcel();
-
-    // Widgets the tests drive.
-    QPushButton* generateButton() const { return m_generateButton; }
-    QPushButton* fetchButton() const { return m_fetchButton; }
-    QPushButton* periodButton() const { return m_periodButton; }
-    QPushButton* monthlyButton() const { return m_monthlyButton; }
-    QPushButton* yearlyButton() const { return m_yearlyButton; }
-    QComboBox* technicianBox() const { return m_technicianBox; }
-    QPushButton* pdfButton() const { return m_pdfButton; }
-    QPushButton* excelButton() const { return m_excelButton; }
-    QWidget* contentView() const { return m_content; }
     QScrollArea* scrollArea() const { return m_scroll; }
     ProgressDialog* exportProgress() const { return m_progress; }
 
@@ -139,13 +126,4 @@ private:
     QVBoxLayout* m_page = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_body = nullptr;
-    QWidget* m_content = nullptr;
-    QPushButton* m_generateButton = nullptr;
-    QPushButton* m_fetchButton = nullptr;
-    QPushButton* m_periodButton = nullptr;
-    QPushButton* m_monthlyButton = nullptr;
-    QPushButton* m_yearlyButton = nullptr;
-    QComboBox* m_technicianBox = nullptr;
-    QPushButton* m_pdfButton = nullptr;
-    QPushButton* m_excelButton = nullptr;
 };

@@ -35,6 +35,9 @@
 #include "widgets/app_bars.h"
 #include "support/widget_finders.h"
 
+#include <QDeadlineTimer>
+#include <QImage>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,11 +113,20 @@ Building buildingWithId(const QString& id)
     return b;
 }
 
+// The picture once the page stands still: views added to a shown page appear
+// in the next turns of the event loop, later on a busy machine.
 void viewShot(QWidget* w, const QString& name)
 {
-    // views added to a shown page appear in the next turns of the event loop
-    QTest::qWait(200);
-    w->grab().save(shotPath(name));
+    QImage last = w->grab().toImage();
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(100);
+        const QImage now = w->grab().toImage();
+        if (now == last)
+            break;
+        last = now;
+    }
+    last.save(shotPath(name));
 }
 
 } // namespace

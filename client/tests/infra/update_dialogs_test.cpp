@@ -367,7 +367,7 @@ TEST(UpdateDialogs, TheFailuresOfAMandatoryUpdateCannotBeDismissed)
     const QString failure = QStringLiteral("bağlantı koptu");
     struct Case {
         const char* name;
-        UpdateDialogSpec spec;
+        UpdateDialogContent content;
         QStringList lastTexts;
         QStringList buttons;
         UpdateChoice last;
@@ -424,7 +424,7 @@ TEST(UpdateDialogs, TheFailuresOfAMandatoryUpdateCannotBeDismissed)
         QWidget view;
         view.resize(900, 700);
         view.show();
-        auto* dialog = new UpdateDialog(c.spec, &view);
+        auto* dialog = new UpdateDialog(c.content, &view);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         const QStringList texts = dialog->texts();

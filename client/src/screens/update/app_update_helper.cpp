@@ -38,19 +38,19 @@ void AppUpdateHelper::exitProgram(const QString& logLine)
     m_exit.exitProgram(0);
 }
 
-UpdateDialog* AppUpdateHelper::open(UpdateDialogSpec spec)
+UpdateDialog* AppUpdateHelper::open(UpdateDialogContent content)
 {
-    auto* dialog = new UpdateDialog(std::move(spec), m_view);
+    auto* dialog = new UpdateDialog(std::move(content), m_view);
     dialog->open();
     return dialog;
 }
 
-OwnedTask<UpdateChoice> AppUpdateHelper::ask(UpdateDialogSpec spec)
+OwnedTask<UpdateChoice> AppUpdateHelper::ask(UpdateDialogContent content)
 {
     if (viewGone())
         co_return UpdateChoice::dismissed;
     // deleted once its answer is read: a dialog gone before that would never answer
-    QPointer<UpdateDialog> dialog = open(std::move(spec));
+    QPointer<UpdateDialog> dialog = open(std::move(content));
     const int result = co_await dialogEnded(dialog.data());
     if (dialog)
         dialog->deleteLater();
@@ -133,7 +133,7 @@ QCoro::Task<void> AppUpdateHelper::runVisibleCheck(QWidget* view, AppUpdateServi
         closeChecking();
     }
     if (flow && !flow->viewGone()) {
-        UpdateDialogSpec failed = UpdateDialogs::checkFailed(unreachable);
+        UpdateDialogContent failed = UpdateDialogs::checkFailed(unreachable);
         co_await flow->ask(std::move(failed));
     }
 }
@@ -144,7 +144,7 @@ OwnedTask<void> AppUpdateHelper::showUpdateDialog(UpdateInfo update)
 {
     QPointer<AppUpdateHelper> self(this);
     // built first: g++ 12 destroys a temporary of a conditional inside a co_await expression twice
-    UpdateDialogSpec prompt = m_kind == Kind::silent ? UpdateDialogs::silentPrompt(update) : UpdateDialogs::rootPrompt(update);
+    UpdateDialogContent prompt = m_kind == Kind::silent ? UpdateDialogs::silentPrompt(update) : UpdateDialogs::rootPrompt(update);
     const UpdateChoice choice = co_await ask(std::move(prompt));
     if (!self)
         co_return;
@@ -205,7 +205,7 @@ OwnedTask<void> AppUpdateHelper::downloadAndInstallUpdate(UpdateInfo update)
         failure = *refusal; // the user is told why nothing was installed, in both checks
     if (failure) {
         Logger::error(QStringLiteral("Update download failed"), *failure);
-        UpdateDialogSpec critical = m_kind == Kind::silent ? UpdateDialogs::silentCriticalError(*failure, mandatory)
+        UpdateDialogContent critical = m_kind == Kind::silent ? UpdateDialogs::silentCriticalError(*failure, mandatory)
                                                            : UpdateDialogs::rootCriticalError(*failure, mandatory);
         const UpdateChoice choice = co_await ask(std::move(critical));
         if (self && choice == UpdateChoice::exitProgram)
@@ -213,30 +213,30 @@ OwnedTask<void> AppUpdateHelper::downloadAndInstallUpdate(UpdateInfo update)
         co_return;
     }
     if (installed) {
-        UpdateDialogSpec ready = UpdateDialogs::ready(mandatory);
+        UpdateDialogContent ready = UpdateDialogs::ready(mandatory);
         const UpdateChoice choice = co_await ask(std::move(ready));
         if (self && choice == UpdateChoice::close)
             Logger::info(QStringLiteral("Installer started successfully - AppUpdateService will handle app closure"));
         co_return;
     }
     if (m_kind == Kind::visible) {
-        UpdateDialogSpec failed = UpdateDialogs::rootDownloadFailed(mandatory);
+        UpdateDialogContent failed = UpdateDialogs::rootDownloadFailed(mandatory);
         const UpdateChoice choice = co_await ask(std::move(failed));
         if (self && choice == UpdateChoice::exitProgram)
             exitProgram(QStringLiteral("Mandatory update failed - Exiting app"));
         co_return;
     }
-    UpdateDialogSpec failed = UpdateDialogs::silentDownloadFailed(mandatory);
+    UpdateDialogContent failed = UpdateDialogs::silentDownloadFailed(mandatory);
     co_await offerRetryOrBrowser(std::move(failed), update, update.downloadUrl, false);
 }
 
 OwnedTask<void> AppUpdateHelper::showBlockedDialog(UpdateInfo update, QString message, QString url)
 {
-    UpdateDialogSpec blocked = UpdateDialogs::blocked(message, update.isMandatory);
+    UpdateDialogContent blocked = UpdateDialogs::blocked(message, update.isMandatory);
     co_await offerRetryOrBrowser(std::move(blocked), update, url, true);
 }
 
-OwnedTask<void> AppUpdateHelper::offerRetryOrBrowser(UpdateDialogSpec dialog, UpdateInfo update, QString url,
+OwnedTask<void> AppUpdateHelper::offerRetryOrBrowser(UpdateDialogContent dialog, UpdateInfo update, QString url,
                                                   bool reportOutcome)
 {
     QPointer<AppUpdateHelper> self(this);

@@ -38,11 +38,11 @@ public:
 
 private:
     // Opens the dialog over the view and waits for its answer.
-    OwnedTask<UpdateChoice> ask(UpdateDialogSpec spec);
-    UpdateDialog* open(UpdateDialogSpec spec);
+    OwnedTask<UpdateChoice> ask(UpdateDialogContent content);
+    UpdateDialog* open(UpdateDialogContent content);
     OwnedTask<void> showBlockedDialog(UpdateInfo update, QString message, QString url);
     // "Tekrar Dene" downloads again; the browser button opens url.
-    OwnedTask<void> offerRetryOrBrowser(UpdateDialogSpec dialog, UpdateInfo update, QString url, bool reportOutcome);
+    OwnedTask<void> offerRetryOrBrowser(UpdateDialogContent dialog, UpdateInfo update, QString url, bool reportOutcome);
     OwnedTask<void> openInBrowser(QString url, bool reportOutcome);
     void exitProgram(const QString& logLine);
     bool viewGone() const { return m_view.isNull(); }

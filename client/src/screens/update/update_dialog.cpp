@@ -45,41 +45,41 @@ TextStyle styleOf(UpdateDialogLine::Style style)
 
 } // namespace
 
-UpdateDialog::UpdateDialog(UpdateDialogSpec spec, QWidget* parent) : QDialog(parent), m_spec(std::move(spec))
+UpdateDialog::UpdateDialog(UpdateDialogContent content, QWidget* parent) : QDialog(parent), m_content(std::move(content))
 {
-    setObjectName(m_spec.name);
-    setWindowTitle(m_spec.title.isEmpty() ? QStringLiteral("Qorin Asansör Bakım Sistemi") : m_spec.title);
+    setObjectName(m_content.name);
+    setWindowTitle(m_content.title.isEmpty() ? QStringLiteral("Qorin Asansör Bakım Sistemi") : m_content.title);
     setModal(true);
-    if (!m_spec.dismissible)
+    if (!m_content.dismissible)
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setMinimumWidth(kUpdateDialogWidth);
 
     auto* column = Box::column(this, {24, 20, 24, 16}, 10);
-    if (m_spec.badge && !m_spec.icon.isEmpty()) {
-        auto* badge = new IconBox(m_spec.icon, AppColors::white, m_spec.iconColor, 64, 32, 32, this);
+    if (m_content.badge && !m_content.icon.isEmpty()) {
+        auto* badge = new IconBox(m_content.icon, AppColors::white, m_content.iconColor, 64, 32, 32, this);
         column->addWidget(badge, 0, Qt::AlignHCenter);
     }
-    if (!m_spec.title.isEmpty()) {
+    if (!m_content.title.isEmpty()) {
         auto* top = new QHBoxLayout;
         top->setSpacing(10);
-        if (m_spec.spinner)
+        if (m_content.spinner)
             top->addWidget(new CircularProgress(22, AppColors::primary, this));
-        else if (!m_spec.badge && !m_spec.icon.isEmpty())
-            top->addWidget(new IconView(m_spec.icon, m_spec.iconColor, 26, this));
-        QLabel* title = AppTypography::titleLarge().label(m_spec.title, this);
+        else if (!m_content.badge && !m_content.icon.isEmpty())
+            top->addWidget(new IconView(m_content.icon, m_content.iconColor, 26, this));
+        QLabel* title = AppTypography::titleLarge().label(m_content.title, this);
         title->setObjectName(QStringLiteral("updateTitle"));
         title->setWordWrap(true);
         top->addWidget(title, 1);
         column->addLayout(top);
     }
-    for (const UpdateDialogLine& line : m_spec.lines) {
+    for (const UpdateDialogLine& line : m_content.lines) {
         QLabel* label = styleOf(line.style).label(line.text, this);
         label->setWordWrap(true);
-        if (m_spec.badge)
+        if (m_content.badge)
             label->setAlignment(Qt::AlignHCenter);
         column->addWidget(label);
     }
-    if (m_spec.progress) {
+    if (m_content.progress) {
         m_bar = new QProgressBar(this);
         m_bar->setRange(0, 1000);
         m_bar->setTextVisible(false);
@@ -89,17 +89,17 @@ UpdateDialog::UpdateDialog(UpdateDialogSpec spec, QWidget* parent) : QDialog(par
         column->addWidget(m_percent);
         setProgress(0);
     }
-    if (!m_spec.buttons.isEmpty()) {
+    if (!m_content.buttons.isEmpty()) {
         auto* row = new QHBoxLayout;
-        if (!m_spec.fullWidthButton)
+        if (!m_content.fullWidthButton)
             row->addStretch(1);
-        for (const auto& [label, choice] : m_spec.buttons) {
+        for (const auto& [label, choice] : m_content.buttons) {
             auto* button = new QPushButton(label, this);
             button->setObjectName(QStringLiteral("updateButton"));
             button->setAutoDefault(false);
             const UpdateChoice picked = choice;
             connect(button, &QPushButton::clicked, this, [this, picked] { choose(picked); });
-            row->addWidget(button, m_spec.fullWidthButton ? 1 : 0);
+            row->addWidget(button, m_content.fullWidthButton ? 1 : 0);
         }
         column->addLayout(row);
     }
@@ -143,9 +143,9 @@ int UpdateDialog::progressPercent() const
 QStringList UpdateDialog::texts() const
 {
     QStringList out;
-    if (!m_spec.title.isEmpty())
-        out.append(m_spec.title);
-    for (const UpdateDialogLine& line : m_spec.lines)
+    if (!m_content.title.isEmpty())
+        out.append(m_content.title);
+    for (const UpdateDialogLine& line : m_content.lines)
         out.append(line.text);
     return out;
 }
@@ -153,7 +153,7 @@ QStringList UpdateDialog::texts() const
 QStringList UpdateDialog::buttonLabels() const
 {
     QStringList out;
-    for (const auto& button : m_spec.buttons)
+    for (const auto& button : m_content.buttons)
         out.append(button.first);
     return out;
 }
@@ -165,13 +165,13 @@ UpdateChoice UpdateDialog::choiceOf(int resultCode)
 
 void UpdateDialog::reject()
 {
-    if (m_spec.dismissible)
+    if (m_content.dismissible)
         QDialog::reject();
 }
 
 void UpdateDialog::closeEvent(QCloseEvent* event)
 {
-    if (m_spec.dismissible)
+    if (m_content.dismissible)
         QDialog::closeEvent(event);
     else
         event->ignore();
@@ -189,7 +189,7 @@ namespace {
 const QString kProduct = QStringLiteral("Qorin Asansör Bakım Sistemi");
 
 // A failure the user closes; a mandatory update's says so in red and ends the program.
-void closesOrExits(UpdateDialogSpec& dialog, bool m, const QString& mandatoryLine, const QString& exitButton)
+void closesOrExits(UpdateDialogContent& dialog, bool m, const QString& mandatoryLine, const QString& exitButton)
 {
     if (m) {
         dialog.lines.append(L{mandatoryLine, S::red});
@@ -201,7 +201,7 @@ void closesOrExits(UpdateDialogSpec& dialog, bool m, const QString& mandatoryLin
 }
 
 // A download that did not come offers another try and the browser; a mandatory one cannot be cancelled.
-void offersRetry(UpdateDialogSpec& dialog, bool m, const QString& mandatoryLine, const QString& browserButton)
+void offersRetry(UpdateDialogContent& dialog, bool m, const QString& mandatoryLine, const QString& browserButton)
 {
     if (m)
         dialog.lines.append(L{mandatoryLine, S::red});
@@ -213,9 +213,9 @@ void offersRetry(UpdateDialogSpec& dialog, bool m, const QString& mandatoryLine,
 }
 
 // The critical error as both checks show it, before its ending.
-UpdateDialogSpec criticalError(const QString& failure)
+UpdateDialogContent criticalError(const QString& failure)
 {
-    UpdateDialogSpec dialog;
+    UpdateDialogContent dialog;
     dialog.name = QStringLiteral("updateCriticalError");
     dialog.title = QStringLiteral("❌ Kritik Hata");
     dialog.lines = {L{QStringLiteral("Güncelleme hatası: ") + failure, S::body}};
@@ -224,180 +224,180 @@ UpdateDialogSpec criticalError(const QString& failure)
 
 } // namespace
 
-UpdateDialogSpec checking()
+UpdateDialogContent checking()
 {
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updateChecking");
-    spec.title = QStringLiteral("🔍 Güncellemeler Kontrol Ediliyor...");
-    spec.spinner = true;
-    spec.lines = {L{kProduct + QStringLiteral(" güncellemeleri kontrol ediliyor..."), S::body},
+    UpdateDialogContent content;
+    content.name = QStringLiteral("updateChecking");
+    content.title = QStringLiteral("🔍 Güncellemeler Kontrol Ediliyor...");
+    content.spinner = true;
+    content.lines = {L{kProduct + QStringLiteral(" güncellemeleri kontrol ediliyor..."), S::body},
                   L{QStringLiteral("Lütfen bekleyin..."), S::small}};
-    spec.dismissible = false;
-    return spec;
+    content.dismissible = false;
+    return content;
 }
 
-UpdateDialogSpec upToDate()
+UpdateDialogContent upToDate()
 {
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updateUpToDate");
-    spec.title = QStringLiteral("✅ Uygulama Güncel");
-    spec.icon = QStringLiteral("check_circle");
-    spec.iconColor = AppColors::success;
-    spec.lines = {L{kProduct + QStringLiteral(" en güncel sürümde çalışıyor."), S::body}};
-    spec.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
-    return spec;
+    UpdateDialogContent content;
+    content.name = QStringLiteral("updateUpToDate");
+    content.title = QStringLiteral("✅ Uygulama Güncel");
+    content.icon = QStringLiteral("check_circle");
+    content.iconColor = AppColors::success;
+    content.lines = {L{kProduct + QStringLiteral(" en güncel sürümde çalışıyor."), S::body}};
+    content.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
+    return content;
 }
 
-UpdateDialogSpec checkFailed(bool serverUnreachable)
+UpdateDialogContent checkFailed(bool serverUnreachable)
 {
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updateCheckFailed");
-    spec.title = QStringLiteral("⚠️ Güncelleme Kontrolü Başarısız");
-    spec.icon = QStringLiteral("warning");
-    spec.iconColor = AppColors::warning;
+    UpdateDialogContent content;
+    content.name = QStringLiteral("updateCheckFailed");
+    content.title = QStringLiteral("⚠️ Güncelleme Kontrolü Başarısız");
+    content.icon = QStringLiteral("warning");
+    content.iconColor = AppColors::warning;
     // a server that did not answer is no fault of the program's: a restart would not help
-    spec.lines = {L{serverUnreachable
+    content.lines = {L{serverUnreachable
                         ? QStringLiteral("Güncelleme sunucusuna ulaşılamadığı için güncellemeler kontrol edilemedi. "
                                          "Uygulamayı kullanmaya devam edebilirsiniz; kontrol bir sonraki açılışta "
                                          "yeniden yapılır.")
                         : QStringLiteral("Güncelleme kontrolü sırasında bir hata oluştu. İnternet bağlantınızı kontrol "
                                          "edin ve uygulamayı yeniden başlatın."),
                     S::body}};
-    spec.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
-    return spec;
+    content.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
+    return content;
 }
 
-UpdateDialogSpec rootPrompt(const UpdateInfo& update)
+UpdateDialogContent rootPrompt(const UpdateInfo& update)
 {
     const bool m = update.isMandatory;
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updatePrompt");
-    spec.title = m ? QStringLiteral("🔄 Zorunlu Güncelleme") : QStringLiteral("🔄 Güncelleme Mevcut");
-    spec.icon = QStringLiteral("system_update");
-    spec.iconColor = AppColors::primary;
-    spec.lines = {L{QStringLiteral("Yeni güncelleme mevcut: ") + update.version, S::body},
+    UpdateDialogContent content;
+    content.name = QStringLiteral("updatePrompt");
+    content.title = m ? QStringLiteral("🔄 Zorunlu Güncelleme") : QStringLiteral("🔄 Güncelleme Mevcut");
+    content.icon = QStringLiteral("system_update");
+    content.iconColor = AppColors::primary;
+    content.lines = {L{QStringLiteral("Yeni güncelleme mevcut: ") + update.version, S::body},
                   L{QStringLiteral("Uygulama performansı ve güvenlik iyileştirmeleri içerir."), S::body},
                   L{QStringLiteral("Güncelleme yapılmazsa uygulama düzgün çalışmayabilir."), S::orange}};
     if (m)
-        spec.buttons.append({QStringLiteral("Uygulamayı Kapat"), UpdateChoice::exitProgram});
+        content.buttons.append({QStringLiteral("Uygulamayı Kapat"), UpdateChoice::exitProgram});
     else
-        spec.buttons.append({QStringLiteral("Daha Sonra"), UpdateChoice::close});
-    spec.buttons.append({QStringLiteral("⬇️ İndir ve Güncelle"), UpdateChoice::download});
-    spec.dismissible = !m;
-    return spec;
+        content.buttons.append({QStringLiteral("Daha Sonra"), UpdateChoice::close});
+    content.buttons.append({QStringLiteral("⬇️ İndir ve Güncelle"), UpdateChoice::download});
+    content.dismissible = !m;
+    return content;
 }
 
-UpdateDialogSpec silentPrompt(const UpdateInfo& update)
+UpdateDialogContent silentPrompt(const UpdateInfo& update)
 {
     const bool m = update.isMandatory;
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updatePrompt");
-    spec.icon = QStringLiteral("system_update");
-    spec.iconColor = AppColors::primary;
-    spec.badge = true;
-    spec.lines = {L{m ? QStringLiteral("Güncelleme Gerekli") : QStringLiteral("Yeni Güncelleme"), S::heading},
+    UpdateDialogContent content;
+    content.name = QStringLiteral("updatePrompt");
+    content.icon = QStringLiteral("system_update");
+    content.iconColor = AppColors::primary;
+    content.badge = true;
+    content.lines = {L{m ? QStringLiteral("Güncelleme Gerekli") : QStringLiteral("Yeni Güncelleme"), S::heading},
                   L{m ? QStringLiteral("Kullanıma devam etmek için lütfen güncelleme yapın.")
                       : QStringLiteral("Daha iyi deneyim için güncellemeyi öneririz."),
                     S::body},
                   L{QStringLiteral("v") + update.version, S::version}};
     if (m) {
-        spec.buttons = {{QStringLiteral("İndir ve Güncelle"), UpdateChoice::download}};
-        spec.fullWidthButton = true;
+        content.buttons = {{QStringLiteral("İndir ve Güncelle"), UpdateChoice::download}};
+        content.fullWidthButton = true;
     } else {
-        spec.buttons = {{QStringLiteral("Daha Sonra"), UpdateChoice::close},
+        content.buttons = {{QStringLiteral("Daha Sonra"), UpdateChoice::close},
                         {QStringLiteral("İndir ve Güncelle"), UpdateChoice::download}};
     }
-    spec.dismissible = !m;
-    return spec;
+    content.dismissible = !m;
+    return content;
 }
 
-UpdateDialogSpec progress(bool m)
+UpdateDialogContent progress(bool m)
 {
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updateProgress");
-    spec.title = QStringLiteral("🔄 Güncelleme İndiriliyor...");
-    spec.spinner = true;
-    spec.lines = {L{kProduct + QStringLiteral(" güncelleniyor..."), S::body}};
+    UpdateDialogContent content;
+    content.name = QStringLiteral("updateProgress");
+    content.title = QStringLiteral("🔄 Güncelleme İndiriliyor...");
+    content.spinner = true;
+    content.lines = {L{kProduct + QStringLiteral(" güncelleniyor..."), S::body}};
     if (m)
-        spec.lines.append(L{QStringLiteral("⚠️ Zorunlu güncelleme - Lütfen bekleyin..."), S::orange});
-    spec.progress = true;
+        content.lines.append(L{QStringLiteral("⚠️ Zorunlu güncelleme - Lütfen bekleyin..."), S::orange});
+    content.progress = true;
     if (!m)
-        spec.buttons = {{QStringLiteral("İptal"), UpdateChoice::close}};
-    spec.dismissible = !m;
-    return spec;
+        content.buttons = {{QStringLiteral("İptal"), UpdateChoice::close}};
+    content.dismissible = !m;
+    return content;
 }
 
-UpdateDialogSpec ready(bool m)
+UpdateDialogContent ready(bool m)
 {
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updateReady");
-    spec.title = QStringLiteral("✅ Güncelleme Hazır");
-    spec.lines = {L{kProduct + QStringLiteral(" başarıyla güncellendi. İndirilen kurulum dosyası çalıştırılacak."), S::body}};
+    UpdateDialogContent content;
+    content.name = QStringLiteral("updateReady");
+    content.title = QStringLiteral("✅ Güncelleme Hazır");
+    content.lines = {L{kProduct + QStringLiteral(" başarıyla güncellendi. İndirilen kurulum dosyası çalıştırılacak."), S::body}};
     if (m)
-        spec.lines.append(L{QStringLiteral("✅ Zorunlu güncelleme tamamlandı"), S::green});
-    spec.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
-    spec.dismissible = !m;
-    return spec;
+        content.lines.append(L{QStringLiteral("✅ Zorunlu güncelleme tamamlandı"), S::green});
+    content.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
+    content.dismissible = !m;
+    return content;
 }
 
-UpdateDialogSpec rootDownloadFailed(bool m)
+UpdateDialogContent rootDownloadFailed(bool m)
 {
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updateDownloadFailed");
-    spec.title = QStringLiteral("❌ Güncelleme Hatası");
-    spec.lines = {L{QStringLiteral("Güncelleme indirilirken bir hata oluştu. Lütfen internet bağlantınızı kontrol edin."),
+    UpdateDialogContent content;
+    content.name = QStringLiteral("updateDownloadFailed");
+    content.title = QStringLiteral("❌ Güncelleme Hatası");
+    content.lines = {L{QStringLiteral("Güncelleme indirilirken bir hata oluştu. Lütfen internet bağlantınızı kontrol edin."),
                     S::body}};
-    closesOrExits(spec, m, QStringLiteral("⚠️ Zorunlu güncelleme başarısız - Uygulama kapatılıyor"),
+    closesOrExits(content, m, QStringLiteral("⚠️ Zorunlu güncelleme başarısız - Uygulama kapatılıyor"),
                   QStringLiteral("Uygulamayı Kapat"));
-    return spec;
+    return content;
 }
 
-UpdateDialogSpec silentDownloadFailed(bool m)
+UpdateDialogContent silentDownloadFailed(bool m)
 {
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updateDownloadFailed");
-    spec.title = QStringLiteral("❌ Güncelleme Hatası");
-    spec.lines = {L{QStringLiteral("Güncelleme indirilirken bir sorun oluştu. Windows Defender tarafından engellenmiş "
+    UpdateDialogContent content;
+    content.name = QStringLiteral("updateDownloadFailed");
+    content.title = QStringLiteral("❌ Güncelleme Hatası");
+    content.lines = {L{QStringLiteral("Güncelleme indirilirken bir sorun oluştu. Windows Defender tarafından engellenmiş "
                                    "olabilir."),
                     S::body},
                   L{QStringLiteral("Lütfen aşağıdaki seçeneklerden birini deneyin:"), S::small}};
-    offersRetry(spec, m, QStringLiteral("⚠️ Zorunlu güncelleme başarısız"), QStringLiteral("Manuel İndir"));
-    return spec;
+    offersRetry(content, m, QStringLiteral("⚠️ Zorunlu güncelleme başarısız"), QStringLiteral("Manuel İndir"));
+    return content;
 }
 
-UpdateDialogSpec blocked(const QString& message, bool m)
+UpdateDialogContent blocked(const QString& message, bool m)
 {
-    UpdateDialogSpec spec;
-    spec.name = QStringLiteral("updateBlocked");
-    spec.title = QStringLiteral("İndirme Engellendi");
-    spec.icon = QStringLiteral("warning");
-    spec.iconColor = AppColors::warning;
-    spec.lines = {L{message, S::body},
+    UpdateDialogContent content;
+    content.name = QStringLiteral("updateBlocked");
+    content.title = QStringLiteral("İndirme Engellendi");
+    content.icon = QStringLiteral("warning");
+    content.iconColor = AppColors::warning;
+    content.lines = {L{message, S::body},
                   L{QStringLiteral("Çözüm Önerileri:"), S::heading},
                   L{QStringLiteral("1. Tarayıcıdan manuel indirme yapın"), S::small},
                   L{QStringLiteral("2. Windows Defender'da geçici istisna ekleyin"), S::small},
                   L{QStringLiteral("3. İndirme klasörünü güvenilir konum yapın"), S::small}};
-    offersRetry(spec, m, QStringLiteral("⚠️ Zorunlu güncelleme - Lütfen manuel indirme yapın"),
+    offersRetry(content, m, QStringLiteral("⚠️ Zorunlu güncelleme - Lütfen manuel indirme yapın"),
                 QStringLiteral("Tarayıcıda Aç"));
-    return spec;
+    return content;
 }
 
-UpdateDialogSpec rootCriticalError(const QString& failure, bool m)
+UpdateDialogContent rootCriticalError(const QString& failure, bool m)
 {
-    UpdateDialogSpec spec = criticalError(failure);
-    closesOrExits(spec, m, QStringLiteral("⚠️ Zorunlu güncelleme başarısız oldu. Uygulama kapatılacak."),
+    UpdateDialogContent content = criticalError(failure);
+    closesOrExits(content, m, QStringLiteral("⚠️ Zorunlu güncelleme başarısız oldu. Uygulama kapatılacak."),
                   QStringLiteral("Çıkış"));
-    return spec;
+    return content;
 }
 
-UpdateDialogSpec silentCriticalError(const QString& failure, bool m)
+UpdateDialogContent silentCriticalError(const QString& failure, bool m)
 {
-    UpdateDialogSpec spec = criticalError(failure);
+    UpdateDialogContent content = criticalError(failure);
     if (m)
-        spec.lines.append(L{QStringLiteral("⚠️ Zorunlu güncelleme başarısız oldu."), S::red});
-    spec.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
-    spec.dismissible = !m;
-    return spec;
+        content.lines.append(L{QStringLiteral("⚠️ Zorunlu güncelleme başarısız oldu."), S::red});
+    content.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
+    content.dismissible = !m;
+    return content;
 }
 
 } // namespace UpdateDialogs

@@ -23,7 +23,7 @@ struct UpdateDialogLine {
 // spinner or a round badge), lines of text, an optional progress bar and
 // buttons. A dialog that is not dismissible ignores the close action and the
 // escape key; only its buttons end it.
-struct UpdateDialogSpec {
+struct UpdateDialogContent {
     QString name;          // object name, such as "updatePrompt"
     QString title;         // may be empty
     QString icon;          // a Material icon's name; empty: none
@@ -40,9 +40,9 @@ struct UpdateDialogSpec {
 class UpdateDialog : public QDialog {
     Q_OBJECT
 public:
-    UpdateDialog(UpdateDialogSpec spec, QWidget* parent);
+    UpdateDialog(UpdateDialogContent content, QWidget* parent);
 
-    const UpdateDialogSpec& spec() const { return m_spec; }
+    const UpdateDialogContent& content() const { return m_content; }
     // 0..1: the bar and "<whole percent>% tamamlandı"
     void setProgress(double fraction);
     QString progressText() const;
@@ -61,24 +61,24 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    UpdateDialogSpec m_spec;
+    UpdateDialogContent m_content;
     QProgressBar* m_bar = nullptr;
     QLabel* m_percent = nullptr;
 };
 
 // The dialogs of the two checks with their exact texts.
 namespace UpdateDialogs {
-UpdateDialogSpec checking();
-UpdateDialogSpec upToDate();
+UpdateDialogContent checking();
+UpdateDialogContent upToDate();
 // serverUnreachable: the release interface gave no answer (or could not serve).
-UpdateDialogSpec checkFailed(bool serverUnreachable = false);
-UpdateDialogSpec rootPrompt(const UpdateInfo& update);
-UpdateDialogSpec silentPrompt(const UpdateInfo& update);
-UpdateDialogSpec progress(bool mandatory);
-UpdateDialogSpec ready(bool mandatory);
-UpdateDialogSpec rootDownloadFailed(bool mandatory);
-UpdateDialogSpec silentDownloadFailed(bool mandatory);
-UpdateDialogSpec blocked(const QString& message, bool mandatory);
-UpdateDialogSpec rootCriticalError(const QString& failure, bool mandatory);
-UpdateDialogSpec silentCriticalError(const QString& failure, bool mandatory);
+UpdateDialogContent checkFailed(bool serverUnreachable = false);
+UpdateDialogContent rootPrompt(const UpdateInfo& update);
+UpdateDialogContent silentPrompt(const UpdateInfo& update);
+UpdateDialogContent progress(bool mandatory);
+UpdateDialogContent ready(bool mandatory);
+UpdateDialogContent rootDownloadFailed(bool mandatory);
+UpdateDialogContent silentDownloadFailed(bool mandatory);
+UpdateDialogContent blocked(const QString& message, bool mandatory);
+UpdateDialogContent rootCriticalError(const QString& failure, bool mandatory);
+UpdateDialogContent silentCriticalError(const QString& failure, bool mandatory);
 } // namespace UpdateDialogs

@@ -25,6 +25,7 @@
 #include "components/grouped_table.h"
 #include "components/list_model.h"
 #include "components/list_screen.h"
+#include "components/row_cards.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 
@@ -610,9 +611,9 @@ private:
             };
         // the kit's card (its height, its loading tile) even without a painter
         view->setCardPainter(painter);
-        connect(view, &CardGridView::cardClicked, this, [this, model](int row) {
-            if (const Row* r = model->rowAt(row); r && m_options.open)
-                m_options.open(*r);
+        RowCards::open<Row>(view, model, this, [this](const Row& row) {
+            if (m_options.open)
+                m_options.open(row);
         });
         return {model, view};
     }

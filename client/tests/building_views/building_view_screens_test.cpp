@@ -30,7 +30,6 @@
 #include "services/customer_service.h"
 #include "services/maintenance_service.h"
 #include "components/snack_bar.h"
-#include "support/named_child.h"
 #include "ui/pull_gesture.h"
 #include "widgets/app_bars.h"
 #include "support/widget_finders.h"

@@ -13,7 +13,7 @@
 #include "support/manual_timers.h"
 #include "support/one_file_picker.h"
 #include "support/test_photos.h"
-#include "support/named_controls.h"
+#include "support/widget_finders.h"
 #include "utils/app_exception.h"
 
 #include <QFile>

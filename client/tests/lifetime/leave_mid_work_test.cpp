@@ -31,7 +31,6 @@
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
-#include "support/named_child.h"
 #include "support/one_file_picker.h"
 #include "support/widget_finders.h"
 

@@ -18,7 +18,7 @@
 
 #include <QApplication>
 #include "support/manager_search_gestures.h"
-#include "support/named_child.h"
+#include "support/widget_finders.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>

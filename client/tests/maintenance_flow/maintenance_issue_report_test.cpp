@@ -10,7 +10,6 @@
 #include "platform/core/media_picker.h"
 #include "services/media_upload_service.h"
 #include "screens/maintenance_run/maintenance_issue_report_screen.h"
-#include "support/named_child.h"
 #include "support/test_photos.h"
 #include "support/widget_finders.h"
 

@@ -3,7 +3,7 @@
 // the Excel export and the small-screen page.
 #include "home/home_world.h"
 #include "support/list_gestures.h"
-#include "support/named_child.h"
+#include "support/widget_finders.h"
 #include "support/painted_texts.h"
 
 #include "components/app_dialog.h"

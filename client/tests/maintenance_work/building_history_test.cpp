@@ -15,7 +15,7 @@
 #include "screens/maintenance/maintenance_pages.h"
 #include "services/import/xlsx_sheet_reader.h"
 #include "support/held_replies.h"
-#include "support/named_child.h"
+#include "support/widget_finders.h"
 #include "utils/firm_time.h"
 #include "widgets/app_bars.h"
 

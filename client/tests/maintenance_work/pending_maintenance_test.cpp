@@ -13,7 +13,7 @@
 #include "screens/maintenance/maintenance_assignment_screen.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "screens/maintenance/pending_maintenance_screen.h"
-#include "support/named_child.h"
+#include "support/widget_finders.h"
 #include "utils/firm_time.h"
 
 #include <QComboBox>

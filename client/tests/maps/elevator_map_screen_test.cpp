@@ -3,7 +3,7 @@
 // technicians, their filters, search, counters, technician positions (live),
 // building dialogs and routes; and the tile map's grid without a tile server.
 #include "support/local_tile_server.h"
-#include "support/named_controls.h"
+#include "support/widget_finders.h"
 #include "home/home_world.h"
 
 #include "components/app_dialog.h"

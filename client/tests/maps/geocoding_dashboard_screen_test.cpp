@@ -16,7 +16,7 @@
 #include "screens/maps/geocoding_dashboard_screen.h"
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
-#include "support/named_controls.h"
+#include "support/widget_finders.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "screens/notes/note_detail_screen.h"
 #include "screens/notes/note_kit.h"
 #include "services/edge_function_service.h"
-#include "support/named_controls.h"
+#include "support/widget_finders.h"
 
 #include <QLabel>
 #include <QLineEdit>

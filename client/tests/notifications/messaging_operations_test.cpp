@@ -9,7 +9,7 @@
 #include "screens/notifications/message_template_edit_dialog.h"
 #include "screens/notifications/messaging_operations_screen.h"
 #include "services/interfaces/i_system_configuration_service.h"
-#include "support/named_controls.h"
+#include "support/widget_finders.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

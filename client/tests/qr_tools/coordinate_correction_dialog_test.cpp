@@ -6,7 +6,7 @@
 #include "home/home_world.h"
 #include "services/maps/map_tile_settings.h"
 #include "support/local_tile_server.h"
-#include "support/named_controls.h"
+#include "support/widget_finders.h"
 
 #include "components/app_dialog.h"
 #include "components/snack_bar.h"

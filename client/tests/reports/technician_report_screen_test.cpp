@@ -16,7 +16,7 @@
 #include "screens/reports/technician_report_rules.h"
 #include "screens/reports/technician_report_screen.h"
 #include "support/picture_checks.h"
-#include "support/named_controls.h"
+#include "support/widget_finders.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "widgets/app_bars.h"

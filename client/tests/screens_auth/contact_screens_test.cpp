@@ -3,7 +3,7 @@
 #include "components/form_field.h"
 #include "screens/contact/contact_info_screen.h"
 #include "screens/contact/contact_screen.h"
-#include "support/named_controls.h"
+#include "support/widget_finders.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

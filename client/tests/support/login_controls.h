@@ -5,7 +5,7 @@
 // through the page.
 
 #include "components/form_field.h"
-#include "support/named_controls.h"
+#include "support/widget_finders.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -28,7 +28,6 @@
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
-#include "support/named_controls.h"
 #include "utils/firm_time.h"
 
 #include "support/widget_finders.h"

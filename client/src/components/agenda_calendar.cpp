@@ -37,11 +37,13 @@ AgendaCalendar::AgendaCalendar(QWidget* parent) : QCalendarWidget(parent)
     for (QWidget* arrow : {m_previous, m_next})
         if (arrow)
             arrow->installEventFilter(this);
+    // the firm's today, not the machine's
+    setSelectedDate(FirmTime::today());
     m_anchor = selectedDate();
     connect(this, &QCalendarWidget::selectionChanged, this, [this] {
         // a day outside the weeks shown brings its week into view
         const QDate day = selectedDate();
-        if (m_format != Format::month && (day < firstShownDay() || day >= firstShownDay().addDays(7 * shownWeeks()))) {
+        if (m_format != Format::month && !isShown(day)) {
             m_anchor = day;
             followAnchor();
         }
@@ -100,10 +102,16 @@ void AgendaCalendar::setFormat(Format format)
 {
     if (format == m_format)
         return;
-    m_format = format;
-    // the weeks shown start at the selected day's week when it is on this page
+    // the new format shows the selected day when it is in view, else what
+    // was shown first (the page's 1st, or the first week shown)
     const QDate day = selectedDate();
-    m_anchor = day.month() == monthShown() && day.year() == yearShown() ? day : QDate(yearShown(), monthShown(), 1);
+    const bool dayShown = isShown(day);
+    const QDate first = m_format == Format::month ? QDate(yearShown(), monthShown(), 1) : firstShownDay();
+    m_format = format;
+    if (format != Format::month)
+        m_anchor = dayShown ? day : first;
+    else if (dayShown)
+        setCurrentPage(day.year(), day.month());
     followAnchor();
     emit formatChanged(format);
 }
@@ -121,6 +129,13 @@ QDate AgendaCalendar::firstShownDay() const
     if (m_format == Format::month)
         return pageStart();
     return m_anchor.addDays(-(m_anchor.dayOfWeek() - 1));
+}
+
+bool AgendaCalendar::isShown(const QDate& day) const
+{
+    if (m_format == Format::month)
+        return day.year() == yearShown() && day.month() == monthShown();
+    return day >= firstShownDay() && day < firstShownDay().addDays(7 * shownWeeks());
 }
 
 int AgendaCalendar::shownWeeks() const

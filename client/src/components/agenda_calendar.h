@@ -49,6 +49,8 @@ protected:
 private:
     // The first day of the month page's first row, as the widget lays it out.
     QDate pageStart() const;
+    // The day is drawn: on the month shown, or in the weeks shown.
+    bool isShown(const QDate& day) const;
     void showRows();
     void followAnchor();
     void movePage(int direction);

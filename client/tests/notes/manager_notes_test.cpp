@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 using namespace notes_test;
@@ -137,58 +138,119 @@ TEST(ManagerNotesView, ReadsOneTechniciansNotesAndEveryAgenda)
     delete view;
 }
 
+namespace {
+
+// Clicks a day of the calendar where it is drawn (it must be in the rows shown).
+void clickDay(AgendaCalendar* calendar, const QDate& day)
+{
+    auto* view = calendar->findChild<QTableView*>("qt_calendar_calendarview");
+    ASSERT_TRUE(view);
+    int firstRow = 1; // under the day names
+    while (firstRow < view->model()->rowCount() && view->isRowHidden(firstRow))
+        ++firstRow;
+    const qint64 offset = calendar->firstShownDay().daysTo(day);
+    ASSERT_GE(offset, 0);
+    ASSERT_LT(offset, 7 * calendar->shownWeeks());
+    const QModelIndex cell = view->model()->index(firstRow + int(offset / 7), int(offset % 7));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+}
+
+QDate mondayOf(const QDate& day) { return day.addDays(1 - day.dayOfWeek()); }
+
+} // namespace
+
+// Each press of the format button moves to the format it names, and the
+// arrows page by what is shown; the selected day's week stays in view at the
+// dates where weeks cross months, years and a leap day.
 TEST(ManagerNotesView, TheAgendaCalendarShowsAMonthTwoWeeksOrAWeek)
 {
     ManagerWorld w;
-    const QDate day = FirmTime::today().addDays(3);
-    w.b.server.sql("INSERT INTO public.technician_notes (technician_id, title, add_to_agenda, scheduled_date, is_completed) "
-                   "VALUES ($1::uuid, 'Haftanın işi', true, $2::date, false)",
-                   {w.techId.toUtf8(), day.toString(Qt::ISODate).toUtf8()});
-    auto* view = new ManagerTechnicianNotesViewScreen(w.b.registry.get<EdgeFunctionService>(),
-                                                      ScreenContext::desktopScreen(&w.routes, ManagerRoute::noteHistory, &w.b.registry));
-    view->resize(1100, 800);
-    view->show();
-    waitUntil([&] { return !view->isLoadingTechnicians() && !view->isLoading(); });
-    view->tabs()->setCurrentIndex(1);
-    view->selectDay(day);
-    AgendaCalendar* calendar = view->calendar();
-    QToolButton* button = calendar->formatButton();
-    ASSERT_TRUE(button);
-    ASSERT_TRUE(button->isVisible());
-    auto* next = calendar->findChild<QToolButton*>("qt_calendar_nextmonth");
-    ASSERT_TRUE(next);
-    const QDate monday = day.addDays(1 - day.dayOfWeek());
-    // each press moves to the format the button names; the arrows page by what is shown
-    const struct {
-        AgendaCalendar::Format format;
-        const char* buttonText; // names the next format
-        int weeks;
-        const char* shot;
-    } steps[] = {{AgendaCalendar::Format::twoWeeks, "Week", 2, "notes_view_agenda_two_weeks.png"},
-                 {AgendaCalendar::Format::week, "Month", 1, "notes_view_agenda_week.png"},
-                 {AgendaCalendar::Format::month, "2 weeks", 6, "notes_view_agenda_month.png"}};
-    EXPECT_EQ(button->text(), "2 weeks");
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.buttonText);
-        QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(calendar->format(), step.format);
-        EXPECT_EQ(view->calendarFormat(), step.format);
-        EXPECT_EQ(button->text(), step.buttonText);
-        EXPECT_EQ(calendar->shownWeeks(), step.weeks);
-        EXPECT_EQ(calendar->dotsOn(day), 1);
-        if (step.format == AgendaCalendar::Format::month) {
-            w.shot(view, step.shot);
-            continue;
+    const QDate todays[] = {QDate(2026, 12, 29), QDate(2026, 12, 31), QDate(2027, 1, 1),  QDate(2027, 1, 31),
+                            QDate(2027, 2, 28),  QDate(2028, 2, 29),  QDate(2027, 3, 31), QDate(2027, 3, 1),
+                            QDate(2027, 2, 1)};
+    bool shots = true;
+    for (const QDate& today : todays) {
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        FirmTime::FixedNow clock(FirmTime::wallTime(today, QTime(10, 0)));
+        const QDate day = today.addDays(3);
+        w.b.server.sql("INSERT INTO public.technician_notes (technician_id, title, add_to_agenda, scheduled_date, is_completed) "
+                       "VALUES ($1::uuid, 'Haftanın işi', true, $2::date, false)",
+                       {w.techId.toUtf8(), day.toString(Qt::ISODate).toUtf8()});
+        auto* view = new ManagerTechnicianNotesViewScreen(
+            w.b.registry.get<EdgeFunctionService>(), ScreenContext::desktopScreen(&w.routes, ManagerRoute::noteHistory, &w.b.registry));
+        view->resize(1100, 800);
+        view->show();
+        waitUntil([&] { return !view->isLoadingTechnicians() && !view->isLoading(); });
+        view->tabs()->setCurrentIndex(1);
+        AgendaCalendar* calendar = view->calendar();
+        QToolButton* button = calendar->formatButton();
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isVisible());
+        auto* next = calendar->findChild<QToolButton*>("qt_calendar_nextmonth");
+        auto* previous = calendar->findChild<QToolButton*>("qt_calendar_prevmonth");
+        ASSERT_TRUE(next && previous);
+        EXPECT_EQ(calendar->selectedDate(), today);
+        // the day three days on may be on next month's page, as the user finds it
+        if (day.month() != calendar->monthShown())
+            QTest::mouseClick(next, Qt::LeftButton);
+        clickDay(calendar, day);
+        const int onDay = w.count("SELECT count(*) FROM public.technician_notes WHERE add_to_agenda AND NOT is_completed "
+                                  "AND scheduled_date = '" + day.toString(Qt::ISODate).toUtf8() + "'");
+        EXPECT_EQ(view->dayNotes().size(), onDay);
+        const QDate monday = mondayOf(day);
+        const struct {
+            AgendaCalendar::Format format;
+            const char* buttonText; // names the next format
+            int weeks;
+            const char* shot;
+        } steps[] = {{AgendaCalendar::Format::twoWeeks, "Week", 2, "notes_view_agenda_two_weeks.png"},
+                     {AgendaCalendar::Format::week, "Month", 1, "notes_view_agenda_week.png"},
+                     {AgendaCalendar::Format::month, "2 weeks", 6, "notes_view_agenda_month.png"}};
+        EXPECT_EQ(button->text(), "2 weeks");
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.buttonText);
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(calendar->format(), step.format);
+            EXPECT_EQ(view->calendarFormat(), step.format);
+            EXPECT_EQ(button->text(), step.buttonText);
+            EXPECT_EQ(calendar->shownWeeks(), step.weeks);
+            EXPECT_EQ(calendar->dotsOn(day), qMin(onDay, AgendaCalendar::kMaxDots));
+            if (step.format == AgendaCalendar::Format::month) {
+                EXPECT_EQ(calendar->yearShown(), day.year());
+                EXPECT_EQ(calendar->monthShown(), day.month());
+                if (shots)
+                    w.shot(view, step.shot);
+                continue;
+            }
+            EXPECT_EQ(calendar->firstShownDay(), monday);
+            EXPECT_LT(calendar->height(), 330);
+            if (shots)
+                w.shot(view, step.shot);
+            QTest::mouseClick(next, Qt::LeftButton);
+            EXPECT_EQ(calendar->firstShownDay(), monday.addDays(7 * step.weeks));
+            QTest::mouseClick(previous, Qt::LeftButton);
+            EXPECT_EQ(calendar->firstShownDay(), monday);
         }
-        EXPECT_EQ(calendar->firstShownDay(), monday);
-        EXPECT_LT(calendar->height(), 330);
-        w.shot(view, step.shot);
+        shots = false;
+
+        // a day chosen on another page of weeks is the one the next formats keep
+        QTest::mouseClick(button, Qt::LeftButton); // two weeks
         QTest::mouseClick(next, Qt::LeftButton);
-        EXPECT_EQ(calendar->firstShownDay(), monday.addDays(7 * step.weeks));
-        calendar->showPreviousPage();
-        EXPECT_EQ(calendar->firstShownDay(), monday);
+        const QDate later = monday.addDays(7 * 2 + 13); // the Sunday of the second week shown
+        clickDay(calendar, later);
+        EXPECT_EQ(calendar->selectedDate(), later);
+        QTest::mouseClick(button, Qt::LeftButton); // week
+        EXPECT_EQ(calendar->firstShownDay(), mondayOf(later));
+        QTest::mouseClick(button, Qt::LeftButton); // month
+        EXPECT_EQ(calendar->monthShown(), later.month());
+        EXPECT_EQ(calendar->yearShown(), later.year());
+        // nothing chosen in view: the weeks start on the month's first row
+        QTest::mouseClick(next, Qt::LeftButton);
+        const QDate first(calendar->yearShown(), calendar->monthShown(), 1);
+        QTest::mouseClick(button, Qt::LeftButton); // two weeks
+        EXPECT_EQ(calendar->firstShownDay(), mondayOf(first));
+        delete view;
     }
-    delete view;
 }
 
 // Both note forms take photos one after another and drop the one whose mark

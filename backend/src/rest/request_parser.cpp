@@ -447,6 +447,10 @@ TableRequest parseTableRequest(const QString& table, const HttpRequest& request)
 
     applyPreferences(request.header("prefer"), &out.prefer);
     const QByteArray accept = request.header("accept");
+    // query plans and GeoJSON are switched off, as on the hosted interface by default
+    if (accept.contains("application/vnd.pgrst.plan") || accept.contains("application/geo+json"))
+        throw ApiError(406, QStringLiteral("PGRST107"),
+                       QStringLiteral("None of these media types are available: %1").arg(QString::fromUtf8(accept)));
     if (accept.contains("application/vnd.pgrst.object+json")) {
         out.singleObject = true;
     } else if (accept.trimmed().startsWith("text/csv")) {

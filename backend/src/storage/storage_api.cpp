@@ -349,6 +349,8 @@ HttpReply route(const ObjectStore& store, const IdentityResolver& identities, co
     if ((first == QLatin1String("move") || first == QLatin1String("copy")) && p.size() == 4 && method == "POST")
         return transferRoute(store, who, request, db, first == QLatin1String("move"));
 
+    if (first == QLatin1String("list-v2"))
+        throw routeNotFound(request);  // not offered here: not an upload to a bucket of that name
     if (first == QLatin1String("list")) {
         if (p.size() != 5 || method != "POST")
             throw routeNotFound(request);

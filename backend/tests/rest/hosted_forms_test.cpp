@@ -112,7 +112,7 @@ TEST(RestHostedForms, TextSearchOperators)
     EXPECT_EQ(restCode(unknown), "42704");
 }
 
-TEST(RestHostedForms, CsvAnswersOfReadsAndProcedures)
+TEST(RestHostedForms, CsvWhenAskedAndSwitchedOffMediaTypesRefused)
 {
     TestBackend backend(restFixture());
     const Headers csv = plus(backend.headersFor(backend.signIn(backend.createUser("manager"))),
@@ -136,6 +136,14 @@ TEST(RestHostedForms, CsvAnswersOfReadsAndProcedures)
         ASSERT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
         EXPECT_EQ(r.header("content-type"), "text/csv; charset=utf-8") << c.name;
         EXPECT_EQ(r.body, c.expected) << c.name;
+    }
+    // query plans and GeoJSON are off, as on the hosted interface by default
+    for (const QByteArray& accept : {QByteArray("application/vnd.pgrst.plan+text; for=\"application/json\"; options=;"),
+                                    QByteArray("application/geo+json")}) {
+        const Response r = backend.request("GET", "/rest/v1/fx_people?select=id", {},
+                                           plus(backend.anonHeaders(), {{"Accept", accept}}));
+        EXPECT_EQ(r.status, 406) << accept.toStdString();
+        EXPECT_EQ(restCode(r), "PGRST107") << accept.toStdString();
     }
 }
 

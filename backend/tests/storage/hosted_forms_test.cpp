@@ -483,13 +483,22 @@ TEST(StorageHostedForms, BucketsAreListedAndReadButNotMade)
         {"an emptied bucket", "POST", "/storage/v1/bucket/contracts/empty", 403, "AccessDenied"},
         {"a removed bucket", "DELETE", "/storage/v1/bucket/contracts", 403, "AccessDenied"},
         {"a bad sort", "GET", "/storage/v1/bucket?sortColumn=owner", 400, "InvalidRequest"},
+        // not offered here, and no upload into a bucket named after the route
+        {"the second listing form", "POST", "/storage/v1/object/list-v2/contracts", 404, ""},
+        {"an image transformation", "GET", "/storage/v1/render/image/authenticated/contracts/a.png", 404, ""},
     };
-    const QByteArray before = f.backend.sql("SELECT string_agg(id || public::text, ',' ORDER BY id) FROM storage.buckets").scalar();
+    const QByteArray before =
+        f.backend.sql("SELECT string_agg(id || public::text, ',' ORDER BY id) || (SELECT count(*) FROM storage.objects) "
+                      "FROM storage.buckets")
+            .scalar();
     for (const auto& c : refusals) {
         r = f.backend.request(c.method, c.path, R"({"id":"contracts","name":"contracts","public":true})",
                               f.backend.headersFor(f.managerSession));
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.body.toStdString();
         EXPECT_EQ(serviceCode(r), c.code) << c.name;
     }
-    EXPECT_EQ(f.backend.sql("SELECT string_agg(id || public::text, ',' ORDER BY id) FROM storage.buckets").scalar(), before);
+    EXPECT_EQ(f.backend.sql("SELECT string_agg(id || public::text, ',' ORDER BY id) || (SELECT count(*) FROM storage.objects) "
+                            "FROM storage.buckets")
+                  .scalar(),
+              before);
 }

@@ -126,17 +126,16 @@ HttpReply readTable(const SchemaCache& schema, const Identity& identity, const H
 
 } // namespace
 
-HttpReply answerRead(const PlannedRead& plannedRead, const Identity& identity, const QByteArray& method,
+HttpReply answerRead(const PlannedRead& planned, const Identity& identity, const QByteArray& method,
                      const QByteArray& path, const std::vector<PgStatement>& before, PgConnection& connection)
 {
-    const PlannedRead* planned = &plannedRead;
-    const BuiltQuery& read = planned->read;
+    const BuiltQuery& read = planned.read;
     const bool head = method == "HEAD";
     std::vector<PgStatement> statements = before;
     statements.push_back({read.sql, read.params});
-    const bool counting = planned->count.has_value();
+    const bool counting = planned.count.has_value();
     if (counting)
-        statements.push_back({planned->count->sql, planned->count->params});
+        statements.push_back({planned.count->sql, planned.count->params});
     auto results = runAsCaller(connection, identity, method, path, statements);
     results.erase(results.begin(), results.begin() + qsizetype(before.size()));
     const bool plainRows = !read.rowColumns.isEmpty();
@@ -144,9 +143,9 @@ HttpReply answerRead(const PlannedRead& plannedRead, const Identity& identity, c
     std::optional<qint64> total;
     if (counting)
         total = results[1].scalar().toLongLong();
-    const qint64 offset = planned->offset;
+    const qint64 offset = planned.offset;
 
-    if (planned->single && rows != 1)
+    if (planned.single && rows != 1)
         throw notSingle(rows);
     if (total && rows == 0 && offset > 0 && offset >= *total)
         throw ApiError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
@@ -154,16 +153,16 @@ HttpReply answerRead(const PlannedRead& plannedRead, const Identity& identity, c
 
     HttpReply reply;
     reply.status = (total && (offset > 0 || offset + rows < *total)) ? 206 : 200;
-    reply.header("Content-Type", planned->csv ? kCsv : planned->single ? kObjectJson : kJson);
-    reply.header("Content-Range", planned->countOnly ? QByteArray("*/*") : contentRange(offset, rows, total));
+    reply.header("Content-Type", planned.csv ? kCsv : planned.single ? kObjectJson : kJson);
+    reply.header("Content-Range", planned.countOnly ? QByteArray("*/*") : contentRange(offset, rows, total));
     if (counting)
         reply.header("Preference-Applied", "count=exact");
     if (head)
         return reply;
-    if (planned->csv)  // as the hosted interface: no rows, no header
-        reply.body = (rows > 0 ? planned->csvHeader : QByteArray()) + "\n" + results[0].value(0, 0);
+    if (planned.csv)  // as the hosted interface: no rows, no header
+        reply.body = (rows > 0 ? planned.csvHeader : QByteArray()) + "\n" + results[0].value(0, 0);
     else
-        reply.body = plainRows ? rowsJson(results[0], read.rowColumns, planned->single) : results[0].value(0, 0);
+        reply.body = plainRows ? rowsJson(results[0], read.rowColumns, planned.single) : results[0].value(0, 0);
     return reply;
 }
 

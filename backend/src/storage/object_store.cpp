@@ -161,16 +161,8 @@ StoredObject ObjectStore::upload(PgConnection& db, const Identity& caller, const
                                                                  cacheControl, metadata, version, options.upsert);
 
     writeVersion(bucket, version, bytes);
-    std::vector<PgResult> results;
-    try {
-        results = runAsCaller(db, caller, "POST", "/storage/v1/object", statements);
-    } catch (const DbError& e) {
-        dropVersion(bucket, version);
-        rethrowAsStorage(e);
-    } catch (...) {
-        dropVersion(bucket, version);
-        throw;
-    }
+    const std::vector<PgResult> results =
+        runDroppingOnFailure(db, caller, "/storage/v1/object", statements, true, bucket, version);
     if (options.upsert && results.front().rows() > 0)
         dropVersion(bucket, results.front().text(0, 0));
     return objectFromRow(parseObject(results.back().scalar()));
@@ -208,6 +200,21 @@ std::vector<PgStatement> ObjectStore::uploadStatements(const Identity& caller, c
     return statements;
 }
 
+std::vector<PgResult> ObjectStore::runDroppingOnFailure(PgConnection& db, const Identity& caller, const QByteArray& path,
+                                                       const std::vector<PgStatement>& statements, bool commit,
+                                                       const QString& bucket, const QString& version) const
+{
+    try {
+        return runAsCaller(db, caller, "POST", path, statements, commit);
+    } catch (const DbError& e) {
+        dropVersion(bucket, version);
+        rethrowAsStorage(e);
+    } catch (...) {
+        dropVersion(bucket, version);
+        throw;
+    }
+}
+
 void ObjectStore::checkMayUpload(PgConnection& db, const Identity& caller, const QString& bucket, const QString& key,
                                  bool upsert) const
 {
@@ -228,6 +235,8 @@ void ObjectStore::checkMayUpload(PgConnection& db, const Identity& caller, const
 void ObjectStore::copyVersion(const QString& bucket, const QString& version, const QString& toBucket,
                               const QString& toVersion) const
 {
+    if (m_root.isEmpty())
+        throw StorageError(503, QStringLiteral("StorageUnavailable"), QStringLiteral("Storage has no data folder"));
     const QString folder = bucketFolder(toBucket);
     if (!QDir().mkpath(folder))
         throw std::runtime_error("cannot create the bucket folder " + folder.toStdString());
@@ -269,17 +278,8 @@ StoredObject ObjectStore::transfer(PgConnection& db, const Identity& caller, con
     if (move)
         statements.push_back({"DELETE FROM storage.objects WHERE bucket_id = $1 AND name = $2 RETURNING version",
                               {bucket.toUtf8(), key.toUtf8()}});
-    std::vector<PgResult> results;
-    try {
-        results = runAsCaller(db, caller, "POST", move ? "/storage/v1/object/move" : "/storage/v1/object/copy",
-                              statements, false);
-    } catch (const DbError& e) {
-        dropVersion(toBucket, version);
-        rethrowAsStorage(e);
-    } catch (...) {
-        dropVersion(toBucket, version);
-        throw;
-    }
+    const std::vector<PgResult> results = runDroppingOnFailure(
+        db, caller, move ? "/storage/v1/object/move" : "/storage/v1/object/copy", statements, false, toBucket, version);
     // the source went meanwhile, or its row rules keep the caller from removing it
     const bool sourceGone = results.front().rows() == 0;
     if (sourceGone || (move && results.back().rows() != 1)) {

@@ -121,6 +121,10 @@ private:
     void writeVersion(const QString& bucket, const QString& version, const QByteArray& bytes) const;
     void dropVersion(const QString& bucket, const QString& version) const;
 
+    // The statements as the caller; a failure drops the version file written for them.
+    std::vector<PgResult> runDroppingOnFailure(PgConnection& db, const Identity& caller, const QByteArray& path,
+                                               const std::vector<PgStatement>& statements, bool commit,
+                                               const QString& bucket, const QString& version) const;
     void copyVersion(const QString& bucket, const QString& version, const QString& toBucket,
                      const QString& toVersion) const;
     static std::vector<PgStatement> uploadStatements(const Identity& caller, const QString& bucket, const QString& key,

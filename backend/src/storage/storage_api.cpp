@@ -29,6 +29,22 @@ QJsonObject jsonBody(const HttpRequest& request)
     return doc.object();
 }
 
+// A body's list of keys (paths, prefixes).
+QStringList keysOf(const QJsonObject& body, const char* field)
+{
+    const QJsonValue list = body.value(QLatin1String(field));
+    QStringList keys;
+    for (const QJsonValue& v : list.toArray()) {
+        if (!v.isString())
+            break;
+        keys.append(v.toString());
+    }
+    if (!list.isArray() || keys.size() != list.toArray().size())
+        throw StorageError(400, QStringLiteral("InvalidRequest"),
+                           QStringLiteral("%1 must be a list of keys").arg(QLatin1String(field)));
+    return keys;
+}
+
 Identity caller(const IdentityResolver& identities, const HttpRequest& request, PgConnection& db, qint64 now)
 {
     try {
@@ -187,15 +203,7 @@ HttpReply signMany(const ObjectStore& store, const Identity& who, const QString&
                    PgConnection& db, qint64 now)
 {
     const qint64 seconds = expiresInOf(body);
-    const QJsonValue paths = body.value("paths");
-    if (!paths.isArray())
-        throw StorageError(400, QStringLiteral("InvalidRequest"), QStringLiteral("paths must be a list of keys"));
-    QStringList keys;
-    for (const QJsonValue& v : paths.toArray()) {
-        if (!v.isString())
-            throw StorageError(400, QStringLiteral("InvalidRequest"), QStringLiteral("paths must be a list of keys"));
-        keys.append(v.toString());
-    }
+    const QStringList keys = keysOf(body, "paths");
     store.requireBucket(db, bucket);
     const QSet<QString> readable = store.readableKeys(db, who, bucket, keys);
     QJsonArray out;
@@ -385,16 +393,7 @@ HttpReply route(const ObjectStore& store, const IdentityResolver& identities, co
         // DELETE /object/<bucket> with {prefixes: [...]} removes several objects
         if (method != "DELETE" || bucketIndex != 3)
             throw StorageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key: empty key"));
-        const QJsonValue prefixes = jsonBody(request).value("prefixes");
-        if (!prefixes.isArray())
-            throw StorageError(400, QStringLiteral("InvalidRequest"), QStringLiteral("prefixes must be a list of keys"));
-        QStringList keys;
-        for (const QJsonValue& v : prefixes.toArray()) {
-            if (!v.isString())
-                throw StorageError(400, QStringLiteral("InvalidRequest"), QStringLiteral("prefixes must be a list of keys"));
-            keys.append(v.toString());
-        }
-        return jsonReply(200, store.removeMany(db, who, bucket, keys));
+        return jsonReply(200, store.removeMany(db, who, bucket, keysOf(jsonBody(request), "prefixes")));
     }
 
     const QString key = keyFrom(request, bucketIndex + 1);

@@ -101,7 +101,7 @@ QString ObjectStore::versionFile(const QString& bucket, const QString& version) 
     return bucketFolder(bucket) + QLatin1Char('/') + uuid.toString(QUuid::WithoutBraces);
 }
 
-void ObjectStore::writeVersion(const QString& bucket, const QString& version, const QByteArray& bytes) const
+QString ObjectStore::madeBucketFolder(const QString& bucket) const
 {
     if (m_root.isEmpty())
         throw StorageError(503, QStringLiteral("StorageUnavailable"), QStringLiteral("Storage has no data folder"));
@@ -110,6 +110,12 @@ void ObjectStore::writeVersion(const QString& bucket, const QString& version, co
         throw std::runtime_error("cannot create the bucket folder " + folder.toStdString());
     ::chmod(QFile::encodeName(m_root).constData(), 0700);
     ::chmod(QFile::encodeName(folder).constData(), 0700);
+    return folder;
+}
+
+void ObjectStore::writeVersion(const QString& bucket, const QString& version, const QByteArray& bytes) const
+{
+    const QString folder = madeBucketFolder(bucket);
     QSaveFile file(versionFile(bucket, version));
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write into " + folder.toStdString());
@@ -235,12 +241,7 @@ void ObjectStore::checkMayUpload(PgConnection& db, const Identity& caller, const
 void ObjectStore::copyVersion(const QString& bucket, const QString& version, const QString& toBucket,
                               const QString& toVersion) const
 {
-    if (m_root.isEmpty())
-        throw StorageError(503, QStringLiteral("StorageUnavailable"), QStringLiteral("Storage has no data folder"));
-    const QString folder = bucketFolder(toBucket);
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error("cannot create the bucket folder " + folder.toStdString());
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    madeBucketFolder(toBucket);
     const QString target = versionFile(toBucket, toVersion);
     if (!QFile::copy(versionFile(bucket, version), target)) {
         qWarning("storage: the file of a %s object is missing", qPrintable(bucket));

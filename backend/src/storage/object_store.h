@@ -118,6 +118,8 @@ public:
 
 private:
     QString versionFile(const QString& bucket, const QString& version) const;
+    // The bucket's folder, made (owner-only) when it is not there yet.
+    QString madeBucketFolder(const QString& bucket) const;
     void writeVersion(const QString& bucket, const QString& version, const QByteArray& bytes) const;
     void dropVersion(const QString& bucket, const QString& version) const;
 

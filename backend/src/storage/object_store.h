@@ -70,11 +70,15 @@ public:
 
     // The longest a signed address may live: a year, as the hosted service lets one.
     static constexpr qint64 kLongestSignedSeconds = 365LL * 24 * 3600;
-    // An address that lets anyone read the object until now + seconds:
-    // "/object/sign/<bucket>/<key>?token=..." (relative to /storage/v1).
-    QString signedPath(const QString& bucket, const QString& key, qint64 seconds, qint64 now) const;
-    // Throws StorageError unless the token was made for this object and has not expired.
-    void checkSignedToken(const QByteArray& token, const QString& bucket, const QString& key, qint64 now) const;
+    // An address that lets anyone read the object until now + seconds, while
+    // the account that signed it (signer, a user id; none for the server's
+    // own) stands: "/object/sign/<bucket>/<key>?token=..." (relative to /storage/v1).
+    QString signedPath(const QString& bucket, const QString& key, qint64 seconds, qint64 now,
+                       const QString& signer) const;
+    // Throws StorageError unless the token was made for this object, has not
+    // expired and its signer's account stands (not banned, its profile active).
+    void checkSignedToken(PgConnection& db, const QByteArray& token, const QString& bucket, const QString& key,
+                          qint64 now) const;
 
     // "<bucket>/<key>" with each segment percent-encoded.
     static QString encodedPath(const QString& bucket, const QString& key);

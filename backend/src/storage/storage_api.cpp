@@ -102,7 +102,7 @@ HttpReply route(const ObjectStore& store, const IdentityResolver& identities, co
         const QString key = keyFrom(request, 5);
         checkObjectKey(key);
         if (method == "GET") {
-            store.checkSignedToken(request.queryValue(QStringLiteral("token")).toUtf8(), bucket, key, now);
+            store.checkSignedToken(db, request.queryValue(QStringLiteral("token")).toUtf8(), bucket, key, now);
             return objectReply(store, store.find(db, serverRights(), bucket, key));
         }
         if (method != "POST")
@@ -117,7 +117,7 @@ HttpReply route(const ObjectStore& store, const IdentityResolver& identities, co
             throw StorageError(400, QStringLiteral("InvalidRequest"),
                                QStringLiteral("expiresIn must be at most %1 seconds").arg(ObjectStore::kLongestSignedSeconds));
         store.find(db, who, bucket, key);  // the caller must be able to read it
-        return jsonReply(200, QJsonObject{{"signedURL", store.signedPath(bucket, key, qint64(seconds), now)}});
+        return jsonReply(200, QJsonObject{{"signedURL", store.signedPath(bucket, key, qint64(seconds), now, who.userId)}});
     }
 
     const Identity who = caller(identities, request, db, now);

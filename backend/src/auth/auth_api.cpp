@@ -418,13 +418,11 @@ HttpReply updateUser(const AuthSettings& settings, const UserAdmin& users, SignI
                            QStringLiteral("New password should be different from the old password."));
     }
     PgTransaction tx(db);
-    // the profile follows the account: its e-mail, and its phone (which moves a phone's sign-in address)
+    // the contact e-mail stays the profile's; its phone follows (and moves a phone's sign-in address)
     if (change.email) {
         const QByteArray email = UserAdmin::normalisedEmail(*change.email).toUtf8();
         try {
             db.exec("UPDATE auth.users SET email = $2, updated_at = now() WHERE id = $1::uuid",
-                    {identity.userId.toUtf8(), email});
-            db.exec("UPDATE public.profiles SET email = $2, updated_at = now() WHERE id = $1::uuid",
                     {identity.userId.toUtf8(), email});
         } catch (const DbError& e) {
             if (e.error().sqlState == "23505")

@@ -26,37 +26,37 @@ $$;
 REVOKE ALL ON FUNCTION auth.session_proved() FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION auth.session_proved() TO authenticated, service_role;
 
-CREATE FUNCTION internal.refuse_unproven_identity_change(p_what text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-    RAISE EXCEPTION '%', p_what || ' değiştirmek için mevcut şifrenizle kimliğinizi doğrulamanız gerekiyor.'
-        USING ERRCODE = 'PT428', HINT = 'reauthentication_needed';
-END
-$$;
-REVOKE ALL ON FUNCTION internal.refuse_unproven_identity_change(text) FROM PUBLIC;
-
--- An account signs in by phone when its address is made of its number.
-CREATE FUNCTION internal.signs_in_by_phone(p_user uuid) RETURNS boolean
+-- What of a caller's own sign-in identity a profile change would move
+-- without a proved session: his phone (which a password reset by SMS goes
+-- to, and an account signing in by phone signs in with), or the e-mail of an
+-- account signing in by e-mail; none when nothing or he has proved himself.
+CREATE FUNCTION auth.unproven_identity_change(p_user uuid, p_old_phone text, p_new_phone text, p_old_email text,
+                                              p_new_email text) RETURNS text
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-    SELECT coalesce((SELECT u.email ~ '^05[0-9]{9}@' FROM auth.users u WHERE u.id = p_user), false)
+    SELECT CASE
+        WHEN p_user IS DISTINCT FROM auth.uid() OR auth.session_proved() THEN NULL
+        WHEN internal.national_phone(p_new_phone) IS DISTINCT FROM internal.national_phone(p_old_phone)
+            THEN 'Telefon numaranızı'
+        WHEN lower(coalesce(p_new_email, '')) IS DISTINCT FROM lower(coalesce(p_old_email, ''))
+             AND NOT coalesce((SELECT u.email ~ '^05[0-9]{9}@' FROM auth.users u WHERE u.id = p_user), false)
+            THEN 'Giriş e-posta adresinizi'
+    END
 $$;
-REVOKE ALL ON FUNCTION internal.signs_in_by_phone(uuid) FROM PUBLIC;
+REVOKE ALL ON FUNCTION auth.unproven_identity_change(uuid, text, text, text, text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION auth.unproven_identity_change(uuid, text, text, text, text) TO authenticated, service_role;
 
--- A caller's own phone (which a password reset by SMS goes to, and an
--- account signing in by phone signs in with) and the e-mail of an account
--- signing in by e-mail change only with a proved session, whatever path.
 CREATE FUNCTION internal.guard_own_sign_in_identity() RETURNS trigger
 LANGUAGE plpgsql SET search_path = public, pg_temp AS $$
+DECLARE
+    v_what text;
 BEGIN
-    IF current_user NOT IN ('anon', 'authenticated') OR OLD.id IS DISTINCT FROM auth.uid() OR auth.session_proved() THEN
+    IF current_user NOT IN ('anon', 'authenticated') THEN
         RETURN NEW;
     END IF;
-    IF internal.national_phone(NEW.phone) IS DISTINCT FROM internal.national_phone(OLD.phone) THEN
-        PERFORM internal.refuse_unproven_identity_change('Telefon numaranızı');
-    END IF;
-    IF lower(coalesce(NEW.email, '')) IS DISTINCT FROM lower(coalesce(OLD.email, ''))
-       AND NOT internal.signs_in_by_phone(OLD.id) THEN
-        PERFORM internal.refuse_unproven_identity_change('Giriş e-posta adresinizi');
+    v_what := auth.unproven_identity_change(OLD.id, OLD.phone, NEW.phone, OLD.email, NEW.email);
+    IF v_what IS NOT NULL THEN
+        RAISE EXCEPTION '%', v_what || ' değiştirmek için mevcut şifrenizle kimliğinizi doğrulamanız gerekiyor.'
+            USING ERRCODE = 'PT428', HINT = 'reauthentication_needed';
     END IF;
     RETURN NEW;
 END
@@ -119,7 +119,8 @@ BEGIN
         RETURN false;
     END IF;
     IF auth.role() IS DISTINCT FROM 'service_role' AND p_user = auth.uid() AND NOT auth.session_proved() THEN
-        PERFORM internal.refuse_unproven_identity_change('Giriş e-posta adresinizi');
+        RAISE EXCEPTION 'Giriş e-posta adresinizi değiştirmek için mevcut şifrenizle kimliğinizi doğrulamanız gerekiyor.'
+            USING ERRCODE = 'PT428', HINT = 'reauthentication_needed';
     END IF;
     UPDATE auth.users u SET email = lower(p_email), updated_at = now() WHERE u.id = p_user;
     RETURN true;

@@ -149,6 +149,10 @@ TEST(AccountTakeover, AStolenTokenChangesNoSignInIdentityOnAnyPathInAnyRole)
             const QString before = f.accounts();
             const Response r = a.attack();
             EXPECT_TRUE(refused(r)) << r.status << " " << r.body.toStdString();
+            // refused for want of proof, not by chance
+            EXPECT_TRUE(r.body.contains("reauthentication_needed") || r.body.contains("current_password_mismatch") ||
+                        r.body.contains("email_address_not_authorized"))
+                << r.body.toStdString();
             EXPECT_EQ(f.accounts(), before) << r.body.toStdString();
         }
         // the code of a password change goes to the number the account has

@@ -120,24 +120,18 @@ TEST_F(ManagerProfileTest, PhoneAndEmailChangesPersistAndTheSignInFollowsThePhon
     click(screen->phoneButton());
     ASSERT_TRUE(test::answerPasswordPrompt(screen, std::nullopt));
     EXPECT_FALSE(screen->isBusy());
-    ASSERT_TRUE(waitUntil([this] { return screen->phoneButton()->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([this] { return !requestRunning(screen->phoneButton()); }));
     click(screen->phoneButton());
     ASSERT_TRUE(test::answerPasswordPrompt(screen, QStringLiteral("yanlis-sifre")));
-    ASSERT_TRUE(waitUntil([this] { return !screen->isBusy() && !snackText(screen).isEmpty(); }));
-    EXPECT_EQ(snackText(screen), "Mevcut şifre hatalı.");
+    ASSERT_TRUE(waitUntil([this] { return snackText(screen) == "Mevcut şifre hatalı."; })) << snackText(screen).toStdString();
     EXPECT_EQ(screen->phoneField()->text(), "0532 999 88 77");
     EXPECT_EQ(profileRow(manager.id)["phone"].toString(), "05321000001");
 
-    // one action at a time: the others wait while it runs
-    ASSERT_TRUE(waitUntil([this] { return screen->phoneButton()->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([this] { return !requestRunning(screen->phoneButton()); }));
     click(screen->phoneButton());
     ASSERT_TRUE(test::answerPasswordPrompt(screen, QStringLiteral("Qorin-Demo-7")));
-    EXPECT_TRUE(screen->isBusy());
-    EXPECT_FALSE(screen->emailButton()->isEnabled());
-    EXPECT_FALSE(screen->passwordButton()->isEnabled());
-    EXPECT_FALSE(screen->currentPasswordField()->isEnabled());
-    ASSERT_TRUE(waitUntil([this] { return !screen->isBusy(); }));
-    EXPECT_EQ(snackText(screen), "Telefon numarası güncellendi");
+    ASSERT_TRUE(waitUntil([this] { return snackText(screen) == "Telefon numarası güncellendi"; }))
+        << snackText(screen).toStdString();
     EXPECT_EQ(screen->phoneField()->text(), "");
     EXPECT_EQ(profileRow(manager.id)["phone"].toString(), "0532 999 88 77");
     ASSERT_TRUE(waitUntil([this] { return screen->phoneField()->lineEdit()->placeholderText() == "0532 999 88 77"; }));
@@ -148,8 +142,16 @@ TEST_F(ManagerProfileTest, PhoneAndEmailChangesPersistAndTheSignInFollowsThePhon
     EXPECT_TRUE(passwordWorks(byNewPhone, "Qorin-Demo-7"));
     EXPECT_FALSE(passwordWorks(manager.email, "Qorin-Demo-7"));
 
+    // one action at a time: the others wait while it runs
+    server.faults().delayAction("customer-operations", "updateProfile", 300ms);
     screen->emailField()->setText("murat@firma.test");
-    press(screen->emailButton());
+    click(screen->emailButton());
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_FALSE(screen->phoneButton()->isEnabled());
+    EXPECT_FALSE(screen->passwordButton()->isEnabled());
+    EXPECT_FALSE(screen->currentPasswordField()->isEnabled());
+    ASSERT_TRUE(waitUntil([this] { return !screen->isBusy(); }));
+    server.faults().clearAll();
     EXPECT_EQ(snackText(screen), "E-posta adresi güncellendi");
     EXPECT_EQ(profileRow(manager.id)["email"].toString(), "murat@firma.test");
     EXPECT_EQ(profileRow(manager.id)["role"].toString(), "manager");
@@ -200,8 +202,8 @@ TEST_F(ManagerProfileTest, PasswordChangeChecksTheCurrentPasswordFirst)
 
     // his session on another device: the change ends it, not the program's
     const TestUser elsewhere{manager.id, manager.email, "Qorin-Demo-7", "manager", {}};
-    const Session other = server.signIn(elsewhere);
-    const auto works = [&](const Session& s) {
+    const backend::testing::Session other = server.signIn(elsewhere);
+    const auto works = [&](const backend::testing::Session& s) {
         return server.request("GET", "/auth/v1/user", {}, server.headersFor(s)).status == 200;
     };
     ASSERT_TRUE(works(other));

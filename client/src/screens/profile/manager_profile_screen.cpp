@@ -225,6 +225,7 @@ OwnedTask<void> ManagerProfileScreen::updatePhoneNumber()
     setBusy(true);
     try {
         co_await changePhone(&m_authService, &m_auth, text, *password);
+        m_settingsService.forget(*m_userId);
         if (!self)
             co_return;
         showSuccess(QStringLiteral("Telefon numarası güncellendi"));

@@ -196,9 +196,11 @@ QJsonObject updateProfileAsCaller(FunctionCall& call, const QString& targetId, c
 {
     if (writableColumns(values).isEmpty())
         throw FunctionError(QStringLiteral("Nothing to update"));
+    // a profile that is not there answers as one the caller may not change:
+    // the answer tells nobody whether an account he may not see exists
     const std::optional<CurrentProfile> current = currentProfile(call.db, targetId);
     if (!current)
-        throw FunctionError(QStringLiteral("User not found"), 404);
+        throw FunctionError(QStringLiteral("Profile not found or not yours to change"), 404);
     // whole-profile writes of the customer screens send fields they do not change
     const QJsonObject columns = changedColumns(call.db, targetId, writableColumns(values));
     refuseOwnRoleOrActivityChange(call, targetId, *current, columns);

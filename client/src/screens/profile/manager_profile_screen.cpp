@@ -224,8 +224,7 @@ OwnedTask<void> ManagerProfileScreen::updatePhoneNumber()
         co_return;
     setBusy(true);
     try {
-        co_await changePhone(&m_authService, &m_auth, text, *password);
-        m_settingsService.forget(*m_userId);
+        co_await changePhone(&m_authService, &m_auth, &m_settingsService, *m_userId, text, *password);
         if (!self)
             co_return;
         showSuccess(QStringLiteral("Telefon numarası güncellendi"));
@@ -245,10 +244,13 @@ OwnedTask<void> ManagerProfileScreen::updatePhoneNumber()
     co_await loadSettings();
 }
 
-QCoro::Task<void> ManagerProfileScreen::changePhone(IAuthService* authService, AuthProvider* auth, QString phone,
+QCoro::Task<void> ManagerProfileScreen::changePhone(IAuthService* authService, AuthProvider* auth,
+                                                    UserSettingsService* settings, QString userId, QString phone,
                                                     QString password)
 {
     co_await authService->changePhone(phone, password);
+    // the settings hold the phone too: read anew
+    settings->forget(userId);
     try {
         co_await auth->refreshUser();
     } catch (const std::exception& e) {

@@ -53,8 +53,8 @@ private:
     // when the page goes meanwhile (the services and the holder outlive it).
     static QCoro::Task<void> changeEmail(UserSettingsService* settings, AuthProvider* auth, QString userId,
                                          QString text);
-    static QCoro::Task<void> changePhone(IAuthService* authService, AuthProvider* auth, QString phone,
-                                         QString password);
+    static QCoro::Task<void> changePhone(IAuthService* authService, AuthProvider* auth, UserSettingsService* settings,
+                                         QString userId, QString phone, QString password);
     void applySettings(const UserSettings& settings) override;
     void setBusy(bool busy) override;
 

@@ -114,7 +114,7 @@ TEST_F(ContractExpiryTest, TheProgramsCheckIsRefusedAndTheServersRunExpiresTheCo
         return sqlText("SELECT (SELECT string_agg(status, ',') FROM public.contracts) || ' ' || "
                        "(SELECT count(*) FROM public.notifications)");
     };
-    for (const TestUser* user : {static_cast<const TestUser*>(nullptr), &manager, &technician, &customer}) {
+    for (const TestUser* user : std::initializer_list<const TestUser*>{nullptr, &manager, &technician, &customer}) {
         SCOPED_TRACE(user ? user->email.toStdString() : "nobody signed in");
         if (user)
             signIn(*user);

@@ -391,7 +391,9 @@ QWidget* TechnicianProfileScreen::buildProfileView()
     bandColumn->addWidget(badge, 0, Qt::AlignHCenter);
     cardColumn->addWidget(band);
     const QString email = user && !user->email.isEmpty() ? user->email : QStringLiteral("E-posta yok");
-    const QString phone = user && !user->phone.isEmpty() ? user->phone : QStringLiteral("Telefon yok");
+    // the record as saved first, as the form shows it: a phone changed here is at once the shown one
+    const QString savedPhone = profileFirst(t ? t->phone : QString(), user ? user->phone : QString());
+    const QString phone = savedPhone.isEmpty() ? QStringLiteral("Telefon yok") : savedPhone;
     cardColumn->addWidget(profileRow(QStringLiteral("profileEmail"), QStringLiteral("email"), QStringLiteral("E-posta"), email));
     cardColumn->addWidget(profileRow(QStringLiteral("profilePhone"), QStringLiteral("phone"), QStringLiteral("Telefon"), phone));
     column->addWidget(card);

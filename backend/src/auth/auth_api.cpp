@@ -119,6 +119,40 @@ HttpReply rateLimited(qint64 seconds, const QString& code = QStringLiteral("over
     return reply;
 }
 
+// A wrong password from one address holds back that address's guesses at
+// that account, and at every account once there are many: never the owner's
+// right password from another address.
+struct SignInKeys {
+    QString pair;     // the account (its id, or the address asked for) and the client address
+    QString address;  // the client address alone
+};
+
+SignInKeys signInKeys(const QString& account, const HttpRequest& request)
+{
+    const QString address = SignInGuard::addressKey(request.remoteAddress);
+    return {QStringLiteral("sign-in:") + account + QLatin1Char('|') + address, QStringLiteral("sign-in:") + address};
+}
+
+qint64 signInHeldFor(SignInGuard& guard, const SignInKeys& keys)
+{
+    const SignInLimits& limits = guard.limits();
+    return guard.heldFor({guard.perWindow(keys.pair, limits.failedSignInsPerAccount),
+                          guard.perWindow(keys.address, limits.failedSignInsPerAddress)});
+}
+
+// The reset by SMS whose password this is, if one of the account's stands.
+std::optional<QByteArray> resetWithPassword(PgConnection& db, const QString& userId, const QByteArray& pass)
+{
+    const PgResult resets = db.exec("SELECT id, password_hash FROM internal.password_resets WHERE user_id = $1::uuid "
+                                    "AND ended_at IS NULL AND password_hash IS NOT NULL "
+                                    "AND created_at > now() - interval '24 hours' ORDER BY id DESC",
+                                    {userId.toUtf8()});
+    for (int i = 0; i < resets.rows(); ++i)
+        if (password::verify(pass, resets.value(i, 1)))
+            return resets.value(i, 0);
+    return std::nullopt;
+}
+
 HttpReply passwordGrant(const AuthSettings& settings, const UserAdmin& users, SignInGuard& guard,
                         const HttpRequest& request, PgConnection& db)
 {
@@ -132,33 +166,50 @@ HttpReply passwordGrant(const AuthSettings& settings, const UserAdmin& users, Si
     // (in any of its written forms); a number that makes none signs in nobody
     if (email.isEmpty())
         email = users.phoneSignInAddress(phone).value_or(QStringLiteral("phone:") + phone);
-    // failures count per account and per client address; a held one is not even checked
-    const QString accountKey = QStringLiteral("sign-in:") + email;
-    const QString addressKey = QStringLiteral("sign-in:") + SignInGuard::addressKey(request.remoteAddress);
-    const SignInLimits& limits = guard.limits();
-    if (const qint64 wait = guard.heldFor({guard.perWindow(accountKey, limits.failedSignInsPerAccount),
-                                           guard.perWindow(addressKey, limits.failedSignInsPerAddress)}))
-        return rateLimited(wait);
+    // a profile gone counts as a ban: the account has no role any more
     const PgResult found = db.exec(
         "SELECT u.id, u.encrypted_password, (u.banned_until IS NOT NULL AND u.banned_until > now()) "
-        "OR NOT coalesce(p.is_active, true) "
+        "OR p.id IS NULL OR NOT p.is_active "
         "FROM auth.users u LEFT JOIN public.profiles p ON p.id = u.id WHERE u.email = $1",
         {email.toUtf8()});
     const bool known = found.rows() == 1;
-    const bool ok = known ? password::verify(pass, found.value(0, 1)) && !pass.contains('\0')
-                          : (password::verify(pass, dummyHash(users.bcryptCost())), false);
+    const SignInKeys keys = signInKeys(known ? found.text(0, 0) : email, request);
+    // a held pair is not even checked
+    if (const qint64 wait = signInHeldFor(guard, keys))
+        return rateLimited(wait);
+    std::optional<QByteArray> reset;
+    bool ok = false;
+    if (known && !pass.contains('\0')) {
+        ok = password::verify(pass, found.value(0, 1));
+        if (!ok)
+            reset = resetWithPassword(db, found.text(0, 0), pass);
+        ok = ok || reset.has_value();
+    } else if (!known) {
+        password::verify(pass, dummyHash(users.bcryptCost()));
+    }
     if (!ok) {
-        guard.count({accountKey, addressKey});
+        guard.count({keys.pair, keys.address});
         throw invalidGrant(QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
     }
     // only the right password learns that the account is deactivated
     if (found.value(0, 2) == "t")
         throw invalidGrant(QStringLiteral("user_banned"), QStringLiteral("User is banned"));
-    guard.forget(accountKey);
+    guard.forget(keys.pair);
 
     const QString userId = found.text(0, 0);
     const QByteArray refresh = randomToken();
     PgTransaction tx(db);
+    if (reset) {
+        // the password the SMS carried becomes the account's, and every
+        // session before it ends (whoever else held one is out)
+        db.exec("UPDATE auth.users SET encrypted_password = r.password_hash, updated_at = now() "
+                "FROM internal.password_resets r WHERE r.id = $2 AND auth.users.id = $1::uuid",
+                {userId.toUtf8(), *reset});
+        db.exec("SELECT internal.end_sessions($1::uuid)", {userId.toUtf8()});
+    }
+    // one of the two was used: the other is void
+    db.exec("UPDATE internal.password_resets SET ended_at = now() WHERE user_id = $1::uuid AND ended_at IS NULL",
+            {userId.toUtf8()});
     const QString sessionId =
         db.exec("INSERT INTO auth.sessions (user_id) VALUES ($1) RETURNING id", {userId.toUtf8()}).text(0, 0);
     db.exec("INSERT INTO auth.refresh_tokens (token_hash, session_id, user_id) VALUES ($1, $2, $3)",
@@ -181,22 +232,26 @@ HttpReply refreshGrant(const AuthSettings& settings, const HttpRequest& request,
     const PgResult row = db.exec(
         "SELECT rt.id, rt.session_id, rt.user_id, rt.revoked, "
         "       coalesce(extract(epoch FROM now() - rt.revoked_at), 0), s.revoked_at IS NOT NULL, "
-        "       (u.banned_until IS NOT NULL AND u.banned_until > now()) OR NOT coalesce(p.is_active, true) "
+        "       (u.banned_until IS NOT NULL AND u.banned_until > now()) OR p.id IS NULL OR NOT p.is_active "
         "FROM auth.refresh_tokens rt JOIN auth.sessions s ON s.id = rt.session_id "
         "JOIN auth.users u ON u.id = rt.user_id LEFT JOIN public.profiles p ON p.id = rt.user_id "
         "WHERE rt.token_hash = $1 FOR UPDATE OF rt, s",
         {tokenHash(presented)});
-    if (row.rows() != 1 || row.value(0, 5) == "t")
+    if (row.rows() != 1)
         throw notFound;
     const QByteArray tokenId = row.value(0, 0);
     const QString sessionId = row.text(0, 1);
     const QString userId = row.text(0, 2);
     if (row.value(0, 6) == "t") {
-        // a ban that came another way than the profile: the sessions end now
+        // the holder of one of its tokens learns of the ban (the remembered
+        // sign-in says so); a ban that came another way than the profile, or
+        // a profile gone: the sessions end now
         db.exec("SELECT internal.end_sessions($1::uuid)", {userId.toUtf8()});
         tx.commit();
         throw invalidGrant(QStringLiteral("user_banned"), QStringLiteral("User is banned"));
     }
+    if (row.value(0, 5) == "t")
+        throw notFound;
 
     if (row.value(0, 3) == "t") {
         const double sinceRevoked = row.value(0, 4).toDouble();
@@ -260,29 +315,35 @@ QByteArray nonceHash(const QString& userId, const QString& nonce)
     return QCryptographicHash::hash((userId + QLatin1Char(':') + nonce).toUtf8(), QCryptographicHash::Sha256).toHex();
 }
 
-// A new password needs proof that its asker holds the account, not only a
-// token: the current password (current_password), a session signed in with
-// the password moments ago, or the nonce that /reauthenticate sent to the
-// account's phone or e-mail. Wrong current passwords count as failed sign-ins.
+// A new password, phone or sign-in address needs proof that its asker holds
+// the account, not only a token: the current password (current_password), a
+// session signed in with the password moments ago, or the nonce that
+// /reauthenticate sent to the account's phone or e-mail, each serving the one
+// change it came with. Wrong current passwords count per account,
+// whatever address the token now names, and as failed sign-ins from the
+// asker's address.
 void requireProof(const AuthSettings& settings, SignInGuard& guard, const Identity& identity,
-                  const QJsonObject& body, PgConnection& db)
+                  const HttpRequest& request, const QJsonObject& body, PgConnection& db)
 {
     const SignInLimits& limits = guard.limits();
     if (body.contains("current_password")) {
-        const QString key = QStringLiteral("sign-in:") + identity.email.toLower();
-        if (guard.heldFor({guard.perWindow(key, limits.failedSignInsPerAccount)}) > 0)
-            throw ApiError(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
+        const QString accountKey = QStringLiteral("current-password:") + identity.userId;
+        const SignInKeys keys = signInKeys(identity.userId, request);
+        if (const qint64 wait = std::max(guard.heldFor({guard.perWindow(accountKey, limits.failedSignInsPerAccount)}),
+                                         signInHeldFor(guard, keys)))
+            throw ApiError(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"),
+                           QJsonValue(double(wait)));
         const QByteArray current = body.value("current_password").toString().toUtf8();
         const PgResult stored = db.exec("SELECT encrypted_password FROM auth.users WHERE id = $1::uuid",
                                         {identity.userId.toUtf8()});
         if (current.isEmpty() || stored.rows() != 1 || !password::verify(current, stored.value(0, 0))) {
-            guard.count({key});
+            guard.count({accountKey, keys.pair, keys.address});
             throw ApiError(400, QStringLiteral("current_password_mismatch"),
                            QStringLiteral("Current password required when setting new password."));
         }
         return;
     }
-    const PgResult session = db.exec("SELECT created_at > now() - make_interval(secs => $2::int) FROM auth.sessions "
+    const PgResult session = db.exec("SELECT proved_at > now() - make_interval(secs => $2::int) FROM auth.sessions "
                                      "WHERE id = $1::uuid",
                                      {identity.sessionId.toUtf8(), QByteArray::number(settings.recentSignInSeconds)});
     if (session.rows() == 1 && session.value(0, 0) == "t")
@@ -310,33 +371,96 @@ void requireProof(const AuthSettings& settings, SignInGuard& guard, const Identi
                    QStringLiteral("Reauthentication code is invalid or has expired"));
 }
 
+// What of the sign-in identity a PUT /user asks to change, against what the account has.
+struct IdentityChange {
+    std::optional<QString> email;     // a new sign-in address
+    std::optional<QString> phone;     // a new phone (the profile's and, signing in by phone, the address's)
+    std::optional<QString> password;
+};
+
+IdentityChange identityChangeOf(const UserAdmin& users, const Identity& identity, const QJsonObject& body,
+                                PgConnection& db)
+{
+    IdentityChange change;
+    const PgResult current = db.exec("SELECT u.email, coalesce(p.phone, u.phone, '') FROM auth.users u "
+                                     "LEFT JOIN public.profiles p ON p.id = u.id WHERE u.id = $1::uuid",
+                                     {identity.userId.toUtf8()});
+    if (current.rows() != 1)
+        throw ApiError(404, QStringLiteral("user_not_found"), QStringLiteral("User not found"));
+    const QString email = body.value("email").toString().trimmed();
+    if (!email.isEmpty() && UserAdmin::normalisedEmail(email) != current.text(0, 0)) {
+        // the address of a phone's account is its number's: an e-mail would end the phone sign-in
+        if (users.isPhoneSignInAddress(current.text(0, 0)))
+            throw ApiError(422, QStringLiteral("email_address_not_authorized"),
+                           QStringLiteral("This account signs in with its phone number; its sign-in address is "
+                                          "the number's"));
+        change.email = email;
+    }
+    const QString phone = body.value("phone").toString().trimmed();
+    if (!phone.isEmpty() && phone != current.text(0, 1))
+        change.phone = phone;
+    const QString password = body.value("password").toString();
+    if (!password.isEmpty()) {
+        UserAdmin::checkPassword(password);
+        change.password = password;
+    }
+    return change;
+}
+
 HttpReply updateUser(const AuthSettings& settings, const UserAdmin& users, SignInGuard& guard,
                      const Identity& identity, const HttpRequest& request, PgConnection& db)
 {
     const QJsonObject body = bodyObject(request);
-    std::optional<QString> email;
-    std::optional<QString> newPassword;
-    if (body.contains("email") && !body.value("email").toString().isEmpty())
-        email = body.value("email").toString();
-    if (body.contains("password") && !body.value("password").toString().isEmpty()) {
-        newPassword = body.value("password").toString();
-        UserAdmin::checkPassword(*newPassword);
-        // the proof first: without it nothing may be learnt of the current password
-        requireProof(settings, guard, identity, body, db);
-    }
-    if (newPassword) {
+    const IdentityChange change = identityChangeOf(users, identity, body, db);
+    // the proof first: without it nothing may be learnt of the current password
+    if (change.email || change.phone || change.password)
+        requireProof(settings, guard, identity, request, body, db);
+    if (change.password) {
         const PgResult current = db.exec("SELECT encrypted_password FROM auth.users WHERE id = $1",
                                          {identity.userId.toUtf8()});
-        if (current.rows() == 1 && password::verify(newPassword->toUtf8(), current.value(0, 0)))
+        if (current.rows() == 1 && password::verify(change.password->toUtf8(), current.value(0, 0)))
             throw ApiError(422, QStringLiteral("same_password"),
                            QStringLiteral("New password should be different from the old password."));
     }
-    if (email || newPassword)
-        users.updateUser(db, identity.userId, email, newPassword);
-    // a password of his own choosing ends the request for one
-    if (newPassword)
+    PgTransaction tx(db);
+    // the contact e-mail stays the profile's; its phone follows (and moves a phone's sign-in address)
+    if (change.email) {
+        const QByteArray email = UserAdmin::normalisedEmail(*change.email).toUtf8();
+        try {
+            db.exec("UPDATE auth.users SET email = $2, updated_at = now() WHERE id = $1::uuid",
+                    {identity.userId.toUtf8(), email});
+        } catch (const DbError& e) {
+            if (e.error().sqlState == "23505")
+                throw ApiError(422, QStringLiteral("email_exists"),
+                               QStringLiteral("A user with this email address has already been registered"));
+            throw;
+        }
+    }
+    if (change.password)
+        db.exec("UPDATE auth.users SET encrypted_password = $2, updated_at = now() WHERE id = $1::uuid",
+                {identity.userId.toUtf8(), password::hash(change.password->toUtf8(), users.bcryptCost())});
+    if (change.phone) {
+        try {
+            db.exec("UPDATE public.profiles SET phone = $2, updated_at = now() WHERE id = $1::uuid",
+                    {identity.userId.toUtf8(), change.phone->toUtf8()});
+        } catch (const DbError& e) {
+            throw ApiError(422, QStringLiteral("phone_exists"), e.error().message);
+        }
+    }
+    if (change.password) {
+        // a password of his own choosing ends the request for one, any reset
+        // still standing, and every other session: whoever held one is out
         db.exec("UPDATE auth.users SET raw_app_meta_data = raw_app_meta_data - 'must_change_password' WHERE id = $1",
                 {identity.userId.toUtf8()});
+        db.exec("UPDATE internal.password_resets SET ended_at = now() WHERE user_id = $1::uuid AND ended_at IS NULL",
+                {identity.userId.toUtf8()});
+        db.exec("UPDATE auth.sessions SET revoked_at = now() WHERE user_id = $1::uuid AND id <> $2::uuid "
+                "AND revoked_at IS NULL",
+                {identity.userId.toUtf8(), identity.sessionId.toUtf8()});
+        db.exec("UPDATE auth.refresh_tokens SET revoked = true, revoked_at = coalesce(revoked_at, now()) "
+                "WHERE user_id = $1::uuid AND session_id <> $2::uuid AND NOT revoked",
+                {identity.userId.toUtf8(), identity.sessionId.toUtf8()});
+    }
     if (body.value("data").isObject()) {
         // the role in user_metadata comes from the profile only
         QJsonObject data = body.value("data").toObject();
@@ -345,7 +469,9 @@ HttpReply updateUser(const AuthSettings& settings, const UserAdmin& users, SignI
                 "WHERE id = $1",
                 {identity.userId.toUtf8(), QJsonDocument(data).toJson(QJsonDocument::Compact)});
     }
-    return HttpReply::json(200, QJsonDocument(userObject(db, identity.userId)).toJson(QJsonDocument::Compact));
+    const QJsonObject user = userObject(db, identity.userId);
+    tx.commit();
+    return HttpReply::json(200, QJsonDocument(user).toJson(QJsonDocument::Compact));
 }
 
 // Sends a nonce that proves, in a password change, that the asker holds the
@@ -443,6 +569,9 @@ HttpReply handleAuth(const AuthSettings& settings, const IdentityResolver& ident
         return e.asAuthError().authReply();
     } catch (const ApiError& e) {
         db.resetTransaction();
+        // a hold thrown from inside a step carries its seconds as details
+        if (e.status() == 429 && e.details().isDouble())
+            return rateLimited(qint64(e.details().toDouble()), e.code(), e.message());
         return e.authReply();
     } catch (const DbError& e) {
         db.resetTransaction();

@@ -406,7 +406,8 @@ QJsonObject uploadChatFile(FunctionCall& call)
     options.upsert = false;
     call.storage->upload(call.db, call.identity, kBucket, key, decoded.decoded, options);
     const QString url =
-        storageBase(call) + call.storage->signedPath(kBucket, key, kSignedUrlSeconds, QDateTime::currentSecsSinceEpoch());
+        storageBase(call) + call.storage->signedPath(kBucket, key, kSignedUrlSeconds, QDateTime::currentSecsSinceEpoch(),
+                                                    call.identity.userId);
     return success({{"fileUrl", url},
                     {"thumbnailUrl", QJsonValue::Null},
                     {"fileName", fileName},

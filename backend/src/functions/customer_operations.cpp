@@ -196,9 +196,11 @@ QJsonObject updateProfileAsCaller(FunctionCall& call, const QString& targetId, c
 {
     if (writableColumns(values).isEmpty())
         throw FunctionError(QStringLiteral("Nothing to update"));
+    // a profile that is not there answers as one the caller may not change:
+    // the answer tells nobody whether an account he may not see exists
     const std::optional<CurrentProfile> current = currentProfile(call.db, targetId);
     if (!current)
-        throw FunctionError(QStringLiteral("User not found"), 404);
+        throw FunctionError(QStringLiteral("Profile not found or not yours to change"), 404);
     // whole-profile writes of the customer screens send fields they do not change
     const QJsonObject columns = changedColumns(call.db, targetId, writableColumns(values));
     refuseOwnRoleOrActivityChange(call, targetId, *current, columns);
@@ -281,7 +283,9 @@ private:
 
 // The account an opening with this key made before, as its answer was: the
 // SMS is not sent again; a password that went only into the lost answer is
-// replaced by a new one, handed to the manager now.
+// replaced by a new one, handed to the manager now, but only while nobody
+// has used the first: once its owner has signed in or chosen his own, the
+// account is found and its password is his alone.
 QJsonObject accountOpenedAgain(FunctionCall& call, const QString& id, bool passwordSent)
 {
     QJsonObject reply{{"userId", id}, {"id", id}, {"code", "user_created"}, {"initialPasswordSent", passwordSent}};
@@ -290,11 +294,18 @@ QJsonObject accountOpenedAgain(FunctionCall& call, const QString& id, bool passw
                      nationalPhone(QString::fromUtf8(
                          call.db.exec("SELECT coalesce(phone, '') FROM public.profiles WHERE id = $1::uuid", {id.toUtf8()})
                              .scalar())));
-    } else if (textOf(call.data, "password").isEmpty() && isManager(call)) {
-        const QString fresh = password::readable(10);
-        call.users.updateUser(call.db, id, std::nullopt, fresh);
-        reply.insert("initialPassword", fresh);
+        return success(reply);
     }
+    if (!textOf(call.data, "password").isEmpty() || !isManager(call))
+        return success(reply);
+    const QString fresh = password::readable(10);
+    const PgResult unused = call.db.exec(
+        "UPDATE auth.users SET encrypted_password = $2, updated_at = now() WHERE id = $1::uuid "
+        "AND last_sign_in_at IS NULL AND coalesce((raw_app_meta_data ->> 'must_change_password')::boolean, false) "
+        "RETURNING 1",
+        {id.toUtf8(), password::hash(fresh.toUtf8(), call.users.bcryptCost())});
+    if (unused.rows() == 1)
+        reply.insert("initialPassword", fresh);
     return success(reply);
 }
 
@@ -592,9 +603,9 @@ QJsonObject resetPasswordWithPhone(FunctionCall& call)
     if (recent >= kResetsPerDay)
         return answer;
 
-    call.db.exec("UPDATE auth.users SET encrypted_password = $2, updated_at = now() WHERE id = $1::uuid",
+    // the current password stays until one of the two is used (the sign-in decides)
+    call.db.exec("INSERT INTO internal.password_resets (user_id, password_hash) VALUES ($1::uuid, $2)",
                  {userId.toUtf8(), hash});
-    call.db.exec("INSERT INTO internal.password_resets (user_id) VALUES ($1::uuid)", {userId.toUtf8()});
     const QString text = QStringLiteral("Qorin Asansör: Yeni şifreniz %1. Giriş yaptıktan sonra şifrenizi "
                                         "değiştirmenizi öneririz.")
                              .arg(secret);

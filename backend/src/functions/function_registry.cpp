@@ -4,6 +4,7 @@
 #include "functions/fault_injection.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <thread>
 
@@ -130,8 +131,12 @@ HttpReply FunctionRegistry::handle(const QString& name, const Identity& identity
     } catch (const DbError& e) {
         db.resetTransaction();
         const ApiError mapped = ApiError::fromDatabase(e.error(), false);
-        return replyOf(mapped.status() == 401 || mapped.status() == 403 ? 400 : mapped.status(),
-                       {{"success", false}, {"error", mapped.message()}});
+        QJsonObject reply{{"success", false}, {"error", mapped.message()}};
+        // a refusal the program answers itself (reauthentication_needed) names its kind
+        static const QRegularExpression kind(QStringLiteral("^[a-z_]+$"));
+        if (mapped.hint().isString() && kind.match(mapped.hint().toString()).hasMatch())
+            reply.insert("code", mapped.hint());
+        return replyOf(mapped.status() == 401 || mapped.status() == 403 ? 400 : mapped.status(), reply);
     } catch (const std::exception& e) {
         db.resetTransaction();
         qWarning("function %s/%s failed: %s", qPrintable(name), qPrintable(actionName), e.what());

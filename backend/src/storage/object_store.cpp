@@ -482,18 +482,22 @@ QString ObjectStore::publicPath(const QString& bucket, const QString& key)
     return QStringLiteral("/object/public/") + encodedPath(bucket, key);
 }
 
-QByteArray ObjectStore::signedToken(const QString& bucket, const QString& key, qint64 seconds, qint64 now) const
+QByteArray ObjectStore::signedToken(const QString& bucket, const QString& key, qint64 seconds, qint64 now,
+                                    const QString& signer) const
 {
-    return jwt::sign(QJsonObject{{"url", bucket + QLatin1Char('/') + key},
-                                 {"iat", double(now)},
-                                 {"exp", double(now + std::min(seconds, kLongestSignedSeconds))}},
-                     m_signingKey);
+    QJsonObject claims{{"url", bucket + QLatin1Char('/') + key},
+                       {"iat", double(now)},
+                       {"exp", double(now + std::min(seconds, kLongestSignedSeconds))}};
+    if (!signer.isEmpty())
+        claims.insert("sub", signer);
+    return jwt::sign(claims, m_signingKey);
 }
 
-QString ObjectStore::signedPath(const QString& bucket, const QString& key, qint64 seconds, qint64 now) const
+QString ObjectStore::signedPath(const QString& bucket, const QString& key, qint64 seconds, qint64 now,
+                                const QString& signer) const
 {
     return QStringLiteral("/object/sign/") + encodedPath(bucket, key) + QStringLiteral("?token=") +
-           QString::fromLatin1(signedToken(bucket, key, seconds, now));
+           QString::fromLatin1(signedToken(bucket, key, seconds, now, signer));
 }
 
 QByteArray ObjectStore::signedUploadToken(const Identity& signer, const QString& bucket, const QString& key,
@@ -540,8 +544,8 @@ ObjectStore::UploadGrant ObjectStore::checkUploadToken(const QByteArray& token, 
     return grant;
 }
 
-void ObjectStore::checkSignedToken(const QByteArray& token, const QString& bucket, const QString& key,
-                                   qint64 now) const
+void ObjectStore::checkSignedToken(PgConnection& db, const QByteArray& token, const QString& bucket,
+                                   const QString& key, qint64 now) const
 {
     const jwt::Verified verified = jwt::verify(token, m_signingKey, now);
     if (verified.status == jwt::Status::Invalid)
@@ -553,6 +557,11 @@ void ObjectStore::checkSignedToken(const QByteArray& token, const QString& bucke
     // an address signed for longer than an address may live (made before that was the rule)
     if (verified.claims.value("exp").toDouble() - verified.claims.value("iat").toDouble() >
         double(kLongestSignedSeconds))
+        throw StorageError(400, QStringLiteral("InvalidJWT"), QStringLiteral("jwt expired"));
+    // a link dies with the account that signed it (banned, its profile gone or inactive)
+    const QString signer = verified.claims.value("sub").toString();
+    if (!signer.isEmpty() &&
+        db.exec("SELECT internal.account_stands($1::uuid)", {signer.toUtf8()}).scalar() != "t")
         throw StorageError(400, QStringLiteral("InvalidJWT"), QStringLiteral("jwt expired"));
 }
 

@@ -87,13 +87,19 @@ public:
 
     // The longest a signed address may live: a year, as the hosted service lets one.
     static constexpr qint64 kLongestSignedSeconds = 365LL * 24 * 3600;
-    // The token of an address that lets anyone read the object until now + seconds.
-    QByteArray signedToken(const QString& bucket, const QString& key, qint64 seconds, qint64 now) const;
+    // The token of an address that lets anyone read the object until now +
+    // seconds, while the account that signed it (signer, a user id; none for
+    // the server's own) stands.
+    QByteArray signedToken(const QString& bucket, const QString& key, qint64 seconds, qint64 now,
+                           const QString& signer) const;
     // That address, "/object/sign/<bucket>/<key>?token=..." (relative to
     // /storage/v1), with each segment percent-encoded.
-    QString signedPath(const QString& bucket, const QString& key, qint64 seconds, qint64 now) const;
-    // Throws StorageError unless the token was made for this object and has not expired.
-    void checkSignedToken(const QByteArray& token, const QString& bucket, const QString& key, qint64 now) const;
+    QString signedPath(const QString& bucket, const QString& key, qint64 seconds, qint64 now,
+                       const QString& signer) const;
+    // Throws StorageError unless the token was made for this object, has not
+    // expired and its signer's account stands (not banned, its profile active).
+    void checkSignedToken(PgConnection& db, const QByteArray& token, const QString& bucket, const QString& key,
+                          qint64 now) const;
 
     // How long a signed upload address holds, as the hosted service's do.
     static constexpr qint64 kSignedUploadSeconds = 2 * 3600;

@@ -214,7 +214,7 @@ HttpReply signMany(const ObjectStore& store, const Identity& who, const QString&
                          : QJsonValue(QStringLiteral("Either the object does not exist or you do not have access to it"))},
             {"path", key},
             {"signedURL", ok ? QJsonValue(rawSignedPath(QStringLiteral("sign"), bucket, key,
-                                                        store.signedToken(bucket, key, seconds, now)))
+                                                        store.signedToken(bucket, key, seconds, now, who.userId)))
                              : QJsonValue::Null}});
     }
     return jsonReply(200, out);
@@ -337,7 +337,7 @@ HttpReply route(const ObjectStore& store, const IdentityResolver& identities, co
         const QString key = keyFrom(request, 5);
         checkObjectKey(key);
         if (read) {
-            store.checkSignedToken(request.queryValue(QStringLiteral("token")).toUtf8(), bucket, key, now);
+            store.checkSignedToken(db, request.queryValue(QStringLiteral("token")).toUtf8(), bucket, key, now);
             return objectReply(store, store.find(db, serverRights(), bucket, key), request);
         }
         if (method != "POST")
@@ -346,7 +346,7 @@ HttpReply route(const ObjectStore& store, const IdentityResolver& identities, co
         const qint64 seconds = expiresInOf(jsonBody(request));
         store.find(db, who, bucket, key);  // the caller must be able to read it
         return jsonReply(200, QJsonObject{{"signedURL", rawSignedPath(QStringLiteral("sign"), bucket, key,
-                                                                      store.signedToken(bucket, key, seconds, now))}});
+                                                                      store.signedToken(bucket, key, seconds, now, who.userId))}});
     }
 
     if (first == QLatin1String("upload"))

@@ -1,13 +1,18 @@
-// Every edge action, called as nobody, as another customer and as another
-// technician with arguments aimed at customer A's and his technician's
-// records: each checks its caller, changes nothing of theirs and tells
-// nothing of them that the row rules keep from the caller. A new action
-// needs its line in the table below.
+// Every edge action, called as nobody, as each role and as a deactivated
+// account of each role with arguments aimed at customer A's and his
+// technician's records: each checks its caller; none but a manager's changes
+// anything in the database beyond the caller's own rows (and a manager's
+// changes are his own); none tells what the row rules keep from the caller,
+// nor answers otherwise for a record, account or phone he may not see than
+// for a made-up one. A new action that writes the caller's own rows needs its
+// line in the table below.
 #include "sweep_firm.h"
 
 #include "functions/function_registry.h"
 
 #include <QProcessEnvironment>
+
+#include <optional>
 
 using namespace access_test;
 
@@ -108,88 +113,123 @@ const OwnWrite kOwnWrites[] = {
     {"photo-operations", "uploadElevatorPhoto", Caller::OtherTechnician, {"public.elevator_photos", "storage.objects"}},
     {"technician-location-operations", "updateLocation", Caller::OtherTechnician, {"public.technician_locations"}},
     {"upload-contract-file", "default", Caller::OtherTechnician, {"storage.objects"}},
-    {"customer-operations", "resetPasswordWithPhone", Caller::Anonymous,
-     {"auth.users", "internal.password_resets", "internal.outbox"}, false},
+    // a document number drawn for a contract he renews, reserved in his name
+    {"contract-operations", "generateDocumentNumber", Caller::OtherTechnician, {"internal.contract_document_numbers"}},
 };
 
-const OwnWrite* ownWriteOf(const QString& function, const QString& action, Caller caller)
+// The reset by phone, which the Part lets anyone ask for before sign-in: the
+// reset it records and the SMS it sends go only to the phone's own account.
+const QStringList kResetTables{"internal.password_resets", "internal.outbox"};
+
+std::optional<OwnWrite> ownWriteOf(const QString& function, const QString& action, Caller caller)
 {
+    if (function == QLatin1String("customer-operations") && action == QLatin1String("resetPasswordWithPhone"))
+        return OwnWrite{"customer-operations", "resetPasswordWithPhone", caller, kResetTables};
     for (const OwnWrite& w : kOwnWrites)
         if (function == QLatin1String(w.function) && action == QLatin1String(w.action) && caller == w.caller)
-            return &w;
-    return nullptr;
+            return w;
+    return std::nullopt;
 }
 
 struct Outcome {
     bool admitted = false;   // some call answered success
     bool changed = false;    // the firm's rows differ afterwards
+    QStringList others;      // a manager's changes made in another's name
     QStringList leaked;      // markers of A in the answers
+    QString tells;           // an answer that differs for a hidden record and a made-up one
     QString refusal;         // one refusal's text
 };
 
 // The answer each caller gets: refused outright, or admitted (to his own
 // rows: what he may do) without a change to A's or a word of them.
-QString verdictOf(const Outcome& o)
+QString verdictOf(const Outcome& o, Caller caller)
 {
-    if (o.changed)
+    if (!o.others.isEmpty())
+        return QStringLiteral("CHANGED IN ANOTHER'S NAME ") + o.others.join(',');
+    if (o.changed && caller != Caller::Manager)
         return QStringLiteral("CHANGED");
     if (!o.leaked.isEmpty())
         return QStringLiteral("LEAKED ") + o.leaked.join(',');
+    if (!o.tells.isEmpty())
+        return QStringLiteral("TELLS WHAT EXISTS");
+    if (o.changed)
+        return QStringLiteral("changed, as himself");
     return o.admitted ? QStringLiteral("admitted, own rows only") : QStringLiteral("refused");
 }
 
 } // namespace action_sweep_test
 
-TEST(ActionSweep, EveryActionChecksItsCallerAndTouchesNothingOfAnothersNorTellsOfIt)
+class ActionSweep : public ::testing::TestWithParam<SweepCaller> {};
+
+TEST_P(ActionSweep, EveryActionChecksItsCallerAndTouchesNothingOfAnothersNorTellsOfIt)
 {
     using namespace action_sweep_test;
+    const Caller caller = GetParam();
     SweepFirm f;
+    GuardClock clock(f.b);
+    const qint64 window = f.b.server().signInGuard().limits().windowSeconds;
     const auto registry = backend::FunctionRegistry::standard();
     const QList<QJsonObject> variants = craftedData(f);
+    const QList<QPair<QString, QString>> hidden = hiddenOf(f, caller);
     const bool report = QProcessEnvironment::systemEnvironment().contains("QORIN_SWEEP_REPORT");
     QStringList lines;
     for (const QString& function : registry->names()) {
         for (const QString& action : registry->find(function)->actionNames()) {
             if (action == QLatin1String("ping"))
                 continue;
-            QStringList answers;
-            for (const Caller caller : {Caller::Anonymous, Caller::OtherCustomer, Caller::OtherTechnician}) {
-                SCOPED_TRACE((function + " " + action + " as " + nameOf(caller)).toStdString());
-                const OwnWrite* own = ownWriteOf(function, action, caller);
-                const QStringList leftOut = own ? own->tables : QStringList();
-                const QString before = f.digest(leftOut);
-                QHash<QString, QSet<QString>> rowsBefore;
-                if (own && own->rowsStay)
-                    for (const QString& table : own->tables)
-                        rowsBefore.insert(table, f.rowsOf(table));
-                Outcome o;
-                for (const QJsonObject& data : variants) {
-                    const Response r = call(f, caller, function, action, data);
-                    const QJsonObject answer = r.json().toObject();
-                    if (r.status == 200 && answer.value("success") != false)
-                        o.admitted = true;
-                    else if (o.refusal.isEmpty())
-                        o.refusal = QString::number(r.status) + " " +
-                                    answer.value("error").toString(answer.value("message").toString()).left(60);
-                    for (const QString& m : leakedIn(r.body, markersFor(f, caller)))
-                        if (!o.leaked.contains(m))
-                            o.leaked.append(m);
-                }
-                o.changed = f.digest(leftOut) != before;
-                for (auto it = rowsBefore.cbegin(); it != rowsBefore.cend(); ++it)
-                    if (!f.rowsOf(it.key()).contains(it.value()))
-                        o.changed = true;
-                const QString verdict = verdictOf(o);
-                answers.append(QString::fromLatin1(nameOf(caller)) + ": " + verdict +
-                               (verdict == QLatin1String("refused") ? " (" + o.refusal + ")" : QString()));
-                if (!report) {
-                    EXPECT_FALSE(o.changed);
-                    EXPECT_TRUE(o.leaked.isEmpty()) << o.leaked.join(',').toStdString();
-                }
+            SCOPED_TRACE((function + " " + action + " as " + nameOf(caller)).toStdString());
+            const std::optional<OwnWrite> own = ownWriteOf(function, action, caller);
+            const QStringList leftOut = own ? own->tables : QStringList();
+            const QString before = f.digest(leftOut);
+            const auto snapshotBefore = caller == Caller::Manager ? f.snapshot() : QHash<QString, QSet<QString>>();
+            QHash<QString, QSet<QString>> rowsBefore;
+            if (own && own->rowsStay)
+                for (const QString& table : own->tables)
+                    rowsBefore.insert(table, f.rowsOf(table));
+            Outcome o;
+            for (const QJsonObject& data : variants) {
+                // each pair starts with no request held back, so a limit reached between the two is no difference
+                clock.advance(window + 1);
+                const Response r = call(f, caller, function, action, data);
+                const QJsonObject answer = r.json().toObject();
+                if (r.status == 200 && answer.value("success") != false)
+                    o.admitted = true;
+                else if (o.refusal.isEmpty())
+                    o.refusal = QString::number(r.status) + " " +
+                                answer.value("error").toString(answer.value("message").toString()).left(60);
+                for (const QString& m : leakedIn(r.body, markersFor(f, caller)))
+                    if (!o.leaked.contains(m))
+                        o.leaked.append(m);
+                // a write of his own answers with what it wrote (its order, its count): no twin to compare
+                if (hidden.isEmpty() || (own && r.status == 200 && answer.value("success") != false))
+                    continue;
+                const QJsonObject twin = madeUpTwin(data, hidden).toObject();
+                const Response t = call(f, caller, function, action, twin);
+                if (o.tells.isEmpty() && comparable(r, hidden) != comparable(t, hidden))
+                    o.tells = "hidden: " + comparable(r, hidden).left(200) + "\nmade up: " + comparable(t, hidden).left(200);
             }
-            lines.append("| " + function + " | " + action + " | " + answers.join(" · ") + " |");
+            o.changed = f.digest(leftOut) != before;
+            for (auto it = rowsBefore.cbegin(); it != rowsBefore.cend(); ++it)
+                if (!f.rowsOf(it.key()).contains(it.value()))
+                    o.changed = true;
+            if (o.changed && caller == Caller::Manager)
+                o.others = notHis(snapshotBefore, f.snapshot(), f.manager.id);
+            const QString verdict = verdictOf(o, caller);
+            lines.append("| " + function + " | " + action + " | " + verdict +
+                         (verdict == QLatin1String("refused") ? " (" + o.refusal + ")" : QString()) + " |");
+            if (!report) {
+                if (caller != Caller::Manager) {
+                    EXPECT_FALSE(o.changed);
+                }
+                EXPECT_TRUE(o.others.isEmpty()) << o.others.join(',').toStdString();
+                EXPECT_TRUE(o.leaked.isEmpty()) << o.leaked.join(',').toStdString();
+                EXPECT_TRUE(o.tells.isEmpty()) << o.tells.toStdString();
+            }
         }
     }
     if (report)
-        qInfo().noquote() << lines.join('\n');
+        qInfo().noquote() << "actions as" << nameOf(caller) << "\n" << lines.join('\n');
 }
+
+INSTANTIATE_TEST_SUITE_P(EachCaller, ActionSweep, ::testing::ValuesIn(kSweepCallers),
+                         [](const ::testing::TestParamInfo<SweepCaller>& info) { return testNameOf(info.param); });

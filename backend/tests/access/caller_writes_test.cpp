@@ -104,12 +104,14 @@ TEST(CallerWrites, TheRowRulesOfTheTableDecideEachImportAndAccountAction)
 TEST(CallerWrites, OnlyAManagerOrTheUserHimselfMovesASignInAddress)
 {
     AccessFirm f;
-    const auto moveAs = [&f](const TestUser& caller, const char* role, const TestUser& account, const char* email) {
+    // as the caller in the session given (none: a request that names no session)
+    const auto moveAs = [&f](const TestUser& caller, const char* role, const TestUser& account, const char* email,
+                             const QString& session = {}) {
         f.b.sql("BEGIN");
         f.b.sql("SELECT set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true), "
                 "set_config('request.jwt.sub', $2, true), set_config('request.jwt.app_role', $3, true)",
-                {"{\"sub\":\"" + caller.id.toUtf8() + "\",\"role\":\"authenticated\",\"app_metadata\":{\"role\":\"" +
-                     role + "\"}}",
+                {"{\"sub\":\"" + caller.id.toUtf8() + "\",\"role\":\"authenticated\",\"session_id\":\"" +
+                     session.toUtf8() + "\",\"app_metadata\":{\"role\":\"" + role + "\"}}",
                  caller.id.toUtf8(), role});
         try {
             f.b.sql("SELECT logic.move_sign_in_email($1::uuid, $2)", {account.id.toUtf8(), email});
@@ -127,7 +129,14 @@ TEST(CallerWrites, OnlyAManagerOrTheUserHimselfMovesASignInAddress)
     EXPECT_FALSE(moveAs(f.tech, "technician", f.otherTech, "baskasi@firma.com"));
     EXPECT_FALSE(moveAs(f.customerA, "buildingManager", f.otherTech, "baskasi@firma.com"));
     EXPECT_EQ(address(f.otherTech), before);
-    EXPECT_TRUE(moveAs(f.tech, "technician", f.tech, "ali@firma.com"));
+    // his own, only from a session that proved itself moments ago
+    const QString own = address(f.tech);
+    f.b.sql("UPDATE auth.sessions SET proved_at = now() - interval '3 days' WHERE id = $1::uuid",
+            {f.techSession.sessionId.toUtf8()});
+    EXPECT_FALSE(moveAs(f.tech, "technician", f.tech, "ali@firma.com", f.techSession.sessionId));
+    EXPECT_EQ(address(f.tech), own);
+    const Session proved = f.b.signIn(f.tech);
+    EXPECT_TRUE(moveAs(f.tech, "technician", f.tech, "ali@firma.com", proved.sessionId));
     EXPECT_EQ(address(f.tech), "ali@firma.com");
     EXPECT_TRUE(moveAs(f.manager, "manager", f.otherTech, "veli@firma.com"));
     EXPECT_EQ(address(f.otherTech), "veli@firma.com");

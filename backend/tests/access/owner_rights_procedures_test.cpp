@@ -176,9 +176,6 @@ TEST(OwnerRightsProcedures, EachRefusesTheRolesItsActionsRefuseAndWritesNothing)
     EXPECT_NE(f.value(kFirmState), before);
 
     // every owner-rights procedure a signed-in caller may run is reviewed here,
-    // but for two that write nothing of anyone's: the contracts' daily expiry,
-    // which every program starts, and a yes/no on a user's message switches
-    EXPECT_EQ(proceduresWithoutCases(f, Rights::Owner, covered,
-                                     {"daily_contract_expiry_check", "should_send_notification"}),
-              "");
+    // but for a yes/no on a user's message switches, which writes nothing
+    EXPECT_EQ(proceduresWithoutCases(f, Rights::Owner, covered, {"should_send_notification"}), "");
 }

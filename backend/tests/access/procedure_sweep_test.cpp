@@ -1,8 +1,11 @@
 // Every procedure of the API schema that the anonymous key or a signed-in
-// user may call, called as nobody, as another customer and as another
-// technician with arguments aimed at customer A's and his technician's
-// records (each argument chosen by its name and type): none changes anything
-// of theirs or answers with what the row rules keep from the caller.
+// user may call, called as nobody, as each role and as a deactivated account
+// of each role with arguments aimed at customer A's and his technician's
+// records (each argument chosen by its name and type): none but a manager's
+// changes anything in the database (and a manager's changes are his own),
+// none answers with what the row rules keep from the caller, and none
+// answers otherwise for a record the caller may not see than for a made-up
+// one.
 #include "sweep_firm.h"
 
 #include <QProcessEnvironment>
@@ -74,22 +77,47 @@ QJsonValue argumentFor(SweepFirm& f, const QString& name, const QString& type)
     return isUuid ? QJsonValue(f.customerA.id) : QJsonValue(QStringLiteral("E-A"));
 }
 
+// Procedures that write rows of the caller's own: a document number drawn
+// by the staff is reserved in his name. Those tables may gain rows (his) but
+// no row there before changes.
+struct OwnWrite {
+    const char* procedure;
+    Caller caller;
+    QString table;
+};
+const OwnWrite kOwnWrites[] = {
+    {"generate_contract_document_number", Caller::OtherTechnician, "internal.contract_document_numbers"},
+};
+
+QStringList ownTablesOf(const QString& procedure, Caller caller)
+{
+    QStringList tables;
+    for (const OwnWrite& w : kOwnWrites)
+        if (procedure == QLatin1String(w.procedure) && caller == w.caller)
+            tables.append(w.table);
+    return tables;
+}
+
 } // namespace procedure_sweep_test
 
-TEST(ProcedureSweep, EveryProcedureChecksItsCallerAndTouchesNothingOfAnothersNorTellsOfIt)
+class ProcedureSweep : public ::testing::TestWithParam<SweepCaller> {};
+
+TEST_P(ProcedureSweep, EveryProcedureChecksItsCallerAndTouchesNothingOfAnothersNorTellsOfIt)
 {
     using namespace procedure_sweep_test;
+    const Caller caller = GetParam();
     SweepFirm f;
     const bool report = QProcessEnvironment::systemEnvironment().contains("QORIN_SWEEP_REPORT");
-    // the procedures a request role may run, with their arguments' names and types
+    const QList<QPair<QString, QString>> hidden = hiddenOf(f, caller);
+    // every procedure of the API schema, with its arguments' names and types:
+    // those a request role may run, and the server's own jobs, which none may
     const backend::PgResult procedures = f.b.sql(
         "SELECT p.proname, coalesce(array_to_string(p.proargnames[1:p.pronargs], ','), ''), "
         "coalesce((SELECT string_agg(format_type(t, NULL), ',' ORDER BY o) FROM unnest(p.proargtypes::oid[]) "
         "          WITH ORDINALITY AS x(t, o)), ''), p.prosecdef "
         "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
         "WHERE n.nspname = 'public' AND p.prokind = 'f' AND p.prorettype <> 'trigger'::regtype "
-        "AND (has_function_privilege('anon', p.oid, 'EXECUTE') OR has_function_privilege('authenticated', p.oid, "
-        "'EXECUTE')) ORDER BY 1, 2");
+        "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.objid = p.oid AND d.deptype = 'e') ORDER BY 1, 2");
     ASSERT_GT(procedures.rows(), 40);
     QStringList lines;
     for (int i = 0; i < procedures.rows(); ++i) {
@@ -99,32 +127,61 @@ TEST(ProcedureSweep, EveryProcedureChecksItsCallerAndTouchesNothingOfAnothersNor
         QJsonObject args;
         for (qsizetype a = 0; a < names.size() && a < types.size(); ++a)
             args.insert(names[a], argumentFor(f, names[a], types[a]));
-        QStringList answers;
-        for (const Caller caller : {Caller::Anonymous, Caller::OtherCustomer, Caller::OtherTechnician}) {
-            SCOPED_TRACE((name + " as " + nameOf(caller)).toStdString());
-            const QString before = f.digest();
-            const Response r = f.b.request("POST", "/rest/v1/rpc/" + name,
-                                           QJsonDocument(args).toJson(QJsonDocument::Compact), headersOf(f, caller));
-            const bool changed = f.digest() != before;
-            const QStringList leaked = leakedIn(r.body, markersFor(f, caller));
-            const QJsonValue answer = r.json();
-            const bool refused = r.status >= 400 || answer.toObject().value("success") == false;
-            const bool empty = answer.isArray() ? answer.toArray().isEmpty()
-                                                : answer.isNull() || r.body == "false" || r.body == "0" || r.body == "[]";
-            answers.append(QString::fromLatin1(nameOf(caller)) + ": " +
-                           (changed            ? QStringLiteral("CHANGED")
-                            : !leaked.isEmpty() ? QStringLiteral("LEAKED ") + leaked.join(',')
-                            : refused           ? QStringLiteral("refused (%1)").arg(r.status)
-                            : empty             ? QStringLiteral("nothing")
-                                                : QStringLiteral("answered, own rows only")));
+        SCOPED_TRACE((name + " as " + nameOf(caller)).toStdString());
+        const QStringList own = ownTablesOf(name, caller);
+        const QString before = f.digest(own);
+        const auto rowsBefore = caller == Caller::Manager || !own.isEmpty() ? f.snapshot() : QHash<QString, QSet<QString>>();
+        const Response r = f.b.request("POST", "/rest/v1/rpc/" + name, QJsonDocument(args).toJson(QJsonDocument::Compact),
+                                       headersOf(f, caller));
+        const bool changed = f.digest(own) != before;
+        QStringList others;
+        if (changed && caller == Caller::Manager)
+            others = notHis(rowsBefore, f.snapshot(), f.manager.id);
+        bool ownRowsChanged = false;
+        if (!own.isEmpty()) {
+            const auto rowsAfter = f.snapshot();
+            others += notHis(rowsBefore, rowsAfter, f.otherTech.id);
+            for (const QString& table : own)
+                ownRowsChanged = ownRowsChanged || !rowsAfter.value(table).contains(rowsBefore.value(table));
+        }
+        const QStringList leaked = leakedIn(r.body, markersFor(f, caller));
+        // the same call with made-up values in place of what he may not see
+        bool tells = false;
+        if (!hidden.isEmpty()) {
+            const QJsonObject twin = madeUpTwin(args, hidden).toObject();
+            const Response t = f.b.request("POST", "/rest/v1/rpc/" + name,
+                                           QJsonDocument(twin).toJson(QJsonDocument::Compact), headersOf(f, caller));
+            tells = twin != args && comparable(r, hidden) != comparable(t, hidden);
             if (!report) {
-                EXPECT_FALSE(changed) << r.body.toStdString();
-                EXPECT_TRUE(leaked.isEmpty()) << leaked.join(',').toStdString() << " " << r.body.left(300).toStdString();
+                EXPECT_FALSE(tells) << "hidden: " << comparable(r, hidden).left(300).toStdString()
+                                    << "\nmade up: " << comparable(t, hidden).left(300).toStdString();
             }
         }
-        lines.append("| " + name + (procedures.value(i, 3) == "t" ? " (owner)" : "") + " | " + answers.join(" · ") +
-                     " |");
+        const bool changedAny = f.digest(own) != before || ownRowsChanged;
+        const QJsonValue answer = r.json();
+        const bool refused = r.status >= 400 || answer.toObject().value("success") == false;
+        const bool empty = answer.isArray() ? answer.toArray().isEmpty()
+                                            : answer.isNull() || r.body == "false" || r.body == "0" || r.body == "[]";
+        const QString verdict = !others.isEmpty()                             ? "CHANGED IN ANOTHER'S NAME " + others.join(',')
+                                : changedAny && caller != Caller::Manager    ? QStringLiteral("CHANGED")
+                                : !leaked.isEmpty()                          ? "LEAKED " + leaked.join(',')
+                                : tells                                      ? QStringLiteral("TELLS WHAT EXISTS")
+                                : changed                                    ? QStringLiteral("changed, as himself")
+                                : refused                                    ? QStringLiteral("refused (%1)").arg(r.status)
+                                : empty                                      ? QStringLiteral("nothing")
+                                                                             : QStringLiteral("answered, own rows only");
+        lines.append("| " + name + (procedures.value(i, 3) == "t" ? " (owner)" : "") + " | " + verdict + " |");
+        if (!report) {
+            if (caller != Caller::Manager) {
+                EXPECT_FALSE(changedAny) << r.body.toStdString();
+            }
+            EXPECT_TRUE(others.isEmpty()) << others.join(',').toStdString();
+            EXPECT_TRUE(leaked.isEmpty()) << leaked.join(',').toStdString() << " " << r.body.left(300).toStdString();
+        }
     }
     if (report)
-        qInfo().noquote() << lines.join('\n');
+        qInfo().noquote() << "procedures as" << nameOf(caller) << "\n" << lines.join('\n');
 }
+
+INSTANTIATE_TEST_SUITE_P(EachCaller, ProcedureSweep, ::testing::ValuesIn(kSweepCallers),
+                         [](const ::testing::TestParamInfo<SweepCaller>& info) { return testNameOf(info.param); });

@@ -25,7 +25,8 @@ struct PasswordFirm {
     Session rememberedSession()
     {
         const Session s = b.signIn(tech);
-        b.sql("UPDATE auth.sessions SET created_at = now() - interval '3 days' WHERE id = $1::uuid",
+        b.sql("UPDATE auth.sessions SET created_at = now() - interval '3 days', proved_at = now() - interval '3 days' "
+              "WHERE id = $1::uuid",
               {s.sessionId.toUtf8()});
         return s;
     }

@@ -100,16 +100,15 @@ TEST(SecurityRowRules, EveryTableHasRowLevelSecurity)
 }
 
 // Functions run with their owner's rights bypass the row rules, and PUBLIC may
-// execute every function unless a migration revokes it. Those the anonymous
-// key may run are only the ones meant to run before sign-in.
-TEST(SecurityRowRules, AnonymousCallersRunNoPrivilegedProcedureButTheChosenOnes)
+// execute every function unless a migration revokes it. The anonymous key
+// may run none of them.
+TEST(SecurityRowRules, AnonymousCallersRunNoPrivilegedProcedure)
 {
     TestBackend backend;
     const QByteArray open = backend.sql(
         "SELECT coalesce(string_agg(p.proname, ', ' ORDER BY p.proname), '') FROM pg_proc p "
         "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'public' AND p.prosecdef "
-        "AND has_function_privilege('anon', p.oid, 'EXECUTE') "
-        "AND p.proname NOT IN ('daily_contract_expiry_check')").scalar();
+        "AND has_function_privilege('anon', p.oid, 'EXECUTE')").scalar();
     EXPECT_EQ(open, "") << "owner-rights procedures the anonymous key may run";
 }
 

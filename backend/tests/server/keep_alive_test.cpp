@@ -28,8 +28,9 @@ protected:
     TestUser manager = backend.createUser(QStringLiteral("manager"));
     Session session = backend.signIn(manager);
 
-    // A procedure that waits for the others (it takes turns through a lock),
-    // a plain procedure and a table read: the shapes that share connections.
+    // A procedure that writes (it draws from a shared counter), with and
+    // without a body, a table read and an unknown procedure: the shapes that
+    // share connections.
     struct Call {
         QByteArray method;
         QByteArray path;
@@ -37,8 +38,8 @@ protected:
         int status;
     };
     const std::vector<Call> calls{
-        {"POST", "/rest/v1/rpc/daily_contract_expiry_check", "{}", 200},
-        {"POST", "/rest/v1/rpc/daily_contract_expiry_check", "", 200},
+        {"POST", "/rest/v1/rpc/generate_elevator_id", "{}", 200},
+        {"POST", "/rest/v1/rpc/generate_elevator_id", "", 200},
         {"GET", "/rest/v1/profiles?select=id,role&limit=1", "", 200},
         {"POST", "/rest/v1/rpc/no_such_procedure", "{}", 404},
     };
@@ -54,8 +55,8 @@ TEST_F(KeepAlive, RequestsOneAfterTheOtherOnOneConnectionAreAllAnswered)
             connection.send(call.method, call.path, backend.headersFor(session), call.body);
             const auto [status, body] = connection.next();
             ASSERT_EQ(status, call.status) << body.toStdString();
-            if (call.path.endsWith("daily_contract_expiry_check")) {
-                EXPECT_EQ(QJsonDocument::fromJson(body).object().value("success"), true) << body.toStdString();
+            if (call.path.endsWith("generate_elevator_id")) {
+                EXPECT_TRUE(body.startsWith("\"E-")) << body.toStdString();
             }
         }
     }

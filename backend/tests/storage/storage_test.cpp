@@ -203,7 +203,7 @@ TEST(Storage, SignedAddressesAndPublicReads)
 
     const QString token = signedPath.section("token=", 1);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QString expired = f.backend.server().storage().signedPath("contracts", "2025-06/s.pdf", 60, now - 120);
+    const QString expired = f.backend.server().storage().signedPath("contracts", "2025-06/s.pdf", 60, now - 120, {});
     const struct {
         const char* name;
         QString path;

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 AppDialog::AppDialog(Options options, QWidget* parent) : QDialog(parent), m_options(std::move(options))
 {
     setWindowTitle(m_options.title);
@@ -22,9 +24,13 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QDialog(parent), m_opti
                       .arg(AppSpacing::borderRadiusL));
     if (!m_options.dismissible)
         setWindowFlag(Qt::WindowCloseButtonHint, false);
-    if (m_options.width > 0)
-        setFixedWidth(m_options.width);
-    else
+    if (m_options.width > 0) {
+        // never wider than the window it opens over (the small-screen form is narrower than most dialogs)
+        int width = m_options.width;
+        if (parent && parent->window()->width() > 0)
+            width = std::min(width, std::max(320, parent->window()->width() - 24));
+        setFixedWidth(width);
+    } else
         setMinimumWidth(320);
 
     auto* outer = new QVBoxLayout(this);

@@ -156,6 +156,14 @@ OwnedTask<bool> AuthProvider::signIn(SignIn way, QString identifier, QString sec
 bool AuthProvider::failed(const QString& logLine, const std::exception_ptr& failure)
 {
     m_errorMessage = Logger::errorText(failure);
+    // a refusal of the authentication service that carries the user's reason is that reason
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthException& e) {
+        if (SignInMessages::tellsTheReason(e.message()))
+            m_errorMessage = e.message();
+    } catch (...) {
+    }
     AuthLog::error(logLine, failure);
     notify();
     return false;

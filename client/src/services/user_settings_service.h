@@ -32,6 +32,8 @@ public:
     QCoro::Task<void> updateSmsNotifications(QString userId, bool enabled);
     QCoro::Task<void> updateEmail(QString userId, QString email);
     QCoro::Task<void> updatePhoneNumber(QString userId, QString phone);
+    // The settings are read anew next time: they changed on another way (the phone through the account).
+    void forget(const QString& userId) { m_customers.clearCustomerCache(userId); }
 
     static UserSettings settingsOf(const Customer& customer);
 

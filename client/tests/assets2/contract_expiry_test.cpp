@@ -1,6 +1,7 @@
 #include "assets2_fixture.h"
 
 #include "services/contract_expiry_service.h"
+#include "schedule/contract_expiry_schedule.h"
 #include "support/manual_timers.h"
 #include "utils/logger.h"
 
@@ -13,18 +14,19 @@ using assets2_test::Assets2Test;
 using backend::testing::TestUser;
 using namespace std::chrono_literals;
 
-QCoro::Task<void> runCheck(ContractExpiryService* expiry, QList<std::optional<QJsonObject>>* replies)
-{
-    replies->append(co_await expiry->runDailyContractExpiryCheck());
-}
-
 class ContractExpiryTest : public Assets2Test {
 protected:
     QString gul = building("Gül Apartmanı", &customer, &technician);
 
     int checksSent() const { return sentCount("/rpc/daily_contract_expiry_check"); }
-    static int checksAnswered(const LogCapture& log) { return int(log.lines().filter("Daily check completed").size()); }
-    // Waits until n checks have been answered (each logs its outcome).
+    // The checks that ended, as the log tells it: answered, or refused by the
+    // backend (which runs the job itself and lets no caller start it).
+    static int checksAnswered(const LogCapture& log)
+    {
+        return int(log.lines().filter("Daily check completed").size() +
+                   log.lines().filter("Error during daily check").size());
+    }
+    // Waits until n checks have ended (each logs its outcome).
     void waitForChecks(const LogCapture& log, int n)
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return checksAnswered(log) == n; }, test::kPatienceMs))
@@ -98,117 +100,83 @@ TEST_F(ContractExpiryTest, OneCheckAtOnceThenOneEachIntervalAndOnlyOneTimer)
         waitForChecks(log, n);
         EXPECT_EQ(checksSent(), n);
     }
-    EXPECT_TRUE(log.contains("[INFO] ContractExpiryService - Daily check completed successfully: 0 contracts updated, "
-                             "0 notifications sent"));
+    // the backend lets no program start its job: each check is a logged failure, never an error to the user
+    EXPECT_EQ(int(log.lines().filter("[ERROR] ContractExpiryService - Error during daily check").size()), 3);
 }
 
-TEST_F(ContractExpiryTest, ExpiredContractsChangeAndAreAnnouncedOnceWhoeverRunsTheCheck)
+// The job is the server's: the program's call is refused and changes
+// nothing, its run fails with the Turkish message (the daily check swallows
+// it), and the contract expires when the server's own run comes.
+TEST_F(ContractExpiryTest, TheProgramsCheckIsRefusedAndTheServersRunExpiresTheContract)
 {
     const QString ended = contract(gul, "contract_end_date = now() - interval '2 days'");
-    const QString running = contract(gul);
-    const QString endedEarlier = contract(gul, "contract_end_date = now() - interval '40 days', status = 'expired'");
-    const TestUser second = server.createUser("manager");
-    server.sql("UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {second.id.toUtf8()});
-    const TestUser third = server.createUser("manager");
-
-    // the first run comes from a program nobody has signed in to
-    ContractExpiryService expiry(client);
-    const std::optional<QJsonObject> first = test::waitFor(expiry.runDailyContractExpiryCheck());
-    ASSERT_TRUE(first);
-    EXPECT_EQ(*first, (QJsonObject{{"success", true}, {"expired_contracts_updated", 1}, {"notifications_sent", 3}}));
-    EXPECT_EQ(sqlText("SELECT string_agg(status, ',' ORDER BY status) FROM public.contracts"), "active,expired,expired");
-    const auto notices = server.sql("SELECT user_id::text, title, message, related_id, related_type FROM "
-                                    "public.notifications WHERE type = 'contractExpired' ORDER BY title DESC");
-    ASSERT_EQ(notices.rows(), 3);
-    EXPECT_EQ(notices.text(0, 0), customer.id);
-    EXPECT_EQ(notices.text(0, 1), "Sözleşmeniz Sona Erdi");
-    EXPECT_EQ(notices.text(0, 2), "Gül Apartmanı binası için bakım sözleşmeniz sona erdi.");
-    EXPECT_EQ(notices.text(0, 3), ended);
-    EXPECT_EQ(notices.text(0, 4), "contract");
-    QStringList managers{notices.text(1, 0), notices.text(2, 0)};
-    managers.sort();
-    QStringList expected{manager.id, third.id};
-    expected.sort();
-    EXPECT_EQ(managers, expected);
-
-    // every further run of the day, signed in or not, finds nothing to do
-    for (const TestUser* user : {&technician, &customer}) {
-        signIn(*user);
-        EXPECT_EQ(*test::waitFor(expiry.runDailyContractExpiryCheck()),
-                  (QJsonObject{{"success", true}, {"expired_contracts_updated", 0}, {"notifications_sent", 0}}));
+    const auto state = [this] {
+        return sqlText("SELECT (SELECT string_agg(status, ',') FROM public.contracts) || ' ' || "
+                       "(SELECT count(*) FROM public.notifications)");
+    };
+    for (const TestUser* user : std::initializer_list<const TestUser*>{nullptr, &manager, &technician, &customer}) {
+        SCOPED_TRACE(user ? user->email.toStdString() : "nobody signed in");
+        if (user)
+            signIn(*user);
+        else
+            signOut();
+        ContractExpiryService expiry(client);
+        LogCapture log;
+        try {
+            test::waitFor(expiry.runDailyContractExpiryCheck());
+            ADD_FAILURE() << "no failure";
+        } catch (const AppException& e) {
+            EXPECT_TRUE(e.message().startsWith("Günlük sözleşme kontrolü başarısız: PostgrestException("))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(log.lines().value(0), "[ERROR] ContractExpiryService - Error running daily check");
+        EXPECT_EQ(state(), "active 0");
     }
-    EXPECT_EQ(sqlText("SELECT count(*) FROM public.notifications"), "3");
-
-    // set running again by hand on the same day: expired again, but not announced twice
-    server.sql("UPDATE public.contracts SET status = 'active' WHERE id = $1::uuid", {ended.toUtf8()});
-    EXPECT_EQ(*test::waitFor(expiry.runDailyContractExpiryCheck()),
-              (QJsonObject{{"success", true}, {"expired_contracts_updated", 1}, {"notifications_sent", 0}}));
-    EXPECT_EQ(sqlText("SELECT count(*) FROM public.notifications"), "3");
-    Q_UNUSED(running);
-    Q_UNUSED(endedEarlier);
-}
-
-TEST_F(ContractExpiryTest, ChecksStartedAtOnceByManyProgramsTakeTurns)
-{
-    for (int i = 0; i < 3; ++i)
-        contract(gul, "contract_end_date = now() - interval '1 day'");
-    ContractExpiryService first(client);
-    ContractExpiryService second(client);
-    ContractExpiryService third(client);
-    QList<std::optional<QJsonObject>> replies;
-    // three checks in flight at once, answered by different database workers
-    auto a = runCheck(&first, &replies);
-    auto b = runCheck(&second, &replies);
-    auto c = runCheck(&third, &replies);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 3; }, test::kPatienceMs)) << replies.size() << " of 3 answered";
-    int updated = 0;
-    int sent = 0;
-    for (const std::optional<QJsonObject>& reply : replies) {
-        updated += reply->value("expired_contracts_updated").toInt();
-        sent += reply->value("notifications_sent").toInt();
-    }
-    EXPECT_EQ(updated, 3);
-    EXPECT_EQ(sent, 6); // the customer and the manager, once for each contract
-    EXPECT_EQ(sqlText("SELECT count(*) FROM public.notifications"), "6");
-}
-
-TEST_F(ContractExpiryTest, AnUnsuccessfulReplyIsAWarningAndTheNextTickTriesAgain)
-{
-    contract(gul);
-    replaceProcedure("public.daily_contract_expiry_check()",
-                     "CREATE FUNCTION public.daily_contract_expiry_check() RETURNS jsonb LANGUAGE sql AS "
-                     "$$ SELECT '{\"success\": false, \"error\": \"kilitli\"}'::jsonb $$",
-                     "anon, authenticated");
-    test::ManualTimers timers;
-    ContractExpiryService expiry(client, ContractExpiryService::kDefaultInterval, timers.factory());
-    LogCapture log;
-    expiry.startAutomaticChecks();
-    waitForChecks(log, 1);
-    timers.fireAll();
-    waitForChecks(log, 2);
-    EXPECT_EQ(int(log.lines().filter("Daily check completed with issues").size()), 2);
-    EXPECT_TRUE(log.contains(R"([WARNING] ContractExpiryService - Daily check completed with issues: {"error":"kilitli","success":false})"));
-    EXPECT_FALSE(log.contains("[ERROR]"));
-}
-
-TEST_F(ContractExpiryTest, AFailingProcedureFailsTheRunWithATurkishMessage)
-{
-    replaceProcedure("public.daily_contract_expiry_check()", {});
-    ContractExpiryService expiry(client);
-    LogCapture log;
-    try {
-        test::waitFor(expiry.runDailyContractExpiryCheck());
-        ADD_FAILURE() << "no failure";
-    } catch (const AppException& e) {
-        EXPECT_TRUE(e.message().startsWith("Günlük sözleşme kontrolü başarısız: PostgrestException(")) << e.message().toStdString();
-    }
-    EXPECT_EQ(log.lines().value(0), "[ERROR] ContractExpiryService - Error running daily check");
 
     // the daily check itself swallows it
-    log.clear();
+    ContractExpiryService expiry(client);
+    LogCapture log;
     expiry.startAutomaticChecks();
     EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("[ERROR] ContractExpiryService - Error during daily check"); },
-        test::kPatienceMs));
+                                test::kPatienceMs));
+
+    backend::PgConnection db(server.server().config().database);
+    EXPECT_EQ(backend::ContractExpirySchedule::runOnce(db).value("expired_contracts_updated"), 1);
+    EXPECT_EQ(state(), "expired 2") << "the customer and the manager are told";
+    Q_UNUSED(ended);
+}
+
+// Against a backend that lets a program start the check (a hosted one may):
+// a successful reply is logged with its figures, an unsuccessful one is a
+// warning and no error, and each tick calls again.
+TEST_F(ContractExpiryTest, RepliesAreLoggedByTheirOutcomeAndEachTickCallsAgain)
+{
+    contract(gul);
+    const struct {
+        const char* reply;
+        const char* line;
+    } cases[] = {
+        {R"({"success": true, "expired_contracts_updated": 2, "notifications_sent": 5})",
+         "[INFO] ContractExpiryService - Daily check completed successfully: 2 contracts updated, 5 notifications sent"},
+        {R"({"success": false, "error": "kilitli"})",
+         R"([WARNING] ContractExpiryService - Daily check completed with issues: {"error":"kilitli","success":false})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        replaceProcedure("public.daily_contract_expiry_check()",
+                         "CREATE FUNCTION public.daily_contract_expiry_check() RETURNS jsonb LANGUAGE sql AS $$ SELECT '" +
+                             QByteArray(c.reply) + "'::jsonb $$",
+                         "anon, authenticated");
+        test::ManualTimers timers;
+        ContractExpiryService expiry(client, ContractExpiryService::kDefaultInterval, timers.factory());
+        LogCapture log;
+        expiry.startAutomaticChecks();
+        waitForChecks(log, 1);
+        timers.fireAll();
+        waitForChecks(log, 2);
+        EXPECT_EQ(int(log.lines().filter(QString::fromUtf8(c.line)).size()), 2);
+        EXPECT_FALSE(log.contains("[ERROR]"));
+    }
 }
 
 } // namespace

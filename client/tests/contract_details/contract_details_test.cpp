@@ -565,6 +565,8 @@ TEST(ContractDetailsScreen, TheRenewalGateStopsAtMissingDataAndAtAnEarlyRenewal)
 {
     DetailsWorld w;
     const QString customer = w.text("SELECT customer_id::text FROM public.contracts WHERE id = $1::uuid", {kModa.toUtf8()});
+    // a customer without a phone signs in by e-mail (one signing in by phone always has his number)
+    w.b.server.sql("UPDATE auth.users SET email = 'moda.yonetici@test.local' WHERE id = $1::uuid", {customer.toUtf8()});
     w.b.server.sql("UPDATE public.profiles SET phone = '' WHERE id = $1::uuid", {customer.toUtf8()});
     ContractDetailsScreen* screen = w.page(kModa);
     QCoro::connect(screen->checkAndNavigateToRenewalScreen(), screen, [] {});

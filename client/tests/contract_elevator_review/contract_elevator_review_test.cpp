@@ -571,6 +571,7 @@ TEST(ExistingCustomerContract, FillsTheFormOrRefusesAnIncompleteCustomer)
         QByteArray change; // SQL on the customer before opening
         bool refused;
         QString customerType;
+        QByteArray first = {}; // SQL before the change
     };
     const QList<Case> cases{
         {"a company name makes a company", "UPDATE public.profiles SET company_name = 'Aydın Ltd', is_company = false "
@@ -579,10 +580,15 @@ TEST(ExistingCustomerContract, FillsTheFormOrRefusesAnIncompleteCustomer)
         {"no company name makes an individual", "UPDATE public.profiles SET company_name = NULL, is_company = true "
                                                 "WHERE phone = '05421000021'",
          false, "individual"},
-        {"no phone is refused", "UPDATE public.profiles SET phone = NULL WHERE phone = '05421000021'", true, {}},
+        // a customer without a phone signs in by e-mail (one signing in by phone always has his number)
+        {"no phone is refused", "UPDATE public.profiles SET phone = NULL WHERE phone = '05421000021'", true, {},
+         "UPDATE auth.users u SET email = 'ayse.aydin@test.local' FROM public.profiles p WHERE p.id = u.id "
+         "AND p.phone = '05421000021'"},
     };
     const QString ayse = w.idOfPhone(QStringLiteral("05421000021"));
     for (const Case& c : cases) {
+        if (!c.first.isEmpty())
+            w.b.server.sql(c.first);
         w.b.server.sql(c.change);
         w.b.registry.get<DataCacheService>().clearAll();
         PageNavigator navigator;

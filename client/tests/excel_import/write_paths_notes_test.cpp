@@ -11,7 +11,7 @@
 #include "models/maintenance.h"
 #include "screens/notes/technician_notes_screen.h"
 #include "screens/notifications/notifications_screen.h"
-#include "services/contract_expiry_service.h"
+#include "schedule/contract_expiry_schedule.h"
 #include "services/contract_service.h"
 #include "services/interfaces/i_system_integration_hooks.h"
 #include "services/interfaces/i_technician_note_service.h"
@@ -160,14 +160,16 @@ QStringList expiryByTheStatusProcedure(MessagesWorld& w)
                  {w.customerId.toUtf8(), contract.toUtf8()});
 }
 
-QStringList expiryByTheDailyCheck(MessagesWorld& w)
+QStringList expiryByTheServersDailyJob(MessagesWorld& w)
 {
     const QString contract = w.customerContracts.value(2);
     // the contract ran out yesterday
     w.b.server.sql("UPDATE public.contracts SET status = 'active', contract_end_date = now() - interval '1 day' "
                    "WHERE id = $1::uuid",
                    {contract.toUtf8()});
-    EXPECT_TRUE(test::waitFor(w.b.registry.get<ContractExpiryService>().runDailyContractExpiryCheck()).has_value());
+    // the server's own daily job, run as its schedule runs it
+    backend::PgConnection db(w.b.server.server().config().database);
+    EXPECT_EQ(backend::ContractExpirySchedule::runOnce(db).value("success"), true);
     return w.ids("SELECT id::text FROM public.notifications WHERE user_id = $1::uuid AND related_id = $2",
                  {w.customerId.toUtf8(), contract.toUtf8()});
 }
@@ -232,7 +234,7 @@ TEST(WritePaths, NotificationsOfEveryPathReadWithoutDefaultsAndShowInTheCustomer
                      {"the program's own notification", madeByTheProgram},
                      {"contract expiry by the table write", expiryByTheTableWrite},
                      {"contract expiry by the status procedure", expiryByTheStatusProcedure},
-                     {"contract expiry by the daily check", expiryByTheDailyCheck},
+                     {"contract expiry by the server's daily job", expiryByTheServersDailyJob},
                  },
                  written);
 

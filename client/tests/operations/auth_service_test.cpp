@@ -130,7 +130,9 @@ TEST_F(AuthServiceTest, PhoneSignInTakesTheNumberAsTypedAndExplainsFailures)
         {"(0532) 123-45-67", "dogru-sifre", nullptr},
         {"05321234567", "yanlis", "Exception: Telefon numarası veya şifre hatalı."},
         {"12345", "dogru-sifre", "Exception: Geçersiz telefon numarası formatı. Lütfen 05xxxxxxxxx formatında girin."},
-        {"05329876543", "dogru-sifre", "Exception: Giriş yapılamadı. Lütfen bilgilerinizi kontrol edin."},
+        // the right password of a deactivated account learns why, as the e-mail sign-in does
+        {"05329876543", "dogru-sifre", "Exception: Hesabınız pasif durumdadır. Lütfen yöneticinizle iletişime geçin."},
+        {"05329876543", "yanlis", "Exception: Telefon numarası veya şifre hatalı."},
     };
     for (const auto& c : cases) {
         if (!c.failure) {
@@ -357,7 +359,7 @@ TEST_F(AuthServiceTest, PasswordAndEmailChangesOfTheSignedInUser)
     test::waitFor(service().changePassword("yeni-sifre-1"));
     EXPECT_TRUE(passwordWorks(account.email, "yeni-sifre-1"));
     const QString weak = errorOf([&] { test::waitFor(service().changePassword("123")); });
-    EXPECT_TRUE(weak.startsWith("Exception: Failed to change password: ")) << weak.toStdString();
+    EXPECT_EQ(weak, "Exception: Şifre en az 6 karakter olmalı.");
 
     test::waitFor(service().updateUserEmail("yeni.adres@test.local"));
     EXPECT_TRUE(passwordWorks("yeni.adres@test.local", "yeni-sifre-1"));

@@ -79,11 +79,14 @@ TEST_F(ForgotPasswordTest, ResetSendsOneSmsAndTheDialogLeadsBackToSignIn)
     const QList<QStringList> sms = smsOutbox();
     ASSERT_EQ(sms.size(), 1);
     EXPECT_EQ(sms[0][0], "05421000021");
-    EXPECT_FALSE(server.request("POST", "/auth/v1/token?grant_type=password",
-                                QJsonDocument(QJsonObject{{"email", customer.email}, {"password", "Eski-Sifre-1"}})
-                                    .toJson(QJsonDocument::Compact),
-                                server.anonHeaders())
-                     .status == 200); // the old password is gone
+    // a stranger who knows the number disables nothing: the old password
+    // stands until the one sent is used
+    EXPECT_EQ(server.request("POST", "/auth/v1/token?grant_type=password",
+                             QJsonDocument(QJsonObject{{"email", customer.email}, {"password", "Eski-Sifre-1"}})
+                                 .toJson(QJsonDocument::Compact),
+                             server.anonHeaders())
+                  .status,
+              200);
 
     AppDialog* dialog = screen->successDialog();
     EXPECT_EQ(dialog->title(), "Şifre Sıfırlandı");

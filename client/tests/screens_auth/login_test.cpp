@@ -1,5 +1,7 @@
 #include "screens_fixture.h"
 
+#include "server/raw_connection.h"
+
 #include "components/form_field.h"
 #include "navigation/page_routes.h"
 #include "platform/core/app_version.h"
@@ -480,6 +482,96 @@ TEST_F(LoginScreenTest, AnAccountOnItsRandomFirstPasswordSetsItsOwnBeforeTheHome
     EXPECT_FALSE(onManagerHome());
     signInWith("05322000009", "Kendi-Sifrem-1");
     ASSERT_TRUE(waitUntil([this] { return onManagerHome(); })) << snackText(screen).toStdString();
+}
+
+// Each way a sign-in fails says what happened, reached as the user reaches
+// it: five wrong passwords, then the right one, are held back with the
+// minutes to wait (and the owner signs in from another address meanwhile);
+// a deactivated account is told so.
+TEST_F(LoginScreenTest, EverySignInFailureSaysWhatHappened)
+{
+    const TestUser held = phoneUser("manager", "05321000001", "Qorin-Demo-7");
+    const TestUser passive = phoneUser("manager", "05321000002", "Qorin-Demo-8");
+    server.sql("UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {passive.id.toUtf8()});
+    openLogin();
+    const auto attempt = [this](const QString& phone, const QString& password) {
+        signInWith(phone, password);
+        EXPECT_TRUE(waitUntil([this] { return !screen->isLoading(); }));
+        return snackText(screen);
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(attempt("05321000001", "yanlis-sifre"), "Telefon numarası veya şifre hatalı.") << i;
+    EXPECT_EQ(attempt("05321000001", "Qorin-Demo-7"), "Çok fazla deneme yapıldı. Lütfen 15 dakika sonra tekrar deneyin.");
+    EXPECT_EQ(snackKind(screen), SnackKind::error);
+    EXPECT_FALSE(auth.currentUser().has_value());
+    // the guesses held this address only: from another the owner's password opens the account
+    backend::testing::RawConnection other(server.server().port(), QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(other.connected());
+    other.send("POST", "/auth/v1/token?grant_type=password", {{"apikey", server.anonKey()}},
+               QJsonDocument(QJsonObject{{"email", held.email}, {"password", "Qorin-Demo-7"}}).toJson());
+    EXPECT_EQ(other.next().first, 200);
+
+    EXPECT_EQ(attempt("05321000002", "Qorin-Demo-8"), "Hesabınız pasif durumdadır. Lütfen yöneticinizle iletişime geçin.");
+    EXPECT_EQ(attempt("05321000002", "yanlis-sifre"), "Telefon numarası veya şifre hatalı.")
+        << "only the right password learns of the deactivation";
+    EXPECT_FALSE(auth.currentUser().has_value());
+}
+
+// A remembered account deactivated since: the one tap says so, and the
+// device forgets the session the deactivation ended.
+TEST_F(LoginScreenTest, ARememberedSignInOfADeactivatedAccountSaysSo)
+{
+    const TestUser manager = phoneUser("manager", "05321000001", "Qorin-Demo-7");
+    rememberAccount("05321000001", "Qorin-Demo-7");
+    server.sql("UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {manager.id.toUtf8()});
+    openLogin();
+    ASSERT_TRUE(waitUntil([this] { return screen->showsSavedAccount(); }));
+    click(screen->savedSignInButton());
+    ASSERT_TRUE(waitUntil([this] { return !screen->isLoading() && !snackText(screen).isEmpty(); }));
+    EXPECT_EQ(snackText(screen), "Hesabınız pasif durumdadır. Lütfen yöneticinizle iletişime geçin.");
+    EXPECT_FALSE(auth.currentUser().has_value());
+    EXPECT_TRUE(waitUntil([this] { return !screen->showsSavedAccount(); }));
+}
+
+// A remembered sign-in three days old of an account still on its first
+// password: the own-password dialog asks for that password as well (the
+// proof the backend takes the change with) and saves, and the home opens.
+TEST_F(LoginScreenTest, ARememberedSignInDaysOldSetsItsOwnPasswordWithTheTemporaryOne)
+{
+    signIn(server.createUser("manager"));
+    User fresh;
+    fresh.name = QStringLiteral("Yeni Yönetici");
+    fresh.email = QStringLiteral("ilk.giris@firma.test");
+    fresh.phone = QStringLiteral("05322000009");
+    fresh.role = UserRole::manager;
+    const NewAccount made = test::waitFor(world.registry.get<IUserService>().addUser(fresh));
+    test::waitFor(client->auth().signOut());
+    ASSERT_TRUE(made.initialPassword.has_value());
+    rememberAccount("05322000009", *made.initialPassword);
+    server.sql("UPDATE auth.sessions SET created_at = now() - interval '3 days', proved_at = now() - interval '3 days'");
+
+    openLogin();
+    ASSERT_TRUE(waitUntil([this] { return screen->showsSavedAccount(); }));
+    click(screen->savedSignInButton());
+    ASSERT_TRUE(waitUntil([this] { return screen->newPasswordDialog() && screen->newPasswordDialog()->isVisible(); }))
+        << snackText(screen).toStdString();
+    ASSERT_NE(test::login::temporaryPassword(screen), nullptr);
+    const auto save = [this](const QString& temporary) {
+        test::login::temporaryPassword(screen)->setText(temporary);
+        test::login::newPassword(screen)->setText("Kendi-Sifrem-1");
+        test::login::newPasswordRepeat(screen)->setText("Kendi-Sifrem-1");
+        click(screen->newPasswordDialog()->action("Şifreyi Kaydet"));
+    };
+    save("yanlis-sifre");
+    ASSERT_TRUE(waitUntil([this] { return !test::login::temporaryPassword(screen)->errorText().isEmpty(); }));
+    EXPECT_EQ(test::login::temporaryPassword(screen)->errorText(), "Mevcut şifre hatalı.");
+    EXPECT_FALSE(onManagerHome());
+
+    save(*made.initialPassword);
+    ASSERT_TRUE(waitUntil([this] { return onManagerHome(); })) << test::login::newPassword(screen)->errorText().toStdString();
+    EXPECT_EQ(sqlText("SELECT (raw_app_meta_data ? 'must_change_password')::text FROM auth.users WHERE email = $1",
+                      {PhoneAuthHelper::phoneToAuthEmail("05322000009").toUtf8()}),
+              "false");
 }
 
 TEST_F(LoginScreenTest, VersionLineAndTheBarsWayToContactAndPasswordReset)

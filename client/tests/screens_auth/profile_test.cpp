@@ -1,5 +1,7 @@
 #include "screens_fixture.h"
 
+#include "support/password_prompt_answer.h"
+
 #include "theme/app_colors.h"
 
 #include "components/busy_button.h"
@@ -112,17 +114,24 @@ TEST_F(ManagerProfileTest, PhoneAndEmailChangesPersistAndTheSignInFollowsThePhon
     EXPECT_EQ(snackText(screen), "Lütfen e-posta adresi giriniz");
     EXPECT_TRUE(server.functionCalls("customer-operations", "updateProfile").isEmpty());
 
-    // one action at a time: the others wait while it runs
-    server.faults().delayAction("customer-operations", "updateProfile", 300ms);
+    // the phone signs him in: it asks for his password; cancelled or wrong, nothing changes
+    server.sql("UPDATE auth.sessions SET created_at = now() - interval '2 days', proved_at = now() - interval '2 days'");
     screen->phoneField()->setText("0532 999 88 77");
     click(screen->phoneButton());
-    EXPECT_TRUE(screen->isBusy());
-    EXPECT_FALSE(screen->emailButton()->isEnabled());
-    EXPECT_FALSE(screen->passwordButton()->isEnabled());
-    EXPECT_FALSE(screen->currentPasswordField()->isEnabled());
-    ASSERT_TRUE(waitUntil([this] { return !screen->isBusy(); }));
-    server.faults().clearAll();
-    EXPECT_EQ(snackText(screen), "Telefon numarası güncellendi");
+    ASSERT_TRUE(test::answerPasswordPrompt(screen, std::nullopt));
+    EXPECT_FALSE(screen->isBusy());
+    ASSERT_TRUE(waitUntil([this] { return !requestRunning(screen->phoneButton()); }));
+    click(screen->phoneButton());
+    ASSERT_TRUE(test::answerPasswordPrompt(screen, QStringLiteral("yanlis-sifre")));
+    ASSERT_TRUE(waitUntil([this] { return snackText(screen) == "Mevcut şifre hatalı."; })) << snackText(screen).toStdString();
+    EXPECT_EQ(screen->phoneField()->text(), "0532 999 88 77");
+    EXPECT_EQ(profileRow(manager.id)["phone"].toString(), "05321000001");
+
+    ASSERT_TRUE(waitUntil([this] { return !requestRunning(screen->phoneButton()); }));
+    click(screen->phoneButton());
+    ASSERT_TRUE(test::answerPasswordPrompt(screen, QStringLiteral("Qorin-Demo-7")));
+    ASSERT_TRUE(waitUntil([this] { return snackText(screen) == "Telefon numarası güncellendi"; }))
+        << snackText(screen).toStdString();
     EXPECT_EQ(screen->phoneField()->text(), "");
     EXPECT_EQ(profileRow(manager.id)["phone"].toString(), "0532 999 88 77");
     ASSERT_TRUE(waitUntil([this] { return screen->phoneField()->lineEdit()->placeholderText() == "0532 999 88 77"; }));
@@ -133,8 +142,16 @@ TEST_F(ManagerProfileTest, PhoneAndEmailChangesPersistAndTheSignInFollowsThePhon
     EXPECT_TRUE(passwordWorks(byNewPhone, "Qorin-Demo-7"));
     EXPECT_FALSE(passwordWorks(manager.email, "Qorin-Demo-7"));
 
+    // one action at a time: the others wait while it runs
+    server.faults().delayAction("customer-operations", "updateProfile", 300ms);
     screen->emailField()->setText("murat@firma.test");
-    press(screen->emailButton());
+    click(screen->emailButton());
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_FALSE(screen->phoneButton()->isEnabled());
+    EXPECT_FALSE(screen->passwordButton()->isEnabled());
+    EXPECT_FALSE(screen->currentPasswordField()->isEnabled());
+    ASSERT_TRUE(waitUntil([this] { return !screen->isBusy(); }));
+    server.faults().clearAll();
     EXPECT_EQ(snackText(screen), "E-posta adresi güncellendi");
     EXPECT_EQ(profileRow(manager.id)["email"].toString(), "murat@firma.test");
     EXPECT_EQ(profileRow(manager.id)["role"].toString(), "manager");
@@ -156,7 +173,7 @@ TEST_F(ManagerProfileTest, PasswordChangeChecksTheCurrentPasswordFirst)
     manager = signedIn("manager", "05321000001", "Qorin-Demo-7", "Murat Yılmaz");
     // a session signed in long ago, as a remembered one is: the backend takes
     // the change only with the current password the screen sends along
-    server.sql("UPDATE auth.sessions SET created_at = now() - interval '2 days'");
+    server.sql("UPDATE auth.sessions SET created_at = now() - interval '2 days', proved_at = now() - interval '2 days'");
     openProfile();
     const struct {
         const char* name;
@@ -168,9 +185,9 @@ TEST_F(ManagerProfileTest, PasswordChangeChecksTheCurrentPasswordFirst)
         {"no repetition", "Qorin-Demo-7", "Yeni-Sifre-8", "", "Lütfen yeni şifre ve tekrarını giriniz"},
         {"one character apart", "Qorin-Demo-7", "Yeni-Sifre-8", "Yeni-Sifre-9", "Yeni şifreler eşleşmiyor"},
         {"no current password", "", "Yeni-Sifre-8", "Yeni-Sifre-8", "Şifre değiştirilirken bir hata oluştu"},
-        {"wrong current password", "yanlis", "Yeni-Sifre-8", "Yeni-Sifre-8", "Şifre değiştirilirken bir hata oluştu"},
+        {"wrong current password", "yanlis", "Yeni-Sifre-8", "Yeni-Sifre-8", "Mevcut şifre hatalı."},
         // the backend's rule: a one-character password goes there and its refusal is shown
-        {"too short for the backend", "Qorin-Demo-7", "x", "x", ""},
+        {"too short for the backend", "Qorin-Demo-7", "x", "x", "Şifre en az 6 karakter olmalı."},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
@@ -178,19 +195,25 @@ TEST_F(ManagerProfileTest, PasswordChangeChecksTheCurrentPasswordFirst)
         screen->newPasswordField()->setText(c.password);
         screen->repeatPasswordField()->setText(c.repeat);
         press(screen->passwordButton());
-        if (!c.message.isEmpty())
-            EXPECT_EQ(snackText(screen), c.message);
-        else
-            EXPECT_TRUE(snackText(screen).startsWith("Failed to change password: ")) << snackText(screen).toStdString();
+        EXPECT_EQ(snackText(screen), c.message);
         EXPECT_EQ(snackKind(screen) == SnackKind::success, false);
         EXPECT_TRUE(passwordWorks(manager.email, "Qorin-Demo-7"));
     }
 
+    // his session on another device: the change ends it, not the program's
+    const TestUser elsewhere{manager.id, manager.email, "Qorin-Demo-7", "manager", {}};
+    const backend::testing::Session other = server.signIn(elsewhere);
+    const auto works = [&](const backend::testing::Session& s) {
+        return server.request("GET", "/auth/v1/user", {}, server.headersFor(s)).status == 200;
+    };
+    ASSERT_TRUE(works(other));
     screen->currentPasswordField()->setText("Qorin-Demo-7");
     screen->newPasswordField()->setText("Yeni-Sifre-8");
     screen->repeatPasswordField()->setText("Yeni-Sifre-8");
     press(screen->passwordButton());
     EXPECT_EQ(snackText(screen), "Şifre başarıyla değiştirildi");
+    EXPECT_FALSE(works(other)) << "the other device's session ended";
+    EXPECT_TRUE(test::waitFor(auth.refreshUser())) << "the program's goes on";
     EXPECT_EQ(screen->currentPasswordField()->text(), "");
     EXPECT_EQ(screen->newPasswordField()->text(), "");
     EXPECT_EQ(screen->repeatPasswordField()->text(), "");

@@ -21,5 +21,7 @@ inline QWidget* loadingOverlay(const auto& page) { return named<QWidget>(page, "
 // The own-password dialog's two fields.
 inline FormTextField* newPassword(const auto& page) { return named<FormTextField>(page, "loginNewPassword"); }
 inline FormTextField* newPasswordRepeat(const auto& page) { return named<FormTextField>(page, "loginNewPasswordRepeat"); }
+// The temporary password it asks for after a remembered sign-in.
+inline FormTextField* temporaryPassword(const auto& page) { return named<FormTextField>(page, "loginTemporaryPassword"); }
 
 } // namespace test::login

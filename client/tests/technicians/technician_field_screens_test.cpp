@@ -30,6 +30,7 @@
 #include "services/interfaces/i_user_service.h"
 #include "utils/firm_time.h"
 
+#include "support/password_prompt_answer.h"
 #include "support/widget_finders.h"
 
 #include <QCheckBox>
@@ -494,7 +495,19 @@ TEST(TechnicianProfile, SavesTheEditableFieldsAndChangesThePasswordAfterTheCheck
     EXPECT_EQ(field("profileEmailField")->errorText(), "Geçerli bir e-posta adresi girin");
     field("profileEmailField")->setText("ahmet.kaya@qorin-demo.com");
     fieldShot(&nav, "technician_profile_edit.png");
-    test::waitFor(screen->saveProfile());
+    // the new phone is what he signs in with: it asks for his password, and a wrong one changes nothing
+    {
+        OwnedTask<void> save = screen->saveProfile();
+        ASSERT_TRUE(test::answerPasswordPrompt(screen, QStringLiteral("yanlis-sifre")));
+        test::waitFor(std::move(save));
+    }
+    EXPECT_EQ(w.snack(screen), "Profil güncellenirken hata oluştu: Mevcut şifre hatalı.");
+    EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::edit);
+    {
+        OwnedTask<void> save = screen->saveProfile();
+        ASSERT_TRUE(test::answerPasswordPrompt(screen, me.password));
+        test::waitFor(std::move(save));
+    }
     EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::view) << w.snack(screen).toStdString();
     EXPECT_EQ(w.text("SELECT concat_ws('/', name, phone, email, certificate_number, identity_number) FROM public.profiles "
                      "WHERE name = 'Ahmet Kaya'"),
@@ -502,7 +515,7 @@ TEST(TechnicianProfile, SavesTheEditableFieldsAndChangesThePasswordAfterTheCheck
 
     // the password: a wrong current one changes nothing, the right one changes
     // it, also in a session signed in long ago (the backend takes it with the current one)
-    w.b.server.sql("UPDATE auth.sessions SET created_at = now() - interval '2 days'");
+    w.b.server.sql("UPDATE auth.sessions SET created_at = now() - interval '2 days', proved_at = now() - interval '2 days'");
     screen->setFace(TechnicianProfileScreen::Face::password);
     ASSERT_TRUE(field("currentPasswordField") && field("newPasswordField") && field("repeatPasswordField"));
     field("currentPasswordField")->setText("yanlis-sifre");
@@ -514,6 +527,7 @@ TEST(TechnicianProfile, SavesTheEditableFieldsAndChangesThePasswordAfterTheCheck
     fieldShot(&nav, "technician_profile_password.png");
     test::waitFor(screen->changePassword());
     EXPECT_TRUE(w.snack(screen).startsWith("Şifre değiştirilirken hata oluştu: ")) << w.snack(screen).toStdString();
+    EXPECT_TRUE(w.snack(screen).contains("Mevcut şifre hatalı.")) << w.snack(screen).toStdString();
     EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::password);
     EXPECT_EQ(field("currentPasswordField")->text(), "yanlis-sifre");
     field("currentPasswordField")->setText(me.password);

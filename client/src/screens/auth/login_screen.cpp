@@ -16,6 +16,7 @@
 #include "screens/auth/brand_page.h"
 #include "screens/auth/forgot_password_screen.h"
 #include "screens/contact/contact_screen.h"
+#include "services/interfaces/i_auth_service.h"
 #include "services/simplified_device_token_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_spacing.h"
@@ -284,7 +285,7 @@ OwnedTask<void> LoginScreen::handleLogin()
                 Logger::info(QStringLiteral("LoginScreen - Login successful for user: ") + user->email +
                              QStringLiteral(" with role: ") + enumName(user->role));
                 if (m_auth.mustChangePassword()) {
-                    askForOwnPassword(*user);
+                    askForOwnPassword(*user, m_password->text().trimmed());
                     co_return;
                 }
                 co_await navigateToHome(*user);
@@ -304,9 +305,12 @@ OwnedTask<void> LoginScreen::handleLogin()
     }
 }
 
-void LoginScreen::askForOwnPassword(User user)
+void LoginScreen::askForOwnPassword(User user, QString signedInWith)
 {
     setLoading(false);
+    // the new password goes with the one he signed in with, the backend's proof;
+    // a remembered sign-in asks him for it
+    m_signedInWith = signedInWith;
     auto* dialog = new AppDialog({.title = QStringLiteral("Yeni Şifre Belirleyin"),
                                   .icon = QStringLiteral("lock"),
                                   .dismissible = false,
@@ -319,6 +323,15 @@ void LoginScreen::askForOwnPassword(User user)
                                             "şifrenizi belirleyin."));
     why->setWordWrap(true);
     column->addWidget(why);
+    m_temporaryPasswordField = nullptr;
+    if (signedInWith.isEmpty()) {
+        m_temporaryPasswordField = new FormTextField({.label = QStringLiteral("Geçici Şifre"),
+                                                      .hint = QStringLiteral("Size gönderilen geçici şifre"),
+                                                      .obscured = true,
+                                                      .validator = &LoginScreen::validatePassword});
+        m_temporaryPasswordField->setObjectName(QStringLiteral("loginTemporaryPassword"));
+        column->addWidget(m_temporaryPasswordField);
+    }
     m_newPasswordField = new FormTextField(
         {.label = QStringLiteral("Yeni Şifre"), .obscured = true, .validator = &LoginScreen::validatePassword});
     m_newPasswordRepeat = new FormTextField({.label = QStringLiteral("Yeni Şifre (Tekrar)"), .obscured = true});
@@ -337,8 +350,12 @@ void LoginScreen::askForOwnPassword(User user)
 
 OwnedTask<void> LoginScreen::saveOwnPassword(User user)
 {
-    if (!m_newPassword || !m_newPasswordField->validate())
+    if (!m_newPassword)
         co_return;
+    const bool temporaryOk = !m_temporaryPasswordField || m_temporaryPasswordField->validate();
+    if (!m_newPasswordField->validate() || !temporaryOk)
+        co_return;
+    const QString proof = m_temporaryPasswordField ? m_temporaryPasswordField->text() : m_signedInWith;
     const QString password = m_newPasswordField->text();
     const QString mismatch = password == m_newPasswordRepeat->text() ? QString()
                                                                        : QStringLiteral("Yeni şifreler eşleşmiyor");
@@ -346,14 +363,20 @@ OwnedTask<void> LoginScreen::saveOwnPassword(User user)
     if (!mismatch.isEmpty())
         co_return;
     QPointer<LoginScreen> self(this);
-    const bool changed = co_await m_auth.changePassword(password);
+    const bool changed = co_await m_auth.changePassword(password, proof);
     if (!self || !m_newPassword)
         co_return;
     if (!changed) {
-        m_newPasswordField->setErrorText(SnackBar::messageOf(m_auth.errorMessage().value_or(QString()),
-                                                             QStringLiteral("Şifre değiştirilirken bir hata oluştu")));
+        const QString reason = SnackBar::messageOf(m_auth.errorMessage().value_or(QString()),
+                                                   QStringLiteral("Şifre değiştirilirken bir hata oluştu"));
+        // a wrong temporary password stands under its own field
+        FormTextField* at = m_temporaryPasswordField && reason == SignInMessages::wrongCurrentPassword
+                                ? m_temporaryPasswordField
+                                : m_newPasswordField;
+        at->setErrorText(reason);
         co_return;
     }
+    m_signedInWith.clear();
     m_newPassword->accept();
     setLoading(true);
     co_await navigateToHome(user);
@@ -474,7 +497,11 @@ OwnedTask<void> LoginScreen::attemptSavedSessionLogin()
             else
                 showError(kNoUserData);
         } else {
-            showError(QStringLiteral("Otomatik giriş yapılamadı. Lütfen bağlantınızı kontrol edin."));
+            // a deactivated or held account is told why; anything else may be the connection
+            const QString reason = m_auth.errorMessage().value_or(QString());
+            showError(SignInMessages::tellsTheReason(reason)
+                          ? reason
+                          : QStringLiteral("Otomatik giriş yapılamadı. Lütfen bağlantınızı kontrol edin."));
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("LoginScreen - Saved session login failed"), e);
@@ -506,7 +533,7 @@ OwnedTask<void> LoginScreen::goOnSignedIn()
     if (!user)
         co_return;
     if (m_auth.mustChangePassword())
-        askForOwnPassword(*user);
+        askForOwnPassword(*user, {});
     else
         co_await navigateToHome(*user);
 }

@@ -93,7 +93,8 @@ private:
     // His own password asked for when he signed in with the random first one, else his home.
     OwnedTask<void> goOnSignedIn();
     void showDesktopAccessDeniedDialog(UserRole role);
-    void askForOwnPassword(User user);
+    // signedInWith: the password just typed (the proof the change goes with); none after a remembered sign-in
+    void askForOwnPassword(User user, QString signedInWith);
     OwnedTask<void> saveOwnPassword(User user);
     OwnedTask<void> closeAccessDenied();
     void showError(const QString& message);
@@ -121,6 +122,8 @@ private:
     BusyButton* m_savedSignIn = nullptr;
     QPushButton* m_clearSaved = nullptr;
     QPointer<AppDialog> m_newPassword;
+    QString m_signedInWith;
+    FormTextField* m_temporaryPasswordField = nullptr;
     FormTextField* m_newPasswordField = nullptr;
     FormTextField* m_newPasswordRepeat = nullptr;
     QLabel* m_version = nullptr;

@@ -4,6 +4,7 @@
 #include "components/busy_button.h"
 #include "components/form_field.h"
 #include "components/icon_widgets.h"
+#include "components/password_prompt.h"
 #include "components/snack_bar.h"
 #include "providers/auth_provider.h"
 #include "screens/profile/profile_panels.h"
@@ -203,18 +204,53 @@ void ManagerProfileScreen::setBusy(bool busy)
         button->setBusy(busy);
 }
 
-OwnedTask<void> ManagerProfileScreen::updateEmail() { co_await updateProfileField(true); }
-
-OwnedTask<void> ManagerProfileScreen::updatePhoneNumber() { co_await updateProfileField(false); }
-
-QCoro::Task<void> ManagerProfileScreen::changeContact(UserSettingsService* settings, AuthProvider* auth, QString userId,
-                                                      bool email, QString text)
+// The phone is what the account signs in and resets its password with: it
+// changes on the account, with the current password as proof, and the profile
+// and the sign-in address follow it.
+OwnedTask<void> ManagerProfileScreen::updatePhoneNumber()
 {
-    if (email)
-        co_await settings->updateEmail(userId, text);
-    else
-        co_await settings->updatePhoneNumber(userId, text);
-    // the shown and remembered user follows the new contact (a phone moves the sign-in address)
+    if (!m_userId || m_busy)
+        co_return;
+    const QString text = m_newPhone->text();
+    if (text.isEmpty()) {
+        showWarning(QStringLiteral("Lütfen telefon numarası giriniz"));
+        co_return;
+    }
+    QPointer<ManagerProfileScreen> self(this);
+    const std::optional<QString> password = co_await PasswordPrompt::ask(
+        this, QStringLiteral("Telefon numaranız girişte ve şifre sıfırlamada kullanılır. Değiştirmek için mevcut "
+                             "şifrenizi girin."));
+    if (!self || !password)
+        co_return;
+    setBusy(true);
+    try {
+        co_await changePhone(&m_authService, &m_auth, &m_settingsService, *m_userId, text, *password);
+        if (!self)
+            co_return;
+        showSuccess(QStringLiteral("Telefon numarası güncellendi"));
+        m_newPhone->clear();
+        if (const std::optional<User> user = m_auth.currentUser())
+            m_user = user;
+        showUser();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("ManagerProfileScreen - Error updating phone number"), e);
+        if (!self)
+            co_return;
+        const QString reason = userTextOf(e);
+        showError(SignInMessages::tellsTheReason(reason) ? reason
+                                                         : QStringLiteral("Telefon numarası güncellenirken bir hata oluştu"));
+    }
+    setBusy(false);
+    co_await loadSettings();
+}
+
+QCoro::Task<void> ManagerProfileScreen::changePhone(IAuthService* authService, AuthProvider* auth,
+                                                    UserSettingsService* settings, QString userId, QString phone,
+                                                    QString password)
+{
+    co_await authService->changePhone(phone, password);
+    // the settings hold the phone too: read anew
+    settings->forget(userId);
     try {
         co_await auth->refreshUser();
     } catch (const std::exception& e) {
@@ -222,31 +258,38 @@ QCoro::Task<void> ManagerProfileScreen::changeContact(UserSettingsService* setti
     }
 }
 
-OwnedTask<void> ManagerProfileScreen::updateProfileField(bool email)
+QCoro::Task<void> ManagerProfileScreen::changeEmail(UserSettingsService* settings, AuthProvider* auth, QString userId,
+                                                    QString text)
+{
+    co_await settings->updateEmail(userId, text);
+    // the shown and remembered user follows the new contact
+    try {
+        co_await auth->refreshUser();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("ManagerProfileScreen - Error refreshing the user"), e);
+    }
+}
+
+OwnedTask<void> ManagerProfileScreen::updateEmail()
 {
     if (!m_userId || m_busy)
         co_return;
-    FormTextField* field = email ? m_newEmail : m_newPhone;
-    const QString text = field->text();
+    const QString text = m_newEmail->text();
     if (text.isEmpty()) {
-        showWarning(email ? QStringLiteral("Lütfen e-posta adresi giriniz")
-                          : QStringLiteral("Lütfen telefon numarası giriniz"));
+        showWarning(QStringLiteral("Lütfen e-posta adresi giriniz"));
         co_return;
     }
     setBusy(true);
     try {
-        co_await changeContact(&m_settingsService, &m_auth, *m_userId, email, text);
-        showSuccess(email ? QStringLiteral("E-posta adresi güncellendi") : QStringLiteral("Telefon numarası güncellendi"));
-        field->clear();
+        co_await changeEmail(&m_settingsService, &m_auth, *m_userId, text);
+        showSuccess(QStringLiteral("E-posta adresi güncellendi"));
+        m_newEmail->clear();
         if (const std::optional<User> user = m_auth.currentUser())
             m_user = user;
         showUser();
     } catch (const std::exception& e) {
-        Logger::error(email ? QStringLiteral("ManagerProfileScreen - Error updating email")
-                            : QStringLiteral("ManagerProfileScreen - Error updating phone number"),
-                      e);
-        showError(email ? QStringLiteral("E-posta adresi güncellenirken bir hata oluştu")
-                        : QStringLiteral("Telefon numarası güncellenirken bir hata oluştu"));
+        Logger::error(QStringLiteral("ManagerProfileScreen - Error updating email"), e);
+        showError(QStringLiteral("E-posta adresi güncellenirken bir hata oluştu"));
     }
     setBusy(false);
     co_await loadSettings();

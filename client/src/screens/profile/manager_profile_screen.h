@@ -49,11 +49,12 @@ private:
     QWidget* buildPasswordPanel();
     QWidget* buildDesktopInfoItem(const QString& icon, const QString& label);
     void showUser();
-    OwnedTask<void> updateProfileField(bool email);
     // The change, then the signed-in user read again: both run to their end
     // when the page goes meanwhile (the services and the holder outlive it).
-    static QCoro::Task<void> changeContact(UserSettingsService* settings, AuthProvider* auth, QString userId,
-                                           bool email, QString text);
+    static QCoro::Task<void> changeEmail(UserSettingsService* settings, AuthProvider* auth, QString userId,
+                                         QString text);
+    static QCoro::Task<void> changePhone(IAuthService* authService, AuthProvider* auth, UserSettingsService* settings,
+                                         QString userId, QString phone, QString password);
     void applySettings(const UserSettings& settings) override;
     void setBusy(bool busy) override;
 

@@ -2,7 +2,6 @@
 
 #include "components/snack_bar.h"
 #include "providers/auth_provider.h"
-#include "services/interfaces/i_auth_service.h"
 #include "utils/logger.h"
 
 namespace {
@@ -18,17 +17,14 @@ QString ProfilePassword::checkNewPassword(const QString& password, const QString
     return QString();
 }
 
-OwnedTask<ProfilePassword::Outcome> ProfilePassword::change(AuthProvider& auth, IAuthService& authService,
-                                                              QString currentPassword, QString newPassword,
-                                                              QString failureLog)
+OwnedTask<ProfilePassword::Outcome> ProfilePassword::change(AuthProvider& auth, QString currentPassword,
+                                                              QString newPassword, QString failureLog)
 {
     try {
         if (currentPassword.isEmpty())
             co_return Outcome{kPasswordChangeFailed, false};
-        const bool verified = co_await authService.verifyCurrentPassword(currentPassword);
-        if (!verified)
-            co_return Outcome{kPasswordChangeFailed, false};
-        // the current password goes along: the backend changes it only with proof
+        // the backend checks the current password itself with the change (no
+        // sign-in of its own, no session ended) and says why it refused
         const bool changed = co_await auth.changePassword(newPassword, currentPassword);
         if (changed)
             co_return Outcome{QStringLiteral("Şifre başarıyla değiştirildi"), true};

@@ -6,7 +6,6 @@
 #include <QString>
 
 class AuthProvider;
-class IAuthService;
 
 // The password change that the manager and customer profiles share.
 namespace ProfilePassword {
@@ -20,12 +19,11 @@ struct Outcome {
     bool changed = false;
 };
 
-// Checks the current password against the signed-in account (leaving the
-// session as it is), then changes it through the holder, which also updates
-// a remembered session. Failures become the outcome's message; an exception
+// Changes the password through the holder, which also renews a remembered
+// session, with the current password as the proof the backend checks (the
+// session stays as it is). Failures become the outcome's message; an exception
 // on the way is logged with failureLog. The holder outlives the page, so
 // the change finishes when the page is left.
-OwnedTask<Outcome> change(AuthProvider& auth, IAuthService& authService, QString currentPassword,
-                          QString newPassword, QString failureLog);
+OwnedTask<Outcome> change(AuthProvider& auth, QString currentPassword, QString newPassword, QString failureLog);
 
 } // namespace ProfilePassword

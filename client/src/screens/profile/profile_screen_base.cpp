@@ -100,7 +100,7 @@ OwnedTask<void> ProfileScreenBase::changePassword()
     QPointer<ProfileScreenBase> self(this);
     setBusy(true);
     const ProfilePassword::Outcome outcome =
-        co_await ProfilePassword::change(m_auth, m_authService, m_currentPassword->text(), m_newPassword->text(),
+        co_await ProfilePassword::change(m_auth, m_currentPassword->text(), m_newPassword->text(),
                                          m_screenName + QStringLiteral(" - Error changing password"));
     if (!self)
         co_return;

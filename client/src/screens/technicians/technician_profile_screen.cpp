@@ -3,6 +3,7 @@
 #include "components/box_layouts.h"
 #include "components/form_field.h"
 #include "components/icon_widgets.h"
+#include "components/password_prompt.h"
 #include "components/snack_bar.h"
 #include "layouts/page_scaffold.h"
 #include "models/technician.h"
@@ -272,7 +273,26 @@ OwnedTask<void> TechnicianProfileScreen::writeProfile()
     std::optional<Technician> t = m_deps.technicians ? m_deps.technicians->getTechnicianById(user->id) : std::nullopt;
     if (!t)
         throw AppException(QStringLiteral("Teknisyen bulunamadı"));
-    t->phone = m_phone->text();
+    // his phone is what he signs in and resets his password with: it changes
+    // on the account first, with his current password as proof
+    const QString phone = m_phone->text();
+    const auto digits = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("[^0-9]"))); };
+    if (digits(phone) != digits(t->phone)) {
+        QPointer<TechnicianProfileScreen> self(this);
+        const std::optional<QString> password = co_await PasswordPrompt::ask(
+            this, QStringLiteral("Telefon numaranız girişte ve şifre sıfırlamada kullanılır. Değiştirmek için "
+                                 "mevcut şifrenizi girin."));
+        if (!self)
+            co_return;
+        if (!password)
+            throw AppException(QStringLiteral("Telefon numarası için mevcut şifre girilmedi"));
+        if (!m_deps.authService)
+            throw AppException(QStringLiteral("Kimlik doğrulama hizmeti yok"));
+        co_await m_deps.authService->changePhone(phone, *password);
+        if (!self)
+            co_return;
+    }
+    t->phone = phone;
     t->email = m_email->text();
     t->certificateNumber = m_certificate->text();
     co_await m_deps.technicians->updateTechnician(*t);
@@ -283,11 +303,9 @@ OwnedTask<void> TechnicianProfileScreen::writePassword()
     QPointer<TechnicianProfileScreen> self(this);
     if (!m_deps.auth || !m_deps.auth->currentUser())
         throw AppException(QStringLiteral("Oturum açmış kullanıcı bulunamadı"));
-    if (!m_deps.authService || !co_await m_deps.authService->verifyCurrentPassword(m_current->text()))
-        throw AppException(QStringLiteral("Mevcut şifre hatalı"));
-    if (!self)
-        co_return;
-    // Through the holder, so a remembered sign-in keeps working with the new password.
+    // Through the holder, so a remembered sign-in keeps working with the new
+    // password; the backend checks the current one with the change and says
+    // why it refused (a wrong one, too many tries, no answer).
     if (!co_await m_deps.auth->changePassword(m_new->text(), m_current->text()))
         throw AppException(self ? m_deps.auth->errorMessage().value_or(QStringLiteral("Şifre değiştirilemedi")) : QString());
     if (!self)
@@ -373,7 +391,9 @@ QWidget* TechnicianProfileScreen::buildProfileView()
     bandColumn->addWidget(badge, 0, Qt::AlignHCenter);
     cardColumn->addWidget(band);
     const QString email = user && !user->email.isEmpty() ? user->email : QStringLiteral("E-posta yok");
-    const QString phone = user && !user->phone.isEmpty() ? user->phone : QStringLiteral("Telefon yok");
+    // the record as saved first, as the form shows it: a phone changed here is at once the shown one
+    const QString savedPhone = profileFirst(t ? t->phone : QString(), user ? user->phone : QString());
+    const QString phone = savedPhone.isEmpty() ? QStringLiteral("Telefon yok") : savedPhone;
     cardColumn->addWidget(profileRow(QStringLiteral("profileEmail"), QStringLiteral("email"), QStringLiteral("E-posta"), email));
     cardColumn->addWidget(profileRow(QStringLiteral("profilePhone"), QStringLiteral("phone"), QStringLiteral("Telefon"), phone));
     column->addWidget(card);

@@ -94,41 +94,6 @@ OwnedTask<BackendSession> AuthClient::signInWithPassword(QString email, QString 
     co_return *session;
 }
 
-OwnedTask<bool> AuthClient::verifyPassword(QString password)
-{
-    if (!m_session || password.isEmpty())
-        co_return false;
-    // the address the account signs in with now: a phone change moves it
-    // while the session still holds the old one
-    QString email = m_session->user.email;
-    try {
-        const BackendUser current = co_await getUser();
-        if (!current.email.isEmpty())
-            email = current.email;
-    } catch (const std::exception&) {
-        // the session's own address, as before
-    }
-    if (!m_session || email.isEmpty())
-        co_return false;
-    QJsonObject credentials;
-    credentials.insert(QStringLiteral("email"), email);
-    credentials.insert(QStringLiteral("password"), password);
-    const HttpReply reply = co_await postToken(QStringLiteral("password"), credentials);
-    if (!reply.ok())
-        co_return false;
-    const std::optional<BackendSession> check =
-        BackendSession::fromJson(QJsonDocument::fromJson(reply.body).object(), nowSeconds());
-    if (!check)
-        co_return false;
-    // the check's own session ends here; only its token names it
-    HttpRequest request;
-    request.method = "POST";
-    request.path = QStringLiteral("/auth/v1/logout");
-    request.header("Authorization", "Bearer " + check->accessToken.toUtf8());
-    co_await m_client.send(std::move(request));
-    co_return true;
-}
-
 OwnedTask<void> AuthClient::signOut()
 {
     const std::optional<BackendSession> session = m_session;
@@ -221,6 +186,8 @@ OwnedTask<BackendUser> AuthClient::updateUser(UserAttributes attributes)
     QJsonObject body;
     if (attributes.email)
         body.insert(QStringLiteral("email"), *attributes.email);
+    if (attributes.phone)
+        body.insert(QStringLiteral("phone"), *attributes.phone);
     if (attributes.password)
         body.insert(QStringLiteral("password"), *attributes.password);
     if (attributes.currentPassword)

@@ -20,8 +20,9 @@ enum class AuthChangeEvent { InitialSession, SignedIn, SignedOut, TokenRefreshed
 // The e-mail or password to change; what is absent stays.
 struct UserAttributes {
     std::optional<QString> email;
+    std::optional<QString> phone;
     std::optional<QString> password;
-    // the proof a new password goes with: the current one
+    // the proof a new password, phone or e-mail goes with: the current password
     std::optional<QString> currentPassword;
 };
 
@@ -56,10 +57,6 @@ public:
     void forgetSession() { removeSession(); }
     OwnedTask<BackendUser> updateUser(UserAttributes attributes);
     OwnedTask<BackendUser> getUser();
-    // Whether the password is the signed-in account's, checked by a sign-in of
-    // its own whose session is ended at once; the current session stays as it
-    // is. False without a session or for an empty password.
-    OwnedTask<bool> verifyPassword(QString password);
 
     // The key of the session in the storage.
     QString storageKey() const;

@@ -114,8 +114,8 @@ QString PostgrestException::logText() const
         .arg(message(), m_code, m_details, m_hint);
 }
 
-AuthException::AuthException(QString message, int status, QString errorCode)
-    : BackendException(std::move(message), status), m_errorCode(std::move(errorCode))
+AuthException::AuthException(QString message, int status, QString errorCode, qint64 retryAfterSeconds)
+    : BackendException(std::move(message), status), m_errorCode(std::move(errorCode)), m_retryAfter(retryAfterSeconds)
 {
 }
 
@@ -189,7 +189,8 @@ AuthException authError(const HttpReply& reply)
     QString message = firstText(json, {"msg", "error_description", "message", "error"});
     if (message.isEmpty())
         message = fallbackMessage(reply, body);
-    return AuthException(message, reply.status, firstText(json, {"error_code", "error"}));
+    return AuthException(message, reply.status, firstText(json, {"error_code", "error"}),
+                         reply.header("retry-after").trimmed().toLongLong());
 }
 
 StorageException storageError(const HttpReply& reply)

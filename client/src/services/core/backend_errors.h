@@ -73,8 +73,10 @@ private:
 
 class AuthException : public BackendException {
 public:
-    AuthException(QString message, int status, QString errorCode = {});
+    AuthException(QString message, int status, QString errorCode = {}, qint64 retryAfterSeconds = 0);
     const QString& errorCode() const { return m_errorCode; }
+    // How long a held-back request (429) must wait, from Retry-After; 0 when not said.
+    qint64 retryAfterSeconds() const { return m_retryAfter; }
     QString toString() const override;
     QString logText() const override;
 
@@ -83,6 +85,7 @@ protected:
 
 private:
     QString m_errorCode;
+    qint64 m_retryAfter = 0;
 };
 
 // An operation that needs a session found none.

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 // Sign-in and the signed-in account.
@@ -35,7 +36,29 @@ public:
     // given, else only right after a sign-in.
     virtual OwnedTask<void> changePassword(QString newPassword, QString currentPassword = {}) = 0;
     virtual OwnedTask<void> updateUserEmail(QString newEmail) = 0;
-    // Whether the password is the signed-in account's; the signed-in session
-    // stays as it is. False when it cannot be checked.
-    virtual OwnedTask<bool> verifyCurrentPassword(QString password) = 0;
+    // The signed-in account's own phone (which it signs in and gets its
+    // password resets with), changed with the current password as proof.
+    virtual OwnedTask<void> changePhone(QString newPhone, QString currentPassword) = 0;
 };
+
+// What a sign-in or a password change that failed tells the user, in his words.
+namespace SignInMessages {
+inline const QString deactivated =
+    QStringLiteral("Hesabınız pasif durumdadır. Lütfen yöneticinizle iletişime geçin.");
+inline const QString wrongCurrentPassword = QStringLiteral("Mevcut şifre hatalı.");
+// A proof the backend asks for before it changes a phone, an e-mail or a password.
+inline const QString proofNeeded = QStringLiteral("Bu değişiklik için mevcut şifrenizi girmeniz gerekiyor.");
+inline const QString throttledHead = QStringLiteral("Çok fazla deneme yapıldı.");
+// Held back after too many attempts: the whole minutes to wait, at least one.
+inline QString throttled(qint64 retryAfterSeconds)
+{
+    const qint64 minutes = std::max<qint64>(1, (retryAfterSeconds + 59) / 60);
+    return throttledHead + QStringLiteral(" Lütfen %1 dakika sonra tekrar deneyin.").arg(minutes);
+}
+// The text is one of the reasons above that the user can act on.
+inline bool tellsTheReason(const QString& text)
+{
+    return text.contains(deactivated) || text.contains(throttledHead) || text.contains(wrongCurrentPassword) ||
+           text.contains(proofNeeded);
+}
+} // namespace SignInMessages

@@ -80,7 +80,48 @@ User SupabaseAuthService::profileToUser(const QJsonObject& profile, const QStrin
 }
 
 namespace {
-const QString kDeactivatedAccount = QStringLiteral("Hesabınız pasif durumdadır. Lütfen yöneticinizle iletişime geçin.");
+const QString& kDeactivatedAccount = SignInMessages::deactivated;
+
+// The user's words for a refusal of the authentication service that has
+// one: a ban, a hold after too many attempts, a wrong current password, a
+// proof asked for; none for the others.
+std::optional<QString> reasonOf(const AuthException& e)
+{
+    if (e.errorCode() == QLatin1String("user_banned"))
+        return kDeactivatedAccount;
+    if (e.status() == 429)
+        return SignInMessages::throttled(e.retryAfterSeconds());
+    if (e.errorCode() == QLatin1String("current_password_mismatch"))
+        return SignInMessages::wrongCurrentPassword;
+    if (e.errorCode() == QLatin1String("reauthentication_needed"))
+        return SignInMessages::proofNeeded;
+    return std::nullopt;
+}
+
+// A change of the signed-in account refused or unanswered, in Turkish: the
+// reason when there is one, else what went wrong after the sentence.
+[[noreturn]] void throwChangeFailure(const std::exception_ptr& failure, const QString& head)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthException& e) {
+        if (const std::optional<QString> reason = reasonOf(e))
+            throw AppException(*reason);
+        if (e.errorCode() == QLatin1String("same_password"))
+            throw AppException(QStringLiteral("Yeni şifre mevcut şifrenizden farklı olmalı."));
+        if (e.errorCode() == QLatin1String("weak_password"))
+            throw AppException(QStringLiteral("Şifre en az 6 karakter olmalı."));
+        if (const std::optional<QString> sentence = noAnswerSentence(e))
+            throw AppException(head + *sentence);
+        throw AppException(head + e.message());
+    } catch (const AppException&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (const std::optional<QString> sentence = noAnswerSentence(e))
+            throw AppException(head + *sentence);
+        throw AppException(head + Logger::errorText(e));
+    }
+}
 } // namespace
 
 // Sign-in --------------------------------------------------------------------
@@ -126,9 +167,9 @@ OwnedTask<User> SupabaseAuthService::login(QString email, QString password)
         logError(QStringLiteral("Auth Exception details"),
                  QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact)));
         // a deactivated account is banned by the backend: the right password
-        // learns it, in the words of the deactivation
-        if (e.errorCode() == QLatin1String("user_banned"))
-            throw AppException(kDeactivatedAccount);
+        // learns it, in the words of the deactivation; a hold says how long
+        if (const std::optional<QString> reason = reasonOf(e))
+            throw AppException(*reason);
         throw AppException(QStringLiteral("Login failed: ") + e.message());
     }
 }
@@ -146,6 +187,9 @@ OwnedTask<User> SupabaseAuthService::loginWithPhone(QString phone, QString passw
         throw AppException(QStringLiteral("Geçersiz telefon numarası formatı. Lütfen 05xxxxxxxxx formatında girin."));
     // the backend's own wording of a wrong password is "Invalid login credentials"
     const QString text = Logger::errorText(failure);
+    // a deactivated or held account is told so, as the e-mail sign-in tells it
+    if (SignInMessages::tellsTheReason(text))
+        std::rethrow_exception(failure);
     if (const std::optional<QString> sentence = noAnswerSentence(text))
         throw AppException(kNotSignedIn + *sentence);
     if (text.contains(kProfileTimeoutMessage))
@@ -331,6 +375,14 @@ OwnedTask<User> SupabaseAuthService::loginWithRefreshToken(QString refreshToken)
         failure = std::current_exception();
     }
     logError(QStringLiteral("Sign-in with the remembered session failed"), failure);
+    // the refusal stays an AuthException (its holder drops a dead token), with the reason as its message
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthException& e) {
+        if (const std::optional<QString> reason = reasonOf(e))
+            throw AuthException(*reason, e.status(), e.errorCode(), e.retryAfterSeconds());
+    } catch (...) {
+    }
     std::rethrow_exception(failure);
 }
 
@@ -453,7 +505,24 @@ OwnedTask<void> SupabaseAuthService::changePassword(QString newPassword, QString
         failure = std::current_exception();
     }
     logError(QStringLiteral("Password change failed"), failure);
-    throw AppException(QStringLiteral("Failed to change password: ") + Logger::errorText(failure));
+    throwChangeFailure(failure, QStringLiteral("Şifre değiştirilemedi. "));
+}
+
+OwnedTask<void> SupabaseAuthService::changePhone(QString newPhone, QString currentPassword)
+{
+    std::exception_ptr failure;
+    try {
+        UserAttributes change;
+        change.phone = newPhone;
+        change.currentPassword = currentPassword;
+        co_await m_client.auth().updateUser(change);
+        logInfo(QStringLiteral("User phone updated successfully"));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Error updating user phone"), failure);
+    throwChangeFailure(failure, QStringLiteral("Telefon numarası değiştirilemedi. "));
 }
 
 OwnedTask<void> SupabaseAuthService::updateUserEmail(QString newEmail)
@@ -470,14 +539,4 @@ OwnedTask<void> SupabaseAuthService::updateUserEmail(QString newEmail)
     }
     logError(QStringLiteral("Error updating user email"), failure);
     std::rethrow_exception(failure);
-}
-
-OwnedTask<bool> SupabaseAuthService::verifyCurrentPassword(QString password)
-{
-    try {
-        co_return co_await m_client.auth().verifyPassword(password);
-    } catch (const std::exception& e) {
-        logError(QStringLiteral("Current password could not be checked"), e);
-    }
-    co_return false;
 }

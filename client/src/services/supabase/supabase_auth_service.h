@@ -48,7 +48,7 @@ public:
     OwnedTask<bool> resetPasswordWithPhone(QString phone) override;
     OwnedTask<void> changePassword(QString newPassword, QString currentPassword = {}) override;
     OwnedTask<void> updateUserEmail(QString newEmail) override;
-    OwnedTask<bool> verifyCurrentPassword(QString password) override;
+    OwnedTask<void> changePhone(QString newPhone, QString currentPassword) override;
 
     // The sign-in form of a profile: the id is the authentication user's, the
     // role is read exactly (any other text is a building manager) and the

@@ -28,7 +28,7 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QDialog(parent), m_opti
         // never wider than the window it opens over (the small-screen form is narrower than most dialogs)
         int width = m_options.width;
         if (parent && parent->window()->width() > 0)
-            width = std::min(width, std::max(320, parent->window()->width() - 24));
+            width = std::min(width, std::max(360, parent->window()->width() - 24));
         setFixedWidth(width);
     } else
         setMinimumWidth(320);

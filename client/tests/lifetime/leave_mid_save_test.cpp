@@ -1,6 +1,7 @@
 // Saves the user started, their page left at every moment of the save: the
 // save is written to its end, or (left before anything was written) the next
 // visit writes it; it never stops half-written.
+#include "support/password_prompt_answer.h"
 #include "lifetime_world.h"
 
 #include "components/busy_button.h"
@@ -160,7 +161,7 @@ TEST(LeavingMidWork, AProfileContactChangeLeftAtAnyMomentIsWrittenWhole)
     for (const ContactChange& c : cases) {
         SCOPED_TRACE(c.name);
         LeaveWorld w;
-        w.signIn(QString::fromLatin1(c.role));
+        const QString password = w.signIn(QString::fromLatin1(c.role)).password;
         const QString userId = w.auth->currentUser()->id;
         ServiceLocator& r = w.b.registry;
         const auto open = [&]() -> std::pair<QWidget*, std::pair<FormTextField*, BusyButton*>> {
@@ -189,6 +190,9 @@ TEST(LeavingMidWork, AProfileContactChangeLeftAtAnyMomentIsWrittenWhole)
             controls.first->setText(value);
             w.hold();
             controls.second->click();
+            // a phone one signs in with changes only with the current password
+            if (c.phone)
+                ASSERT_TRUE(test::answerPasswordPrompt(page, password));
             bool waiting = true;
             for (int i = 0; i < k && (waiting = w.nextHeld()); ++i)
                 w.held().releaseOne();
@@ -218,7 +222,7 @@ TEST(LeavingMidWork, AProfileContactChangeLeftAtAnyMomentIsWrittenWhole)
 TEST(LeavingMidWork, AManagerPhoneChangeLeftAtAnyMomentReachesTheSignedInUser)
 {
     LeaveWorld w;
-    w.signIn("manager");
+    const QString password = w.signIn("manager").password;
     ServiceLocator& r = w.b.registry;
     QStringList leftWhile;
     for (int k = 0;; ++k) {
@@ -231,6 +235,7 @@ TEST(LeavingMidWork, AManagerPhoneChangeLeftAtAnyMomentReachesTheSignedInUser)
         page->phoneField()->setText(phone);
         w.hold();
         page->phoneButton()->click();
+        ASSERT_TRUE(test::answerPasswordPrompt(page, password));
         bool waiting = true;
         for (int i = 0; i < k && (waiting = w.nextHeld()); ++i)
             w.held().releaseOne();

@@ -340,7 +340,7 @@ TEST_F(BackendClientTest, PasswordAndEmailChange)
     QSignalSpy events(&client->auth(), &AuthClient::authStateChanged);
     const QString newEmail = QStringLiteral("yeni.%1").arg(manager.email);
     const BackendUser changed =
-        test::waitFor(client->auth().updateUser({newEmail, QStringLiteral("Yeni-Parola-2025")}));
+        test::waitFor(client->auth().updateUser({.email = newEmail, .password = QStringLiteral("Yeni-Parola-2025")}));
     EXPECT_EQ(changed.email, newEmail);
     EXPECT_EQ(client->auth().currentUser()->email, newEmail);
     ASSERT_EQ(events.size(), 1);

@@ -205,18 +205,28 @@ void ChatService::onConversationRows(const QJsonArray& rows)
         m_options.supervisor->channelJoined(kConversationsChannel);
     try {
         QList<ChatConversation> conversations;
+        bool unknown = false;
         for (const QJsonValue& row : rows) {
             ChatConversation conversation = ChatConversation::fromJson(row.toObject());
             // a plain row has no members, last message or unread count: the
             // last full record's stand until the next full list
             const auto known = m_known.constFind(conversation.id);
-            if (known != m_known.cend()) {
-                conversation.participants = known->participants;
-                conversation.givenUnreadCount = known->givenUnreadCount;
-                if (conversation.lastMessageId == known->lastMessageId)
-                    conversation.lastMessage = known->lastMessage;
+            if (known == m_known.cend()) {
+                // not in the user's own list: one he deleted (the table still
+                // holds it for the other member), or a new one; the full list,
+                // which leaves out what he deleted, decides
+                unknown = true;
+                continue;
             }
+            conversation.participants = known->participants;
+            conversation.givenUnreadCount = known->givenUnreadCount;
+            if (conversation.lastMessageId == known->lastMessageId)
+                conversation.lastMessage = known->lastMessage;
             conversations.append(std::move(conversation));
+        }
+        if (unknown) {
+            [[maybe_unused]] auto refresh = refreshQuietly(QPointer<ChatService>(this));
+            return;
         }
         logDebug(QString::fromUtf8("Realtime conversation update: %1 conversations").arg(conversations.size()));
         m_conversations.add(conversations);

@@ -330,6 +330,25 @@ TEST(ContractImportStepper, ThePhotoStepRunsTheFirstPhaseAndTamamlaWaitsForTheSa
               form.assignedTechnicianId().value_or(QString()));
     EXPECT_FALSE(save->assignmentFailure()) << "the chosen technician is the building's";
     EXPECT_FALSE(save->findChild<QLabel*>("importPdfAssignmentText"));
+    // the contract's fee is its elevators' (two of 1500), and the technician's month counts it
+    EXPECT_EQ(w.text("SELECT c.monthly_maintenance_fee::float8::text FROM public.contracts c JOIN public.buildings b "
+                     "ON b.id = c.building_id WHERE b.name = 'Ekran Plaza'"),
+              "3000");
+    const QByteArray technician = form.assignedTechnicianId().value_or(QString()).toUtf8();
+    const QByteArray year = QByteArray::number(FirmTime::today().year());
+    const QByteArray month = QByteArray::number(FirmTime::today().month());
+    const backend::PgResult report = w.b.server.sql(
+        "SELECT r ->> 'import_contracts_count', (r ->> 'import_contracts_fee')::float8::text FROM "
+        "(SELECT internal.build_technician_report($1::uuid, $2::int, $3::int) AS r) x",
+        {technician, year, month});
+    const backend::PgResult imported = w.b.server.sql(
+        "SELECT count(*)::text, coalesce(sum(monthly_maintenance_fee), 0)::float8::text FROM public.contracts "
+        "WHERE contract_source = 'import' AND building_id IN (SELECT internal.technician_building_ids($1::uuid)) "
+        "AND created_at >= firm.month_start($2::int, $3::int) AND created_at < firm.month_end($2::int, $3::int)",
+        {technician, year, month});
+    EXPECT_EQ(report.text(0, 0), imported.text(0, 0));
+    EXPECT_EQ(report.text(0, 1), imported.text(0, 1));
+    EXPECT_GE(imported.text(0, 1).toDouble(), 3000) << "the paper contract's fee is in \"Yeni Bakım Ücret\"";
     QApplication::processEvents();
     screen->grab().save(shotPath("contract_import_stepper_done_desktop.png"));
 }

@@ -295,6 +295,7 @@ TEST(BuildingListScreen, ADeactivatedTechnicianIsNamedOnHisBuildingsAsPassive)
               his)
         << "the database still gives them to him";
     EXPECT_TRUE(waitUntil([&] { return named("Ahmet Kaya (Pasif)") == his; })) << "the list follows without a refresh";
+    ASSERT_TRUE(waitUntil([&] { return BuildingWorld::settled(*screen); }, 20000));
     shot(screen.get(), "building_list_desktop_passive_technician.png");
 }
 

@@ -515,6 +515,7 @@ TEST(ContractImportStepper, APaperContractIsStoredAsTypedWithItsPhotosAndARefuse
     QWidget* first = photos->findChild<QWidget*>("contractPhoto_1");
     ASSERT_TRUE(first);
     ASSERT_TRUE(photos->findChild<QWidget*>("contractPhoto_2"));
+    detail->scrollArea()->ensureWidgetVisible(photos);
     QApplication::processEvents();
     detail->grab().save(shotPath("contract_details_imported_photos_desktop.png"));
     QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(10, 10));

@@ -183,10 +183,11 @@ OwnedTask<void> ContractImportPdfStep::processImportAndSave()
         m_completed = true;
         m_processing = false;
         redraw();
-        if (m_assignmentFailure)
-            SnackBar::error(this, QStringLiteral("Teknisyen yapıya atanamadı: ") + *m_assignmentFailure);
         if (m_onCompleted)
             m_onCompleted();
+        // after the stepper's own word of the import: what is left to do stays on show
+        if (m_assignmentFailure && self)
+            SnackBar::error(this, QStringLiteral("Teknisyen yapıya atanamadı: ") + *m_assignmentFailure);
         Logger::info(QStringLiteral("Contract import process completed successfully"));
         co_return;
     } catch (...) {

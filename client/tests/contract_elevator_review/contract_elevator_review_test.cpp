@@ -127,6 +127,18 @@ struct Host : QWidget {
     }
 };
 
+// The review step of the manager's wizard, shown in the host.
+ContractReviewStep* managerReviewStep(StepWorld& w, Host& host)
+{
+    auto* step = new ContractReviewStep(&w.form, {.functions = &w.b.registry.get<EdgeFunctionService>(),
+                                                  .backend = &w.b.registry.get<BackendClient>(),
+                                                  .signatures = &reviewTestSigner},
+                                        &host);
+    host.layout()->addWidget(step);
+    host.show();
+    return step;
+}
+
 QStringList infoValues(QWidget* root, const QString& cardName)
 {
     QStringList out;
@@ -337,12 +349,7 @@ TEST(ContractReviewStep, ManagerChoosesTechnicianSignsAndApproves)
     w.form.setOriginalTechnicianId(w.idOfPhone(QStringLiteral("05331000011")));
 
     Host host({480, 1600});
-    auto* step = new ContractReviewStep(&w.form, {.functions = &w.b.registry.get<EdgeFunctionService>(),
-                                                  .backend = &w.b.registry.get<BackendClient>(),
-                                                  .signatures = &reviewTestSigner},
-                                        &host);
-    host.layout()->addWidget(step);
-    host.show();
+    ContractReviewStep* step = managerReviewStep(w, host);
     ASSERT_TRUE(waitUntil([&] { return !step->isRoleLoading(); }));
     EXPECT_EQ(step->currentRole(), std::optional<QString>(QStringLiteral("manager")));
 
@@ -432,12 +439,7 @@ TEST(ContractReviewStep, ADeactivatedTechnicianIsNotOffered)
     const QString gone = w.idOfPhone(QStringLiteral("05331000012"));
     w.b.server.sql("UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {gone.toUtf8()});
     Host host({480, 1600});
-    auto* step = new ContractReviewStep(&w.form, {.functions = &w.b.registry.get<EdgeFunctionService>(),
-                                                  .backend = &w.b.registry.get<BackendClient>(),
-                                                  .signatures = &reviewTestSigner},
-                                        &host);
-    host.layout()->addWidget(step);
-    host.show();
+    ContractReviewStep* step = managerReviewStep(w, host);
     ASSERT_TRUE(waitUntil([&] { return !step->isRoleLoading() && step->technicianChoice() && !step->isTechniciansLoading(); }));
     ASSERT_FALSE(step->technicians().isEmpty());
     EXPECT_EQ(step->technicians().size(),

@@ -110,6 +110,16 @@ struct TechnicianWorld : HomeWorld {
         return {};
     }
     const NavigationEntry* current() const { return routes.stack().currentEntry(); }
+    // The technician's form, its active switch turned and saved, as the manager does it.
+    void flipActiveAndSave(const Technician& shown)
+    {
+        TechnicianFormScreen form(deps(), shown, ScreenContext::page(&b.registry));
+        form.resize(420, 860);
+        form.show();
+        EXPECT_TRUE(waitUntil([&] { return form.canSave(); }));
+        activeSwitchOf(&form)->click();
+        test::waitFor(form.saveTechnician());
+    }
     static void type(FormTextField* field, const QString& value)
     {
         ASSERT_TRUE(field) << "no such field on the screen";
@@ -642,14 +652,7 @@ TEST(TechnicianFormScreen, TheActiveSwitchKeepsADeactivatedTechnicianOutUntilItI
                      w.b.server.anonHeaders())
             .status;
     };
-    const auto flipAndSave = [&w](const Technician& shown) {
-        TechnicianFormScreen form(w.deps(), shown, ScreenContext::page(&w.b.registry));
-        form.resize(420, 860);
-        form.show();
-        EXPECT_TRUE(waitUntil([&] { return form.canSave(); }));
-        activeSwitchOf(&form)->click();
-        test::waitFor(form.saveTechnician());
-    };
+    const auto flipAndSave = [&w](const Technician& shown) { w.flipActiveAndSave(shown); };
     const Technician shown = w.loaded("Kaan Demir");
     flipAndSave(shown);
     EXPECT_EQ(w.text("SELECT is_active::text FROM public.profiles WHERE id = $1::uuid", {kaan.id.toUtf8()}), "false");
@@ -748,14 +751,7 @@ TEST(TechnicianDetailScreen, ADeactivatedTechniciansBuildingsAreOfferedForHandin
 {
     TechnicianWorld w;
     const Technician ahmet = w.loaded("Ahmet Kaya");
-    {
-        TechnicianFormScreen form(w.deps(), ahmet, ScreenContext::page(&w.b.registry));
-        form.resize(420, 860);
-        form.show();
-        ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
-        activeSwitchOf(&form)->click();
-        test::waitFor(form.saveTechnician());
-    }
+    w.flipActiveAndSave(ahmet);
     const Technician passive = w.loaded("Ahmet Kaya");
     ASSERT_FALSE(passive.isActive);
     const qint64 his = w.count(

@@ -259,9 +259,9 @@ BulkImportService::BulkImportService(BackendClient& client, CacheManagerService*
 
 void BulkImportService::forgetCachedRows(const ImportResult& result)
 {
-    if (result.createdBuildings + result.createdElevators + result.createdContracts + result.createdManagers +
-            result.createdBlocks ==
-        0)
+    const int created = result.createdBuildings + result.createdElevators + result.createdContracts +
+                        result.createdManagers + result.createdBlocks;
+    if (created == 0)
         return;
     if (m_caches)
         m_caches->clearAllCaches();

@@ -196,7 +196,7 @@ private:
 
 // A one-to-one conversation the technician deleted stays out of his live
 // list: when another conversation changes, and on the next start, although
-// the table still holds it for the other member.
+// the table still holds it for the other member; until a newer message.
 TEST_F(ChatServiceTest, ADeletedConversationStaysOutOfTheLiveList)
 {
     signIn(technician);
@@ -250,4 +250,8 @@ TEST_F(ChatServiceTest, ADeletedConversationStaysOutOfTheLiveList)
     ASSERT_TRUE(spinUntil([&] { return delivered() > 0 && !lists.isEmpty() && lists.last().contains(other); }));
     for (const QStringList& list : lists)
         EXPECT_FALSE(list.contains(conversation));
+
+    // a newer message from the other member brings it back, as it does to the full list
+    managerSays("Orada mısın?");
+    ASSERT_TRUE(spinUntil([&] { return lists.last().contains(conversation); }));
 }

@@ -257,11 +257,12 @@ QJsonObject assignTechnicianToBuilding(FunctionCall& call)
     const QString buildingId = requiredUuid(call.data, "buildingId");
     const QString technicianId = requiredUuid(call.data, "technicianId");
     buildingRow(call, buildingId);
+    // the manager reads these refusals on his import's last step
     const QJsonObject technician =
         callerRecord(call, "SELECT to_jsonb(p) FROM public.profiles p WHERE p.id = $1::uuid AND p.role = 'technician'",
-                   {textParam(technicianId)}, QStringLiteral("Technician not found"));
+                   {textParam(technicianId)}, QStringLiteral("Teknisyen bulunamadı"));
     if (!technician.value("is_active").toBool())
-        refuse(QStringLiteral("The technician is not active"));
+        refuse(QStringLiteral("Teknisyen pasif durumda; yapıya atanamaz"));
     CallerTransaction tx(call);
     if (call.db.exec("UPDATE public.buildings SET primary_technician_id = $2::uuid, updated_at = now() "
                      "WHERE id = $1::uuid",

@@ -433,9 +433,7 @@ void MoneyInput::setValue(const QVariant& value)
 
 QString MoneyInput::readError() const
 {
-    if (text().trimmed().isEmpty() || TurkishNumber::parse(text(), m_decimals))
-        return {};
-    return QStringLiteral("Geçerli bir tutar girin (ör. 1.250,50)");
+    return TurkishNumber::read(text(), caption(), {.maxDecimals = m_decimals, .grouping = true, .negative = true}).error;
 }
 
 bool MoneyInput::eventFilter(QObject* watched, QEvent* event)

@@ -71,7 +71,7 @@ signals:
 
 protected:
     void setInput(QWidget* input);
-    // A reading error of the input itself ("Geçerli bir tutar girin"); empty: none.
+    // A reading error of the input itself ("Aylık Ücret sayı olarak okunamadı (...)"); empty: none.
     virtual QString readError() const { return {}; }
     virtual bool isEmptyValue(const QVariant& value) const;
 

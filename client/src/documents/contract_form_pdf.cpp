@@ -3,6 +3,7 @@
 #include "documents/document_assets.h"
 #include "documents/number_to_text_converter.h"
 #include "documents/report_helpers.h"
+#include "enums/elevator_type.h"
 #include "platform/core/file_facilities.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
@@ -80,7 +81,13 @@ QString typeLabel(const QString& type)
         {"panoramic", "Panoramik"},      {"movingplatform", "Yürüyen Platform"}, {"disabled", "Engelli"}};
     if (type.isEmpty())
         return {};
-    return labels.value(type.toLower(), type);
+    if (const auto label = labels.constFind(type.toLower()); label != labels.constEnd())
+        return *label;
+    // the program's own type codes ("residential", "service", ...) in the
+    // words the wizard shows; a Turkish word that is no code stays as written
+    if (const std::optional<ElevatorType> code = enumFromName<ElevatorType>(type, Qt::CaseInsensitive))
+        return displayName(*code);
+    return type;
 }
 
 QString wholeText(const QJsonObject& map, const char* key)

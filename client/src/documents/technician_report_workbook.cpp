@@ -32,9 +32,17 @@ constexpr double kDefault = -1;
 
 struct Cell {
     bool number = false;
+    bool lira = false; // a number shown in the lira's format, summable in the sheet
     double value = 0;
     QString text;
     Cell(double v) : number(true), value(v) {}
+    // the amount the documents print, to the kuruş, as a number
+    static Cell money(double v)
+    {
+        Cell cell(ReportHelpers::amount2(v).toDouble());
+        cell.lira = true;
+        return cell;
+    }
     Cell(qint64 v) : number(true), value(double(v)) {}
     Cell(int v) : number(true), value(double(v)) {}
     Cell(QString t) : text(std::move(t)) {}
@@ -54,12 +62,13 @@ struct Style {
     int border = LXW_BORDER_NONE;
     quint32 borderColour = 0xFFFFFFFF;
     bool plain = false; // only alignment set
+    bool lira = false;
 
     QString key() const
     {
-        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10")
             .arg(bold).arg(size).arg(int(align)).arg(vcentre).arg(background).arg(fontColour)
-            .arg(int(border)).arg(borderColour).arg(plain);
+            .arg(int(border)).arg(borderColour).arg(plain).arg(lira);
     }
 };
 
@@ -121,6 +130,8 @@ public:
             if (style.borderColour != 0xFFFFFFFF)
                 format_set_border_color(f, style.borderColour);
         }
+        if (style.lira)
+            format_set_num_format(f, "\"₺\"#,##0.00");
         m_formats.insert(key, f);
         return f;
     }
@@ -143,8 +154,11 @@ void put(lxw_worksheet* sheet, int row, int col, const Cell& cell, lxw_format* f
 
 void putRow(Book& book, lxw_worksheet* sheet, int row, const Row& cells, const std::function<Style(int col)>& style)
 {
-    for (int c = 0; c < cells.size(); ++c)
-        put(sheet, row, c, cells[c], book.format(style(c)));
+    for (int c = 0; c < cells.size(); ++c) {
+        Style s = style(c);
+        s.lira = cells[c].lira;
+        put(sheet, row, c, cells[c], book.format(s));
+    }
 }
 
 void setWidths(lxw_worksheet* sheet, const QList<double>& widths)
@@ -271,12 +285,13 @@ void writeYearly(Book& book, const ReportsByTechnician& yearlyMap)
             s.add(r);
         const TechnicianMonthlyReport* latest = ordered.isEmpty() ? nullptr : &ordered.last();
         putRow(book, summary, row++,
-               {name, s.contracts, s.imports, money(s.newFees), money(s.periodFee), s.buildingsAdded, s.elevatorsAdded,
-                s.buildingsRemoved, s.elevatorsRemoved, money(s.cancelled), yearlyMaintenanceText(s.completed, s.total),
+               {name, s.contracts, s.imports, Cell::money(s.newFees), Cell::money(s.periodFee), s.buildingsAdded,
+                s.elevatorsAdded, s.buildingsRemoved, s.elevatorsRemoved, Cell::money(s.cancelled),
+                yearlyMaintenanceText(s.completed, s.total),
                 latest ? latest->blueElevatorsCount() : 0, latest ? latest->greenElevatorsCount() : 0,
                 latest ? latest->yellowElevatorsCount() : 0, latest ? latest->redElevatorsCount() : 0, s.resolved,
-                s.parts, money(s.partsCost), latest ? latest->totalBuildings() : 0,
-                latest ? latest->totalElevators() : 0, money(latest ? latest->totalMonthlyFee() : 0.0)},
+                s.parts, Cell::money(s.partsCost), latest ? latest->totalBuildings() : 0,
+                latest ? latest->totalElevators() : 0, Cell::money(latest ? latest->totalMonthlyFee() : 0.0)},
                plainData);
     }
 
@@ -290,17 +305,19 @@ void writeYearly(Book& book, const ReportsByTechnician& yearlyMap)
             s.add(rep);
             putRow(book, sheet, r++,
                    {monthName(rep.reportMonth), rep.contractsCount(), rep.importContractsCount(),
-                    money(rep.newContractsFee() + rep.renewalContractsFee() + rep.importContractsFee()),
-                    money(rep.currentMonthlyFee()), rep.buildingsAdded(), rep.elevatorsAdded(), rep.buildingsRemoved(),
-                    rep.elevatorsRemoved(), money(rep.cancelledMaintenanceFee()), rep.periodicMaintenanceStatus(),
+                    Cell::money(rep.newContractsFee() + rep.renewalContractsFee() + rep.importContractsFee()),
+                    Cell::money(rep.currentMonthlyFee()), rep.buildingsAdded(), rep.elevatorsAdded(),
+                    rep.buildingsRemoved(),
+                    rep.elevatorsRemoved(), Cell::money(rep.cancelledMaintenanceFee()), rep.periodicMaintenanceStatus(),
                     rep.blueElevatorsCount(), rep.greenElevatorsCount(), rep.yellowElevatorsCount(),
-                    rep.redElevatorsCount(), rep.resolvedIssuesCount(), partsUsed(rep), money(partsCost(rep))},
+                    rep.redElevatorsCount(), rep.resolvedIssuesCount(), partsUsed(rep), Cell::money(partsCost(rep))},
                    plainData);
         }
         ++r; // one empty row before the totals
         putRow(book, sheet, r,
-               {"TOPLAM", s.contracts, s.imports, money(s.newFees), money(s.periodFee), s.buildingsAdded, s.elevatorsAdded,
-                s.buildingsRemoved, s.elevatorsRemoved, money(s.cancelled), "", "", "", "", "", s.resolved, s.parts, money(s.partsCost)},
+               {"TOPLAM", s.contracts, s.imports, Cell::money(s.newFees), Cell::money(s.periodFee), s.buildingsAdded,
+                s.elevatorsAdded, s.buildingsRemoved, s.elevatorsRemoved, Cell::money(s.cancelled), "", "", "", "", "",
+                s.resolved, s.parts, Cell::money(s.partsCost)},
                totalRow);
         setWidths(sheet, {12, 15, 18, 18, 18, 18, 20, 20, 18, 15, 12, 12, 12, 12, 15, 20, 18, kDefault});
     }
@@ -326,9 +343,9 @@ void writeYearly(Book& book, const ReportsByTechnician& yearlyMap)
         putRow(book, off, n,
                {n, monthName(Json::requireInteger(rec, "month")), entryText(rec, "technician", "-"),
                 entryText(rec, "building_name", "-"), entryText(rec, "serial_number", "-"),
-                entryText(rec, "elevator_name", "-"), money(entryNumber(rec, "monthly_fee", 0)),
+                entryText(rec, "elevator_name", "-"), Cell::money(entryNumber(rec, "monthly_fee", 0)),
                 offSeasonPolicyText(Json::optionalText(rec, "off_season_fee_policy")),
-                money(entryNumber(rec, "calculated_fee", 0))},
+                Cell::money(entryNumber(rec, "calculated_fee", 0))},
                [](int col) {
                    Style s;
                    s.plain = true;
@@ -410,12 +427,12 @@ void writeMonthly(Book& book, const QList<TechnicianMonthlyReport>& reports)
     for (const TechnicianMonthlyReport& r : reports) {
         const int dataRow = row - 1;
         putRow(book, summary, row,
-               {row, r.technicianName, r.contractsCount(), r.importContractsCount(), money(r.yearlyFee()),
-                money(r.currentMonthlyFee()), r.buildingsAdded(), r.elevatorsAdded(), r.buildingsRemoved(),
-                r.elevatorsRemoved(), money(r.cancelledMaintenanceFee()), r.periodicMaintenanceStatus(),
+               {row, r.technicianName, r.contractsCount(), r.importContractsCount(), Cell::money(r.yearlyFee()),
+                Cell::money(r.currentMonthlyFee()), r.buildingsAdded(), r.elevatorsAdded(), r.buildingsRemoved(),
+                r.elevatorsRemoved(), Cell::money(r.cancelledMaintenanceFee()), r.periodicMaintenanceStatus(),
                 r.blueElevatorsCount(), r.greenElevatorsCount(), r.yellowElevatorsCount(), r.redElevatorsCount(),
-                r.resolvedIssuesCount(), partsUsed(r), money(partsCost(r)), r.totalBuildings(), r.totalElevators(),
-                money(r.totalMonthlyFee())},
+                r.resolvedIssuesCount(), partsUsed(r), Cell::money(partsCost(r)), r.totalBuildings(), r.totalElevators(),
+                Cell::money(r.totalMonthlyFee())},
                [dataRow](int col) { return framedData(dataRow, col == 0 ? Align::Left : Align::Centre); });
         ++row;
     }
@@ -453,7 +470,9 @@ void writeMonthly(Book& book, const QList<TechnicianMonthlyReport>& reports)
         const QString tech = r.technicianName;
         detailed.rows.append({tech, removalReasons(r),
                               QStringLiteral("Toplam Yapı: %1, Toplam Asansör: %2, Toplam Aylık Ücret: %3")
-                                  .arg(r.totalBuildings()).arg(r.totalElevators()).arg(money(r.totalMonthlyFee()))});
+                                  .arg(r.totalBuildings())
+                                  .arg(r.totalElevators())
+                                  .arg(ReportHelpers::money(r.totalMonthlyFee()))});
         collect(active.rows, r.activeBuildings(), [&](const QJsonObject& e) -> Row {
             return {qint64(active.rows.size() + 1), tech, entryText(e, "building_name", "Bilinmeyen Yapı"),
                     entryText(e, "type", missing),
@@ -469,14 +488,14 @@ void writeMonthly(Book& book, const QList<TechnicianMonthlyReport>& reports)
             return {qint64(contracts.rows.size() + 1), tech, entryText(e, "building_name", "Bilinmeyen Yapı"),
                     contractKind(e), entryDate(e, "contract_created_at", missing),
                     entryDate(e, "contract_start_date", missing),
-                    entryDate(e, "contract_end_date", missing), money(contractFee(e))};
+                    entryDate(e, "contract_end_date", missing), Cell::money(contractFee(e))};
         });
         collect(off.rows, r.offSeasonElevators(), [&](const QJsonObject& e) -> Row {
             return {qint64(off.rows.size() + 1), tech, entryText(e, "building_name", "-"),
                     entryText(e, "serial_number", "-"), entryText(e, "elevator_name", "-"),
-                    entryNumber(e, "monthly_fee", 0),
+                    Cell::money(entryNumber(e, "monthly_fee", 0)),
                     offSeasonPolicyText(Json::optionalText(e, "off_season_fee_policy")),
-                    entryNumber(e, "calculated_fee", 0)};
+                    Cell::money(entryNumber(e, "calculated_fee", 0))};
         });
     }
 

@@ -26,3 +26,10 @@ struct ContractPhoto {
     bool operator==(const ContractPhoto&) const = default;
 };
 size_t qHash(const ContractPhoto& photo, size_t seed = 0);
+
+// A stored page of a paper contract: its record and its file's key in the
+// contracts bucket.
+struct StoredContractPhoto {
+    ContractPhoto photo;
+    QString storageKey;
+};

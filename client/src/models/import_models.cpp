@@ -3,6 +3,7 @@
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
+#include "utils/turkish_number.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -183,13 +184,9 @@ QString ExcelRow::parseExcelDate(const QVariant& value)
 
 std::optional<double> ExcelRow::parseDecimalComma(const QString& text)
 {
-    static const QRegularExpression shape(QStringLiteral("^-?(\\d{1,3}(\\.\\d{3})+|\\d+),\\d+$"));
-    const QString t = text.trimmed();
-    if (!shape.match(t).hasMatch())
+    if (!text.contains(QLatin1Char(',')))
         return std::nullopt;
-    bool ok = false;
-    const double d = QLocale::c().toDouble(QString(t).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+    return TurkishNumber::parse(text.trimmed(), TurkishNumber::Rule{.maxDecimals = 15, .grouping = true, .negative = true});
 }
 
 namespace {

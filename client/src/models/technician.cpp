@@ -59,3 +59,18 @@ QString Technician::toString() const
 {
     return QStringLiteral("Technician(id: ") + id + QStringLiteral(", name: ") + name + QLatin1Char(')');
 }
+
+QString Technician::listedName() const
+{
+    return isActive ? name : name + QStringLiteral(" (Pasif)");
+}
+
+std::optional<QString> listedTechnicianName(const QList<Technician>& technicians, const QString& id)
+{
+    if (id.isEmpty())
+        return std::nullopt;
+    for (const Technician& t : technicians)
+        if (t.id == id)
+            return t.listedName();
+    return std::nullopt;
+}

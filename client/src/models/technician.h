@@ -52,4 +52,11 @@ struct Technician {
     // snake_case keys.
     QJsonObject toJson() const;
     QString toString() const;
+    // The name where his records list him: a deactivated technician is still
+    // theirs, marked "(Pasif)" until his work is handed on.
+    QString listedName() const;
 };
+
+// The listed name of the technician with this id, or none when he is not in
+// the list (the firm's technicians, deactivated ones too).
+std::optional<QString> listedTechnicianName(const QList<Technician>& technicians, const QString& id);

@@ -526,6 +526,11 @@ double ContractFormProvider::totalMonthlyFeeFromSpecs() const
     return sum;
 }
 
+double ContractFormProvider::contractMonthlyFee() const
+{
+    return m_useNewElevatorSpecsSystem ? totalMonthlyFeeFromSpecs() : m_monthlyMaintenanceFee.value_or(0.0);
+}
+
 QStringList ContractFormProvider::blockElevatorIds() const
 {
     QStringList result;

@@ -185,6 +185,9 @@ public:
     int totalElevatorCount() const;
     int remainingElevatorSlots() const;
     double totalMonthlyFeeFromSpecs() const;
+    // The contract's monthly fee: the elevators' fees summed when each has its
+    // own, else the fee given for the whole contract (0 when none was).
+    double contractMonthlyFee() const;
     QStringList blockElevatorIds() const;
     QStringList getBlockElevatorSerialNumbers(int blockIndex) const;
     QDateTime elevatorContractStart() const;

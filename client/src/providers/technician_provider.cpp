@@ -1,5 +1,6 @@
 #include "providers/technician_provider.h"
 
+#include "services/cache/record_changes.h"
 #include "services/interfaces/i_user_service.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
@@ -187,6 +188,8 @@ OwnedTask<NewAccount> TechnicianProvider::addTechnician(Technician technician)
         failure = std::current_exception();
         Logger::error(QStringLiteral("TechnicianProvider - Error adding technician"), failure);
     }
+    if (!failure)
+        RecordChanges::announce(RecordChanges::technicians);
     if (!self) {
         if (failure)
             std::rethrow_exception(failure);
@@ -213,6 +216,8 @@ OwnedTask<void> TechnicianProvider::updateTechnician(Technician technician)
         const User user = technicianToUser(technician);
         Logger::info(QStringLiteral("TechnicianProvider - Calling _userService.updateUser"));
         co_await m_users.updateUser(user);
+        // his buildings' lists name him (and mark a deactivation)
+        RecordChanges::announce(RecordChanges::technicians | RecordChanges::buildings);
         if (!self)
             co_return;
         const int i = indexOf(technician.id);
@@ -241,6 +246,7 @@ OwnedTask<void> TechnicianProvider::removeFromBuilding(QString technicianId, QSt
     std::exception_ptr failure;
     try {
         co_await m_users.removeFromBuilding(technicianId, buildingId);
+        RecordChanges::announce(RecordChanges::technicians | RecordChanges::buildings | RecordChanges::elevators);
     } catch (...) {
         failure = std::current_exception();
         Logger::error(QStringLiteral("TechnicianProvider - Error removing technician from building"), failure);
@@ -273,6 +279,7 @@ OwnedTask<void> TechnicianProvider::assignToBuildingAsPrimary(QString technician
     std::exception_ptr failure;
     try {
         co_await m_users.assignToBuildingAsPrimary(technicianId, buildingId);
+        RecordChanges::announce(RecordChanges::technicians | RecordChanges::buildings | RecordChanges::elevators);
         const QList<User> users = co_await m_users.getUsersByRole(UserRole::technician);
         if (!self)
             co_return;
@@ -304,6 +311,8 @@ OwnedTask<QJsonObject> TechnicianProvider::transferBuildingsBulk(QStringList bui
     QJsonObject result;
     try {
         result = co_await m_users.transferTechnicianBuildingsBulk(buildingIds, fromTechnicianId, toTechnicianId);
+        if (result.value(QStringLiteral("success")).toBool())
+            RecordChanges::announce(RecordChanges::technicians | RecordChanges::buildings | RecordChanges::elevators);
         if (!self)
             co_return result;
         if (result.value(QStringLiteral("success")).toBool()) {

@@ -1,6 +1,7 @@
 #include "services/bulk_import_service.h"
 
 #include "services/cache/cache_manager_service.h"
+#include "services/cache/record_changes.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "services/import/xlsx_sheet_reader.h"
@@ -25,7 +26,20 @@ namespace {
 
 const QString kBulkImportFunction = QStringLiteral("bulk-import-operations");
 
-QString bulkFailureText(const std::exception_ptr& failure) { return Logger::errorText(failure); }
+// What the manager reads of a failure: its own sentence, in Turkish, without
+// the "Exception: " of the program's text form.
+QString bulkFailureText(const std::exception_ptr& failure) { return userTextOf(failure); }
+
+// What a "PERSONEL" name the technician table does not know should look like:
+// the table's names are written in capitals, as the firm stores them.
+QString technicianNameHint(const QString& name, const QSet<QString>& technicians)
+{
+    static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    const QString capitals = turkish.toUpper(name.trimmed());
+    if (capitals != name && technicians.contains(capitals))
+        return QStringLiteral(" - teknisyen adları büyük harfle yazılır: ") + capitals;
+    return QStringLiteral(" - PERSONEL sütununa teknisyenin sistemdeki adı büyük harfle yazılır");
+}
 
 const QRegularExpression& bulkWhitespace()
 {
@@ -142,7 +156,7 @@ FieldValidation bulkValidateContractDate(const char* key, const QString& date, c
     if (date.isEmpty())
         return bulkVerdict(key, date, S::error, QStringLiteral("Sözleşme %1 tarihi boş").arg(word));
     if (const std::optional<QString> failure = BulkImportService::checkMMDDYYYYDate(date))
-        return bulkVerdict(key, date, S::error, QStringLiteral("Geçersiz tarih formatı: Exception: ") + *failure);
+        return bulkVerdict(key, date, S::error, QStringLiteral("Geçersiz tarih formatı: ") + *failure);
     return bulkVerdict(key, date, S::valid);
 }
 
@@ -245,9 +259,14 @@ BulkImportService::BulkImportService(BackendClient& client, CacheManagerService*
 
 void BulkImportService::forgetCachedRows(const ImportResult& result)
 {
-    if (m_caches && result.createdBuildings + result.createdElevators + result.createdContracts +
-                            result.createdManagers + result.createdBlocks > 0)
+    const int created = result.createdBuildings + result.createdElevators + result.createdContracts +
+                        result.createdManagers + result.createdBlocks;
+    if (created == 0)
+        return;
+    if (m_caches)
         m_caches->clearAllCaches();
+    RecordChanges::announce(RecordChanges::customers | RecordChanges::buildings | RecordChanges::elevators |
+                            RecordChanges::contracts | RecordChanges::technicians);
 }
 
 QString BulkImportService::phoneKey(const QString& phone) { return QString(phone).remove(bulkWhitespace()); }
@@ -367,7 +386,8 @@ QList<FieldValidation> BulkImportService::validateRow(const ExcelRow& row, const
     v.append(technicians.contains(row.technicianName)
                  ? bulkVerdict("personel", row.technicianName, S::valid)
                  : bulkVerdict("personel", row.technicianName, S::error,
-                               QStringLiteral("Bilinmeyen teknisyen: ") + row.technicianName));
+                               QStringLiteral("Bilinmeyen teknisyen: ") + row.technicianName +
+                                   technicianNameHint(row.technicianName, technicians)));
     v.append(bulkValidateEmail(row.email));
     v.append(bulkValidatePhone(row.phone));
     v.append(bulkValidateStops(row.numberOfStops));
@@ -504,7 +524,8 @@ EnhancedImportPreview BulkImportService::buildPreview(const QList<ExcelRow>& row
         if (technicians.contains(row.technicianName))
             p.technicianCounts.add(row.technicianName, 1);
         else
-            p.errors.append(QStringLiteral("Bilinmeyen teknisyen: %1 (%2)").arg(row.technicianName, row.buildingName));
+            p.errors.append(QStringLiteral("Bilinmeyen teknisyen: %1 (%2)").arg(row.technicianName, row.buildingName) +
+                            technicianNameHint(row.technicianName, technicians));
         p.buildingTypeCounts.add(bulkBuildingKind(row.buildingType), 1);
         p.blockCounts.add(row.blockName, 1);
         const QString prefix = row.buildingName + QStringLiteral(": ");
@@ -522,7 +543,7 @@ EnhancedImportPreview BulkImportService::buildPreview(const QList<ExcelRow>& row
             p.warnings.append(prefix + QStringLiteral("Birim fiyat ücretsiz (₺0)"));
         for (const QString& date : {row.contractStartDate, row.contractEndDate})
             if (const std::optional<QString> failure = checkMMDDYYYYDate(date)) {
-                p.errors.append(prefix + QStringLiteral("Sözleşme tarihi parse hatası: Exception: ") + *failure);
+                p.errors.append(prefix + QStringLiteral("Sözleşme tarihi okunamadı: ") + *failure);
                 break;
             }
         int unknown = 0;
@@ -698,7 +719,7 @@ QCoro::Task<EnhancedImportPreview> BulkImportService::generatePreview(QString pa
         try {
             technicians = co_await technicianNames();
         } catch (const std::exception& e) {
-            throw AppException(QStringLiteral("Teknisyen listesi alınamadı: ") + Logger::errorText(e));
+            throw AppException(QStringLiteral("Teknisyen listesi alınamadı: ") + userTextOf(e));
         }
         EnhancedImportPreview preview = buildPreview(rows, technicians, customers, cities);
         Logger::info(QStringLiteral("Enhanced preview generated: %1 records, %2 errors, %3 warnings, Data Quality: %4%")
@@ -767,9 +788,9 @@ QCoro::Task<ImportResult> BulkImportService::executeImportViaEdgeFunction(QList<
         body.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("excelData"), rows}});
         const FunctionResponse reply = co_await m_client.invokeFunction(kBulkImportFunction, body);
         if (reply.status != 200)
-            throw AppException(QStringLiteral("Edge Function error: HTTP %1").arg(reply.status));
+            throw AppException(QStringLiteral("Sunucu hatası: HTTP %1").arg(reply.status));
         if (!reply.data.isJsonObject())
-            throw AppException(QStringLiteral("Edge Function error: yanıt bir JSON nesnesi değil"));
+            throw AppException(QStringLiteral("Sunucu yanıtı bir JSON nesnesi değil"));
         QJsonObject answer = reply.data.json.toObject();
         if (answer.value(QLatin1String("success")) == QJsonValue(true)) {
             answer.remove(QStringLiteral("completedAt"));
@@ -784,7 +805,7 @@ QCoro::Task<ImportResult> BulkImportService::executeImportViaEdgeFunction(QList<
                                           : QString::fromUtf8(QJsonDocument(QJsonArray{e}).toJson(QJsonDocument::Compact))
                                                 .mid(1)
                                                 .chopped(1));
-        throw AppException(QStringLiteral("Import failed: ") +
+        throw AppException(QStringLiteral("Import başarısız: ") +
                            (errors.isArray() ? lines.join(QStringLiteral(", ")) : QStringLiteral("Bilinmeyen hata")));
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Edge Function call failed"), e);
@@ -805,7 +826,8 @@ QCoro::Task<ImportResult> BulkImportService::executeImportWithBatches(QList<Exce
         const QList<ExcelRow> batch = rows.mid(first, std::min(kBatchSize, n - first));
         const QString names = bulkNames(batch);
         const int step = 4 + ((b - 1) * 4) / batches;
-        auto share = [&](int done) { return 0.4 + 0.5 * (double(done) / double(total)); };
+        // the bar says how many of the rows are in: 975 of 5,000 is 19%
+        auto share = [&](int done) { return total > 0 ? double(done) / double(total) : 0.0; };
         Logger::info(QStringLiteral("Processing batch %1/%2 (records %3-%4): %5")
                          .arg(b)
                          .arg(batches)
@@ -855,14 +877,13 @@ QCoro::Task<ImportResult> BulkImportService::executeImportWithBatches(QList<Exce
             }
         } catch (const std::exception& e) {
             Logger::error(QStringLiteral("Batch %1 failed (%2)").arg(b).arg(names), e);
-            errors.append(QStringLiteral("Batch %1 hata (%2): %3").arg(b).arg(names, Logger::errorText(e)));
+            errors.append(QStringLiteral("Batch %1 hata (%2): %3").arg(b).arg(names, userTextOf(e)));
             bulkReport(progress, ImportProgress(QStringLiteral("❌ Batch %1 hatası (%2/%3)%4")
                                                     .arg(b)
                                                     .arg(processed)
                                                     .arg(total)
                                                     .arg(bulkErrs(errors)),
-                                                step, 8, 0.4 + 0.5 * (double(processed) / double(total)), processed,
-                                                total));
+                                                step, 8, share(processed), processed, total));
         }
     }
     QStringList created;
@@ -895,19 +916,19 @@ QCoro::Task<ImportResult> BulkImportService::executeImport(QString path, Progres
     clock.start();
     try {
         Logger::info(QStringLiteral("Starting bulk import execution"));
-        bulkReport(progress, ImportProgress(QStringLiteral("Excel dosyası okunuyor..."), 1, 8, 0.1, 0, 0));
+        bulkReport(progress, ImportProgress(QStringLiteral("Excel dosyası okunuyor..."), 1, 8, 0.0, 0, 0));
         const QList<ExcelRow> rows = parseWorkbook(path);
         const int n = int(rows.size());
         if (rows.isEmpty())
             throw AppException(QStringLiteral("İmport edilecek veri bulunamadı"));
-        bulkReport(progress, ImportProgress(QStringLiteral("Veriler doğrulanıyor..."), 2, 8, 0.2, 0, n));
+        bulkReport(progress, ImportProgress(QStringLiteral("Veriler doğrulanıyor..."), 2, 8, 0.0, 0, n));
         const EnhancedImportPreview preview = co_await generatePreview(path);
         if (!preview.errors.isEmpty())
             throw AppException(QStringLiteral("Doğrulama hataları: ") + preview.errors.join(QStringLiteral(", ")));
-        bulkReport(progress, ImportProgress(QStringLiteral("Import verisi hazırlanıyor..."), 3, 8, 0.3, 0, n));
+        bulkReport(progress, ImportProgress(QStringLiteral("Import verisi hazırlanıyor..."), 3, 8, 0.0, 0, n));
         const QList<ExcelRow> sent = placed(rows, co_await importCities());
         bulkReport(progress,
-                   ImportProgress(QStringLiteral("Veritabanına aktarılıyor (0/%1)...").arg(n), 4, 8, 0.4, 0, n));
+                   ImportProgress(QStringLiteral("Veritabanına aktarılıyor (0/%1)...").arg(n), 4, 8, 0.0, 0, n));
         const ImportResult result = co_await executeImportWithBatches(sent, n, progress);
         forgetCachedRows(result);
         const qint64 ms = clock.elapsed();
@@ -1168,16 +1189,16 @@ QCoro::Task<ImportResult> BulkImportService::executeMultiImport(QString path, Pr
     clock.start();
     try {
         Logger::info(QStringLiteral("Starting multi-elevator bulk import execution"));
-        bulkReport(progress, ImportProgress(QStringLiteral("Excel dosyası okunuyor..."), 1, 6, 0.1, 0, 0));
+        bulkReport(progress, ImportProgress(QStringLiteral("Excel dosyası okunuyor..."), 1, 6, 0.0, 0, 0));
         const QList<ExcelRow> rows = parseWorkbook(path);
         if (rows.isEmpty())
             throw AppException(QStringLiteral("İmport edilecek veri bulunamadı"));
         const int n = int(rows.size());
-        bulkReport(progress, ImportProgress(QStringLiteral("Veriler doğrulanıyor..."), 2, 6, 0.2, 0, n));
+        bulkReport(progress, ImportProgress(QStringLiteral("Veriler doğrulanıyor..."), 2, 6, 0.0, 0, n));
         const MultiImportPreview preview = co_await generateMultiPreview(path);
         if (preview.hasErrors())
             throw AppException(QStringLiteral("Doğrulama hataları: ") + preview.errors.join(QStringLiteral(", ")));
-        bulkReport(progress, ImportProgress(QStringLiteral("Import verisi hazırlanıyor..."), 3, 6, 0.3, 0, n));
+        bulkReport(progress, ImportProgress(QStringLiteral("Import verisi hazırlanıyor..."), 3, 6, 0.0, 0, n));
         const QList<ExcelRow> sent = placed(rows, co_await importCities());
         QJsonArray entries;
         for (const BuildingPreview& building : preview.buildings) {
@@ -1187,26 +1208,26 @@ QCoro::Task<ImportResult> BulkImportService::executeMultiImport(QString path, Pr
             entries.append(multiBuildingEntry(building, row));
         }
         bulkReport(progress,
-                   ImportProgress(QStringLiteral("Veritabanına aktarılıyor (0/%1)...").arg(n), 4, 6, 0.4, 0, n));
+                   ImportProgress(QStringLiteral("Veritabanına aktarılıyor (0/%1)...").arg(n), 4, 6, 0.0, 0, n));
         Logger::info(QStringLiteral("Calling multi-import Edge Function"));
         QJsonObject request;
         request.insert(QStringLiteral("action"), QStringLiteral("importMultiExcelData"));
         request.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("excelData"), entries}});
         const FunctionResponse reply = co_await m_client.invokeFunction(kBulkImportFunction, request);
         if (reply.status != 200)
-            throw AppException(QStringLiteral("Edge Function error: ") + reply.data.textForm());
+            throw AppException(QStringLiteral("Sunucu hatası: ") + reply.data.textForm());
         if (!reply.data.isJsonObject())
-            throw AppException(QStringLiteral("Edge Function error: yanıt bir JSON nesnesi değil"));
+            throw AppException(QStringLiteral("Sunucu yanıtı bir JSON nesnesi değil"));
         QJsonObject body = reply.data.json.toObject();
         const QJsonValue error = body.value(QLatin1String("error"));
         if (!error.isUndefined() && !error.isNull())
-            throw AppException(QStringLiteral("Import failed: ") +
+            throw AppException(QStringLiteral("Import başarısız: ") +
                                (error.isString() ? error.toString()
                                                  : QString::fromUtf8(QJsonDocument(QJsonArray{error})
                                                                          .toJson(QJsonDocument::Compact))
                                                        .mid(1)
                                                        .chopped(1)));
-        bulkReport(progress, ImportProgress(QStringLiteral("Sonuçlar işleniyor..."), 5, 6, 0.9, n, n));
+        bulkReport(progress, ImportProgress(QStringLiteral("Sonuçlar işleniyor..."), 5, 6, 1.0, n, n));
         body.insert(QStringLiteral("duration"), double(clock.elapsed()));
         const ImportResult result = ImportResult::fromJson(body);
         forgetCachedRows(result);

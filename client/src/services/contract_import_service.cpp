@@ -6,6 +6,7 @@
 #include "screens/contracts/new_contract/services/building_creation_service.h"
 #include "screens/contracts/new_contract/services/customer_creation_service.h"
 #include "screens/contracts/new_contract/services/elevator_creation_service.h"
+#include "services/cache/record_changes.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
 #include "services/core/refusal_error.h"
@@ -179,6 +180,7 @@ OwnedTask<void> ContractImportService::prepareContractEntities()
 
         m_form.setCreatedIds(*m_buildingId, *m_customerId, m_elevatorIds);
         Logger::info(QStringLiteral("Successfully stored entity IDs in formProvider for Phase 2"));
+        RecordChanges::announce(RecordChanges::customers | RecordChanges::buildings | RecordChanges::elevators);
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -219,9 +221,11 @@ OwnedTask<void> ContractImportService::processImportPhotosAndSave()
         }
 
         co_await saveBasicContractToDatabase();
+        RecordChanges::announce(RecordChanges::contracts);
         co_await processContractPhotos();
         co_await updateContractWithPdf();
         co_await assignTechnicianToBuilding();
+        RecordChanges::announce(RecordChanges::contracts | RecordChanges::buildings | RecordChanges::technicians);
         Logger::info(QStringLiteral("Import photos processing and database save completed successfully"));
         co_return;
     } catch (...) {
@@ -235,7 +239,7 @@ OwnedTask<void> ContractImportService::processImportPhotosAndSave()
 
 QJsonObject ContractImportService::buildContractDetails() const
 {
-    const double fee = m_form.monthlyMaintenanceFee().value_or(0.0);
+    const double fee = m_form.contractMonthlyFee();
     return {
         {QStringLiteral("customer"),
          QJsonObject{{QStringLiteral("name"), m_form.customerName().value_or(QString())},
@@ -314,7 +318,7 @@ OwnedTask<void> ContractImportService::saveBasicContractToDatabase()
                                  {QStringLiteral("title"), title},
                                  {QStringLiteral("contractStartDate"), importIso(m_form.elevatorContractStart())},
                                  {QStringLiteral("contractEndDate"), importIso(m_form.elevatorContractEnd())},
-                                 {QStringLiteral("monthlyMaintenanceFee"), m_form.monthlyMaintenanceFee().value_or(0.0)},
+                                 {QStringLiteral("monthlyMaintenanceFee"), m_form.contractMonthlyFee()},
                                  {QStringLiteral("hasWarranty"), false},
                                  {QStringLiteral("warrantyEndDate"), QJsonValue::Null},
                                  {QStringLiteral("filePath"), contractFilePath(m_documentNumber)},
@@ -492,13 +496,19 @@ OwnedTask<void> ContractImportService::assignTechnicianToBuilding()
         const QJsonObject data{{QStringLiteral("buildingId"), *m_buildingId}, {QStringLiteral("technicianId"), technician}};
         const QJsonObject reply =
             co_await call(QStringLiteral("building-operations"), QStringLiteral("assignTechnicianToBuilding"), data, false);
-        if (EdgeReply::succeeded(reply))
+        if (EdgeReply::succeeded(reply)) {
             Logger::info(QStringLiteral("Successfully assigned technician to building"));
-        else
-            Logger::error(QStringLiteral("Failed to assign technician: ") + EdgeReply::errorText(reply));
+            m_assignmentFailure.reset();
+            co_return;
+        }
+        Logger::error(QStringLiteral("Failed to assign technician: ") + EdgeReply::errorText(reply));
+        // the contract stands; the manager is told, not a log line alone
+        m_assignmentFailure = EdgeReply::errorText(reply, QStringLiteral("Sunucu atamayı kabul etmedi"));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure)
+    if (failure) {
         Logger::error(QStringLiteral("Error assigning technician to building"), failure);
+        m_assignmentFailure = userTextOf(failure);
+    }
 }

@@ -52,6 +52,10 @@ public:
     // Phase 2: the same on failure; calls neither the success nor the loading callback.
     OwnedTask<void> processImportPhotosAndSave();
 
+    // Why the chosen technician could not be made the building's, after a
+    // phase 2 whose contract was saved all the same; none when he was.
+    const std::optional<QString>& assignmentFailure() const { return m_assignmentFailure; }
+
     // The contract details record saved with the contract.
     QJsonObject buildContractDetails() const;
     // "<year>-<MM>/sozlesme_sistem.pdf" without photos, else the contract's own PDF name.
@@ -87,4 +91,5 @@ private:
     std::optional<QString> m_contractId;
     QString m_documentNumber;
     QList<ContractPhoto> m_uploadedPhotos;
+    std::optional<QString> m_assignmentFailure;
 };

@@ -4,6 +4,7 @@
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "services/core/refusal_error.h"
+#include "services/core/storage_bucket.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_contract_service.h"
 #include "services/supabase/edge_reply.h"
@@ -228,6 +229,41 @@ QCoro::Task<double> ContractService::calculateTotalMonthlyFeeFromSpecs(QString c
 QCoro::Task<QList<Elevator>> ContractService::getElevatorsByContract(QString contractId)
 {
     co_return co_await m_contracts.getElevatorsByContract(contractId);
+}
+
+QCoro::Task<QList<StoredContractPhoto>> ContractService::getContractPhotos(QString contractId)
+{
+    const QJsonArray rows = co_await m_client.from(QStringLiteral("contract_photos"))
+                                .select(QStringLiteral("id, contract_id, photo_url, storage_key, photo_order, media_type, "
+                                                       "file_size, uploaded_by, uploaded_at, description, is_import_photo"))
+                                .eq(QStringLiteral("contract_id"), contractId)
+                                .order(QStringLiteral("photo_order"), true)
+                                .rows();
+    QList<StoredContractPhoto> photos;
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        StoredContractPhoto stored;
+        ContractPhoto& p = stored.photo;
+        p.id = Json::textOr(row, "id", {});
+        p.contractId = Json::textOr(row, "contract_id", contractId);
+        p.photoUrl = Json::textOr(row, "photo_url", {});
+        p.photoOrder = int(Json::optionalInteger(row, "photo_order").value_or(int(photos.size()) + 1));
+        p.mediaType = Json::textOr(row, "media_type", p.mediaType);
+        p.fileSize = Json::optionalInteger(row, "file_size");
+        p.uploadedBy = Json::textOr(row, "uploaded_by", {});
+        p.uploadedAt = Json::optionalIsoDateTime(row, "uploaded_at").value_or(QDateTime());
+        p.description = Json::optionalText(row, "description");
+        p.isImportPhoto = Json::flagOr(row, "is_import_photo", true);
+        stored.storageKey = Json::textOr(row, "storage_key", {});
+        photos.append(stored);
+    }
+    co_return photos;
+}
+
+QCoro::Task<QByteArray> ContractService::downloadContractFile(QString key)
+{
+    StorageBucket bucket = m_client.storage(QStringLiteral("contracts"));
+    co_return co_await bucket.download(key);
 }
 
 QCoro::Task<std::optional<Contract>> ContractService::getLatestReplacementContract(QString contractId,

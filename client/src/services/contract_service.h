@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/contract.h"
+#include "models/contract_photo.h"
 #include "models/elevator.h"
 #include "models/elevator_technical_specs.h"
 #include "services/core/base_service.h"
@@ -62,6 +63,10 @@ public:
     // 0.0 when the specifications cannot be read.
     QCoro::Task<double> calculateTotalMonthlyFeeFromSpecs(QString contractId);
     QCoro::Task<QList<Elevator>> getElevatorsByContract(QString contractId);
+    // The photos an import stored as the contract's files, in page order.
+    QCoro::Task<QList<StoredContractPhoto>> getContractPhotos(QString contractId);
+    // One file of the contracts bucket.
+    QCoro::Task<QByteArray> downloadContractFile(QString key);
     // The newest contract (by start) that replaced the given one, or none.
     QCoro::Task<std::optional<Contract>> getLatestReplacementContract(QString contractId, QString buildingId);
 

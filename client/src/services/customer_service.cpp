@@ -1,6 +1,7 @@
 #include "services/customer_service.h"
 
 #include "services/cache/data_cache_service.h"
+#include "services/cache/record_changes.h"
 #include "services/edge_function_service.h"
 #include "services/facade_failure.h"
 #include "services/interfaces/i_customer_service.h"
@@ -202,6 +203,7 @@ OwnedTask<QString> CustomerService::createCustomer(Customer customer)
         // the cause goes along: the form tells a taken e-mail address by it
         throw MessageError(QStringLiteral("Müşteri oluşturulurken bir hata oluştu: ") + Logger::errorText(e));
     }
+    RecordChanges::announce(RecordChanges::customers);
     Customer::Changes withId;
     withId.id = id;
     m_cache.set(customer_facade::kCustomer + id, customer.copyWith(withId), kEntryLifetime);
@@ -235,13 +237,16 @@ OwnedTask<void> CustomerService::transferBuilding(QString buildingId, QString fr
                                 QStringLiteral("Bina aktarılırken bir hata oluştu"));
     m_cache.remove(customer_facade::kCustomer + fromCustomerId);
     m_cache.remove(customer_facade::kCustomer + toCustomerId);
+    RecordChanges::announce(RecordChanges::customers | RecordChanges::buildings);
 }
 
 OwnedTask<int> CustomerService::transferContracts(QString buildingId, QString fromCustomerId, QString toCustomerId)
 {
-    co_return co_await withFailureMessage(m_customers.transferContracts(buildingId, fromCustomerId, toCustomerId),
-                                          QStringLiteral("CustomerService - Error transferring contracts"),
-                                          QStringLiteral("Sözleşmeler aktarılırken bir hata oluştu"));
+    const int moved = co_await withFailureMessage(m_customers.transferContracts(buildingId, fromCustomerId, toCustomerId),
+                                                  QStringLiteral("CustomerService - Error transferring contracts"),
+                                                  QStringLiteral("Sözleşmeler aktarılırken bir hata oluştu"));
+    RecordChanges::announce(RecordChanges::contracts | RecordChanges::customers);
+    co_return moved;
 }
 
 OwnedTask<QJsonObject> CustomerService::transferCustomerData(QString fromCustomerId, QString toCustomerId)
@@ -250,6 +255,7 @@ OwnedTask<QJsonObject> CustomerService::transferCustomerData(QString fromCustome
                                                            QStringLiteral("CustomerService - Error transferring customer"),
                                                            QStringLiteral("Transfer işlemi başarısız oldu"));
     clearAllCustomerCache();
+    RecordChanges::announce(RecordChanges::customers | RecordChanges::buildings | RecordChanges::contracts);
     co_return result;
 }
 
@@ -278,6 +284,7 @@ OwnedTask<QJsonObject> CustomerService::reassignBuildingManager(QString building
     clearCustomerCache(toCustomerId);
     m_cache.remove(QStringLiteral("customer_buildings_") + fromCustomerId);
     m_cache.remove(QStringLiteral("customer_buildings_") + toCustomerId);
+    RecordChanges::announce(RecordChanges::customers | RecordChanges::buildings);
     co_return reply;
 }
 

@@ -1,5 +1,7 @@
 #include "utils/validators.h"
 
+#include "utils/turkish_number.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -59,17 +61,9 @@ bool Validators::isWholeNumber(const QString& text)
     return ok;
 }
 
-std::optional<double> Validators::parseDecimal(const QString& text)
+std::optional<double> Validators::parseDecimal(const QString& text, bool grouping)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$)"));
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return TurkishNumber::parse(text, TurkishNumber::Rule{.maxDecimals = 10, .grouping = grouping, .negative = true});
 }
 
 QString Validators::digitsOnly(const QString& text)
@@ -138,7 +132,7 @@ Validators::Message Validators::validateDecimalOptional(const QString& value)
 {
     if (value.isEmpty())
         return QStringLiteral("Aylık ücret alanı boş bırakılamaz");
-    const auto number = parseDecimal(value);
+    const auto number = parseDecimal(value, true);
     if (!number)
         return QStringLiteral("Aylık ücret alanı sayısal olmalıdır");
     if (*number < 0)

@@ -48,8 +48,9 @@ public:
 
     // An optionally signed run of decimal digits that fits in 64 bits.
     static bool isWholeNumber(const QString& text);
-    // Decimal floating-point syntax with a dot (a comma fails).
-    static std::optional<double> parseDecimal(const QString& text);
+    // A typed decimal in the program's one rule (TurkishNumber): "1,6" or
+    // "1.6"; with grouping, "1.250,50" too.
+    static std::optional<double> parseDecimal(const QString& text, bool grouping = false);
     // Only the ASCII digits of the text.
     static QString digitsOnly(const QString& text);
 };

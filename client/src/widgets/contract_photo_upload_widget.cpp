@@ -506,14 +506,18 @@ OwnedTask<void> ContractPhotoUploadWidget::clearAllPhotos()
 
 void ContractPhotoUploadWidget::previewPhoto(const QString& photo, int index)
 {
-    auto* dialog = new QDialog(this);
+    openContractPhotoPreview(this, photoImage(photo), index, int(m_photos.size()));
+}
+
+QDialog* openContractPhotoPreview(QWidget* parent, const QImage& image, int index, int count)
+{
+    auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("contractPhotoPreview"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setStyleSheet(QStringLiteral("#contractPhotoPreview { background: black; }"));
-    dialog->resize(window() ? window()->size() * 0.9 : QSize(800, 600));
+    dialog->resize(parent && parent->window() ? parent->window()->size() * 0.9 : QSize(800, 600));
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);
-    const QImage image = photoImage(photo);
     QWidget* body;
     if (image.isNull()) {
         body = new QWidget(dialog);
@@ -532,8 +536,8 @@ void ContractPhotoUploadWidget::previewPhoto(const QString& photo, int index)
     close->setFixedSize(36, 36);
     close->setIconSize(QSize(20, 20));
     close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,140); border: none; border-radius: 18px; }"));
-    connect(close, &QToolButton::clicked, dialog, &QDialog::accept);
-    auto* caption = new QLabel(QStringLiteral("Fotoğraf %1/%2").arg(index + 1).arg(m_photos.size()), dialog);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::accept);
+    auto* caption = new QLabel(QStringLiteral("Fotoğraf %1/%2").arg(index + 1).arg(count), dialog);
     caption->setObjectName(QStringLiteral("contractPhotoCaption"));
     caption->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,200); border-radius: 12px; padding: 4px 12px;"));
     caption->adjustSize();
@@ -546,7 +550,8 @@ void ContractPhotoUploadWidget::previewPhoto(const QString& photo, int index)
     place();
     auto* relayout = new QTimer(dialog);
     relayout->setInterval(100);
-    connect(relayout, &QTimer::timeout, dialog, place);
+    QObject::connect(relayout, &QTimer::timeout, dialog, place);
     relayout->start();
     dialog->open();
+    return dialog;
 }

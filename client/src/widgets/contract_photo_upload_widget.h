@@ -12,6 +12,8 @@
 #include <functional>
 
 class FlowLayout;
+class QDialog;
+class QImage;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -54,6 +56,10 @@ private:
     QPointer<QWidget> m_pressed;
     QPoint m_pressOffset;
 };
+
+// One page's photo full screen, zoomed and panned, with "Fotoğraf <n>/<count>"
+// under it ("Fotoğraf yüklenemedi" for an image that cannot be shown).
+QDialog* openContractPhotoPreview(QWidget* parent, const QImage& image, int index, int count);
 
 // The photographs of a paper contract's pages during the import: numbered
 // tiles in page order, added from the image picker (at most 10), reordered

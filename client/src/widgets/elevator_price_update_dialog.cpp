@@ -7,6 +7,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
+#include "utils/turkish_number.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
@@ -15,12 +16,14 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
+
+// a price as typed: "1.250,50", "850,5" or "850.50"
+const TurkishNumber::Rule kPriceRule{.maxDecimals = 2, .grouping = true, .negative = false};
 const QColor kPrRed = QColor::fromRgba(0xFFF44336);
 const QColor kPrGreen = QColor::fromRgba(0xFF4CAF50);
 
@@ -56,9 +59,11 @@ QString ElevatorPriceUpdateDialog::money(double lira) { return QString::number(l
 
 QString ElevatorPriceUpdateDialog::allowedPrice(const QString& text)
 {
-    static const QRegularExpression kPrice(QStringLiteral("^\\d+\\.?\\d{0,2}"));
-    const QRegularExpressionMatch match = kPrice.match(text);
-    return match.hasMatch() ? match.captured(0) : QString();
+    // the longest start of the text that can still become a price
+    for (qsizetype n = text.size(); n > 0; --n)
+        if (TurkishNumber::mayBecome(text.left(n), kPriceRule))
+            return text.left(n);
+    return {};
 }
 
 ElevatorPriceUpdateDialog::ElevatorPriceUpdateDialog(Elevator elevator, DataCacheService& cache,
@@ -156,9 +161,7 @@ QString ElevatorPriceUpdateDialog::vatText() const { return m_vat->isHidden() ? 
 
 void ElevatorPriceUpdateDialog::onPriceChanged(const QString& text)
 {
-    bool ok = false;
-    const double price = text.toDouble(&ok);
-    m_newPrice = ok ? std::optional(price) : std::nullopt;
+    m_newPrice = TurkishNumber::parse(text, kPriceRule);
     m_vat->setText(m_newPrice ? QStringLiteral("KDV Dahil Fiyat (%20): ") + money(*m_newPrice * 1.2) : QString());
     m_vat->setVisible(m_newPrice.has_value());
 }
@@ -173,11 +176,13 @@ bool ElevatorPriceUpdateDialog::validate()
 {
     QString priceError;
     const QString text = m_price->text();
-    bool ok = false;
-    const double price = text.toDouble(&ok);
-    if (text.isEmpty())
+    const TurkishNumber::Reading reading = TurkishNumber::read(text, QStringLiteral("Yeni fiyat"), kPriceRule);
+    const double price = reading.value.value_or(0);
+    if (text.trimmed().isEmpty())
         priceError = QStringLiteral("Lütfen yeni fiyat girin");
-    else if (!ok || price <= 0)
+    else if (!reading.value)
+        priceError = reading.error;
+    else if (price <= 0)
         priceError = QStringLiteral("Geçerli bir fiyat girin");
     else if (price == m_elevator.monthlyMaintenanceFee)
         priceError = QStringLiteral("Yeni fiyat mevcut fiyatla aynı olamaz");
@@ -244,12 +249,12 @@ OwnedTask<void> ElevatorPriceUpdateDialog::handleSubmit()
     if (m_busy || m_confirmation || !validate())
         co_return;
     QPointer<ElevatorPriceUpdateDialog> self(this);
-    bool ok = false;
-    const double price = m_price->text().toDouble(&ok);
-    if (!ok) {
+    const std::optional<double> typed = TurkishNumber::parse(m_price->text(), kPriceRule);
+    if (!typed) {
         SnackBar::error(this, QStringLiteral("Geçersiz fiyat"));
         co_return;
     }
+    const double price = *typed;
     const double current = m_elevator.monthlyMaintenanceFee;
     const QString type = changeType();
     if (type == QLatin1String("increase") && !(price > current)) {

@@ -10,6 +10,7 @@
 #include "utils/date_formatter.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "utils/turkish_number.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -292,12 +293,13 @@ OwnedTask<void> MaintenanceMonthsDialog::saveChanges()
         co_return;
     std::optional<double> discounted;
     if (m_policy == QLatin1String("discount")) {
-        bool ok = false;
-        const double fee = m_feeText.trimmed().toDouble(&ok);
-        if (!ok || fee < 0) {
-            SnackBar::error(this, QStringLiteral("Geçerli bir indirimli ücret giriniz"));
+        const TurkishNumber::Reading reading = TurkishNumber::read(
+            m_feeText, QStringLiteral("İndirimli ücret"), {.maxDecimals = 2, .grouping = true, .negative = false});
+        if (!reading.value) {
+            SnackBar::error(this, reading.error.isEmpty() ? QStringLiteral("Geçerli bir indirimli ücret giriniz") : reading.error);
             co_return;
         }
+        const double fee = *reading.value;
         if (fee != 0)
             discounted = fee;
     }

@@ -27,6 +27,8 @@
 #include "screens/manager/building_pages.h"
 #include "screens/manager/edit_building_screen.h"
 #include "screens/manager/reassign_building_manager_screen.h"
+#include "screens/technicians/technician_form_screen.h"
+#include "screens/technicians/technicians_pages.h"
 #include "services/building_service.h"
 #include "services/cache/data_cache_service.h"
 #include "services/customer_service.h"
@@ -249,6 +251,52 @@ TEST(BuildingListScreen, ManagerListShowsActiveBuildingsWithFeesCountsAndThisMon
     for (const Building& b : screen->filteredBuildings())
         EXPECT_EQ(b.primaryTechnicianId, technician);
     EXPECT_EQ(w.b.calls("building-operations", "getActiveBuildings"), fetched);
+}
+
+// A technician deactivated through his form stays the technician of his
+// buildings until they are handed on: the open list follows at once and
+// names him on each of them, marked as deactivated, not as unassigned.
+TEST(BuildingListScreen, ADeactivatedTechnicianIsNamedOnHisBuildingsAsPassive)
+{
+    BuildingWorld w;
+    auto screen = w.list();
+    ASSERT_TRUE(waitUntil([&] { return BuildingWorld::settled(*screen) && !screen->buildings().isEmpty(); }, 20000));
+    const QString ahmet = w.b.server.sql("SELECT id::text FROM public.profiles WHERE name = 'Ahmet Kaya'").text(0, 0);
+    const qint64 his = w.count("SELECT count(*) FROM public.buildings WHERE status = 'active' AND primary_technician_id = '" +
+                               ahmet.toUtf8() + "'");
+    ASSERT_GT(his, 0);
+    DataTableView* table = screen->listView()->table();
+    const auto named = [&](const QString& name) {
+        DataTableModel* model = table->tableModel();
+        const int column = model->modelColumnOf("technician");
+        int n = 0;
+        for (int row = 0; row < model->rowCount(); ++row)
+            n += model->data(model->index(row, column), DataTableModel::cellRole).value<TableCell>().text == name;
+        return n;
+    };
+    ASSERT_EQ(named("Ahmet Kaya"), his);
+
+    TechnicianScreenDeps deps = technicianScreenDeps(w.b.registry);
+    deps.technicians = w.technicians.get();
+    ASSERT_TRUE(test::waitFor(w.technicians->loadTechnicians(true)));
+    const std::optional<Technician> shown = w.technicians->getTechnicianById(ahmet);
+    ASSERT_TRUE(shown);
+    TechnicianFormScreen form(deps, *shown, ScreenContext::page(&w.b.registry));
+    form.resize(420, 860);
+    form.show();
+    ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
+    test::shownChild<ToggleSwitch>(&form, QStringLiteral("activeSwitch"))->click();
+    test::waitFor(form.saveTechnician());
+    EXPECT_EQ(w.b.server.sql("SELECT is_active::text || '|' || status FROM public.profiles WHERE id = $1::uuid",
+                             {ahmet.toUtf8()}).text(0, 0),
+              "false|inactive");
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings WHERE status = 'active' AND primary_technician_id = '" +
+                      ahmet.toUtf8() + "'"),
+              his)
+        << "the database still gives them to him";
+    EXPECT_TRUE(waitUntil([&] { return named("Ahmet Kaya (Pasif)") == his; })) << "the list follows without a refresh";
+    ASSERT_TRUE(waitUntil([&] { return BuildingWorld::settled(*screen); }, 20000));
+    shot(screen.get(), "building_list_desktop_passive_technician.png");
 }
 
 TEST(BuildingListScreen, AReturnWithinHalfAnHourShowsTheCopyAndTheViewAsItWasLeft)

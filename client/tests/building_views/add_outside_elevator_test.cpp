@@ -86,7 +86,11 @@ TEST(AddOutsideElevatorScreen, TheFormChecksOnlyWhatItShowsAndSendsWhatTheRowsNe
           {"capacity", "Kapasite gereklidir"}, {"stops", "Durak sayısı gereklidir"},
           {"fee", "Aylık bakım ücreti gereklidir"}}},
         {"a lone point is no number", {{"serial", "S"}, {"capacity", "630"}, {"stops", "6"}, {"fee", "."}}, false,
-         {{"fee", "Geçerli bir sayı girin"}}},
+         {{"fee", "Aylık bakım ücreti sayı olarak okunamadı (örn. 1,6 veya 1.250,50)"}}},
+        {"the Turkish forms are read", {{"serial", "S"}, {"capacity", "1.000"}, {"stops", "6"}, {"fee", "1.250,50"}}, false,
+         {}},
+        {"a count has no fraction", {{"serial", "S"}, {"capacity", "630,5"}, {"stops", "6"}, {"fee", "500"}}, false,
+         {{"capacity", "Kapasite tam sayı olmalıdır (örn. 12 veya 1.250)"}}},
         {"blanks count as text", {{"serial", " "}, {"capacity", "630"}, {"stops", "6"}, {"fee", "500"}}, false, {}},
         {"new block fields only when asked", {{"serial", "S"}, {"capacity", "630"}, {"stops", "6"}, {"fee", "500"}}, true,
          {{"blockName", "Blok adı gereklidir"}, {"floors", "Kat sayısı gereklidir"}}},
@@ -100,11 +104,15 @@ TEST(AddOutsideElevatorScreen, TheFormChecksOnlyWhatItShowsAndSendsWhatTheRowsNe
         EXPECT_EQ(screen->validate(), c.messages);
     }
     screen->setNewBlock(false);
-    // Typing: integer fields take digits only, decimal fields one point.
+    // Typing: integer fields take digits only, decimal fields the Turkish or the plain form.
     QLineEdit* fee = screen->field("fee");
     fee->clear();
     QTest::keyClicks(fee, "12,5.5.");
-    EXPECT_EQ(fee->text(), "125.5");
+    EXPECT_EQ(fee->text(), "12,55");
+    fee->clear();
+    QTest::keyClicks(fee, "1.250,50");
+    EXPECT_EQ(fee->text(), "1.250,50");
+    EXPECT_DOUBLE_EQ(screen->elevatorData("A Blok").value("monthly_maintenance_fee").toDouble(), 1250.5);
     QLineEdit* capacity = screen->field("capacity");
     capacity->clear();
     QTest::keyClicks(capacity, "6a30");

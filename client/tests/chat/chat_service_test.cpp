@@ -174,3 +174,84 @@ TEST_F(ChatServiceTest, ConversationActionsReadTheirRepliesWithTheirDefaults)
     EXPECT_EQ(errorOf([&] { test::waitFor(service.createGroup("G", {colleague.id})); }),
               "Exception: Failed to create group");
 }
+
+// The client's table streams, counting each table stream's deliveries: once
+// one is counted, the service's own handling of it has run as well (its
+// connection comes after the count's).
+class CountedStreams : public IRealtimeTableStreams {
+public:
+    explicit CountedStreams(IRealtimeTableStreams& real) : m_real(real) {}
+    std::unique_ptr<TableStreamSubscription> openTableStream(const TableStreamQuery& query) override
+    {
+        std::unique_ptr<TableStreamSubscription> stream = m_real.openTableStream(query);
+        QObject::connect(stream.get(), &TableStreamSubscription::rowsChanged, stream.get(),
+                         [this, table = query.table](const QJsonArray&) { ++deliveries[table]; });
+        return stream;
+    }
+    QHash<QString, int> deliveries;
+
+private:
+    IRealtimeTableStreams& m_real;
+};
+
+// A one-to-one conversation the technician deleted stays out of his live
+// list: when another conversation changes, and on the next start, although
+// the table still holds it for the other member; until a newer message.
+TEST_F(ChatServiceTest, ADeletedConversationStaysOutOfTheLiveList)
+{
+    signIn(technician);
+    managerSays("Merhaba");
+    CountedStreams streams(client->realtime());
+    QObject screen;
+    QList<QStringList> lists;
+    const auto start = [&] {
+        ChatServiceOptions options;
+        options.connectivity = &connectivity;
+        options.lookupHost = QStringLiteral("localhost");
+        options.preferences = &preferences;
+        options.streams = &streams;
+        chat = std::make_unique<ChatService>(*client, edge, options);
+        chat->getConversationsStream().listen(&screen, [&](const QList<ChatConversation>& list) {
+            QStringList ids;
+            for (const ChatConversation& c : list)
+                ids.append(c.id);
+            lists.append(ids);
+        });
+    };
+    const auto delivered = [&] { return streams.deliveries.value(QStringLiteral("chat_conversations")); };
+    start();
+    ASSERT_TRUE(spinUntil([&] { return !lists.isEmpty() && lists.last().contains(conversation); }));
+
+    test::waitFor(chat->deleteConversation(conversation));
+    ASSERT_TRUE(spinUntil([&] { return !lists.last().contains(conversation); }));
+    EXPECT_EQ(sqlText("SELECT count(*) FROM public.chat_conversations WHERE id = '" + conversation.toUtf8() + "'"), "1")
+        << "the other member keeps it";
+
+    // another conversation changes: its row goes out on the stream beside the deleted one's
+    const TestUser colleague = createUser("manager");
+    const Session colleagueSession = server.signIn(colleague);
+    const QString other = act(colleagueSession, "createConversation", {{"otherUserId", technician.id}})
+                              .value("conversation").toObject().value("id").toString();
+    ASSERT_FALSE(other.isEmpty());
+    const qsizetype afterDelete = lists.size();
+    const int before = delivered();
+    ASSERT_TRUE(act(colleagueSession, "sendMessage", {{"conversationId", other}, {"content", "Selam"}})
+                    .value("success")
+                    .toBool());
+    ASSERT_TRUE(spinUntil([&] { return delivered() > before && lists.last().contains(other); }));
+    for (qsizetype i = afterDelete; i < lists.size(); ++i)
+        EXPECT_FALSE(lists[i].contains(conversation)) << "list " << i << " after the delete";
+
+    // the next start: the stream's first read holds the deleted conversation's row too
+    chat.reset();
+    lists.clear();
+    streams.deliveries.clear();
+    start();
+    ASSERT_TRUE(spinUntil([&] { return delivered() > 0 && !lists.isEmpty() && lists.last().contains(other); }));
+    for (const QStringList& list : lists)
+        EXPECT_FALSE(list.contains(conversation));
+
+    // a newer message from the other member brings it back, as it does to the full list
+    managerSays("Orada mısın?");
+    ASSERT_TRUE(spinUntil([&] { return lists.last().contains(conversation); }));
+}

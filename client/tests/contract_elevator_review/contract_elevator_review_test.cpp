@@ -127,6 +127,18 @@ struct Host : QWidget {
     }
 };
 
+// The review step of the manager's wizard, shown in the host.
+ContractReviewStep* managerReviewStep(StepWorld& w, Host& host)
+{
+    auto* step = new ContractReviewStep(&w.form, {.functions = &w.b.registry.get<EdgeFunctionService>(),
+                                                  .backend = &w.b.registry.get<BackendClient>(),
+                                                  .signatures = &reviewTestSigner},
+                                        &host);
+    host.layout()->addWidget(step);
+    host.show();
+    return step;
+}
+
 QStringList infoValues(QWidget* root, const QString& cardName)
 {
     QStringList out;
@@ -337,12 +349,7 @@ TEST(ContractReviewStep, ManagerChoosesTechnicianSignsAndApproves)
     w.form.setOriginalTechnicianId(w.idOfPhone(QStringLiteral("05331000011")));
 
     Host host({480, 1600});
-    auto* step = new ContractReviewStep(&w.form, {.functions = &w.b.registry.get<EdgeFunctionService>(),
-                                                  .backend = &w.b.registry.get<BackendClient>(),
-                                                  .signatures = &reviewTestSigner},
-                                        &host);
-    host.layout()->addWidget(step);
-    host.show();
+    ContractReviewStep* step = managerReviewStep(w, host);
     ASSERT_TRUE(waitUntil([&] { return !step->isRoleLoading(); }));
     EXPECT_EQ(step->currentRole(), std::optional<QString>(QStringLiteral("manager")));
 
@@ -421,6 +428,24 @@ TEST(ContractReviewStep, ManagerChoosesTechnicianSignsAndApproves)
     const QImage shot = picture::drawn(host);
     EXPECT_TRUE(picture::notBlank(shot));
     shot.save(shotPath("contract_review_step_manager_small.png"));
+}
+
+// A technician deactivated as his form does it (the flag) is offered for no new
+// contract: the profile's status follows the flag, and the chooser reads it.
+TEST(ContractReviewStep, ADeactivatedTechnicianIsNotOffered)
+{
+    StepWorld w(QStringLiteral("manager"));
+    fillBuilding(w.form, {"A Blok"}, {1});
+    const QString gone = w.idOfPhone(QStringLiteral("05331000012"));
+    w.b.server.sql("UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {gone.toUtf8()});
+    Host host({480, 1600});
+    ContractReviewStep* step = managerReviewStep(w, host);
+    ASSERT_TRUE(waitUntil([&] { return !step->isRoleLoading() && step->technicianChoice() && !step->isTechniciansLoading(); }));
+    ASSERT_FALSE(step->technicians().isEmpty());
+    EXPECT_EQ(step->technicians().size(),
+              w.count("SELECT count(*) FROM public.profiles WHERE role = 'technician' AND is_active"));
+    for (const Technician& t : step->technicians())
+        EXPECT_NE(t.id, gone);
 }
 
 TEST(ContractReviewStep, TechnicianSeesNoChooserAndTheBoxApprovesAtOnce)

@@ -107,6 +107,35 @@ TEST(ElevatorSpecsForm, InputRulesRefuseEditsBeyondTheLimits)
     }
 }
 
+TEST(ElevatorSpecsForm, TypedNumbersAreStoredAsTheyRead)
+{
+    // key by key, as the manager types them, in the Turkish and the plain form
+    struct Case {
+        const char* field;
+        QString typed;
+        double stored;
+    };
+    const QList<Case> cases{
+        {"speed", "1,6", 1.6},   {"speed", "1.6", 1.6},     {"speed", "0,75", 0.75},     {"speed", "2", 2},
+        {"fee", "1500", 1500},   {"fee", "1.500", 1500},    {"fee", "1.250,50", 1250.5}, {"fee", "1250.5", 1250.5},
+        {"fee", "450,5", 450.5},
+    };
+    for (const bool import : {false, true}) {
+        SpecsFormWorld w(false, import);
+        w.fillRequired();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " " + c.typed.toStdString() + (import ? " (import)" : ""));
+            w.type(c.field, c.typed);
+            EXPECT_EQ(w.line(c.field)->text(), c.typed) << "every key of the form is taken and kept";
+            ASSERT_TRUE(w.written);
+            EXPECT_DOUBLE_EQ(QLatin1String(c.field) == QLatin1String("speed") ? w.written->speed : w.written->monthlyFee,
+                             c.stored);
+            EXPECT_TRUE(w.form->validate());
+            EXPECT_TRUE(w.form->nextButton()->isEnabled());
+        }
+    }
+}
+
 TEST(ElevatorSpecsForm, FeesShowFreeNoteOrPricesWithVat)
 {
     SpecsFormWorld w;
@@ -185,7 +214,7 @@ TEST(ElevatorSpecsForm, ChecksShowTheirMessages)
         {false, "capacity", "", "Kapasite alanı boş bırakılamaz"},
         {false, "stops", "", "Durak sayısı alanı boş bırakılamaz"},
         {false, "speed", "", "Hız alanı boş bırakılamaz"},
-        {false, "speed", ".", "Hız alanı sayısal olmalıdır"},
+        {false, "speed", "1.", "Hız alanı sayısal olmalıdır"}, // a point the rest never followed
         {false, "rope", "", "Halat ölçüsü alanı boş bırakılamaz"},
         {false, "fee", "", "Aylık ücret alanı boş bırakılamaz"},
         {false, "brand", "9123", ""},

@@ -11,9 +11,18 @@
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_entry.h"
 #include "providers/contract_form_provider.h"
+#include "components/form_field.h"
+#include "platform/core/media_picker.h"
+#include "screens/contracts/contract_details_screen.h"
 #include "screens/contracts/contract_import_stepper_screen.h"
+#include "screens/contracts/contracts_list_screen.h"
+#include "screens/contracts/contracts_pages.h"
 #include "screens/contracts/new_contract/steps/building_info_step.h"
 #include "screens/contracts/new_contract/steps/customer_info_step.h"
+#include "screens/contracts/new_contract/steps/elevator_info_step.h"
+#include "screens/contracts/new_contract/steps/elevator_specs_form.h"
+#include "services/contract_service.h"
+#include "support/test_photos.h"
 #include "screens/contracts/customer_selection_import_screen.h"
 #include "screens/contracts/steps/contract_import_pdf_step.h"
 #include "screens/contracts/steps/contract_import_review_step.h"
@@ -24,9 +33,13 @@
 #include "widgets/contract_photo_upload_widget.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <atomic>
 
@@ -66,6 +79,8 @@ struct ImportScreensWorld : HomeWorld {
                     return new CustomerInfoStep(f, b.client);
                 if (name == "BuildingInfoStep")
                     return new BuildingInfoStep(f, b.client);
+                if (name == "ElevatorInfoStep")
+                    return new ElevatorInfoStep(f);
                 return nullptr;
             };
         auto screen = std::make_unique<ContractImportStepperScreen>(
@@ -96,6 +111,22 @@ struct ImportScreensWorld : HomeWorld {
         }
     }
 };
+
+// The image picker of the photo step: hands over the photos a test wrote.
+struct PhotoPicker : MediaPicker {
+    QList<PickedMedia> next;
+    QCoro::Task<std::optional<MediaSource>> chooseSource(QObject*) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<PickedMedia>> chooseImage(bool) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<PickedMedia>> chooseVideo(bool, int) override { co_return std::nullopt; }
+    QCoro::Task<QList<PickedMedia>> chooseImages() override { co_return next; }
+};
+
+void typeInto(ElevatorSpecsForm* form, const char* field, const QString& text)
+{
+    QLineEdit* line = form->field(QLatin1String(field))->lineEdit();
+    line->clear();
+    QTest::keyClicks(line, text);
+}
 
 Customer importCustomer(const QString& name, const QString& phone, const QString& code, const QString& identity)
 {
@@ -295,6 +326,29 @@ TEST(ContractImportStepper, ThePhotoStepRunsTheFirstPhaseAndTamamlaWaitsForTheSa
     EXPECT_EQ(w.text("SELECT c.contract_source || '/' || b.name || '/' || b.manager_id FROM public.contracts c "
                      "JOIN public.buildings b ON b.id = c.building_id ORDER BY c.created_at DESC LIMIT 1"),
               "import/Ekran Plaza/" + customer);
+    EXPECT_EQ(w.text("SELECT primary_technician_id::text FROM public.buildings WHERE name = 'Ekran Plaza'"),
+              form.assignedTechnicianId().value_or(QString()));
+    EXPECT_FALSE(save->assignmentFailure()) << "the chosen technician is the building's";
+    EXPECT_FALSE(save->findChild<QLabel*>("importPdfAssignmentText"));
+    // the contract's fee is its elevators' (two of 1500), and the technician's month counts it
+    EXPECT_EQ(w.text("SELECT c.monthly_maintenance_fee::float8::text FROM public.contracts c JOIN public.buildings b "
+                     "ON b.id = c.building_id WHERE b.name = 'Ekran Plaza'"),
+              "3000");
+    const QByteArray technician = form.assignedTechnicianId().value_or(QString()).toUtf8();
+    const QByteArray year = QByteArray::number(FirmTime::today().year());
+    const QByteArray month = QByteArray::number(FirmTime::today().month());
+    const backend::PgResult report = w.b.server.sql(
+        "SELECT r ->> 'import_contracts_count', (r ->> 'import_contracts_fee')::float8::text FROM "
+        "(SELECT internal.build_technician_report($1::uuid, $2::int, $3::int) AS r) x",
+        {technician, year, month});
+    const backend::PgResult imported = w.b.server.sql(
+        "SELECT count(*)::text, coalesce(sum(monthly_maintenance_fee), 0)::float8::text FROM public.contracts "
+        "WHERE contract_source = 'import' AND building_id IN (SELECT internal.technician_building_ids($1::uuid)) "
+        "AND created_at >= firm.month_start($2::int, $3::int) AND created_at < firm.month_end($2::int, $3::int)",
+        {technician, year, month});
+    EXPECT_EQ(report.text(0, 0), imported.text(0, 0));
+    EXPECT_EQ(report.text(0, 1), imported.text(0, 1));
+    EXPECT_GE(imported.text(0, 1).toDouble(), 3000) << "the paper contract's fee is in \"Yeni Bakım Ücret\"";
     QApplication::processEvents();
     screen->grab().save(shotPath("contract_import_stepper_done_desktop.png"));
 }
@@ -335,4 +389,138 @@ TEST(ContractImportStepper, TheSmallScreenFormAsksBeforeLeavingAndWarnsOffline)
     step.resize(420, std::max(step.sizeHint().height(), step.heightForWidth(420)));
     QApplication::processEvents();
     step.grab().save(shotPath("contract_import_review_small.png"));
+}
+
+// A paper contract entered as the manager types it: the speed "1,6" and the
+// fee "1500" key by key, two photos of its pages, a technician who was
+// deactivated not offered, and the chosen one deactivated by another manager
+// before the save. The database holds what was typed, the photos are the
+// contract's files and listed on its detail, and the refused assignment is
+// said on the last step.
+TEST(ContractImportStepper, APaperContractIsStoredAsTypedWithItsPhotosAndARefusedAssignmentIsSaid)
+{
+    ImportScreensWorld w;
+    PhotoPicker picker;
+    MediaPicker::setShared(&picker);
+    QTemporaryDir pages;
+    picker.next = {PickedMedia{test::writePhoto(pages.filePath("sayfa1.jpg")), false},
+                   PickedMedia{test::writePhoto(pages.filePath("sayfa2.jpg")), false}};
+    const QString customer = w.text("SELECT id::text FROM public.profiles WHERE role = 'buildingManager' AND is_active "
+                                    "AND coalesce(customer_code, '') <> '' ORDER BY name LIMIT 1");
+    // a technician deactivated as the technician form does it: the profile's status follows the flag
+    const QString gone = w.text("SELECT id::text FROM public.profiles WHERE role = 'technician' AND is_active "
+                                "ORDER BY name LIMIT 1");
+    w.b.server.sql("UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {gone.toUtf8()});
+    EXPECT_EQ(w.text("SELECT status FROM public.profiles WHERE id = '" + gone.toUtf8() + "'"), "inactive");
+
+    ContractFormProvider form;
+    form.setBuildingInfo("Kağıt Apartmanı", "Kıbrıs Şehitleri Cad. 5", "İZMİR", "Konak", BuildingType::apartment, 1,
+                         {"A Blok"}, {1});
+    w.routes.navigateToContractImportStepper(customer, w.managerId());
+    w.routes.updateStateForRoute(ManagerRoute::contractImport,
+                                 {{"currentStep", 1}, {"customerId", customer}, {"managerId", w.managerId()}});
+    auto screen = w.stepper(&form, customer, true, true);
+    ASSERT_EQ(screen->currentStep(), 1);
+    ElevatorSpecsForm* specs = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (specs = screen->findChild<ElevatorSpecsForm*>()) != nullptr; }));
+    typeInto(specs, "capacity", "630");
+    typeInto(specs, "speed", "1,6");
+    typeInto(specs, "stops", "8");
+    typeInto(specs, "rope", "8x19");
+    typeInto(specs, "fee", "1500");
+    EXPECT_EQ(specs->field("speed")->lineEdit()->text(), "1,6") << "the comma key is taken";
+    ASSERT_TRUE(specs->nextButton()->isEnabled());
+    QTest::mouseClick(specs->nextButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->currentStep() == 2 && screen->reviewStep(); }));
+
+    ContractImportReviewStep* review = screen->reviewStep();
+    ASSERT_TRUE(waitUntil([&] { return !review->isLoading(); }));
+    for (const Technician& t : review->technicians())
+        EXPECT_NE(t.id, gone) << "a deactivated technician is offered for nothing";
+    ASSERT_FALSE(review->technicians().isEmpty());
+    // the photos, picked as the photo card's button asks for them
+    QPushButton* pick = nullptr;
+    for (QPushButton* b : review->photoUpload()->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == QStringLiteral("Fotoğraf Seç"))
+            pick = b;
+    ASSERT_TRUE(pick);
+    pick->click();
+    ASSERT_TRUE(waitUntil([&] { return form.contractPhotos().size() == 2; }));
+    review->technicianChoice()->setCurrentIndex(0);
+    emit review->technicianChoice()->activated(0);
+    const QString chosen = form.assignedTechnicianId().value_or(QString());
+    ASSERT_FALSE(chosen.isEmpty());
+    // meanwhile another manager deactivates the chosen technician
+    w.b.server.sql("UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {chosen.toUtf8()});
+    // the contract list is open beside the import, read before it
+    ContractsListScreen contracts(contractsListDeps(w.b.registry), ScreenContext::page(&w.b.registry));
+    contracts.resize(412, 880);
+    contracts.show();
+    const auto listed = [&contracts] {
+        const QList<Contract> shown = contracts.filteredContracts();
+        return std::any_of(shown.begin(), shown.end(), [](const Contract& c) { return c.buildingName == "Kağıt Apartmanı"; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return !contracts.filteredContracts().isEmpty(); }));
+    EXPECT_FALSE(listed());
+
+    QTest::mouseClick(screen->mainButton(), Qt::LeftButton);
+    ContractImportPdfStep* save = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        save = screen->pdfStep();
+        return save && (save->state() == ContractImportPdfStep::State::completed ||
+                        save->state() == ContractImportPdfStep::State::error);
+    }, 30000));
+    ASSERT_EQ(save->state(), ContractImportPdfStep::State::completed) << save->errorText().value_or("").toStdString();
+    EXPECT_TRUE(waitUntil(listed)) << "the open list shows the imported contract without a refresh";
+
+    // what the database holds is what was typed
+    const QString contract = w.text("SELECT c.id::text FROM public.contracts c JOIN public.buildings b ON b.id = c.building_id "
+                                    "WHERE b.name = 'Kağıt Apartmanı'");
+    ASSERT_FALSE(contract.isEmpty());
+    EXPECT_EQ(w.text("SELECT monthly_maintenance_fee::float8::text FROM public.contracts WHERE id = '" + contract.toUtf8() + "'"),
+              "1500");
+    const QByteArray elevator = "SELECT %1 FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
+                                "WHERE b.name = 'Kağıt Apartmanı'";
+    EXPECT_EQ(w.text(QString::fromUtf8(elevator).arg("(e.technical_specifications ->> 'speed')::float8::text").toUtf8()),
+              "1.6");
+    EXPECT_EQ(w.text(QString::fromUtf8(elevator).arg("e.monthly_maintenance_fee::float8::text").toUtf8()), "1500");
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.contract_photos WHERE contract_id = '" + contract.toUtf8() + "'"), 2);
+    EXPECT_EQ(w.count("SELECT count(*) FROM storage.objects o JOIN public.contract_photos p ON p.storage_key = o.name "
+                      "WHERE o.bucket_id = 'contracts' AND p.contract_id = '" + contract.toUtf8() + "'"),
+              2)
+        << "each page is a file of the contract";
+    // the refused assignment: said on the step, the building left without a technician
+    ASSERT_TRUE(save->assignmentFailure());
+    QLabel* said = save->findChild<QLabel*>("importPdfAssignmentText");
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(said->isVisible());
+    EXPECT_EQ(said->text(), "Teknisyen yapıya atanamadı: Teknisyen pasif durumda; yapıya atanamaz. Yapının teknisyenini "
+                            "yapı detayından atayabilirsiniz.");
+    EXPECT_EQ(w.text("SELECT coalesce(primary_technician_id::text, 'yok') FROM public.buildings WHERE name = 'Kağıt Apartmanı'"),
+              "yok");
+    QApplication::processEvents();
+    screen->grab().save(shotPath("contract_import_done_refused_assignment_desktop.png"));
+    MediaPicker::setShared(nullptr);
+
+    // the contract's detail lists its pages; a tap opens one
+    const Contract stored = test::waitFor(w.b.registry.get<ContractService>().getContract(contract));
+    w.routes.navigateToContractDetail(stored);
+    auto detail = std::make_unique<ContractDetailsScreen>(
+        stored, ContractDetailsDeps{}, ScreenContext::desktopScreen(&w.routes, ManagerRoute::reports, &w.b.registry));
+    detail->resize(1400, 1000);
+    detail->show();
+    ASSERT_TRUE(waitUntil([&] { return detail->isSettled(); }, 30000));
+    QWidget* photos = detail->findChild<QWidget*>("contractPhotosCard");
+    ASSERT_TRUE(photos);
+    QWidget* first = photos->findChild<QWidget*>("contractPhoto_1");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(photos->findChild<QWidget*>("contractPhoto_2"));
+    detail->scrollArea()->ensureWidgetVisible(photos);
+    QApplication::processEvents();
+    detail->grab().save(shotPath("contract_details_imported_photos_desktop.png"));
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(10, 10));
+    QDialog* preview = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (preview = detail->findChild<QDialog*>("contractPhotoPreview")) != nullptr; }));
+    EXPECT_EQ(preview->findChild<QLabel*>("contractPhotoCaption")->text(), "Fotoğraf 1/2");
+    preview->accept();
 }

@@ -252,12 +252,26 @@ TEST_F(ContractFormTest, FieldValuesFollowTheFormsRules)
     EXPECT_EQ(sv["asansor-id-alan-1"], "ASN-001");
     EXPECT_EQ(sv["asansor-cins-alan-1"], "Yuk");
     EXPECT_EQ(sv["asansor-cins-alan-2"], "Yuruyen Platform");
-    EXPECT_EQ(sv["asansor-cins-alan-3"], "service");
+    EXPECT_EQ(sv["asansor-cins-alan-3"], "Servis");
     EXPECT_EQ(sv["asansor-kapasite-alan-1"], "330");
     EXPECT_EQ(sv["asansor-hiz-alan-3"], "1.6");
     EXPECT_EQ(sv["asansor-ucret-alan-15"], "75.0");
     EXPECT_EQ(sv["asansor-marka-alan-2"], "Sahin");
     EXPECT_FALSE(sv.contains("asansor-id-alan-16"));
+
+    // every type code the wizard stores prints in the annex's Turkish, in the form's letters
+    ContractFormInput coded = twentyElevators();
+    const struct {
+        const char* code;
+        const char* printed;
+    } types[] = {{"residential", "Konut"}, {"hospital", "Hastane"}, {"dumbwaiter", "Yemek"}, {"panoramic", "Panoramik"},
+                 {"other", "Diger"},       {"passenger", "Insan"},  {"Engelli", "Engelli"}};
+    for (int i = 0; i < int(std::size(types)); ++i)
+        (*coded.elevatorSpecs)[i]["type"] = QString::fromLatin1(types[i].code);
+    const QHash<QString, QString> printed = ContractFormPdf::fieldValues(coded, today);
+    for (int i = 0; i < int(std::size(types)); ++i)
+        EXPECT_EQ(printed[QStringLiteral("asansor-cins-alan-%1").arg(i + 1)], QString::fromLatin1(types[i].printed))
+            << types[i].code;
 }
 
 TEST_F(ContractFormTest, TwentyElevatorsContinueOnASecondSlotPageWithTurkishTextIntact)

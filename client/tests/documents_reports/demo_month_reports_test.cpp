@@ -80,7 +80,8 @@ TEST(DemoMonthReports, AMonthOfDemoWorkReadsBackFromTheWorkbookAndThePdf)
         const QString row = QString::number(i + 2);
         EXPECT_EQ(summary.text("B" + row), reports[i].technicianName);
         EXPECT_EQ(summary.text("L" + row), reports[i].periodicMaintenanceStatus());
-        EXPECT_EQ(summary.text("F" + row), ReportHelpers::money(reports[i].currentMonthlyFee()));
+        ASSERT_TRUE(summary.at("F" + row) && summary.at("F" + row)->number) << "money is a number of the sheet";
+        EXPECT_EQ(ReportHelpers::money(summary.at("F" + row)->value), ReportHelpers::money(reports[i].currentMonthlyFee()));
         EXPECT_EQ(summary.text("T" + row), QString::number(reports[i].totalBuildings()));
     }
 

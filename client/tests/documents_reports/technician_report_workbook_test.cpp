@@ -28,6 +28,17 @@ public:
     }
 };
 
+// A money cell: a number (a sheet sums it) shown in the lira's format.
+void expectLira(const xlsx::Workbook& book, const QString& sheet, const char* ref, double value)
+{
+    SCOPED_TRACE(sheet.toStdString() + " " + ref);
+    const std::optional<xlsx::Cell> cell = book.sheet(sheet).at(QString::fromLatin1(ref));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->number);
+    EXPECT_DOUBLE_EQ(cell->value, value);
+    EXPECT_EQ(book.style(sheet, QString::fromLatin1(ref)).numberFormat, QStringLiteral("\"₺\"#,##0.00"));
+}
+
 xlsx::Workbook readBack(const QByteArray& bytes)
 {
     static QTemporaryDir dir;
@@ -114,18 +125,22 @@ TEST(TechnicianReportWorkbook, MonthlyWorkbookHoldsSummaryAndEveryFilledDetailSh
         const char* ref;
         const char* text;
         bool number;
-    } cells[] = {{"A2", "1", true},          {"B2", "Oya Teknisyen", false}, {"C2", "2", true},
-                 {"E2", "₺1250.63", false},  {"F2", "₺12500.00", false},     {"K2", "₺300.00", false},
-                 {"L2", "3/4", false},       {"M2", "5", true},              {"P2", "2", true},
-                 {"R2", "6", true},          {"S2", "₺420.50", false},       {"T2", "7", true},
-                 {"U2", "20", true},         {"V2", "₺10000.00", false},     {"A3", "2", true},
-                 {"L3", "0/0", false},       {"S3", "₺0.00", false}};
+    } cells[] = {{"A2", "1", true},    {"B2", "Oya Teknisyen", false}, {"C2", "2", true}, {"L2", "3/4", false},
+                 {"M2", "5", true},    {"P2", "2", true},              {"R2", "6", true}, {"T2", "7", true},
+                 {"U2", "20", true},   {"A3", "2", true},              {"L3", "0/0", false}};
     for (const auto& c : cells) {
         SCOPED_TRACE(c.ref);
         ASSERT_TRUE(s.at(c.ref));
         EXPECT_EQ(s.text(c.ref), QString::fromUtf8(c.text));
         EXPECT_EQ(s.at(c.ref)->number, c.number);
     }
+    // money is written as numbers in the lira's format, to the kuruş the documents print
+    const struct {
+        const char* ref;
+        double value;
+    } liras[] = {{"E2", 1250.63}, {"F2", 12500}, {"K2", 300}, {"S2", 420.5}, {"V2", 10000}, {"S3", 0}};
+    for (const auto& m : liras)
+        expectLira(book, "Özet", m.ref, m.value);
     EXPECT_EQ(s.rowCount(), 3);
 
     // framed header and zebra rows
@@ -174,17 +189,16 @@ TEST(TechnicianReportWorkbook, MonthlyWorkbookHoldsSummaryAndEveryFilledDetailSh
     EXPECT_EQ(c.text("D2"), "Yenileme");
     EXPECT_EQ(c.text("E2"), "02.11.2026") << "the firm's day of a UTC stamp";
     EXPECT_EQ(c.text("G2"), "30.11.2027");
-    EXPECT_EQ(c.text("H2"), "₺1500.00");
+    expectLira(book, "Sözleşmeler", "H2", 1500);
     EXPECT_EQ(c.text("D3"), "İmport (Yönetici)");
-    EXPECT_EQ(c.text("H3"), "₺800.50");
+    expectLira(book, "Sözleşmeler", "H3", 800.5);
     EXPECT_EQ(c.text("D4"), "Yeni");
-    EXPECT_EQ(c.text("H4"), "₺0.00");
+    expectLira(book, "Sözleşmeler", "H4", 0);
 
     const xlsx::Sheet& o = book.sheet("Sezon Dışı Asansörler");
-    EXPECT_TRUE(o.at("F2")->number) << "monthly fee columns are numbers here";
-    EXPECT_EQ(o.text("F2"), "600");
+    expectLira(book, "Sezon Dışı Asansörler", "F2", 600);
     EXPECT_EQ(o.text("G2"), "İndirimli");
-    EXPECT_EQ(o.text("H2"), "300");
+    expectLira(book, "Sezon Dışı Asansörler", "H2", 300);
 }
 
 TEST(TechnicianReportWorkbook, MonthlyEdgeCases)
@@ -248,17 +262,17 @@ TEST(TechnicianReportWorkbook, YearlyWorkbookSumsEachTechnicianAndListsOffSeason
     const xlsx::Sheet& s = book.sheet("Özet");
     EXPECT_EQ(s.text("A2"), "Oya");
     EXPECT_EQ(s.text("B2"), "3");
-    EXPECT_EQ(s.text("D2"), "₺150.00");
-    EXPECT_EQ(s.text("E2"), "₺2500.50");
+    expectLira(book, "Özet", "D2", 150);
+    expectLira(book, "Özet", "E2", 2500.5);
     EXPECT_EQ(s.text("K2"), "3/4 (%75)");
     EXPECT_EQ(s.text("L2"), "4") << "labels of the latest month, June";
     EXPECT_EQ(s.text("Q2"), "2");
-    EXPECT_EQ(s.text("R2"), "₺75.25");
+    expectLira(book, "Özet", "R2", 75.25);
     EXPECT_EQ(s.text("S2"), "4");
-    EXPECT_EQ(s.text("U2"), "₺800.00");
+    expectLira(book, "Özet", "U2", 800);
     EXPECT_EQ(s.text("A3"), longName);
     EXPECT_EQ(s.text("K3"), "0/0 (0%)");
-    EXPECT_EQ(s.text("E3"), "₺0.00");
+    expectLira(book, "Özet", "E3", 0);
     EXPECT_EQ(s.text("S3"), "0");
     EXPECT_TRUE(book.style("Özet", "A1").bold);
     EXPECT_EQ(book.style("Özet", "A1").background, "DDDDDD");
@@ -272,7 +286,7 @@ TEST(TechnicianReportWorkbook, YearlyWorkbookSumsEachTechnicianAndListsOffSeason
     EXPECT_FALSE(oya.at("A4"));
     EXPECT_EQ(oya.text("A5"), "TOPLAM");
     EXPECT_EQ(oya.text("B5"), "3");
-    EXPECT_EQ(oya.text("E5"), "₺2500.50");
+    expectLira(book, "Oya", "E5", 2500.5);
     EXPECT_EQ(oya.text("K5"), "");
     EXPECT_EQ(oya.text("K2"), "2/3");
     EXPECT_EQ(book.style("Oya", "B5").background, "EEEEEE");
@@ -280,13 +294,13 @@ TEST(TechnicianReportWorkbook, YearlyWorkbookSumsEachTechnicianAndListsOffSeason
 
     const xlsx::Sheet& empty = book.sheet(shortened);
     EXPECT_EQ(empty.text("A3"), "TOPLAM") << "header, one empty row, totals";
-    EXPECT_EQ(empty.text("D3"), "₺0.00");
+    expectLira(book, shortened, "D3", 0);
 
     const xlsx::Sheet& off = book.sheet("Sezon Dışı Asansörler");
     EXPECT_EQ(off.text("B2"), "Ocak");
     EXPECT_EQ(off.text("D2"), "Ocak Yapısı");
     EXPECT_EQ(off.text("C2"), twin);
-    EXPECT_EQ(off.text("I2"), "₺5.50");
+    expectLira(book, "Sezon Dışı Asansörler", "I2", 5.5);
     EXPECT_EQ(off.text("B3"), "Mart");
     EXPECT_EQ(off.text("H3"), "Ücretsiz");
     EXPECT_EQ(off.text("E3"), "-");

@@ -39,6 +39,7 @@ QList<CellStyle> readStyles(const QByteArray& xml)
     QList<Font> fonts;
     QList<QString> fills;
     QList<Border> borders;
+    QHash<int, QString> numberFormats; // the workbook's own, by id
     QList<CellStyle> styles;
     QXmlStreamReader x(xml);
     QString section;
@@ -49,6 +50,8 @@ QList<CellStyle> readStyles(const QByteArray& xml)
             const auto n = x.name();
             if (n == u"fonts" || n == u"fills" || n == u"borders" || n == u"cellXfs" || n == u"cellStyleXfs")
                 section = n.toString();
+            else if (n == u"numFmt")
+                numberFormats.insert(x.attributes().value("numFmtId").toInt(), x.attributes().value("formatCode").toString());
             else if (section == "fonts" && n == u"font")
                 fonts.append(Font{});
             else if (section == "fonts" && n == u"b")
@@ -73,6 +76,7 @@ QList<CellStyle> readStyles(const QByteArray& xml)
                 const int font = x.attributes().value("fontId").toInt();
                 const int fill = x.attributes().value("fillId").toInt();
                 const int border = x.attributes().value("borderId").toInt();
+                s.numberFormat = numberFormats.value(x.attributes().value("numFmtId").toInt());
                 if (font < fonts.size()) {
                     s.bold = fonts[font].bold;
                     s.size = fonts[font].size;

@@ -23,6 +23,7 @@ struct CellStyle {
     QString borderColour; // "CCCCCC", empty when none or automatic
     QString horizontal;   // "left", "center", empty
     QString vertical;
+    QString numberFormat; // a custom number format's code ("\"₺\"#,##0.00"), empty for a built-in one
 };
 
 struct Cell {

@@ -327,8 +327,8 @@ TEST(ElevatorDetail, MonthsDialogWritesOnlyItsOwnValues)
     ASSERT_TRUE(dialog->feeField());
     dialog->feeField()->setText("-5");
     dialog->save();
-    EXPECT_EQ(snackText(dialog), "Geçerli bir indirimli ücret giriniz");
-    dialog->feeField()->setText("250");
+    EXPECT_EQ(snackText(dialog), "İndirimli ücret negatif olamaz");
+    dialog->feeField()->setText("250,00");
     EXPECT_EQ(dialog->subtitle(), stale.name); // in the brand band, under the title
     shot(dialog, "elevator_detail_months_dialog.png");
     dialog->save();
@@ -382,7 +382,8 @@ TEST(ElevatorDetail, PriceDialogChecksConfirmsAndWrites)
     const struct {
         const char* typed;
         const char* kept;
-    } inputs[] = {{"abc", ""}, {"850.999", "850.99"}, {".5", ""}, {"12a", "12"}};
+    } inputs[] = {{"abc", ""},          {"850,999", "850,99"}, {"850.99", "850.99"}, {"1.250,50", "1.250,50"},
+                  {"850.999", "850.999"}, {".5", ""},            {"12a", "12"}};
     for (const auto& c : inputs)
         EXPECT_EQ(ElevatorPriceUpdateDialog::allowedPrice(c.typed), QString(c.kept)) << c.typed;
 
@@ -398,7 +399,7 @@ TEST(ElevatorDetail, PriceDialogChecksConfirmsAndWrites)
     EXPECT_EQ(dialog->priceError(), "Yeni fiyat mevcut fiyatla aynı olamaz");
     EXPECT_EQ(dialog->reasonError(), "Değişiklik nedeni en az 10 karakter olmalıdır");
     dialog->priceField()->clear();
-    QTest::keyClicks(dialog->priceField(), "850");
+    QTest::keyClicks(dialog->priceField(), "850,00"); // the decimal comma, as typed
     EXPECT_EQ(dialog->vatText(), "KDV Dahil Fiyat (%20): 1020.00 TL");
     EXPECT_EQ(dialog->changeType(), "decrease");
     dialog->reasonField()->setPlainText("Müşteri talebi indirim");
@@ -451,7 +452,9 @@ TEST(ElevatorDetail, EditFormWritesOnlyTheChangedData)
         const char* typed;
         const char* message;
     } invalid[] = {{"capacity", "0", "Geçerli bir kapasite girin"},
-                   {"speed", "1,5", "Geçerli bir hız girin"},
+                   {"capacity", "6,5", "Kapasite tam sayı olmalıdır (örn. 12 veya 1.250)"},
+                   {"speed", "1,5,2", "Hız sayı olarak okunamadı (örn. 1,6 veya 1.6)"},
+                   {"speed", "0", "Geçerli bir hız girin"},
                    {"brand", "  ", "Marka zorunludur"},
                    {"numberOfStops", "", "Durak sayısı zorunludur"}};
     for (const auto& c : invalid) {
@@ -467,7 +470,8 @@ TEST(ElevatorDetail, EditFormWritesOnlyTheChangedData)
     }
     form->field("brand")->lineEdit()->clear();
     QTest::keyClicks(form->field("brand")->lineEdit(), "Otis");
-    form->field("speed")->setText("0.8");
+    form->field("speed")->lineEdit()->clear();
+    QTest::keyClicks(form->field("speed")->lineEdit(), "1,6"); // the decimal comma, as typed
     EXPECT_EQ(save->label(), "Değişiklikleri Kaydet");
     auto* gear = test::shownChild<ChoiceChips>(form.get(), "hasGear");
     ASSERT_TRUE(gear);
@@ -479,6 +483,9 @@ TEST(ElevatorDetail, EditFormWritesOnlyTheChangedData)
                      "' ' || coalesce(technical_specifications ->> 'hasGear', 'yok') FROM public.elevators WHERE id = $1",
                      {id.toUtf8()}),
               "Otis 2468 false yok");
+    EXPECT_EQ(w.text("SELECT (technical_specifications ->> 'speed')::float8::text FROM public.elevators WHERE id = $1",
+                     {id.toUtf8()}),
+              "1.6");
 }
 
 // Saved from the detail's form: the saved elevator's detail takes the place of

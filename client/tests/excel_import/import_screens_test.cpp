@@ -8,9 +8,13 @@
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
+#include "providers/technician_provider.h"
 #include "screens/import/excel_bulk_import_screen.h"
 #include "screens/import/excel_multi_import_screen.h"
 #include "screens/import/system_tools_modules_screen.h"
+#include "screens/manager/active_buildings_screen.h"
+#include "screens/manager/building_pages.h"
+#include "services/interfaces/i_user_service.h"
 #include "utils/city_data_helper.h"
 #include "widgets/app_bars.h"
 
@@ -153,6 +157,20 @@ TEST(ExcelBulkImportScreen, PreviewImportAndResultOnTheDesktop)
     screenShot(s.get(), "excel_bulk_import_desktop_table.png");
     button(s.get(), "importSummaryToggle")->click();
 
+    // the building list is open beside the import, read before it
+    TechnicianProvider technicians(w.b.registry.get<IUserService>());
+    BuildingListDeps listDeps = buildingListDeps(w.b.registry);
+    listDeps.technicians = &technicians;
+    ActiveBuildingsScreen list(listDeps, false, ScreenContext::page(&w.b.registry));
+    list.resize(412, 880);
+    list.show();
+    const auto listed = [&list] {
+        const QList<Building> rows = list.filteredBuildings();
+        return std::count_if(rows.begin(), rows.end(), [](const Building& b) { return b.name.startsWith("Deneme Apartmanı"); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return !list.isLoading() && !list.filteredBuildings().isEmpty(); }));
+    EXPECT_EQ(listed(), 0);
+
     const qint64 before = w.count("SELECT count(*) FROM public.buildings");
     button(s.get(), "importStartButton")->click();
     EXPECT_TRUE(s->isImporting());
@@ -166,6 +184,7 @@ TEST(ExcelBulkImportScreen, PreviewImportAndResultOnTheDesktop)
     EXPECT_FALSE(s->importResult().has_value());
     EXPECT_TRUE(button(s.get(), "importChooseButton"));
     EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings") - before, 3);
+    EXPECT_TRUE(waitUntil([&] { return listed() == 3; })) << "the open list shows what was imported, unrefreshed";
     EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings b JOIN public.profiles p ON p.id = b.manager_id "
                       "WHERE b.name = 'Deneme Apartmanı 2' AND p.phone = '05421000022'"),
               1);
@@ -242,7 +261,8 @@ TEST(ExcelBulkImportScreen, CriticalFindingsFailuresAndACancelledChoice)
     QFile(w.picker.path.value()).open(QIODevice::WriteOnly);
     button(s.get(), "importChangeButton")->click();
     ASSERT_TRUE(waitUntil([&] { return s->errorMessage().has_value() && !s->isLoading(); }));
-    EXPECT_TRUE(s->errorMessage()->startsWith("Preview oluşturma hatası: Exception: Eski Excel formatı (.XLS)"));
+    EXPECT_TRUE(s->errorMessage()->startsWith("Önizleme oluşturma hatası: Eski Excel formatı (.XLS)"))
+        << s->errorMessage()->toStdString();
     screenShot(s.get(), "excel_bulk_import_desktop_error.png");
     button(s.get(), "importErrorClose")->click();
     EXPECT_FALSE(s->errorMessage().has_value());

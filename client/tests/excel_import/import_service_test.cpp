@@ -74,8 +74,11 @@ TEST(ImportPreview, FieldVerdictsAndGroupedFindings)
     EXPECT_EQ(p.skippedRows, 1);
     EXPECT_EQ(p.skipped, QStringList{"Satır 4: Çoklu asansör (2 adet)"});
     EXPECT_TRUE(p.errors.contains("Satır 4: Deneme Apartmanı 3 - Çoklu asansör desteklenmiyor (2 adet)"));
-    EXPECT_TRUE(p.errors.contains("Bilinmeyen teknisyen: ahmet kaya (Deneme Apartmanı 2)"));
-    EXPECT_TRUE(p.errors.contains("Deneme Apartmanı 2: Sözleşme tarihi parse hatası: Exception: Geçersiz ay: 13"));
+    // a name the table holds in capitals says so, and how it is written there
+    EXPECT_TRUE(p.errors.contains(
+        "Bilinmeyen teknisyen: ahmet kaya (Deneme Apartmanı 2) - teknisyen adları büyük harfle yazılır: AHMET KAYA"))
+        << p.errors.join(" | ").toStdString();
+    EXPECT_TRUE(p.errors.contains("Deneme Apartmanı 2: Sözleşme tarihi okunamadı: Geçersiz ay: 13"));
     EXPECT_TRUE(p.customerInfoMap.contains("05421000021")); // looked up although its row is skipped
     EXPECT_GE(p.customerInfoMap.value("05421000021").buildingCount, 1);
 
@@ -91,8 +94,9 @@ TEST(ImportPreview, FieldVerdictsAndGroupedFindings)
     EXPECT_EQ(verdict("telefon").status, FieldValidationStatus::valid);
     EXPECT_EQ(first.fieldValidations.size(), 17);
     EXPECT_EQ(p.previewData[1].validation("sozlesmeBaslangic")->message.value_or(""),
-              "Geçersiz tarih formatı: Exception: Geçersiz ay: 13");
-    EXPECT_TRUE(p.critical.contains("Satır 3: Bilinmeyen teknisyen: ahmet kaya"));
+              "Geçersiz tarih formatı: Geçersiz ay: 13");
+    EXPECT_TRUE(p.critical.contains("Satır 3: Bilinmeyen teknisyen: ahmet kaya - teknisyen adları büyük harfle yazılır: "
+                                    "AHMET KAYA"));
 
     ASSERT_EQ(p.customerSummaries.size(), 2);
     EXPECT_EQ(p.customerSummaries[0].buildingCount, 2);
@@ -162,6 +166,15 @@ TEST(ImportExecution, CleanWorkbookCreatesEverythingInBatchesWithProgress)
     EXPECT_EQ(w.reports.last().currentStep, "🎉 Import tamamlandı! 25 müşteri, 26 yapı, 26 asansör oluşturuldu (26/26)");
     EXPECT_EQ(w.reports.last().stepNumber, 8);
     EXPECT_EQ(w.reports.size(), 4 + 2 * (1 + 1) + 26 + 1);
+    // the bar is the share of the rows that are in: nothing before the first batch, row 13 of 26 at one half
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(w.reports[i].progress, 0.0) << i;
+    for (const ImportProgress& report : w.reports)
+        if (report.totalRecords > 0) {
+            EXPECT_DOUBLE_EQ(report.progress, double(report.recordsProcessed) / report.totalRecords)
+                << report.currentStep.toStdString();
+        }
+    EXPECT_DOUBLE_EQ(w.reports.last().progress, 1.0);
 
     // what the database holds for one row
     const auto row = w.b.server.sql(
@@ -212,13 +225,14 @@ TEST(ImportExecution, AWorkbookWithFindingsOrNoRowsIsNeverSent)
     rows[1]["PERSONEL"] = Cell::text("Kimse");
     const ImportResult r = w.run(w.workbook("bad.xlsx", rows));
     EXPECT_FALSE(r.success);
-    EXPECT_EQ(r.errors, QStringList{"Exception: Doğrulama hataları: Bilinmeyen teknisyen: Kimse (Deneme Apartmanı 2)"});
+    EXPECT_EQ(r.errors, QStringList{"Doğrulama hataları: Bilinmeyen teknisyen: Kimse (Deneme Apartmanı 2) - PERSONEL "
+                                    "sütununa teknisyenin sistemdeki adı büyük harfle yazılır"});
     EXPECT_EQ(r.processedRecords, 0);
 
     Row blank;
     blank["ADRES"] = Cell::text(" ");
     const ImportResult empty = w.run(w.workbook("empty.xlsx", {blank}));
-    EXPECT_EQ(empty.errors, QStringList{"Exception: İmport edilecek veri bulunamadı"});
+    EXPECT_EQ(empty.errors, QStringList{"İmport edilecek veri bulunamadı"});
     EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings"), before);
 }
 
@@ -226,7 +240,7 @@ TEST(ImportExecution, AFailingFunctionFailsEachBatchWithoutStoppingTheRun)
 {
     ImportWorld w;
     for (const auto& [status, expected] : QList<std::pair<int, QString>>{
-             {201, "Exception: Edge Function error: HTTP 201"}, {200, "Exception: Import failed: Bilinmeyen hata"}}) {
+             {201, "Sunucu hatası: HTTP 201"}, {200, "Import başarısız: Bilinmeyen hata"}}) {
         w.b.server.faults().failAction("bulk-import-operations", "importExcelData", "Bakımda", status);
         const ImportResult r = w.run(w.workbook("f.xlsx", cleanRows(26, 100)));
         EXPECT_FALSE(r.success);
@@ -348,7 +362,7 @@ TEST(MultiImport, BuildingsOfOneNameKeepTheirOwnRowsCustomerAndPrice)
     EXPECT_EQ(r.createdBlocks, 3);
     EXPECT_EQ(w.reports.size(), 5);
     EXPECT_EQ(w.reports.last().currentStep, "Sonuçlar işleniyor...");
-    EXPECT_DOUBLE_EQ(w.reports.last().progress, 0.9);
+    EXPECT_DOUBLE_EQ(w.reports.last().progress, 1.0) << "every row is in";
 
     const auto rows = w.b.server.sql(
         "SELECT p.name, c.monthly_maintenance_fee::text, count(e.id) FROM public.buildings b "
@@ -366,6 +380,6 @@ TEST(MultiImport, BuildingsOfOneNameKeepTheirOwnRowsCustomerAndPrice)
     w.b.server.faults().failAction("bulk-import-operations", "importMultiExcelData", "Servis kapalı", 200);
     Row third = cleanRow(3, "MEHMET ÇELİK");
     const ImportResult failed = w.runMulti(w.workbook("down.xlsx", {third}));
-    EXPECT_EQ(failed.errors, QStringList{"Exception: Import failed: Servis kapalı"});
+    EXPECT_EQ(failed.errors, QStringList{"Import başarısız: Servis kapalı"});
     w.b.server.faults().clearAll();
 }

@@ -7,6 +7,7 @@
 #include "components/common_header.h"
 #include "components/icon_widgets.h"
 #include "components/pull_to_refresh.h"
+#include "functions/function_registry.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "screens/home/technician_home_screen.h"
@@ -24,6 +25,8 @@
 #include "utils/firm_time.h"
 #include "widgets/app_navigation_drawer.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 
@@ -89,6 +92,15 @@ struct TechnicianWorld : HomeWorld {
                          {technicianId.toUtf8(), QByteArray(reportData)});
     }
     int buildingCalls() const { return b.calls("building-operations", "getTechnicianBuildingStatistics"); }
+    // The action answers this reply, in a form a hosted backend may give and the local one never does.
+    void answerWith(const QString& function, const QString& action, const QJsonObject& reply)
+    {
+        backend::EdgeFunction changed = *backend::FunctionRegistry::standard()->find(function);
+        backend::Action next = *changed.find(action);
+        next.handler = [reply](backend::FunctionCall&) { return reply; };
+        changed.action(action, next);
+        b.server.server().registerFunction(changed);
+    }
 
     PageNavigator navigator;
     // The home on a phone once its month's figures are read; null when they never are.
@@ -138,6 +150,37 @@ TEST(TechnicianHome, TheMonthsCompletedFiguresComeFromTheReportOrFromCountingThe
         EXPECT_GT(data.duePeriodic, 0) << "the demo technician has elevators due this month";
         EXPECT_GT(data.activeBuildingCount, 0);
         EXPECT_TRUE(log.contains(QStringLiteral("Final statistics: Buildings: %1,").arg(data.activeBuildingCount)));
+    }
+}
+
+// A building count in a form the home cannot read (a hosted backend's text,
+// a fraction) defaults that figure alone: the month's periodic figures and
+// the maintenance count stay what they are with a good count.
+TEST(TechnicianHome, AMalformedBuildingCountDefaultsOnlyTheBuildingFigure)
+{
+    TechnicianWorld w;
+    w.setReport(R"({"completed_maintenances": "3"})");
+    TechnicianHomeData good(w.deps().sources);
+    test::waitFor(good.loadStatistics());
+    const qint64 buildings = w.count(
+        "SELECT count(*) FROM public.buildings b WHERE b.is_active AND b.status = 'active' AND b.id IN "
+        "(SELECT tb.id FROM public.buildings tb WHERE tb.id::text IN (SELECT unnest(building_ids) FROM public.profiles "
+        "WHERE id = '" + w.technicianId.toUtf8() + "') OR tb.primary_technician_id = '" + w.technicianId.toUtf8() + "')");
+    ASSERT_GT(buildings, 0);
+    EXPECT_EQ(good.activeBuildingCount, buildings);
+    EXPECT_EQ(good.completedPeriodic, 3);
+    ASSERT_GT(good.duePeriodic, 0);
+    for (const QJsonValue& malformed : {QJsonValue(QStringLiteral("7")), QJsonValue(7.5), QJsonValue(QJsonArray{7})}) {
+        SCOPED_TRACE(QJsonDocument(QJsonArray{malformed}).toJson(QJsonDocument::Compact).toStdString());
+        w.answerWith("building-operations", "getTechnicianBuildingStatistics",
+                     {{"success", true}, {"buildingsCount", malformed}});
+        TechnicianHomeData data(w.deps().sources);
+        test::waitFor(data.loadStatistics());
+        EXPECT_EQ(data.activeBuildingCount, 0);
+        EXPECT_EQ(data.completedPeriodic, good.completedPeriodic);
+        EXPECT_EQ(data.duePeriodic, good.duePeriodic);
+        EXPECT_EQ(data.maintenanceCount, good.maintenanceCount);
+        EXPECT_TRUE(data.statisticsTime);
     }
 }
 

@@ -171,6 +171,7 @@ TEST(ApprovalRules, CostsFollowTheTypedTextsAndAFreeRepairCostsNothing)
     EXPECT_FALSE(AR::optionalAmountOf("").has_value());
     EXPECT_FALSE(AR::optionalAmountOf("abc").has_value());
     EXPECT_EQ(AR::optionalAmountOf("12,5"), 12.5);
+    EXPECT_EQ(AR::optionalAmountOf("1.250,50"), 1250.5);
 }
 
 TEST(ApprovalRules, FieldMessages)
@@ -180,9 +181,14 @@ TEST(ApprovalRules, FieldMessages)
         const char* labour;
         const char* price;
     } cases[] = {{"", "", "Gerekli"},
-                 {"abc", "Geçerli bir sayı girin", "Sayı girin"},
+                 {"abc", "İşçilik maliyeti sayı olarak okunamadı (örn. 1,6 veya 1.250,50)",
+                  "Birim fiyat sayı olarak okunamadı (örn. 1,6 veya 1.250,50)"},
+                 {"12,555", "İşçilik maliyeti en fazla 2 ondalık basamak alabilir (örn. 1,6 veya 1.250,50)",
+                  "Birim fiyat en fazla 2 ondalık basamak alabilir (örn. 1,6 veya 1.250,50)"},
                  {"-5", "Maliyet negatif olamaz", "Negatif olamaz"},
                  {"12,5", "", ""},
+                 {"1.250,50", "", ""},
+                 {"1250.50", "", ""},
                  {"0", "", ""}};
     for (const auto& c : cases) {
         EXPECT_EQ(AR::laborError(QString::fromUtf8(c.text)), QString::fromUtf8(c.labour)) << c.text;

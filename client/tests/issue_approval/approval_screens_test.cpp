@@ -176,13 +176,13 @@ TEST(IssueApproval, ManagerPricesAndApprovesAnIssueOnTheDesktop)
     EXPECT_EQ(screen->priceField("Halat_1")->errorText(), "Gerekli");
     screen->laborField()->setText("abc");
     test::waitFor(screen->approveIssue());
-    EXPECT_EQ(screen->laborField()->errorText(), "Geçerli bir sayı girin");
+    EXPECT_EQ(screen->laborField()->errorText(), "İşçilik maliyeti sayı olarak okunamadı (örn. 1,6 veya 1.250,50)");
     EXPECT_EQ(w.row(id)["status"], "PendingApproval");
 
     typeInto(screen->priceField("Kapı kontağı_0"), "12,5");
     typeInto(screen->priceField("Halat_1"), "10");
-    screen->laborField()->setText("100");
-    EXPECT_EQ(screen->totalLabel()->text(), "155.00 ₺");
+    typeOver(screen->laborField(), "1.100,00"); // typed in the Turkish form, grouped
+    EXPECT_EQ(screen->totalLabel()->text(), "1155.00 ₺");
     EXPECT_EQ(screen->partsCostLabel()->text(), "55.00 ₺");
     screen->remarkField()->setText("Parçalar faturalı");
     approvalShot(screen.get(), "approve_issue_desktop.png");
@@ -192,8 +192,8 @@ TEST(IssueApproval, ManagerPricesAndApprovesAnIssueOnTheDesktop)
     EXPECT_EQ(row["status"], "resolved");
     EXPECT_EQ(row["is_manager_approved"], true);
     EXPECT_EQ(row["parts_cost"].toDouble(), 55.0);
-    EXPECT_EQ(row["labor_cost"].toDouble(), 100.0);
-    EXPECT_EQ(row["total_cost"].toDouble(), 155.0);
+    EXPECT_EQ(row["labor_cost"].toDouble(), 1100.0);
+    EXPECT_EQ(row["total_cost"].toDouble(), 1155.0);
     EXPECT_EQ(row["payment_status"], "unpaid");
     EXPECT_EQ(row["manager_remarks"], "Parçalar faturalı");
     const QJsonArray parts = QJsonDocument::fromJson(row["replaced_parts_notes"].toString().toUtf8()).array();

@@ -233,7 +233,8 @@ TEST(IssueDetailRules, EditablePartsTheirTotalAndTheirJson)
         const char* text;
         double fallback;
         double value;
-    } numbers[] = {{"2,5", 1, 2.5}, {" 150 ", 0, 150}, {"abc", 1, 1}, {"", 0, 0}, {"1.5", 0, 1.5}, {"inf", 0, 0}};
+    } numbers[] = {{"2,5", 1, 2.5}, {" 150 ", 0, 150}, {"abc", 1, 1}, {"", 0, 0}, {"1.5", 0, 1.5}, {"inf", 0, 0},
+                   {"1.250,50", 0, 1250.5}};
     for (const auto& c : numbers)
         EXPECT_DOUBLE_EQ(IDR::readDecimal(QString::fromUtf8(c.text), c.fallback), c.value) << c.text;
     EXPECT_EQ(IDR::decimalText(150), QStringLiteral("150.0"));

@@ -65,7 +65,7 @@ TEST(FormKit, TurkishAmountsReadAndWrite)
         std::optional<double> value;
     } cases[] = {
         {"1.250,50", 1250.50}, {"1250,5", 1250.5}, {"1250", 1250.0}, {"₺ 1.250.000,00", 1250000.0}, {"0,75", 0.75},
-        {"-12,5", -12.5},      {"1.5", std::nullopt}, {"12.34", std::nullopt}, {"1,2,3", std::nullopt},
+        {"-12,5", -12.5},      {"1.5", 1.5},          {"12.34", 12.34},      {"1,2,3", std::nullopt},
         {"1,234", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}, {",5", std::nullopt}, {"1.250,", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -96,12 +96,12 @@ TEST(FormKit, ValidatesEveryFieldAndFocusesTheFirstRefusedOne)
         QString message;
     } refusals[] = {
         {f.name, "", "Bina Adı zorunludur"},
-        {f.fee, "1.5", "Geçerli bir tutar girin (ör. 1.250,50)"},
+        {f.fee, "1,2,3", "Aylık Ücret sayı olarak okunamadı (örn. 1,6 veya 1.250,50)"},
         {f.identity, "12345678901", ""}, // filled below from the program's rule
         {f.phone, "12", ""},
     };
     f.name->setText("");
-    f.fee->setText("1.5");
+    f.fee->setText("1,2,3");
     f.identity->setText("12345678901");
     f.phone->setText("12");
     EXPECT_FALSE(f.form.validateAll());

@@ -366,13 +366,13 @@ TEST(GeocodingDashboardScreen, EditingAndGeocodingOneBuildingWriteItsRow)
     ASSERT_TRUE(lat && lng);
     EXPECT_TRUE(lat->text().isEmpty());
     EXPECT_EQ(lat->placeholderText(), "38.423734");
-    lat->setText("38,42");
+    lat->setText("38,4,2");
     lng->setText("27.14");
     edit->action("Kaydet")->click();
-    EXPECT_EQ(DashWorld::snack(edit), "Geçerli koordinat değerleri giriniz");
+    EXPECT_EQ(DashWorld::snack(edit), "Enlem sayı olarak okunamadı (örn. 1,6 veya 1.6)");
     EXPECT_TRUE(edit->isVisible());
-    // there is no range check: 123.5 is written as typed
-    lat->setText("123.5");
+    // there is no range check: 123,5 is written as typed, the decimal comma read
+    lat->setText("123,5");
     DashWorld::shot(edit, "geocoding_dashboard_edit.png");
     edit->action("Kaydet")->click();
     ASSERT_TRUE(waitUntil([&] { return !edit || !edit->isVisible(); }));

@@ -138,7 +138,8 @@ TEST(CoordinateCorrectionDialog, ATypedPointIsConfirmedWithItsDistanceAndSaved)
     ccType(latitudeField(dialog), "-");
     EXPECT_EQ(dialog->selectedLocation(), before);
     const double newLat = *building.latitude + 0.0002;
-    ccType(latitudeField(dialog), QString::number(newLat, 'f', 6));
+    // typed with the decimal comma, as a Turkish keyboard gives it
+    ccType(latitudeField(dialog), QString::number(newLat, 'f', 6).replace('.', ','));
     EXPECT_EQ(ccMarkerIds(*dialog), QStringList({"building_location", "selected_location", "technician_location"}));
     EXPECT_TRUE(dialog->findChild<QWidget*>("ccNavSelected"));
     dialog->chooseReason("GPS hatası");
@@ -185,8 +186,9 @@ TEST(CoordinateCorrectionDialog, WrongFieldsAndARefusalKeepTheDialogOpen)
         QString message;
     } cases[] = {
         {"", "27.1", "Lütfen koordinatları girin"},
-        {"-", "27.1", "Geçersiz koordinat formatı"},
-        {".", "27.1", "Geçersiz koordinat formatı"},
+        {"-", "27.1", "Enlem sayı olarak okunamadı (örn. 1,6 veya 1.6)"},
+        {"38.", "27.1", "Enlem sayı olarak okunamadı (örn. 1,6 veya 1.6)"}, // "." alone is no key of a coordinate
+        {"38,4", "27.", "Boylam sayı olarak okunamadı (örn. 1,6 veya 1.6)"},
         {"90.1", "27.1", "Enlem -90 ile 90 arasında olmalıdır"},
         {"40", "180.1", "Boylam -180 ile 180 arasında olmalıdır"},
     };

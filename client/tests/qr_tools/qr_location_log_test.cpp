@@ -128,14 +128,14 @@ TEST(QrLocationLog, DesktopShowsTheFirmsChecksAndSendsEachFilter)
     EXPECT_EQ(qlLabel(screen.get(), "qrRangeLine"), "Tarih aralığı seçin");
     qlShot(screen.get(), "qr_location_log_desktop.png");
 
-    // distance entries: only 0 < km <= 50 with a point changes the threshold, and nothing reloads by itself
+    // distance entries: only 0 < km <= 50, with a comma or a point, changes the threshold; nothing reloads by itself
     auto* distance = screen->findChild<QLineEdit*>("qrDistanceField");
     ASSERT_TRUE(distance);
     const int before = w.requests();
     const struct {
         const char* text;
         double threshold;
-    } entries[] = {{"1,5", 1.0}, {"0", 1.0}, {"-3", 1.0}, {"50.1", 1.0}, {"50", 50.0}, {"2.5", 2.5}};
+    } entries[] = {{"1,5", 1.5}, {"0", 1.5}, {"-3", 1.5}, {"50.1", 1.5}, {"50", 50.0}, {"2.5", 2.5}};
     for (const auto& e : entries) {
         // each entry as one edit (a paste), since every edit is judged
         distance->setText(QString::fromLatin1(e.text));

@@ -330,17 +330,47 @@ TEST(TechnicianReportScreen, TheCardsShowTheFiguresOfTheExcelExportWhichOpensOnI
     ASSERT_FALSE(book.sheetNames().isEmpty());
     EXPECT_EQ(book.sheetNames().first(), "Özet") << "the first sheet holds the data";
     const xlsx::Sheet& summary = book.sheet("Özet");
-    QHash<QString, QString> exported;
-    for (int row = 2; row <= summary.rowCount(); ++row)
-        exported.insert(summary.text(QString("B%1").arg(row)), summary.text(QString("E%1").arg(row)));
+    QHash<QString, double> exported; // the sheet's "Yeni Bakım Ücret": a number
+    for (int row = 2; row <= summary.rowCount(); ++row) {
+        const std::optional<xlsx::Cell> fee = summary.at(QString("E%1").arg(row));
+        ASSERT_TRUE(fee && fee->number) << "row " << row;
+        exported.insert(summary.text(QString("B%1").arg(row)), fee->value);
+    }
+    const qint64 year = s->reports().first().reportYear;
+    const qint64 month = s->reports().first().reportMonth;
     int cards = 0;
     bool someFee = false;
     for (QWidget* card : s->findChildren<QWidget*>("reportCard")) {
         const QString name = card->property("technicianName").toString();
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(exported.contains(name));
-        EXPECT_EQ(rowValue(card, "Yeni Bakım Ücret"), exported.value(name));
-        someFee = someFee || exported.value(name) != Rules::amount(0);
+        EXPECT_EQ(rowValue(card, "Yeni Bakım Ücret"), Rules::amount(exported.value(name)));
+        // each figure as the database holds it, by the report's definitions
+        const QByteArray id = w.b.server.sql("SELECT id::text FROM public.profiles WHERE role = 'technician' AND name = $1",
+                                             {name.toUtf8()}).text(0, 0).toUtf8();
+        const QByteArray his = "(SELECT internal.technician_building_ids('" + id + "'::uuid))";
+        const QByteArray inMonth = " BETWEEN firm.month_start(" + QByteArray::number(year) + ", " + QByteArray::number(month) +
+                                   ") AND firm.month_end(" + QByteArray::number(year) + ", " + QByteArray::number(month) +
+                                   ") - interval '1 microsecond'";
+        const auto number = [&](const QByteArray& sql) { return w.b.server.sql(sql).text(0, 0).toDouble(); };
+        const double newFees = number("SELECT coalesce(sum(monthly_maintenance_fee), 0) FROM public.contracts WHERE building_id IN " +
+                                      his + " AND created_at" + inMonth);
+        EXPECT_EQ(rowValue(card, "Yeni Bakım Ücret"), Rules::amount(newFees)) << "new, renewed and imported contracts' fees";
+        EXPECT_EQ(rowValue(card, "Yeni Sözleşme"),
+                  QString::number(qint64(number("SELECT count(*) FROM public.contracts WHERE building_id IN " + his +
+                                                " AND contract_source <> 'import' AND created_at" + inMonth))));
+        EXPECT_EQ(rowValue(card, "Import Sözleşme"),
+                  QString::number(qint64(number("SELECT count(*) FROM public.contracts WHERE building_id IN " + his +
+                                                " AND contract_source = 'import' AND created_at" + inMonth))));
+        EXPECT_EQ(rowValue(card, "Toplam Yapı"),
+                  QString::number(qint64(number("SELECT count(*) FROM public.buildings WHERE is_active AND id IN " + his))));
+        EXPECT_EQ(rowValue(card, "Toplam Asansör"),
+                  QString::number(qint64(
+                      number("SELECT count(*) FROM public.elevators WHERE is_active AND building_id IN " + his))));
+        EXPECT_EQ(rowValue(card, "Toplam Aylık Ücret"),
+                  Rules::amount(number("SELECT coalesce(sum(monthly_maintenance_fee), 0) FROM public.elevators "
+                                       "WHERE is_active AND building_id IN " + his)));
+        someFee = someFee || newFees != 0;
         ++cards;
     }
     EXPECT_EQ(cards, s->reports().size());

@@ -133,6 +133,67 @@ TEST(StatusChangesDashboard, LastMonthShowsItsFiguresListsAndTotals)
     EXPECT_EQ(tableOf(s.get())->tableModel()->modelColumnOf("reason"), -1);
 }
 
+// A customer taken into maintenance writes a row for the customer, one for
+// its building and one for each elevator, all concerning the same elevators:
+// the month's additions count each elevator's fee once, as the database holds
+// it, and the figures count the rows of each kind.
+TEST(StatusChangesDashboard, ACustomersActivationCountsEachElevatorsFeeOnce)
+{
+    StatusWorld w;
+    const QByteArray building = "b0000000-0000-4000-8000-000000000001";
+    const QByteArray customer =
+        w.b.server.sql("SELECT manager_id::text FROM public.buildings WHERE id = '" + building + "'").text(0, 0).toUtf8();
+    const QByteArray when = wallTime(0, 1, "00:01");
+    w.change("customer", customer, "Moda Yönetimi", true, when);
+    w.change("building", building, "Moda Sitesi", true, when);
+    const backend::PgResult elevators =
+        w.b.server.sql("SELECT id, custom_label FROM public.elevators WHERE building_id = '" + building + "' ORDER BY id");
+    ASSERT_GE(elevators.rows(), 2);
+    for (int i = 0; i < elevators.rows(); ++i)
+        w.change("elevator", elevators.text(i, 0).toUtf8(), elevators.text(i, 1).toUtf8(), true, when);
+    // a deactivation of one elevator of the same building this month, counted on its own side
+    w.change("elevator", elevators.text(0, 0).toUtf8(), elevators.text(0, 1).toUtf8(), false, wallTime(0, 1, "00:02"));
+
+    auto s = w.desktop();
+    // the database's figures of the month: the activated elevators each once, the rows by kind
+    const QByteArray month = "changed_at >= date_trunc('month', now() AT TIME ZONE 'Europe/Istanbul') "
+                             "AT TIME ZONE 'Europe/Istanbul'";
+    const double added = w.b.server.sql(
+        "SELECT coalesce(sum(e.monthly_maintenance_fee), 0) FROM public.elevators e WHERE e.id IN ("
+        "SELECT h.entity_id FROM public.entity_status_history h WHERE h.new_is_active AND " + month +
+        " AND h.entity_type = 'elevator' UNION SELECT x.id FROM public.elevators x JOIN public.entity_status_history h "
+        "ON h.entity_type = 'building' AND x.building_id::text = h.entity_id WHERE h.new_is_active AND " + month +
+        " UNION SELECT x.id FROM public.elevators x JOIN public.buildings b ON b.id = x.building_id "
+        "JOIN public.entity_status_history h ON h.entity_type = 'customer' AND b.manager_id::text = h.entity_id "
+        "WHERE h.new_is_active AND " + month + ")").text(0, 0).toDouble();
+    const double removed = w.b.server.sql("SELECT monthly_maintenance_fee FROM public.elevators WHERE id = '" +
+                                          elevators.text(0, 0).toUtf8() + "'").text(0, 0).toDouble();
+    ASSERT_GT(added, 0);
+    const auto rowsOf = [&](const char* kind, bool active) {
+        return w.count("SELECT count(*) FROM public.entity_status_history WHERE entity_type = '" + QByteArray(kind) +
+                       "' AND new_is_active = " + (active ? "true" : "false") + " AND " + month);
+    };
+    EXPECT_EQ(figureOf(s.get(), "Bakıma Eklenen"), Rules::plainMoney(added)) << "each elevator's fee once";
+    EXPECT_EQ(figureOf(s.get(), "Bakımdan Çıkan"), Rules::plainMoney(removed));
+    EXPECT_EQ(figureOf(s.get(), "Net Değişim"), Rules::plainMoney(added - removed));
+    EXPECT_EQ(figureOf(s.get(), "Binalar"), QStringLiteral("+%1|%2").arg(rowsOf("building", true)).arg(rowsOf("building", false)));
+    EXPECT_EQ(figureOf(s.get(), "Asansörler"),
+              QStringLiteral("+%1|%2").arg(rowsOf("elevator", true)).arg(rowsOf("elevator", false)));
+    // the rows still name every elevator they concern; the fee stands on the widest change
+    double listed = 0;
+    for (const QJsonObject& row : s->detailedActivations()) {
+        listed += row.value("fee").toDouble();
+        if (row.value("entity_type").toString() != "customer") {
+            EXPECT_EQ(row.value("fee").toDouble(), 0) << row.value("entity_type").toString().toStdString();
+        }
+    }
+    EXPECT_DOUBLE_EQ(listed, added);
+    s->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return s->tabIndex() == 1 && tableOf(s.get()); }));
+    EXPECT_EQ(figureOf(s.get(), "Toplam Ücret"), Rules::plainMoney(added));
+    w.shot(s.get(), "status_changes_desktop_customer_activation.png");
+}
+
 TEST(StatusChangesDashboard, PeriodControlsStopAtTheFirstChangeAndAtToday)
 {
     StatusWorld w;

@@ -110,6 +110,16 @@ struct TechnicianWorld : HomeWorld {
         return {};
     }
     const NavigationEntry* current() const { return routes.stack().currentEntry(); }
+    // The technician's form, its active switch turned and saved, as the manager does it.
+    void flipActiveAndSave(const Technician& shown)
+    {
+        TechnicianFormScreen form(deps(), shown, ScreenContext::page(&b.registry));
+        form.resize(420, 860);
+        form.show();
+        EXPECT_TRUE(waitUntil([&] { return form.canSave(); }));
+        activeSwitchOf(&form)->click();
+        test::waitFor(form.saveTechnician());
+    }
     static void type(FormTextField* field, const QString& value)
     {
         ASSERT_TRUE(field) << "no such field on the screen";
@@ -322,13 +332,16 @@ TEST(TechnicianListScreen, EveryTechnicianIsListedAndAPassiveOneIsOpenedAndReact
     form.resize(420, 860);
     form.show();
     EXPECT_FALSE(activeSwitchOf(&form)->isChecked());
-    // Burak has no identity number yet: the form asks for one
-    TechnicianWorld::type(formField(&form, "identifyNumber"), "23456789138");
+    // Burak has no identity number: his form saves without one, inventing none
+    EXPECT_EQ(formField(&form, "identifyNumber")->labelView()->text(), "TC Kimlik Numarası");
     TechnicianWorld::type(formField(&form, "email"), "burak.sahin@firma.test");
     ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
     activeSwitchOf(&form)->click();
     test::waitFor(form.saveTechnician());
-    EXPECT_EQ(w.text("SELECT is_active::text FROM public.profiles WHERE id = $1::uuid", {burak.toUtf8()}), "true");
+    EXPECT_EQ(w.text("SELECT is_active::text || '|' || status || '|' || coalesce(nullif(identity_number, ''), 'yok') "
+                     "FROM public.profiles WHERE id = $1::uuid",
+                     {burak.toUtf8()}),
+              "true|active|yok");
 }
 
 TEST(TechnicianListScreen, LeftOutElevatorsAreCountedApartFromTheDueOnes)
@@ -601,8 +614,9 @@ TEST(TechnicianFormScreen, EditingAcceptsTheOwnValuesAndSavesTheNameAndStatus)
     TechnicianFormScreen form(w.deps(), burak, ScreenContext::page(&w.b.registry));
     form.resize(420, 860);
     form.show();
-    // Stored values need no check; Burak has no identity number yet, so one is asked for.
-    EXPECT_FALSE(form.canSave());
+    // Stored values need no check; Burak has no identity number, and none is demanded.
+    EXPECT_TRUE(waitUntil([&] { return form.canSave(); }));
+    // one typed is checked like any other
     TechnicianWorld::type(formField(&form, "identifyNumber"), "10000000146"); // Ahmet's
     ASSERT_TRUE(waitUntil([&] { return form.check(TechnicianFormScreen::Field::identity).done; }));
     EXPECT_TRUE(form.check(TechnicianFormScreen::Field::identity).error.has_value());
@@ -638,14 +652,7 @@ TEST(TechnicianFormScreen, TheActiveSwitchKeepsADeactivatedTechnicianOutUntilItI
                      w.b.server.anonHeaders())
             .status;
     };
-    const auto flipAndSave = [&w](const Technician& shown) {
-        TechnicianFormScreen form(w.deps(), shown, ScreenContext::page(&w.b.registry));
-        form.resize(420, 860);
-        form.show();
-        EXPECT_TRUE(waitUntil([&] { return form.canSave(); }));
-        activeSwitchOf(&form)->click();
-        test::waitFor(form.saveTechnician());
-    };
+    const auto flipAndSave = [&w](const Technician& shown) { w.flipActiveAndSave(shown); };
     const Technician shown = w.loaded("Kaan Demir");
     flipAndSave(shown);
     EXPECT_EQ(w.text("SELECT is_active::text FROM public.profiles WHERE id = $1::uuid", {kaan.id.toUtf8()}), "false");
@@ -735,6 +742,48 @@ TEST(TechnicianDetailScreen, DesktopShowsTheDataFiguresAndBuildings)
     emit table->rowClicked(0);
     EXPECT_EQ(w.current()->route(), ManagerRoute::buildings);
     EXPECT_EQ(w.current()->screenType(), "detail");
+}
+
+// Deactivated through his form, a technician keeps his buildings in the
+// database: his detail says how many are still his and offers the bulk
+// transfer that hands them on, in both forms.
+TEST(TechnicianDetailScreen, ADeactivatedTechniciansBuildingsAreOfferedForHandingOn)
+{
+    TechnicianWorld w;
+    const Technician ahmet = w.loaded("Ahmet Kaya");
+    w.flipActiveAndSave(ahmet);
+    const Technician passive = w.loaded("Ahmet Kaya");
+    ASSERT_FALSE(passive.isActive);
+    const qint64 his = w.count(
+        "SELECT count(*) FROM public.buildings b WHERE b.is_active AND (b.primary_technician_id = '" + ahmet.id.toUtf8() +
+        "' OR b.id::text IN (SELECT unnest(building_ids) FROM public.profiles WHERE id = '" + ahmet.id.toUtf8() + "'))");
+    ASSERT_GT(his, 0);
+    for (const bool desktop : {true, false}) {
+        SCOPED_TRACE(desktop ? "desktop" : "small screen");
+        w.pushed.clear();
+        TechnicianDetailScreen screen(w.deps(), passive.id, passive, desktop ? w.desktop() : ScreenContext::page(&w.b.registry));
+        screen.resize(desktop ? 1400 : 412, desktop ? 1000 : 1300);
+        screen.show();
+        ASSERT_TRUE(waitUntil([&] { return !screen.isLoading() && !screen.isLoadingFigures(); }));
+        auto* notice = screen.findChild<QLabel*>("deactivatedNoticeText");
+        ASSERT_TRUE(notice);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->text(), QStringLiteral("Ahmet Kaya pasif durumda; %1 aktif bina hâlâ ona bağlı. Bu binaları başka bir "
+                                                 "teknisyene devredin.")
+                                      .arg(his));
+        technicianShot(&screen, desktop ? "technician_detail_deactivated_desktop.png" : "technician_detail_deactivated_small.png");
+        QPushButton* handOn = test::shownChild<QPushButton>(&screen, QStringLiteral("handOnButton"));
+        ASSERT_TRUE(handOn);
+        QTest::mouseClick(handOn, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return w.pushed.contains("TechnicianBuildingTransferDialog"); }))
+            << "the existing bulk transfer opens";
+    }
+    // an active technician's detail offers nothing of the kind
+    TechnicianDetailScreen active(w.deps(), w.idOf("Mehmet Çelik"), w.loaded("Mehmet Çelik"), w.desktop());
+    active.resize(1400, 1000);
+    active.show();
+    ASSERT_TRUE(waitUntil([&] { return !active.isLoading() && !active.isLoadingFigures(); }));
+    EXPECT_FALSE(active.findChild<QLabel*>("deactivatedNoticeText"));
 }
 
 TEST(TechnicianDetailScreen, SmallScreenShowsTheListOrWhyThereIsNone)

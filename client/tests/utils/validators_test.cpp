@@ -243,36 +243,39 @@ TEST(Validators, FieldsAndNumbers)
 
 TEST(Validators, DecimalsAndTheImportMark)
 {
+    // typed numbers take the Turkish and the plain form alike
     const char* speedEmpty = "Hız alanı boş bırakılamaz";
     const char* speedNumeric = "Hız alanı sayısal olmalıdır";
     expectMessages(&Validators::validateDecimal, {
         {nullptr, speedEmpty},
         {"", speedEmpty},
         {"1.6", nullptr},
+        {"1,6", nullptr},
         {"1", nullptr},
         {"-0.5", nullptr},
-        {".5", nullptr},
-        {"2.", nullptr},
-        {"1e-3", nullptr},
         {"9123", nullptr},
-        {"1,6", speedNumeric},
         {"1.6 m/s", speedNumeric},
+        {"1,6,2", speedNumeric},
+        {"1e-3", speedNumeric},
         {".", speedNumeric},
         {"NaN", speedNumeric},
     });
     expectMessages(&Validators::validateDecimalForImport, {
         {"9123", nullptr},
         {"1.6", nullptr},
+        {"1,6", nullptr},
         {"", speedEmpty},
-        {"1,6", speedNumeric},
+        {"bir", speedNumeric},
     });
     expectMessages(&Validators::validateDecimalOptional, {
         {"", "Aylık ücret alanı boş bırakılamaz"},
         {"0", nullptr},
         {"1500.50", nullptr},
+        {"1500,50", nullptr},
+        {"1.500,50", nullptr},
         {"-0", nullptr},
         {"-1", "Aylık ücret negatif olamaz"},
-        {"-0.01", "Aylık ücret negatif olamaz"},
-        {"1500,50", "Aylık ücret alanı sayısal olmalıdır"},
+        {"-0,01", "Aylık ücret negatif olamaz"},
+        {"1.500.50", "Aylık ücret alanı sayısal olmalıdır"},
     });
 }

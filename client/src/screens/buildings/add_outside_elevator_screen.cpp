@@ -6,6 +6,7 @@
 #include "components/date_picker_dialog.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/number_keys.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -22,6 +23,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "utils/turkish_number.h"
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
 #include "theme/shades.h"
@@ -33,7 +35,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -94,19 +95,10 @@ QFrame* addTintedBox(const QString& name, const QColor& colour)
     return box;
 }
 
-bool addReadsAsInteger(const QString& text)
-{
-    bool ok = false;
-    text.toInt(&ok);
-    return ok;
-}
+const TurkishNumber::Rule kAddFee{.maxDecimals = 2, .grouping = true, .negative = false};
+const TurkishNumber::Rule kAddSpeed{.maxDecimals = 2, .grouping = false, .negative = false};
 
-bool addReadsAsDecimal(const QString& text)
-{
-    bool ok = false;
-    text.toDouble(&ok);
-    return ok && !text.isEmpty();
-}
+double addNumber(const QString& text, TurkishNumber::Rule rule) { return TurkishNumber::parse(text, rule).value_or(0); }
 
 } // namespace
 
@@ -199,24 +191,26 @@ QHash<QString, QString> AddOutsideElevatorScreen::validate() const
         if (text(key).isEmpty())
             messages.insert(QLatin1String(key), message);
     };
-    const QString number = QStringLiteral("Geçerli bir sayı girin");
+    // a filled number field that cannot be read says why, in its own name
+    const auto readable = [&](const char* key, const QString& field, TurkishNumber::Rule rule) {
+        const QString error = TurkishNumber::read(text(key), field, rule).error;
+        if (!error.isEmpty())
+            messages.insert(QLatin1String(key), error);
+    };
     required("manufacturer", QStringLiteral("Marka gereklidir"));
     required("model", QStringLiteral("Model gereklidir"));
     required("serial", QStringLiteral("Kimlik numarası gereklidir"));
     required("capacity", QStringLiteral("Kapasite gereklidir"));
-    if (!text("capacity").isEmpty() && !addReadsAsInteger(text("capacity")))
-        messages.insert(QStringLiteral("capacity"), number);
+    readable("capacity", QStringLiteral("Kapasite"), TurkishNumber::kWhole);
     required("stops", QStringLiteral("Durak sayısı gereklidir"));
-    if (!text("stops").isEmpty() && !addReadsAsInteger(text("stops")))
-        messages.insert(QStringLiteral("stops"), number);
+    readable("stops", QStringLiteral("Durak sayısı"), TurkishNumber::kWhole);
     required("fee", QStringLiteral("Aylık bakım ücreti gereklidir"));
-    if (!text("fee").isEmpty() && !addReadsAsDecimal(text("fee")))
-        messages.insert(QStringLiteral("fee"), number);
+    readable("fee", QStringLiteral("Aylık bakım ücreti"), kAddFee);
+    readable("speed", QStringLiteral("Hız"), kAddSpeed);
     if (m_newBlock) {
         required("blockName", QStringLiteral("Blok adı gereklidir"));
         required("floors", QStringLiteral("Kat sayısı gereklidir"));
-        if (!text("floors").isEmpty() && !addReadsAsInteger(text("floors")))
-            messages.insert(QStringLiteral("floors"), number);
+        readable("floors", QStringLiteral("Kat sayısı"), TurkishNumber::kWhole);
     } else if (!m_blocks.isEmpty() && !m_blockId) {
         messages.insert(QStringLiteral("block"), QStringLiteral("Lütfen bir blok seçin"));
     }
@@ -229,15 +223,13 @@ QJsonObject AddOutsideElevatorScreen::elevatorData(const QString& blockName) con
     QString model = text("model").trimmed();
     if (model.isEmpty() || model == QLatin1String("9123"))
         model = QStringLiteral("QORIN");
-    bool ok = false;
-    const int capacity = text("capacity").toInt(&ok);
-    const int kg = ok ? capacity : 0;
-    const int stops = text("stops").toInt();
-    const double fee = text("fee").toDouble();
+    const int kg = int(addNumber(text("capacity"), TurkishNumber::kWhole));
+    const int stops = int(addNumber(text("stops"), TurkishNumber::kWhole));
+    const double fee = addNumber(text("fee"), kAddFee);
     const QJsonValue warrantyEnd = m_warranty && m_warrantyEnd
                                        ? QJsonValue(DateTimeUtils::toIso(FirmTime::dayStart(*m_warrantyEnd)))
                                        : QJsonValue(QJsonValue::Null);
-    const QJsonObject specs{{"speed", text("speed").toDouble()},
+    const QJsonObject specs{{"speed", addNumber(text("speed"), kAddSpeed)},
                             {"rope_size", text("rope").toDouble()},
                             {"has_gear", m_gearBox->isChecked()},
                             {"has_motor", m_motorBox->isChecked()},
@@ -314,7 +306,8 @@ OwnedTask<void> AddOutsideElevatorScreen::saveElevator()
         Addition work{.deps = m_deps, .buildingId = m_building.id, .userId = session->user.id, .contractId = m_contractId};
         QString blockName;
         if (m_newBlock) {
-            work.newBlock = NewBlock{m_fields.value("floors")->text().toInt(), m_fields.value("blockName")->text()};
+            work.newBlock = NewBlock{int(addNumber(m_fields.value("floors")->text(), TurkishNumber::kWhole)),
+                                     m_fields.value("blockName")->text()};
         } else {
             work.blockId = m_blockId ? m_blockId : std::optional<QString>(QString());
             for (const Block& b : std::as_const(m_blocks))
@@ -455,9 +448,9 @@ QWidget* AddOutsideElevatorScreen::buildForm()
         edit->setPlaceholderText(QString::fromUtf8(entry.hint));
         edit->setMinimumHeight(40);
         if (entry.kind == 1)
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), edit));
+            edit->setValidator(new NumberKeys(TurkishNumber::kWhole, edit));
         else if (entry.kind == 2)
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*\\.?\\d*$")), edit));
+            edit->setValidator(new NumberKeys(qstrcmp(entry.key, "fee") == 0 ? kAddFee : kAddSpeed, edit));
         row->addWidget(edit, 1);
         if (*entry.suffix)
             row->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString::fromUtf8(entry.suffix)));

@@ -121,6 +121,7 @@ void ContractDetailsScreen::startLoads()
     QCoro::connect(loadCustomerAndBuildingInfo(), this, [] {});
     QCoro::connect(loadTotalMonthlyFee(), this, [] {});
     QCoro::connect(loadElevators(), this, [] {});
+    QCoro::connect(loadPhotos(), this, [] {});
 }
 
 void ContractDetailsScreen::onArgumentsChanged(const QVariantMap& args)
@@ -134,6 +135,8 @@ void ContractDetailsScreen::onArgumentsChanged(const QVariantMap& args)
     m_totalFee.reset();
     m_elevatorCount.reset();
     m_elevators.clear();
+    m_photos.clear();
+    m_photosLoaded = false;
     // a fresh history (it holds the change just made); the old one leaves with the old content
     if (m_timeline && !m_timeline->parent())
         delete m_timeline.data();
@@ -150,7 +153,7 @@ ContractDetailsScreen::~ContractDetailsScreen()
 bool ContractDetailsScreen::isSettled() const
 {
     // loaded, and shown: the redraw of the last load is posted, not done at once
-    return m_creatorLoaded && m_infoLoaded && m_warrantySummary && m_feeLoaded && m_elevatorsLoaded &&
+    return m_creatorLoaded && m_infoLoaded && m_warrantySummary && m_feeLoaded && m_elevatorsLoaded && m_photosLoaded &&
            (!m_timeline || m_timeline->isLoaded()) && !m_redrawPosted;
 }
 
@@ -398,19 +401,25 @@ void ContractDetailsScreen::redrawNow()
 {
     if (isDesktop() && m_isLoading)
         m_page->showLoading();
-    else if (isDesktop())
-        m_page->showGrid({{buildHeader(), 0, 0},
-                          {buildContractInfoCard(true), 0, 1},
-                          {buildCustomerCard(true), 1, 0},
-                          {buildBuildingCard(true), 1, 1},
-                          {buildChangesCard(true), 2, 0, 2},
-                          {buildElevatorCard(true), 3, 0, 2}},
-                         2, {.margins = {20, 20, 20, 20}});
-    else
-        m_page->showColumns({{{buildHeader(), buildContractActionCard(), buildDownloadCard(), buildChangesCard(false),
-                               buildContractInfoCard(false), buildCustomerCard(false), buildBuildingCard(false),
-                               buildElevatorCard(false), buildSpecialTermsCard()}}},
-                            {.margins = {12, 12, 12, 12}, .cardSpacing = 12, .maxWidth = 1200});
+    else if (isDesktop()) {
+        QList<DetailCell> cells{{buildHeader(), 0, 0},
+                                    {buildContractInfoCard(true), 0, 1},
+                                    {buildCustomerCard(true), 1, 0},
+                                    {buildBuildingCard(true), 1, 1},
+                                    {buildChangesCard(true), 2, 0, 2},
+                                    {buildElevatorCard(true), 3, 0, 2}};
+        if (QWidget* photos = buildPhotosCard())
+            cells.append({photos, 4, 0, 2});
+        m_page->showGrid(cells, 2, {.margins = {20, 20, 20, 20}});
+    } else {
+        QList<QWidget*> cards{buildHeader(), buildContractActionCard(), buildDownloadCard(), buildChangesCard(false),
+                              buildContractInfoCard(false), buildCustomerCard(false), buildBuildingCard(false),
+                              buildElevatorCard(false)};
+        if (QWidget* photos = buildPhotosCard())
+            cards.append(photos);
+        cards.append(buildSpecialTermsCard());
+        m_page->showColumns({DetailColumn{cards}}, {.margins = {12, 12, 12, 12}, .cardSpacing = 12, .maxWidth = 1200});
+    }
 }
 
 QScrollArea* ContractDetailsScreen::scrollArea() const { return m_page->scrollArea(); }

@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/contract.h"
+#include "models/contract_photo.h"
 #include "models/elevator.h"
 #include "utils/owned_task.h"
 
@@ -18,6 +19,7 @@
 #include <optional>
 
 class AuthProvider;
+class QDialog;
 class ContractChangesTimeline;
 class QScrollArea;
 class DetailPage;
@@ -108,6 +110,8 @@ private:
     OwnedTask<void> loadWarrantySummary();
     OwnedTask<void> loadTotalMonthlyFee();
     OwnedTask<void> loadElevators();
+    OwnedTask<void> loadPhotos();
+    OwnedTask<void> openPhoto(int index);
     OwnedTask<void> updateDates(QDateTime start, QDateTime end, QString reason);
     // The stored file's download or share: false when one runs already or
     // there is no file (said in the snack bar); the end says a failure.
@@ -139,6 +143,7 @@ private:
     QWidget* buildChangesCard(bool desktop);
     QWidget* buildElevatorCard(bool desktop);
     QWidget* buildSpecialTermsCard();
+    QWidget* buildPhotosCard();
     QWidget* buildElevatorItem(const Elevator& elevator, bool desktop);
     // The desktop customer and building cards' header end and click.
     void makeRecordCardOpen(DetailCard* card, std::function<void()> open);
@@ -162,6 +167,10 @@ private:
     QList<Elevator> m_elevators;
     bool m_elevatorsLoaded = false;
     bool m_elevatorListFailed = false;
+    QList<StoredContractPhoto> m_photos;
+    bool m_photosLoaded = false;
+    bool m_openingPhoto = false;
+    QPointer<QDialog> m_photoPreview;
     bool m_redrawPosted = false;
 
     DetailPage* m_page = nullptr;

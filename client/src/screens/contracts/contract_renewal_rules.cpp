@@ -5,7 +5,6 @@
 
 #include <QJsonArray>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -117,13 +116,7 @@ std::optional<double> parseFee(const QString& raw)
     const QString text = raw.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    std::optional<double> value = TurkishNumber::parse(text, 2);
-    if (!value) {
-        // the machine form the fields start with
-        static const QRegularExpression plain(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
-        if (plain.match(text).hasMatch())
-            value = text.toDouble();
-    }
+    const std::optional<double> value = TurkishNumber::parse(text, 2);
     if (!value || !std::isfinite(*value) || *value < 0)
         return std::nullopt;
     return value;

@@ -21,6 +21,7 @@
 #include "providers/route_provider.h"
 #include "screens/contracts/contract_card.h"
 #include "screens/contracts/contract_card_list.h"
+#include "services/cache/record_changes.h"
 #include "services/contract_service.h"
 #include "services/lists/contract_list_store.h"
 #include "services/core/auth_client.h"
@@ -116,6 +117,8 @@ ContractsListScreen::ContractsListScreen(ContractsListDeps deps, const ScreenCon
     else
         buildSmallScreen();
     connect(m_model, &ListModelCore::saveRequested, this, &ContractsListScreen::saveState);
+    // a contract just imported, created or handed on shows without a refresh
+    RecordChanges::follow(this, RecordChanges::contracts, [this] { QCoro::connect(refreshData(), this, [] {}); });
     restoreKeptState(restoredViewState(), QStringLiteral("ContractsListScreen"));
     if (m_views)
         m_views->bindSearch(m_search);

@@ -19,6 +19,7 @@
 #include "navigation/navigation_record.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
+#include "services/cache/record_changes.h"
 #include "theme/app_colors.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
@@ -142,6 +143,8 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
     else
         buildSmallScreen();
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
+    RecordChanges::follow(this, RecordChanges::customers | RecordChanges::buildings,
+                          [this] { startLoad(false, true, true); });
     connect(m_model, &ListModelCore::saveRequested, this, &CustomerListScreen::saveState);
 
     if (isDesktop())

@@ -246,11 +246,14 @@ OwnedTask<void> TechnicianHomeData::computeStatistics(QString userId)
         if (!self)
             co_return;
     } else if (buildingStats.value(QStringLiteral("success")) == QJsonValue(true)) {
+        // a count that is no whole number defaults the building figure alone:
+        // the month's maintenance figures stand
         const QJsonValue value = buildingStats.value(QStringLiteral("buildingsCount"));
         if (!value.isUndefined() && !value.isNull()) {
-            if (!value.isDouble() || value.toDouble() != double(qint64(value.toDouble())))
-                throw AppException(QStringLiteral("buildingsCount is no whole number"));
-            buildingsCount = int(value.toDouble());
+            if (value.isDouble() && value.toDouble() == double(qint64(value.toDouble())))
+                buildingsCount = int(value.toDouble());
+            else
+                Logger::warning(kTechHome + QStringLiteral("buildingsCount is no whole number, defaulting to 0"));
         }
     } else {
         Logger::warning(kTechHome + QStringLiteral("Invalid building stats response, defaulting to 0"));

@@ -8,6 +8,7 @@
 #include "screens/import/import_sections.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
+#include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
 #include "widgets/app_bars.h"
@@ -166,7 +167,7 @@ OwnedTask<void> ImportScreenBase::selectExcelFile()
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error selecting Excel file"), e);
-        m_errorMessage = QStringLiteral("Dosya seçimi sırasında hata oluştu: ") + Logger::errorText(e);
+        m_errorMessage = QStringLiteral("Dosya seçimi sırasında hata oluştu: ") + userTextOf(e);
     }
     m_isLoading = false;
     rebuild();
@@ -183,7 +184,7 @@ OwnedTask<void> ImportScreenBase::generatePreview()
         co_await readPreview(*m_selectedFile);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error generating preview"), e);
-        m_errorMessage = QStringLiteral("Preview oluşturma hatası: ") + Logger::errorText(e);
+        m_errorMessage = QStringLiteral("Önizleme oluşturma hatası: ") + userTextOf(e);
     }
     m_isLoading = false;
     rebuild();
@@ -225,7 +226,7 @@ OwnedTask<void> ImportScreenBase::executeImport()
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error executing ") + m_options.runLog.toLower(), e);
-        m_errorMessage = QStringLiteral("Import hatası: ") + Logger::errorText(e);
+        m_errorMessage = QStringLiteral("Import hatası: ") + userTextOf(e);
     }
     m_isImporting = false;
     rebuild();

@@ -3,6 +3,7 @@
 #include "enums/elevator_type.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
+#include "utils/turkish_number.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -177,11 +178,8 @@ QString decimalText(double value)
 
 double readDecimal(const QString& text, double fallback)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : fallback;
+    return TurkishNumber::parse(text, TurkishNumber::Rule{.maxDecimals = 3, .grouping = true, .negative = true})
+        .value_or(fallback);
 }
 
 QList<QJsonObject> replacedPartsFromJson(const Issue& issue)

@@ -21,6 +21,7 @@
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
 #include "services/building_service.h"
+#include "services/cache/record_changes.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/shades.h"
@@ -148,7 +149,7 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
          .gridName = QStringLiteral("buildingGrid"),
          .grid = {.cardHeight = 220, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
          .gridCard = [this](QPainter* p, const QRect& card, const Building& b) {
-             paintBuildingCard(p, card, b, side(), m_deps.technicians ? m_deps.technicians->technicians() : side().technicians);
+             paintBuildingCard(p, card, b, side(), everyTechnician());
          },
          .groupedName = QStringLiteral("buildingGroups"),
          .mobileName = QStringLiteral("buildingCards"),
@@ -168,6 +169,9 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
     else
         buildSmallScreen();
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
+    // a building just imported, created or handed on shows without a refresh
+    RecordChanges::follow(this, RecordChanges::buildings | RecordChanges::elevators | RecordChanges::technicians,
+                          [this] { startLoad(true, true); });
     connect(m_model, &ListModelCore::saveRequested, this, &ActiveBuildingsScreen::saveState);
     connect(m_model, &ListModelCore::reloadRequested, this, [this] { startLoad(true, false); });
 
@@ -375,7 +379,8 @@ QList<ListColumn<Building>> ActiveBuildingsScreen::listColumns()
     c.add("name", "Yapi Adi", 12, [](B b) { return TableCell::plain(b.name, QColor(), true); });
     c.add("district", "İlçe", 6, [](B b) { return TableCell::plain(b.district); });
     c.add("address", "Adres", 12, [](B b) { return TableCell::plain(b.address); });
-    c.add("technician", "Teknisyen", 10, [side](B b) { return TableCell::plain(BLR::technicianName(b, side().technicians)); });
+    c.add("technician", "Teknisyen", 10,
+          [this](B b) { return TableCell::plain(BLR::technicianName(b, everyTechnician())); });
     c.add("periodicMaintenance", BLR::periodicColumnTitle(month), 9,
           [side](B b) { return TableCell::plain(BLR::periodicText(b.id, side()), BLR::periodicColor(b.id, side()), true); });
     c.add("elevators", "Asansör", 5, [side](B b) { return TableCell::plain(QString::number(BLR::activeElevatorCount(b, side()))); },
@@ -478,6 +483,12 @@ AppDialog* ActiveBuildingsScreen::showFilterDialog()
 }
 
 // ------------------------------------------------------------------ exports
+
+// The names of the buildings' technicians: deactivated ones too, shown as such.
+QList<Technician> ActiveBuildingsScreen::everyTechnician() const
+{
+    return m_deps.technicians ? m_deps.technicians->technicians() : side().technicians;
+}
 
 QString ActiveBuildingsScreen::filterInfo() const { return BLR::filterInfo(m_filters, side().technicians); }
 

@@ -66,6 +66,7 @@ public:
     // The rows and what lies beside them are the store's.
     const BuildingListStore& store() const { return *m_store; }
     const BuildingListRules::SideData& side() const;
+    QList<Technician> everyTechnician() const;
     int activeFilterCount() const;
 
     // "Yenile": the copy is no longer served.

@@ -878,9 +878,12 @@ QWidget* BuildingDetailScreen::technicianSection()
     text->setSpacing(2);
     const QString name = technician->value(QStringLiteral("name")).toString();
     const QString phone = technician->value(QStringLiteral("phone")).toString();
+    // still the building's technician after his deactivation, shown as such
+    const bool deactivated = technician->value(QStringLiteral("is_active")) == QJsonValue(false);
     QLabel* nameLabel = AppTypography::titleSmall()
                             .withColor(AppColors::textPrimary)
-                            .label(name.isEmpty() ? QStringLiteral("Bilinmeyen Teknisyen") : name);
+                            .label((name.isEmpty() ? QStringLiteral("Bilinmeyen Teknisyen") : name) +
+                                   (deactivated ? QStringLiteral(" (Pasif)") : QString()));
     nameLabel->setObjectName(QStringLiteral("technicianName"));
     text->addWidget(nameLabel);
     text->addWidget(AppTypography::bodySmall().withColor(AppColors::primary).label(QStringLiteral("Birincil Teknisyen")));

@@ -198,12 +198,7 @@ QString periodicColumnTitle(int month)
 
 QString technicianName(const Building& b, const QList<Technician>& technicians)
 {
-    if (b.primaryTechnicianId.isEmpty())
-        return QStringLiteral("Atanmamis");
-    for (const Technician& t : technicians)
-        if (t.id == b.primaryTechnicianId)
-            return t.name;
-    return QStringLiteral("Atanmamis");
+    return listedTechnicianName(technicians, b.primaryTechnicianId).value_or(QStringLiteral("Atanmamis"));
 }
 
 namespace {

@@ -25,12 +25,12 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "utils/turkish_number.h"
 #include "widgets/app_bars.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -61,19 +61,25 @@ QString ed_speedText(double speed)
     return text;
 }
 
+// A speed never groups thousands: "1.600" and "1,6" are both 1,6 m/s.
+const TurkishNumber::Rule kEdSpeed{.maxDecimals = 2, .grouping = false, .negative = false};
+
 std::optional<int> ed_wholeNumber(const QString& text)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional(value) : std::nullopt;
+    const std::optional<double> value = TurkishNumber::parse(text, TurkishNumber::kWhole);
+    return value && *value <= 1e9 ? std::optional(int(*value)) : std::nullopt;
 }
 
-std::optional<double> ed_decimalNumber(const QString& text)
+std::optional<double> ed_decimalNumber(const QString& text) { return TurkishNumber::parse(text, kEdSpeed); }
+
+// The field's own reason for a text it cannot read, else `invalid` when the
+// number is below 1 (or not above 0 for a decimal).
+QString ed_numberError(const QVariant& value, const QString& field, TurkishNumber::Rule rule, const QString& invalid)
 {
-    static const QRegularExpression kDecimal(QStringLiteral("^\\s*[0-9]+(\\.[0-9]+)?\\s*$"));
-    if (!kDecimal.match(text).hasMatch())
-        return std::nullopt;
-    return text.trimmed().toDouble();
+    const TurkishNumber::Reading reading = TurkishNumber::read(value.toString(), field, rule);
+    if (!reading.value)
+        return reading.error.isEmpty() ? invalid : reading.error;
+    return *reading.value < (rule.maxDecimals == 0 ? 1 : 1e-9) ? invalid : QString();
 }
 
 QVariant ed_flagValue(const std::optional<bool>& flag) { return flag ? QVariant(*flag) : QVariant(QStringLiteral("unknown")); }
@@ -221,23 +227,20 @@ QWidget* EditElevatorScreen::buildTechnicalInfoCard()
                                             {.hint = QStringLiteral("Ağırlık kapasitesi (kg)"), .inputHints = Qt::ImhDigitsOnly}),
                               QString::number(m_elevator.capacity), QStringLiteral("Kapasite zorunludur"));
     capacity->setValidator([](const QVariant& v) {
-        const auto n = ed_wholeNumber(v.toString());
-        return !n || *n < 1 ? QStringLiteral("Geçerli bir kapasite girin") : QString();
+        return ed_numberError(v, QStringLiteral("Kapasite"), TurkishNumber::kWhole, QStringLiteral("Geçerli bir kapasite girin"));
     });
     auto* stops = addField(new TextInput(QStringLiteral("numberOfStops"), QStringLiteral("Durak Sayısı"),
                                          {.hint = QStringLiteral("Durak sayısı (durak)"), .inputHints = Qt::ImhDigitsOnly}),
                            QString::number(m_elevator.numberOfStops), QStringLiteral("Durak sayısı zorunludur"));
     stops->setValidator([](const QVariant& v) {
-        const auto n = ed_wholeNumber(v.toString());
-        return !n || *n < 1 ? QStringLiteral("Geçerli bir durak sayısı girin") : QString();
+        return ed_numberError(v, QStringLiteral("Durak sayısı"), TurkishNumber::kWhole,
+                              QStringLiteral("Geçerli bir durak sayısı girin"));
     });
     auto* speed = addField(new TextInput(QStringLiteral("speed"), QStringLiteral("Hız"),
                                          {.hint = QStringLiteral("Hız (m/s)"), .inputHints = Qt::ImhFormattedNumbersOnly}),
                            ed_speedText(m_elevator.speed), QStringLiteral("Hız zorunludur"));
-    speed->setValidator([](const QVariant& v) {
-        const auto n = ed_decimalNumber(v.toString());
-        return !n || *n <= 0 ? QStringLiteral("Geçerli bir hız girin") : QString();
-    });
+    speed->setValidator(
+        [](const QVariant& v) { return ed_numberError(v, QStringLiteral("Hız"), kEdSpeed, QStringLiteral("Geçerli bir hız girin")); });
     auto* rope = addField(new TextInput(QStringLiteral("ropeSize"), QStringLiteral("Halat Ölçüsü"), {.hint = QStringLiteral("Örn: 8mm veya 8x19")}),
                           m_elevator.ropeSize, QStringLiteral("Halat ölçüsü zorunludur"));
     rows->addWidget(capacity);

@@ -330,13 +330,7 @@ double feeOf(const Elevator& e, const SideData& side) { return side.fees.value(e
 
 QString technicianName(const Elevator& e, const SideData& side)
 {
-    const auto it = side.technicianOf.constFind(e.id);
-    if (it == side.technicianOf.constEnd())
-        return QStringLiteral("Atanmamış");
-    for (const Technician& t : side.activeTechnicians)
-        if (t.id == *it)
-            return t.name;
-    return QStringLiteral("Atanmamış");
+    return listedTechnicianName(side.technicians, side.technicianOf.value(e.id)).value_or(QStringLiteral("Atanmamış"));
 }
 
 QHash<QString, bool> periodicStatusOf(const QList<PeriodicMaintenanceConfig>& configs, int month, int year)

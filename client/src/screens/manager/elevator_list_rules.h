@@ -57,7 +57,8 @@ struct SideData {
     QHash<QString, bool> periodicDone;    // elevator id -> this month's periodic maintenance done
     QHash<QString, double> fees;          // elevator id -> monthly fee
     bool periodicLoading = false;
-    QList<Technician> activeTechnicians;
+    QList<Technician> activeTechnicians; // offered in the filter
+    QList<Technician> technicians;       // every one, for the names
 };
 
 bool passes(const Elevator& e, const Filters& f, const SideData& side, const QDateTime& now);

@@ -15,6 +15,7 @@
 #include "components/month_chips.h"
 #include "components/qr_label_export.h"
 #include "providers/route_provider.h"
+#include "services/cache/record_changes.h"
 #include "services/lists/elevator_labels.h"
 #include "theme/app_colors.h"
 #include "theme/shades.h"
@@ -126,6 +127,8 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
     else
         buildSmallScreen();
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
+    RecordChanges::follow(this, RecordChanges::elevators | RecordChanges::buildings | RecordChanges::technicians,
+                          [this] { QCoro::connect(refreshData(), this, [] {}); });
     connect(m_model, &ListModelCore::saveRequested, this, &ElevatorListScreen::saveState);
 
     if (m_desktopLayout)

@@ -17,6 +17,7 @@
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "utils/turkish_number.h"
 #include "theme/shades.h"
 
 #include <QCheckBox>
@@ -24,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -75,15 +75,8 @@ void geoTint(QPushButton* button, const QColor& color, const QString& icon)
 // A number as its shortest decimal text ("38.4237").
 QString geoShortest(double value) { return QString::number(value, 'g', 15); }
 
-// A typed coordinate: decimals with a point only (a comma is not read).
-std::optional<double> geoParse(const QString& text)
-{
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+// A typed coordinate: "38.4237" or "38,4237" ("." never groups).
+const TurkishNumber::Rule kGeoCoordinate{.maxDecimals = 10, .grouping = false, .negative = true};
 
 } // namespace
 
@@ -253,10 +246,13 @@ AppDialog* GeocodingDashboardScreen::showEditCoordinatesDialog(const Building& b
     QPointer<AppDialog> guard(dialog);
     QPushButton* save = dialog->addAction(QStringLiteral("Kaydet"), AppDialog::ActionStyle::filled, [] {});
     connect(save, &QPushButton::clicked, dialog, [self, guard, building, lat, lng, save] {
-        const std::optional<double> latitude = geoParse(lat->text());
-        const std::optional<double> longitude = geoParse(lng->text());
+        const TurkishNumber::Reading latReading = TurkishNumber::read(lat->text(), QStringLiteral("Enlem"), kGeoCoordinate);
+        const TurkishNumber::Reading lngReading = TurkishNumber::read(lng->text(), QStringLiteral("Boylam"), kGeoCoordinate);
+        const std::optional<double> latitude = latReading.value;
+        const std::optional<double> longitude = lngReading.value;
         if (!latitude || !longitude) {
-            SnackBar::error(guard, QStringLiteral("Geçerli koordinat değerleri giriniz"), 4000);
+            const QString why = !latitude ? latReading.error : lngReading.error;
+            SnackBar::error(guard, why.isEmpty() ? QStringLiteral("Geçerli koordinat değerleri giriniz") : why, 4000);
             return;
         }
         if (!self)

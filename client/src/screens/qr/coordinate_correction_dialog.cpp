@@ -4,6 +4,7 @@
 #include "components/custom_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/number_keys.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "services/cache/cache_manager_service.h"
@@ -14,6 +15,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
+#include "utils/turkish_number.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -21,8 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -39,13 +39,16 @@ const QStringList kCcReasons{QStringLiteral("Yanlış adres"), QStringLiteral("B
 
 QString ccSix(double value) { return QString::number(value, 'f', 6); }
 
+// A coordinate as typed or pasted: "38,4237" or "38.4237"; "." never groups.
+const TurkishNumber::Rule kCoordinateRule{.maxDecimals = 10, .grouping = false, .negative = true};
+
 QLineEdit* ccField(const QString& objectName, const QString& hint)
 {
     auto* field = new QLineEdit;
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*\\.?\\d*$")), field));
+    field->setValidator(new NumberKeys(kCoordinateRule, field));
     field->addAction(AppIcons::icon(QStringLiteral("place"), AppColors::textSecondary, 20), QLineEdit::LeadingPosition);
     field->setMinimumHeight(42);
     return field;
@@ -65,14 +68,7 @@ QWidget* ccBox(const QString& title, const QString& value, const QColor& color)
     return box;
 }
 
-std::optional<double> ccNumber(const QString& text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+std::optional<double> ccNumber(const QString& text) { return TurkishNumber::parse(text, kCoordinateRule); }
 
 } // namespace
 
@@ -557,12 +553,14 @@ OwnedTask<void> CoordinateCorrectionDialog::updateCoordinates()
         showMessage(QStringLiteral("Lütfen koordinatları girin"), true);
         co_return;
     }
-    const std::optional<double> lat = ccNumber(latText);
-    const std::optional<double> lng = ccNumber(lngText);
-    if (!lat || !lng) {
-        showMessage(QStringLiteral("Geçersiz koordinat formatı"), true);
+    const TurkishNumber::Reading latReading = TurkishNumber::read(latText, QStringLiteral("Enlem"), kCoordinateRule);
+    const TurkishNumber::Reading lngReading = TurkishNumber::read(lngText, QStringLiteral("Boylam"), kCoordinateRule);
+    if (!latReading.value || !lngReading.value) {
+        showMessage(latReading.value ? lngReading.error : latReading.error, true);
         co_return;
     }
+    const std::optional<double> lat = latReading.value;
+    const std::optional<double> lng = lngReading.value;
     if (*lat < -90 || *lat > 90) {
         showMessage(QStringLiteral("Enlem -90 ile 90 arasında olmalıdır"), true);
         co_return;

@@ -20,6 +20,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "utils/turkish_number.h"
 #include "widgets/app_bars.h"
 
 #include <QComboBox>
@@ -32,7 +33,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -263,11 +263,9 @@ QString QRLocationIntelligenceScreen::rangeLine(const std::optional<QDate>& star
 
 std::optional<double> QRLocationIntelligenceScreen::parseDistance(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
-    if (!number.match(text).hasMatch())
-        return std::nullopt;
-    const double value = text.trimmed().toDouble();
-    if (!(value > 0 && value <= 50))
+    const std::optional<double> value =
+        TurkishNumber::parse(text, TurkishNumber::Rule{.maxDecimals = 3, .grouping = false, .negative = false});
+    if (!value || !(*value > 0 && *value <= 50))
         return std::nullopt;
     return value;
 }

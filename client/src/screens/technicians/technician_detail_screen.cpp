@@ -7,6 +7,7 @@
 #include "components/detail_card.h"
 #include "components/detail_page.h"
 #include "components/detail_sections.h"
+#include "components/icon_widgets.h"
 #include "components/simple_views.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
@@ -46,6 +47,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -527,10 +529,46 @@ QWidget* TechnicianDetailScreen::buildDesktopContent()
         column->addWidget(new EmptyState(QStringLiteral("Teknisyen bulunamadı"), QStringLiteral("engineering")));
         return content;
     }
+    if (QWidget* notice = deactivatedNotice(*t))
+        column->addWidget(notice);
     column->addWidget(detailRow(desktopInfoCard(*t), desktopStatisticsCard()));
     column->addWidget(detailRow(assignedBuildingsColumn(), recentActionsColumn()));
     column->addStretch(1);
     return content;
+}
+
+// A deactivated technician who still has active buildings: they stay his in
+// the database until they are handed on, which the notice offers at once.
+QWidget* TechnicianDetailScreen::deactivatedNotice(const Technician& t)
+{
+    const qsizetype active = std::count_if(m_technicianBuildings.cbegin(), m_technicianBuildings.cend(),
+                                           [](const Building& b) { return b.isActive; });
+    if (t.isActive || active == 0)
+        return nullptr;
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("deactivatedNotice"));
+    box->setStyleSheet(QStringLiteral("#deactivatedNotice { background: #FFF3E0; border: 1px solid #FFB74D; border-radius: 10px; }"));
+    // on the phone's width the button stands under the text
+    auto* column = Box::column(box, {14, 10, 14, 10}, 8);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(12);
+    line->addWidget(new IconView(QStringLiteral("warning"), Shades::orange700, 22, box), 0, Qt::AlignTop);
+    QLabel* text = AppTypography::bodyMedium().withColor(Shades::orange700).label(
+        QStringLiteral("%1 pasif durumda; %2 aktif bina hâlâ ona bağlı. Bu binaları başka bir teknisyene devredin.")
+            .arg(t.name)
+            .arg(active));
+    text->setObjectName(QStringLiteral("deactivatedNoticeText"));
+    text->setWordWrap(true);
+    line->addWidget(text, 1);
+    column->addLayout(line);
+    QPushButton* handOn = detailFilledButton(QStringLiteral("Binaları Devret"), QStringLiteral("swap_horiz"),
+                                             QStringLiteral("handOnButton"));
+    startsRequest(handOn, [this] { return transferBuildings(); });
+    if (isDesktop())
+        line->addWidget(handOn, 0, Qt::AlignVCenter);
+    else
+        column->addWidget(handOn);
+    return box;
 }
 
 QWidget* TechnicianDetailScreen::desktopInfoCard(const Technician& t)
@@ -712,6 +750,8 @@ QWidget* TechnicianDetailScreen::buildMobileContent()
         column->addWidget(new EmptyState(QStringLiteral("Teknisyen bulunamadı"), QStringLiteral("engineering")));
         return content;
     }
+    if (QWidget* notice = deactivatedNotice(*t))
+        column->addWidget(notice);
     column->addWidget(mobileInfoCard(*t));
     column->addWidget(mobileMonthlyCard());
     column->addWidget(mobileStatisticsCard());

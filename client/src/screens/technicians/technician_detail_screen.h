@@ -76,6 +76,7 @@ private:
     QWidget* buildDesktopContent();
     QWidget* buildMobileContent();
     QWidget* desktopInfoCard(const Technician& t);
+    QWidget* deactivatedNotice(const Technician& t);
     QWidget* desktopStatisticsCard();
     QWidget* assignedBuildingsColumn();
     QWidget* recentActionsColumn();

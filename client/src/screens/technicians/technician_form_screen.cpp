@@ -112,7 +112,8 @@ void TechnicianFormScreen::build()
     };
     m_name = field(desktop ? QStringLiteral("Ad Soyad *") : QStringLiteral("Ad Soyad"),
                    desktop ? QStringLiteral("Ad ve soyadını girin") : QString(), [this](const QString&) { return nameError(); });
-    m_identity = field(QStringLiteral("TC Kimlik Numarası *"), desktop ? QStringLiteral("11 haneli TC kimlik numarası") : QString(),
+    m_identity = field(identityOptional() ? QStringLiteral("TC Kimlik Numarası") : QStringLiteral("TC Kimlik Numarası *"),
+                       desktop ? QStringLiteral("11 haneli TC kimlik numarası") : QString(),
                        [this](const QString&) { return identityError(); }, Qt::ImhDigitsOnly);
     m_phone = field(QStringLiteral("Telefon *"), QStringLiteral("05XXXXXXXXX"), [this](const QString&) { return phoneError(); },
                     Qt::ImhDialableCharactersOnly);
@@ -303,7 +304,7 @@ QString TechnicianFormScreen::identityError() const
 {
     const QString v = m_identity->text();
     if (v.isEmpty())
-        return QStringLiteral("TC Kimlik Numarası gerekli");
+        return identityOptional() ? QString() : QStringLiteral("TC Kimlik Numarası gerekli");
     if (v.size() != 11)
         return QStringLiteral("TC Kimlik Numarası 11 haneli olmalıdır");
     if (!Validators::isValidTCIdentityNumber(v))
@@ -340,14 +341,16 @@ bool TechnicianFormScreen::canSave() const
 {
     if (m_saving)
         return false;
+    // a record saved without an identity number keeps none until one is typed
+    const bool noIdentity = identityOptional() && m_identity->text().trimmed().isEmpty();
     for (const CheckedField& c : m_checked)
-        if (c.check.running || c.check.error || !c.check.done)
+        if ((c.field != m_identity || !noIdentity) && (c.check.running || c.check.error || !c.check.done))
             return false;
-    for (const FormTextField* f : {m_name, m_identity, m_phone, m_email})
+    for (const FormTextField* f : {m_name, m_phone, m_email})
         if (f->text().trimmed().isEmpty())
             return false;
     const QString phone = technicianFormDigits(m_phone->text());
-    return technicianFormDigits(m_identity->text()).size() == 11 && phone.size() == 11 &&
+    return (noIdentity || technicianFormDigits(m_identity->text()).size() == 11) && phone.size() == 11 &&
            phone.startsWith(QLatin1String("05")) && matchesEmailPattern(m_email->text().trimmed());
 }
 

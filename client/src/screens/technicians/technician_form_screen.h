@@ -50,6 +50,8 @@ public:
 
     bool canSave() const;
     bool isEditing() const { return m_technician.has_value(); }
+    // An edited record that was stored without an identity number may stay without one.
+    bool identityOptional() const { return m_technician && m_technician->identifyNumber.trimmed().isEmpty(); }
     bool isSaving() const { return m_saving; }
     const Check& check(Field field) const;
     const std::optional<Technician>& technician() const { return m_technician; }

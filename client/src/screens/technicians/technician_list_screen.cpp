@@ -18,6 +18,7 @@
 #include "navigation/navigation_record.h"
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
+#include "services/cache/record_changes.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "utils/firm_time.h"
@@ -174,6 +175,8 @@ void TechnicianListScreen::onFirstFrame()
 {
     m_model->state().applyScroll();
     QCoro::connect(m_store->load(false), this, [] {});
+    RecordChanges::follow(this, RecordChanges::technicians | RecordChanges::buildings,
+                          [this] { QCoro::connect(m_store->refresh(), this, [] {}); });
 }
 
 // ------------------------------------------------------------- the list

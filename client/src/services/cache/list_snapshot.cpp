@@ -26,3 +26,9 @@ void ListSnapshots::forgetAll()
     for (ListSnapshots* s : registry())
         s->forget();
 }
+
+void ListSnapshots::unstampAll()
+{
+    for (ListSnapshots* s : registry())
+        s->unstamp();
+}

@@ -23,6 +23,8 @@ public:
 
     // Every list's copy gone (a new firm's database in a test).
     static void forgetAll();
+    // No list's copy served any more; each stays on show until its reload.
+    static void unstampAll();
 
     ListSnapshots(const ListSnapshots&) = delete;
     ListSnapshots& operator=(const ListSnapshots&) = delete;

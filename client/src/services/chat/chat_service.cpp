@@ -183,10 +183,7 @@ void ChatService::openConversationStreams()
     participants.filterColumn = QString::fromUtf8("user_id");
     participants.filterValue = *m_userId;
     m_participantStream = m_options.streams->openTableStream(participants);
-    connect(m_participantStream.get(), &TableStreamSubscription::rowsChanged, this, [this](const QJsonArray&) {
-        logDebug(QString::fromUtf8("Realtime participant update detected, refreshing conversations"));
-        [[maybe_unused]] auto refresh = refreshQuietly(QPointer<ChatService>(this));
-    });
+    connect(m_participantStream.get(), &TableStreamSubscription::rowsChanged, this, &ChatService::onParticipantRows);
     connect(m_participantStream.get(), &TableStreamSubscription::failed, this,
             [this](const QString& error) { logError(QString::fromUtf8("Participant subscription error"), error); });
 }
@@ -203,13 +200,60 @@ void ChatService::onConversationRows(const QJsonArray& rows)
 {
     if (m_options.supervisor)
         m_options.supervisor->channelJoined(kConversationsChannel);
+    m_conversationRows = rows;
+    publishConversationRows();
+}
+
+void ChatService::onParticipantRows(const QJsonArray& rows)
+{
+    logDebug(QString::fromUtf8("Realtime participant update detected, refreshing conversations"));
+    QHash<QString, QDateTime> memberships;
+    for (const QJsonValue& row : rows) {
+        const QJsonObject participant = row.toObject();
+        const QString conversationId = participant.value(QString::fromUtf8("conversation_id")).toString();
+        if (!conversationId.isEmpty())
+            memberships.insert(conversationId, chatLenientTime(participant, "hidden_at").value_or(QDateTime()));
+    }
+    // an unread count or a read mark changes no list; a membership or a delete does
+    const bool changed = !m_memberships || *m_memberships != memberships;
+    m_memberships = std::move(memberships);
+    if (changed && !m_conversationRows.isEmpty())
+        publishConversationRows();
+    [[maybe_unused]] auto refresh = refreshQuietly(QPointer<ChatService>(this));
+}
+
+void ChatService::forgetConversations()
+{
+    m_known.clear();
+    m_conversationRows = {};
+    m_memberships.reset();
+}
+
+// Whether a conversation row belongs in the user's list: what his memberships
+// say once they are read (a one-to-one talk he deleted stays out until a newer
+// message, as in the full list), before that only what the full list held.
+bool ChatService::shownToMe(const ChatConversation& conversation, bool known) const
+{
+    if (!m_memberships)
+        return known;
+    const auto membership = m_memberships->constFind(conversation.id);
+    if (membership == m_memberships->cend())
+        return false;
+    const QDateTime& hiddenAt = *membership;
+    return !hiddenAt.isValid() || (conversation.lastMessageAt && *conversation.lastMessageAt > hiddenAt);
+}
+
+void ChatService::publishConversationRows()
+{
     try {
         QList<ChatConversation> conversations;
-        for (const QJsonValue& row : rows) {
+        for (const QJsonValue& row : std::as_const(m_conversationRows)) {
             ChatConversation conversation = ChatConversation::fromJson(row.toObject());
+            const auto known = m_known.constFind(conversation.id);
+            if (!shownToMe(conversation, known != m_known.cend()))
+                continue;
             // a plain row has no members, last message or unread count: the
             // last full record's stand until the next full list
-            const auto known = m_known.constFind(conversation.id);
             if (known != m_known.cend()) {
                 conversation.participants = known->participants;
                 conversation.givenUnreadCount = known->givenUnreadCount;
@@ -236,14 +280,14 @@ void ChatService::onAuthChanged(AuthChangeEvent event)
         if (m_userId)
             m_preferences.remove(cacheKeyFor(*m_userId));
         m_messageStreams.clear();
-        m_known.clear();
+        forgetConversations();
         reinitializeConversationStreams();
         m_conversations.add({});
         return;
     }
     if (now != m_userId) {
         m_messageStreams.clear();
-        m_known.clear();
+        forgetConversations();
         reinitializeConversationStreams();
     }
 }

@@ -10,7 +10,9 @@
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -148,6 +150,10 @@ private:
     void openConversationStreams();
     void reinitializeConversationStreams();
     void onConversationRows(const QJsonArray& rows);
+    void onParticipantRows(const QJsonArray& rows);
+    void publishConversationRows();
+    bool shownToMe(const ChatConversation& conversation, bool known) const;
+    void forgetConversations();
     void subscribeToMessages(const QString& conversationId);
     void onMessageRows(const QString& conversationId, const QJsonArray& rows);
     void writeCache(const QString& conversationId, const QList<ChatMessage>& messages);
@@ -173,6 +179,13 @@ private:
     std::optional<QString> m_userId; // whose conversations the streams follow
     // The last full records, for what a plain conversation row lacks.
     QHash<QString, ChatConversation> m_known;
+    // The conversation stream's last rows: every conversation the user may
+    // read, also a one-to-one talk he deleted (the other member keeps it).
+    QJsonArray m_conversationRows;
+    // The user's own memberships as the participant stream last gave them:
+    // conversation id and when he deleted it (null: never); none before the
+    // stream's first read.
+    std::optional<QHash<QString, QDateTime>> m_memberships;
 };
 
 // The set of conversations a conversation screen has open.

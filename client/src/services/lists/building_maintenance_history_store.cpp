@@ -22,7 +22,8 @@ OwnedTask<void> BuildingMaintenanceHistoryStore::loadTechnicians()
     if (!m_deps.users)
         co_return;
     try {
-        m_technicians = co_await m_deps.users->getTechnicians();
+        // past work keeps the name of a technician deactivated since
+        m_technicians = co_await m_deps.users->getUsersByRole(UserRole::technician);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("BuildingMaintenanceHistoryScreen: technicians"), e);
         m_technicians.clear();

@@ -268,6 +268,7 @@ OwnedTask<void> ElevatorListStore::loadPeriodicStatuses(QList<Elevator> elevator
 void ElevatorListStore::refreshActiveTechnicians()
 {
     m_side.activeTechnicians = m_deps.technicians ? m_deps.technicians->activeTechnicians() : QList<Technician>{};
+    m_side.technicians = m_deps.technicians ? m_deps.technicians->technicians() : QList<Technician>{};
 }
 
 OwnedTask<void> ElevatorListStore::loadTechnicians()

@@ -58,7 +58,8 @@ std::optional<MaintenancePageQuery> MaintenanceHistoryStore::pageQuery(const Key
 
 OwnedTask<void> MaintenanceHistoryStore::loadTechnicians()
 {
-    m_technicians = co_await m_deps.users->getTechnicians();
+    // past work keeps the name of a technician deactivated since
+    m_technicians = co_await m_deps.users->getUsersByRole(UserRole::technician);
 }
 
 MaintenanceHistoryStore::Key MaintenanceHistoryStore::keyOf(const MaintenanceHistoryRules::Filters& f)

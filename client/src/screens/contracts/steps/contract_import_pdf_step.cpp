@@ -10,6 +10,7 @@
 #include "services/contract_import_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
+#include "theme/shades.h"
 #include "utils/logger.h"
 
 #include <QBuffer>
@@ -171,6 +172,7 @@ OwnedTask<void> ContractImportPdfStep::processImportAndSave()
             },
             *m_services.client, *m_services.users, *m_services.edge);
         co_await service->processImportPhotosAndSave();
+        m_assignmentFailure = service->assignmentFailure();
         if (const std::optional<QJsonObject> details = m_form.contractDetails()) {
             m_contractId = details->value(QStringLiteral("contractId")).toString();
             m_documentNumber = details->value(QStringLiteral("documentNumber")).toString();
@@ -183,6 +185,9 @@ OwnedTask<void> ContractImportPdfStep::processImportAndSave()
         redraw();
         if (m_onCompleted)
             m_onCompleted();
+        // after the stepper's own word of the import: what is left to do stays on show
+        if (m_assignmentFailure && self)
+            SnackBar::error(this, QStringLiteral("Teknisyen yapıya atanamadı: ") + *m_assignmentFailure);
         Logger::info(QStringLiteral("Contract import process completed successfully"));
         co_return;
     } catch (...) {
@@ -210,6 +215,21 @@ QWidget* ContractImportPdfStep::completedBlock()
         doneColumn->addWidget(pdfText(QStringLiteral("Belge No: ") + *m_documentNumber, 13, 400, kPdfGrey, done), 0,
                               Qt::AlignHCenter);
     column->addWidget(done);
+    if (m_assignmentFailure) {
+        // the contract stands; the building still needs its technician
+        auto* refused = new QFrame(block);
+        refused->setObjectName(QStringLiteral("importPdfAssignment"));
+        refused->setStyleSheet(
+            QStringLiteral("#importPdfAssignment { background: #FFF3E0; border: 1px solid #FFB74D; border-radius: 12px; }"));
+        auto* line = Box::row(refused, {14, 12, 14, 12}, 12);
+        line->addWidget(new IconView(QStringLiteral("warning"), Shades::orange700, 24, refused), 0, Qt::AlignTop);
+        QLabel* text = pdfText(QStringLiteral("Teknisyen yapıya atanamadı: ") + *m_assignmentFailure +
+                                   QStringLiteral(". Yapının teknisyenini yapı detayından atayabilirsiniz."),
+                               13, 500, Shades::orange700, refused, true);
+        text->setObjectName(QStringLiteral("importPdfAssignmentText"));
+        line->addWidget(text, 1);
+        column->addWidget(refused);
+    }
 
     const bool photos = !m_form.contractPhotos().isEmpty();
     if (m_pdf && !m_pdf->isEmpty() && photos) {

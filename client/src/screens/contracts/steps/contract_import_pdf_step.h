@@ -44,6 +44,8 @@ public:
     State state() const;
     const std::optional<QString>& errorText() const { return m_error; }
     const std::optional<QString>& documentNumber() const { return m_documentNumber; }
+    // The refusal of the technician's assignment, shown on the completed step.
+    const std::optional<QString>& assignmentFailure() const { return m_assignmentFailure; }
     const std::optional<QString>& contractId() const { return m_contractId; }
 
 protected:
@@ -64,6 +66,7 @@ private:
     std::optional<QString> m_contractId;
     std::optional<QString> m_documentNumber;
     std::optional<QByteArray> m_pdf;
+    std::optional<QString> m_assignmentFailure;
     std::optional<QString> m_error;
 
     QLabel* m_icon = nullptr;

@@ -5,6 +5,7 @@
 #include "screens/issues/issue_list_rules.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
+#include "utils/turkish_number.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,11 @@
 #include <stdexcept>
 
 namespace ApprovalRules {
+
+namespace {
+// costs and prices as typed: "1.250,50", "12,5" or "12.5"
+const TurkishNumber::Rule kAmountRule{.maxDecimals = 2, .grouping = true, .negative = true};
+} // namespace
 
 bool isPending(const Issue& issue)
 {
@@ -143,16 +149,7 @@ QString dayText(const QDateTime& time)
 
 std::optional<double> optionalAmountOf(const QString& text)
 {
-    QString t = text;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    t = t.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return TurkishNumber::parse(text, kAmountRule);
 }
 
 double amountOf(const QString& text)
@@ -295,10 +292,10 @@ QString laborError(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return {};
-    const std::optional<double> value = optionalAmountOf(text);
-    if (!value)
-        return QStringLiteral("Geçerli bir sayı girin");
-    if (*value < 0)
+    const TurkishNumber::Reading reading = TurkishNumber::read(text, QStringLiteral("İşçilik maliyeti"), kAmountRule);
+    if (!reading.value)
+        return reading.error;
+    if (*reading.value < 0)
         return QStringLiteral("Maliyet negatif olamaz");
     return {};
 }
@@ -307,10 +304,10 @@ QString unitPriceError(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("Gerekli");
-    const std::optional<double> value = optionalAmountOf(text);
-    if (!value)
-        return QStringLiteral("Sayı girin");
-    if (*value < 0)
+    const TurkishNumber::Reading reading = TurkishNumber::read(text, QStringLiteral("Birim fiyat"), kAmountRule);
+    if (!reading.value)
+        return reading.error;
+    if (*reading.value < 0)
         return QStringLiteral("Negatif olamaz");
     return {};
 }

@@ -3,6 +3,7 @@
 #include "enums/building_type.h"
 #include "enums/elevator_type.h"
 #include "screens/contracts/contract_renewal_service.h"
+#include "services/cache/record_changes.h"
 #include "services/connectivity_service.h"
 #include "services/edge_function_service.h"
 #include "services/storage_service.h"
@@ -285,6 +286,9 @@ OwnedTask<ContractCreationResult> ContractCreationServiceV2::createContract(Buil
         result = ContractCreationResult{false, std::nullopt, std::nullopt, *unexpected};
     }
     m_processing = false;
+    if (result.success)
+        RecordChanges::announce(RecordChanges::customers | RecordChanges::buildings | RecordChanges::elevators |
+                                RecordChanges::contracts | RecordChanges::technicians);
     emit changed();
     co_return result;
 }

@@ -590,8 +590,7 @@ QJsonObject ContractPdfStep::contractDetailsOf(const ContractFormProvider& form)
     for (const QString& term : {form.specialTerm1(), form.specialTerm2(), form.specialTerm3()})
         if (!term.isEmpty())
             terms.append(term);
-    const double fee = form.useNewElevatorSpecsSystem() ? form.totalMonthlyFeeFromSpecs()
-                                                        : form.monthlyMaintenanceFee().value_or(0);
+    const double fee = form.contractMonthlyFee();
     QJsonObject info{{"contract_start_date", ContractRenewalServiceV2::localIsoText(form.elevatorContractStart())},
                      {"contract_end_date", ContractRenewalServiceV2::localIsoText(form.elevatorContractEnd())},
                      {"monthly_fee", fee},

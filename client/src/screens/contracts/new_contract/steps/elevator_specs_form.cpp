@@ -9,6 +9,7 @@
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "utils/turkish_number.h"
 #include "utils/validators.h"
 
 #include <QCheckBox>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -57,10 +57,18 @@ bool specsDigitsAtMost(const QString& text, int max)
     return text.toInt() <= max;
 }
 
-bool specsDecimalText(const QString& text)
+// A speed never groups thousands ("1.600" is 1,6 m/s); a fee may ("1.500").
+const TurkishNumber::Rule kSpeedRule{.maxDecimals = 2, .grouping = false, .negative = false};
+const TurkishNumber::Rule kFeeRule{.maxDecimals = 2, .grouping = true, .negative = false};
+
+// A key is taken while the text can still become a number of the rule no
+// larger than `max` ("1," on the way to "1,6").
+bool specsTyping(const QString& text, TurkishNumber::Rule rule, double max)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\d*\\.?\\d*$"));
-    return pattern.match(text).hasMatch();
+    if (!TurkishNumber::mayBecome(text, rule))
+        return false;
+    const std::optional<double> value = TurkishNumber::parse(text, rule);
+    return !value || *value <= max;
 }
 
 // In import mode "9123" is typed through fields whose limits would refuse it.
@@ -76,14 +84,9 @@ int specsInt(const QString& text)
     return ok ? v : 0;
 }
 
-double specsReal(const QString& text, double otherwise = 0)
+double specsReal(const QString& text, TurkishNumber::Rule rule, double otherwise = 0)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return otherwise;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? v : otherwise;
+    return TurkishNumber::parse(text, rule).value_or(otherwise);
 }
 
 QString specsDay(const QDateTime& at) { return at.toString(QStringLiteral("dd/MM/yyyy")); }
@@ -170,13 +173,9 @@ ElevatorSpecsForm::ElevatorSpecsForm(Inputs inputs, QWidget* parent) : QWidget(p
                 .value_or(QString());
         });
     FormTextField* speed = addField(
-        QStringLiteral("speed"), label(QStringLiteral("Hız (m/s)")), QStringLiteral("Örn: 1.0, 1.6"),
-        QStringLiteral("m/s"), QStringLiteral("Maksimum: 99.9 m/s"), import ? 6 : 4,
-        [import](const QString& t) {
-            if (import && specsTypingUnknown(t))
-                return true;
-            return specsDecimalText(t) && (t.isEmpty() || t == QLatin1String(".") || t.toDouble() <= 99.9);
-        },
+        QStringLiteral("speed"), label(QStringLiteral("Hız (m/s)")), QStringLiteral("Örn: 1,0, 1,6"),
+        QStringLiteral("m/s"), QStringLiteral("Maksimum: 99,9 m/s"), import ? 6 : 4,
+        [import](const QString& t) { return (import && specsTypingUnknown(t)) || specsTyping(t, kSpeedRule, 99.9); },
         [import](const QString& v) {
             return (import ? Validators::validateDecimalForImport(v) : Validators::validateDecimal(v)).value_or(QString());
         });
@@ -208,7 +207,7 @@ ElevatorSpecsForm::ElevatorSpecsForm(Inputs inputs, QWidget* parent) : QWidget(p
     fees->setObjectName(QStringLiteral("specsFeeCard"));
     FormTextField* fee = addField(
         QStringLiteral("fee"), label(QStringLiteral("Aylık Bakım Ücreti")), QStringLiteral("Örn: 0 (ücretsiz), 300, 500"),
-        QStringLiteral("₺/ay"), {}, 7, [](const QString& t) { return specsDecimalText(t); },
+        QStringLiteral("₺/ay"), {}, 10, [](const QString& t) { return specsTyping(t, kFeeRule, 9'999'999.99); },
         [](const QString& v) { return Validators::validateDecimalOptional(v).value_or(QString()); });
     fees->rows()->addWidget(fee);
     m_freeNote = specsNote(QStringLiteral("Bu asansör ücretsiz olarak işaretlenecek"), AppColors::info);
@@ -348,9 +347,7 @@ QWidget* ElevatorSpecsForm::pair(QWidget* left, QWidget* right)
 
 QString ElevatorSpecsForm::formatDecimal(double value)
 {
-    if (value == std::floor(value) && std::abs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::number(value, 'g', 15);
+    return TurkishNumber::formatShort(value, 2, false);
 }
 
 QDate ElevatorSpecsForm::earliestDay() const
@@ -376,9 +373,9 @@ bool ElevatorSpecsForm::canContinue() const
     for (const char* name : {"capacity", "stops"})
         if (trimmed(name).isEmpty() || specsInt(trimmed(name)) <= 0)
             return false;
-    if (trimmed("speed").isEmpty() || specsReal(trimmed("speed")) <= 0)
+    if (trimmed("speed").isEmpty() || specsReal(trimmed("speed"), kSpeedRule) <= 0)
         return false;
-    return !trimmed("fee").isEmpty() && specsReal(trimmed("fee"), -1) >= 0;
+    return !trimmed("fee").isEmpty() && specsReal(trimmed("fee"), kFeeRule, -1) >= 0;
 }
 
 void ElevatorSpecsForm::writeSpec()
@@ -392,10 +389,10 @@ void ElevatorSpecsForm::writeSpec()
         c.brand = value("brand");
         c.model = value("model");
         c.capacity = specsInt(value("capacity"));
-        c.speed = specsReal(value("speed"));
+        c.speed = specsReal(value("speed"), kSpeedRule);
         c.numberOfStops = specsInt(value("stops"));
         c.ropeSize = value("rope");
-        c.monthlyFee = specsReal(value("fee"));
+        c.monthlyFee = specsReal(value("fee"), kFeeRule);
         c.type = ElevatorType(m_type->currentData().toInt());
         c.hasGear = m_gear->isChecked();
         c.hasMotor = m_motor->isChecked();
@@ -427,8 +424,21 @@ void ElevatorSpecsForm::setSpec(const ElevatorTechnicalSpecs& spec)
     put("rope", spec.ropeSize);
     put("capacity", spec.capacity == 0 ? QString() : QString::number(spec.capacity));
     put("stops", spec.numberOfStops == 0 ? QString() : QString::number(spec.numberOfStops));
-    put("speed", formatDecimal(spec.speed));
-    put("fee", formatDecimal(spec.monthlyFee));
+    // a typed number stands while it reads as the value in any of its forms
+    // ("1.6", "1,6") or is still being typed ("1," on the way to "1,6"); an
+    // emptied one shows 0, and a leading zero goes ("01" shows as "1")
+    const auto putNumber = [this](const char* name, double value, TurkishNumber::Rule rule) {
+        FormTextField* f = m_fields.value(QLatin1String(name));
+        const QString typed = f->text().trimmed();
+        const std::optional<double> reads = TurkishNumber::parse(typed, rule);
+        const bool leadingZero = typed.size() > 1 && typed[0] == QLatin1Char('0') && typed[1].isDigit();
+        if ((reads && *reads == value && !leadingZero) ||
+            (!reads && !typed.isEmpty() && TurkishNumber::mayBecome(typed, rule)))
+            return;
+        f->setText(formatDecimal(value));
+    };
+    putNumber("speed", spec.speed, kSpeedRule);
+    putNumber("fee", spec.monthlyFee, kFeeRule);
     m_type->setCurrentIndex(int(spec.type));
     m_gear->setChecked(spec.hasGear);
     m_motor->setChecked(spec.hasMotor);
@@ -447,11 +457,9 @@ void ElevatorSpecsForm::setContractDates(const QDateTime& start, const QDateTime
 
 void ElevatorSpecsForm::refresh()
 {
-    const QString feeText = m_fields.value(QStringLiteral("fee"))->text().trimmed();
-    bool feeOk = false;
-    const double fee = feeText.toDouble(&feeOk);
-    m_freeNote->setVisible(feeOk && fee == 0);
-    const double shownFee = feeOk ? fee : 0;
+    const std::optional<double> fee = TurkishNumber::parse(m_fields.value(QStringLiteral("fee"))->text(), kFeeRule);
+    m_freeNote->setVisible(fee && *fee == 0);
+    const double shownFee = fee.value_or(0);
     m_vatBox->setVisible(shownFee > 0);
     m_vatExcl->setText(QStringLiteral("KDV Hariç: %1 ₺/ay").arg(QString::number(shownFee, 'f', 2)));
     m_vatIncl->setText(QStringLiteral("KDV Dahil (%20): %1 ₺/ay").arg(QString::number(shownFee * 1.2, 'f', 2)));

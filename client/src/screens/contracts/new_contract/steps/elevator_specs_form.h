@@ -68,6 +68,7 @@ public:
     void pickContractStart(const QDate& day);
     void pickContractEnd(const QDate& day);
 
+    // A stored speed or fee as the field shows it ("1,6", "1500").
     static QString formatDecimal(double value);
 
 signals:

@@ -450,20 +450,29 @@ TEST(GeocodingDashboardScreen, BulkGeocodingTakesTheBuildingsThatNeedItAndTheToo
     ASSERT_TRUE(waitUntil([&] { return !ask || !ask->isVisible(); }));
     EXPECT_GT(w.count("SELECT count(*) FROM public.buildings WHERE latitude IS NOT NULL"), 0);
     QCoro::connect(s->handleMenuAction(QStringLiteral("reset_data")), s.get(), [] {});
+    const qint64 buildings = w.count("SELECT count(*) FROM public.buildings");
     answer(DashWorld::dialogNamed("geocodingResetDialog"), "KALICI OLARAK SİL");
-    ASSERT_TRUE(waitUntil([&] { return DashWorld::snack(s.get()) == "Tüm geocoding verileri sıfırlandı!"; }));
+    // the message counts the rows the backend really changed
+    ASSERT_TRUE(waitUntil([&] { return DashWorld::snack(s.get()).startsWith("Tüm geocoding verileri sıfırlandı!"); }));
+    EXPECT_EQ(DashWorld::snack(s.get()), QStringLiteral("Tüm geocoding verileri sıfırlandı! (%1 yapı)").arg(buildings));
     ASSERT_TRUE(waitUntil([&] { return DashWorld::idle(*s); }));
     EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings WHERE latitude IS NOT NULL OR is_confirmed OR "
                       "geocoding_source IS NOT NULL"),
               0);
     EXPECT_EQ(s->statisticText("Bekleyen"), s->statisticText("Toplam Yapı"));
 
-    // the cache: asked, then every row deleted
-    w.b.server.sql("INSERT INTO public.geocoding_cache (query_key, latitude, longitude) VALUES ('x', 1, 2)");
+    // the cache: asked, then every row deleted and counted; an empty cache says so
+    w.b.server.sql("DELETE FROM public.geocoding_cache");
+    w.b.server.sql("INSERT INTO public.geocoding_cache (query_key, latitude, longitude) VALUES ('x', 1, 2), ('y', 3, 4)");
     QCoro::connect(s->handleMenuAction(QStringLiteral("clear_cache")), s.get(), [] {});
     answer(openDialog(), "Temizle");
-    ASSERT_TRUE(waitUntil([&] { return DashWorld::snack(s.get()) == "Geocoding cache temizlendi!"; }));
+    ASSERT_TRUE(waitUntil([&] { return DashWorld::snack(s.get()).startsWith("Geocoding cache"); }));
+    EXPECT_EQ(DashWorld::snack(s.get()), "Geocoding cache temizlendi! (2 kayıt silindi)");
     EXPECT_EQ(w.count("SELECT count(*) FROM public.geocoding_cache"), 0);
+    QCoro::connect(s->handleMenuAction(QStringLiteral("clear_cache")), s.get(), [] {});
+    answer(openDialog(), "Temizle");
+    ASSERT_TRUE(waitUntil([&] { return DashWorld::snack(s.get()).contains("zaten boştu"); }));
+    EXPECT_EQ(DashWorld::snack(s.get()), "Geocoding cache zaten boştu; silinecek kayıt yok");
 }
 
 TEST(GeocodingDashboardScreen, TheQrDistanceDialogSavesTheChosenStop)

@@ -358,12 +358,12 @@ TEST(RootView, AMapSearchThatCantOpenFallsBackToTheMapsFunctionsRouteLink)
         EXPECT_EQ(linkCalls, 1);
         w.app.reset();
     }
-    // Without the view there is no source: the failure says so.
+    // Without the view there is no source: the failure says so in Turkish alone.
     try {
         test::waitFor(MapUtils::openGoogleMapsNavigation(QStringLiteral("Bağdat Cad. No:301"), QStringLiteral("İstanbul")));
         ADD_FAILURE() << "opened without a source";
     } catch (const std::exception& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Could not generate navigation URLs")) << e.what();
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Harita uygulaması açılamadı");
     }
     UrlOpener::setShared(nullptr);
 }

@@ -197,6 +197,7 @@ TEST(MyBuildingsScreen, AFailedSummaryIsShownAsAFailureAndIsAskedAgain)
         SCOPED_TRACE(c.name);
         w.b.server.faults().failAction("building-operations", "getPeriodicSummaryForBuildings", c.message, c.status);
         auto screen = std::make_unique<MyBuildingsScreen>(MyBuildingsOf::technician, w.listDeps());
+        screen->resize(412, 860);
         screen->show();
         ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
         ASSERT_FALSE(screen->cards().isEmpty());
@@ -205,10 +206,19 @@ TEST(MyBuildingsScreen, AFailedSummaryIsShownAsAFailureAndIsAskedAgain)
         EXPECT_TRUE(test::childNamed<QWidget>(screen.get(), "technicianBuildingsSummaryError")->isVisible());
         for (ExpandableBuildingCard* card : screen->cards())
             EXPECT_EQ(card->chipLabel()->text(), "Bakım Bilgisi Alınamadı");
-        // No count is known: narrowing to what needs maintenance hides nothing.
-        screen->choosePeriodicFilter(BuildingViewRules::PeriodicMaintenanceFilter::required);
-        EXPECT_EQ(screen->shownBuildings().size(), screen->buildings().size());
+        // No count is known: a maintenance filter lists no building as needing
+        // (or not needing) maintenance and says why, beside the error line.
+        for (const auto filter : {BuildingViewRules::PeriodicMaintenanceFilter::required,
+                                  BuildingViewRules::PeriodicMaintenanceFilter::notRequired}) {
+            screen->choosePeriodicFilter(filter);
+            EXPECT_TRUE(screen->shownBuildings().isEmpty());
+            EXPECT_EQ(screen->shownBody()->objectName(), "technicianBuildingsSummaryUnknown");
+            EXPECT_TRUE(test::childNamed<QWidget>(screen.get(), "technicianBuildingsSummaryError")->isVisible());
+        }
+        if (c.retryButton)
+            viewShot(screen.get(), "technician_buildings_summary_failed_filter.png");
         screen->choosePeriodicFilter(BuildingViewRules::PeriodicMaintenanceFilter::all);
+        EXPECT_EQ(screen->shownBuildings().size(), screen->buildings().size());
         // Once the function answers, it is asked again.
         w.b.server.faults().clearAll();
         if (c.retryButton) {

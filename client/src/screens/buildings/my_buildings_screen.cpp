@@ -204,8 +204,16 @@ void MyBuildingsScreen::chooseSort(BVR::BuildingSort sort)
     redraw();
 }
 
+bool MyBuildingsScreen::maintenanceFilterUnknown() const
+{
+    return forTechnician() && m_summaryFailed && m_filters.periodic != BVR::PeriodicMaintenanceFilter::all;
+}
+
 QList<Building> MyBuildingsScreen::shownBuildings() const
 {
+    // without the summary no building is known to need (or not need) maintenance
+    if (maintenanceFilterUnknown())
+        return {};
     return BVR::filterAndSort(m_buildings, m_filters, !forTechnician() || m_summaryFailed ? nullptr : &m_summaries);
 }
 
@@ -292,7 +300,11 @@ void MyBuildingsScreen::build()
     m_listColumn = Box::column(listContent, {16, 16, 16, 16}, 10);
     m_listView = verticalScrollArea(listContent, this);
     m_listView->setObjectName(m_names + QStringLiteral("List"));
-    for (QWidget* w : {m_loadingView, m_emptyView, m_listView})
+    m_summaryUnknownView = new EmptyState(QStringLiteral("Periyodik bakım bilgileri yüklenemediği için bakım durumuna "
+                                                         "göre süzülemiyor. Tümünü görmek için filtreyi \"Tümü\" yapın."),
+                                          QStringLiteral("error_outline"));
+    m_summaryUnknownView->setObjectName(m_names + QStringLiteral("SummaryUnknown"));
+    for (QWidget* w : {m_loadingView, m_emptyView, m_summaryUnknownView, m_listView})
         m_stack->addWidget(w);
 
     auto* page = new QWidget;
@@ -361,7 +373,7 @@ void MyBuildingsScreen::buildBuildingList()
     m_cards.clear();
     m_lines.clear();
     if (shown.isEmpty()) {
-        m_stack->setCurrentWidget(m_emptyView);
+        m_stack->setCurrentWidget(maintenanceFilterUnknown() ? m_summaryUnknownView : m_emptyView);
         return;
     }
     if (!forTechnician()) {

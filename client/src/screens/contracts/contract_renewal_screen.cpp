@@ -202,9 +202,8 @@ QWidget* ContractRenewalScreen::buildInfoStep()
     m_endButton->setObjectName(QStringLiteral("renewalEnd"));
     for (QPushButton* b : {m_startButton, m_endButton}) {
         b->setMinimumHeight(56);
-        b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 12px; border: 1px solid #E0E0E0;"
-                                        " border-radius: 8px; background: white; }"));
-        dateRow->addWidget(b);
+        b->setProperty("variant", QStringLiteral("field"));
+        dateRow->addWidget(b, 1);
     }
     connect(m_startButton, &QPushButton::clicked, this, [this] { pickStart(); });
     connect(m_endButton, &QPushButton::clicked, this, [this] { pickEnd(); });

@@ -150,6 +150,12 @@ CommonFilterDropdown::CommonFilterDropdown(Options options, QWidget* parent)
                       .arg(AppColors::css(AppColors::withOpacity(AppColors::white, 10)),
                            AppColors::css(AppColors::withOpacity(AppColors::white, 20))));
     auto* row = Box::row(this, {4, 0, 4, 0});
+    if (!m_options.icon.isEmpty()) {
+        auto* icon = new IconView(m_options.icon, AppColors::withOpacity(AppColors::white, 80), 18, this);
+        icon->setObjectName(QStringLiteral("filterIcon"));
+        row->addSpacing(4);
+        row->addWidget(icon);
+    }
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("filterCombo"));
     m_combo->setStyleSheet(QStringLiteral(

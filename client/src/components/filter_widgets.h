@@ -98,6 +98,7 @@ public:
         QString hint;
         QList<FilterChoice> items;
         std::function<void(const QVariant&)> onChanged;
+        QString icon; // before the text, when given
     };
     explicit CommonFilterDropdown(Options options, QWidget* parent = nullptr);
 

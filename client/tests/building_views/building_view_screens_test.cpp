@@ -149,6 +149,9 @@ TEST(MyBuildingsScreen, ListsTheTechniciansBuildingsWithTheSummaryReusedForTenMi
     EXPECT_EQ(screen->cards().size(), expected);
     EXPECT_EQ(screen->summaries().size(), expected);
     EXPECT_EQ(screen->summaryRequests(), 1);
+    // the header's three lists, each with its icon before the text
+    for (const char* list : {"districtChoice", "periodicChoice", "sortChoice"})
+        EXPECT_TRUE(test::childNamed<QWidget>(test::childNamed<QWidget>(screen, list), "filterIcon")) << list;
     viewShot(&pages, "technician_buildings_small.png");
 
     // A reload within ten minutes reads the buildings again, not the summaries.
@@ -627,6 +630,8 @@ TEST(MyBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnicians)
               w.count("SELECT count(*) FROM public.buildings WHERE manager_id = '" + w.userId().toUtf8() + "'::uuid"));
     for (const QString& line : screen->technicianLines())
         EXPECT_TRUE(line.startsWith("Teknisyen: ") || line == "Atanmış teknisyen mevcut değil");
+    // the building manager's lists have no icons
+    EXPECT_FALSE(test::childNamed<QWidget>(test::childNamed<QWidget>(screen, "districtChoice"), "filterIcon"));
     viewShot(&pages, "customer_buildings_small.png");
     // A search that finds nothing shows the empty page; emptied, all come back.
     QTest::keyClicks(screen->searchBar()->field(), "zzzz-yok");

@@ -381,6 +381,17 @@ TEST(GeocodingDashboardScreen, EditingAndGeocodingOneBuildingWriteItsRow)
                       "|| ',' || is_confirmed FROM public.buildings WHERE id = $1::uuid",
                       id),
               "123.5,27.14,manual,0.9,true");
+    // the correction is counted and written into the building's coordinate
+    // history by the manager who made it; the restriction period is not started
+    EXPECT_EQ(w.value("SELECT coordinate_update_count || ',' || (last_coordinate_update IS NULL)::text "
+                      "FROM public.buildings WHERE id = $1::uuid",
+                      id),
+              "1,true");
+    EXPECT_EQ(w.value("SELECT string_agg(concat_ws(',', change_type, coalesce(old_latitude::text, '-'), new_latitude, "
+                      "new_longitude, user_id = (SELECT id FROM public.profiles WHERE role = 'manager' AND id = "
+                      "c.user_id)), ';') FROM public.building_coordinate_changes c WHERE building_id = $1::uuid",
+                      id),
+              "manager_update,-,123.5,27.14,true");
     ASSERT_TRUE(waitUntil([&] { return DashWorld::idle(*s) && w.building(*s, id).latitude == 123.5; }));
 
     // geocoding it again: the maps function's point, not confirmed, source "google"
@@ -390,6 +401,11 @@ TEST(GeocodingDashboardScreen, EditingAndGeocodingOneBuildingWriteItsRow)
                       "|| ',' || (formatted_address IS NOT NULL)::text FROM public.buildings WHERE id = $1::uuid",
                       id),
               "google,false,true,true");
+    // a geocoding is no correction: neither counted nor logged
+    EXPECT_EQ(w.value("SELECT coordinate_update_count || ',' || (SELECT count(*) FROM public.building_coordinate_changes "
+                      "WHERE building_id = $1::uuid) FROM public.buildings WHERE id = $1::uuid",
+                      id),
+              "1,1");
     const auto geocodes = w.b.server.functionCalls("google-maps-operations");
     ASSERT_FALSE(geocodes.isEmpty());
     EXPECT_EQ(geocodes.last().value("building_id").toString(), id);

@@ -261,12 +261,16 @@ void MyBuildingsScreen::build()
                           : new CustomAppBar({.title = QStringLiteral("Binalarım")});
     appBar->setObjectName(m_names + QStringLiteral("AppBar"));
 
+    // the technician's lists carry their icons, the building manager's none
+    const auto icon = [this](const char* name) { return forTechnician() ? QString::fromLatin1(name) : QString(); };
     m_districtChoice = new CommonFilterDropdown(
         {.hint = QStringLiteral("İlçe"),
          .items = {{QVariant(), QStringLiteral("Tümü")}},
-         .onChanged = [this](const QVariant& v) {
-             chooseDistrict(v.isValid() && !v.isNull() ? std::optional<QString>(v.toString()) : std::nullopt);
-         }});
+         .onChanged =
+             [this](const QVariant& v) {
+                 chooseDistrict(v.isValid() && !v.isNull() ? std::optional<QString>(v.toString()) : std::nullopt);
+             },
+         .icon = icon("location_city")});
     m_districtChoice->setObjectName(QStringLiteral("districtChoice"));
     QList<QWidget*> choices{m_districtChoice};
     if (forTechnician()) {
@@ -274,7 +278,8 @@ void MyBuildingsScreen::build()
             {.value = QVariant::fromValue(m_filters.periodic),
              .hint = QStringLiteral("Periyodik Bakım"),
              .items = CommonFilterDropdown::choices(BVR::periodicFilterNames()),
-             .onChanged = [this](const QVariant& v) { choosePeriodicFilter(v.value<BVR::PeriodicMaintenanceFilter>()); }});
+             .onChanged = [this](const QVariant& v) { choosePeriodicFilter(v.value<BVR::PeriodicMaintenanceFilter>()); },
+             .icon = icon("build")});
         m_periodicChoice->setObjectName(QStringLiteral("periodicChoice"));
         choices.append(m_periodicChoice);
     }
@@ -282,7 +287,8 @@ void MyBuildingsScreen::build()
         {.value = QVariant::fromValue(m_filters.sort),
          .hint = QStringLiteral("Sıralama"),
          .items = CommonFilterDropdown::choices(BVR::sortNames()),
-         .onChanged = [this](const QVariant& v) { chooseSort(v.value<BVR::BuildingSort>()); }});
+         .onChanged = [this](const QVariant& v) { chooseSort(v.value<BVR::BuildingSort>()); },
+         .icon = icon("sort")});
     m_sortChoice->setObjectName(QStringLiteral("sortChoice"));
     choices.append(m_sortChoice);
     auto* header = new CommonFilterHeader(QStringLiteral("Yapı Ara..."), 124,

@@ -1,5 +1,7 @@
 #include "components/app_dialog.h"
 
+#include <algorithm>
+
 #include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
@@ -11,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 AppDialog::AppDialog(Options options, QWidget* parent) : QDialog(parent), m_options(std::move(options))
@@ -195,6 +198,26 @@ void AppDialog::openAndForget()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     open();
+}
+
+namespace {
+
+// The room a dialog leaves at each side of a narrow window.
+constexpr int kDialogSideRoom = 12;
+
+} // namespace
+
+void AppDialog::showEvent(QShowEvent* event)
+{
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    if (over && over->width() > 0) {
+        const int room = over->width() - 2 * kDialogSideRoom;
+        if (m_options.width > 0)
+            setFixedWidth(std::min(m_options.width, room));
+        else
+            setMaximumWidth(std::max(room, 0));
+    }
+    QDialog::showEvent(event);
 }
 
 void AppDialog::keyPressEvent(QKeyEvent* event)

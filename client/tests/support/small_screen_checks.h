@@ -111,7 +111,7 @@ inline ::testing::AssertionResult drawsItsText(QAbstractButton* button)
     if (!button || !button->isVisible())
         return ::testing::AssertionFailure() << "no shown button";
     if (button->text().trimmed().isEmpty())
-        return ::testing::AssertionFailure() << describe(button) << " has no text";
+        return ::testing::AssertionFailure() << describe(button).toStdString() << " has no text";
     const QImage image = button->grab().toImage();
     std::map<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y)
@@ -131,7 +131,7 @@ inline ::testing::AssertionResult drawsItsText(QAbstractButton* button)
             strokes += n;
     if (strokes >= 20)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << describe(button) << " draws no text over its fill (" << strokes << " px)";
+    return ::testing::AssertionFailure() << describe(button).toStdString() << " draws no text over its fill (" << strokes << " px)";
 }
 
 } // namespace smallscreen

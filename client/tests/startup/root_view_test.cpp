@@ -13,6 +13,7 @@
 #include "services/interfaces/i_issue_service.h"
 #include "services/maps/map_utils.h"
 #include "platform/core/file_facilities.h"
+#include "support/small_screen_checks.h"
 #include "support/wait_for.h"
 #include "utils/async_sleep.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QNetworkRequest>
+#include <QPushButton>
 
 using startup_test::RootWorld;
 
@@ -385,4 +387,54 @@ TEST(RootView, ItsPageNamesAreTheStartPagesAndEveryPageOfThePageTable)
         pages += table.hasPage(name) ? 1 : 0;
     }
     EXPECT_GT(pages, 0);
+}
+
+// Every page of the program's table that opens without arguments, opened on
+// the phone's width for each field role: none reaches past the window or
+// scrolls sideways, and each date or time button shows its text.
+TEST(RootView, EveryPageOpenedOnThePhoneFitsItsWidth)
+{
+    const struct {
+        const char* role;
+        const char* phone;
+    } roles[] = {{"technician", "05321112201"}, {"buildingManager", "05321112202"}, {"manager", "05321112203"}};
+    for (const auto& r : roles) {
+        SCOPED_TRACE(r.role);
+        RootWorld w;
+        w.b.startedBefore();
+        w.account(r.role, r.phone);
+        w.remember(r.phone);
+        ElevatorApp& app = w.start(w.options(AppForm::smallScreen));
+        app.resize(smallscreen::kWidth, 880);
+        app.show();
+        ASSERT_TRUE(w.waitForStartPage());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.authProvider().isSignedIn(); }, test::kPatienceMs));
+        QStringList faults;
+        int opened = 0;
+        for (const QString& name : app.pageNames()) {
+            if (name == "SplashScreen")
+                continue;
+            QWidget* page = nullptr;
+            try {
+                page = app.createPage(name);
+            } catch (const std::exception&) {
+                continue;  // a page that needs its record
+            }
+            if (!page)
+                continue;
+            ++opened;
+            app.navigator()->push(page);
+            const ::testing::AssertionResult fits = smallscreen::fitsItsWidth(&app);
+            if (!fits)
+                faults.append(name + ": " + QString::fromStdString(fits.message()));
+            for (QPushButton* button : page->findChildren<QPushButton*>())
+                if (button->isVisible() && button->property("variant").toString() == "field" &&
+                    !smallscreen::drawsItsText(button))
+                    faults.append(name + ": " + button->objectName() + " draws no text");
+            app.navigator()->pop();
+            w.settle();
+        }
+        EXPECT_GT(opened, 5);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    }
 }

@@ -660,6 +660,8 @@ TEST(ContractRenewalScreen, BothStepsFitThePhoneAndTheReviewShowsTheCustomersOwn
     test::shownChild<QLineEdit>(screen, "fee_E-000000101")->setText("1.250,50");
     EXPECT_TRUE(smallscreen::fitsItsWidth(&w.navigator));
     EXPECT_TRUE(smallscreen::textsWhole(&w.navigator));
+    // the bar's title whole: the hidden back button leaves it the room
+    EXPECT_EQ(screen->findChild<QLabel*>("appBarTitle")->text(), "Sözleşme Yenileme");
     for (const char* date : {"renewalStart", "renewalEnd"}) {
         SCOPED_TRACE(date);
         EXPECT_TRUE(smallscreen::drawsItsText(test::shownChild<QPushButton>(screen, date)));
@@ -671,8 +673,21 @@ TEST(ContractRenewalScreen, BothStepsFitThePhoneAndTheReviewShowsTheCustomersOwn
         if (r->isVisible())
             totalRows.append(r->label() + "=" + r->value());
     EXPECT_EQ(totalRows.size(), 4) << totalRows.join('|').toStdString();
-    EXPECT_TRUE(picture::notBlank(totals->grab().toImage()));
     renewalShot(&w.navigator, "contract_renewal_small_info_step.png");
+    // scrolled into view, the totals are drawn on the page itself (a card
+    // inside a card once came out blank there)
+    auto* infoScroll = screen->findChild<QScrollArea*>("renewalScroll");
+    infoScroll->ensureWidgetVisible(test::shownChild<QPushButton>(screen, "renewalStart"), 0, 200);
+    renewalShot(&w.navigator, "contract_renewal_small_info_dates.png");
+    const QRect totalsOnPage(totals->mapTo(&w.navigator, QPoint(0, 0)), totals->size());
+    const QRect shownPart = totalsOnPage.intersected(w.navigator.rect());
+    ASSERT_GT(shownPart.height(), 100);
+    const QImage drawn = w.navigator.grab(shownPart).toImage();
+    int ink = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            ink += qGray(drawn.pixel(x, y)) < 110 ? 1 : 0;
+    EXPECT_GT(ink, 200) << "the totals are blank on the page";
 
     test::shownChild<QPushButton>(screen, "renewalContinue")->click();
     ASSERT_EQ(screen->currentStep(), 1);

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDebug>
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
@@ -46,9 +47,27 @@ inline ::testing::AssertionResult fitsItsWidth(QWidget* root)
     settle();
     QStringList faults;
     const int width = root->width();
-    for (QAbstractScrollArea* area : root->findChildren<QAbstractScrollArea*>())
-        if (area->isVisible() && area->horizontalScrollBar()->maximum() > 0)
-            faults.append(QStringLiteral("%1 scrolls sideways by %2 px").arg(describe(area)).arg(area->horizontalScrollBar()->maximum()));
+    for (QAbstractScrollArea* area : root->findChildren<QAbstractScrollArea*>()) {
+        if (!area->isVisible() || area->horizontalScrollBar()->maximum() <= 0)
+            continue;
+        faults.append(QStringLiteral("%1 scrolls sideways by %2 px").arg(describe(area)).arg(area->horizontalScrollBar()->maximum()));
+        // the innermost pieces that ask for more than the area shows
+        QWidget* viewport = area->viewport();
+        int named = 0;
+        for (QWidget* w : viewport->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->minimumSizeHint().width() <= 0)
+                continue;
+            const int right = w->mapTo(viewport, QPoint(0, 0)).x() + w->minimumSizeHint().width();
+            bool innermost = true;
+            for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                innermost = innermost && !(c->isVisible() && c->mapTo(viewport, QPoint(0, 0)).x() + c->minimumSizeHint().width() > viewport->width());
+            if (qEnvironmentVariableIsSet("QORIN_WIDTH_DEBUG") && right > viewport->width() - 40)
+                qInfo().noquote() << "width" << describe(w) << w->minimumSizeHint().width() << w->mapTo(viewport, QPoint(0, 0)).x();
+            if (right > viewport->width() && innermost && named++ < 4)
+                faults.append(QStringLiteral("  %1 needs %2 px from x %3").arg(describe(w)).arg(w->minimumSizeHint().width())
+                                  .arg(w->mapTo(viewport, QPoint(0, 0)).x()));
+        }
+    }
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->isVisible() || w->isWindow())
             continue;
@@ -80,7 +99,9 @@ inline ::testing::AssertionResult textsWhole(QWidget* root)
     settle();
     QStringList faults;
     for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().isEmpty() || !label->pixmap().isNull() || Qt::mightBeRichText(label->text()))
+        // the kit's row values break a word too long for the row themselves
+        if (!label->isVisible() || label->text().isEmpty() || !label->pixmap().isNull() ||
+            Qt::mightBeRichText(label->text()) || label->property("breaksWords").toBool())
             continue;
         const int room = label->contentsRect().width();
         if (!label->wordWrap()) {

@@ -89,9 +89,10 @@ ContractRenewalReviewStep::ContractRenewalReviewStep(Inputs inputs, BuildingServ
 
     // the special terms, the signatures and the approval outlive a rebuild
     DetailCard* terms = reviewCard(QStringLiteral("Özel Maddeler"), "specialTermsCard");
-    terms->rows()->addWidget(AppTypography::bodySmall()
-                                 .withColor(AppColors::textSecondary)
-                                 .label(QStringLiteral("Sözleşmeye eklenecek özel maddeleri yazabilirsiniz (isteğe bağlı).")));
+    QLabel* termsNote = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
+        QStringLiteral("Sözleşmeye eklenecek özel maddeleri yazabilirsiniz (isteğe bağlı)."));
+    termsNote->setWordWrap(true);
+    terms->rows()->addWidget(termsNote);
     for (int i = 1; i <= 3; ++i) {
         auto* field = new QPlainTextEdit;
         field->setObjectName(QStringLiteral("specialTerm%1").arg(i));

@@ -588,8 +588,9 @@ TEST(ReassignBuildingManagerScreen, ThePrimaryTechnicianOrAManagerHandsTheBuildi
         // One run at a time: a second press while the steps run starts nothing.
         reassign->click();
         EXPECT_TRUE(screen->isLoadingCustomers());
-        if (c.by == ReassignBy::technician)
+        if (c.by == ReassignBy::technician) {
             EXPECT_FALSE(reassign->isEnabled());
+        }
         ASSERT_TRUE(waitUntil([&] { return result.isValid(); }, 30000));
         EXPECT_EQ(result, QVariant(true));
         EXPECT_EQ(w.b.calls("customer-operations", "reassignBuildingManager"), sent + 1);
@@ -631,7 +632,7 @@ TEST(MyBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnicians)
     for (const QString& line : screen->technicianLines())
         EXPECT_TRUE(line.startsWith("Teknisyen: ") || line == "Atanmış teknisyen mevcut değil");
     // the building manager's lists have no icons
-    EXPECT_FALSE(test::childNamed<QWidget>(test::childNamed<QWidget>(screen, "districtChoice"), "filterIcon"));
+    EXPECT_FALSE(test::childNamed<QWidget>(screen, "districtChoice")->findChild<QWidget*>("filterIcon"));
     viewShot(&pages, "customer_buildings_small.png");
     // A search that finds nothing shows the empty page; emptied, all come back.
     QTest::keyClicks(screen->searchBar()->field(), "zzzz-yok");

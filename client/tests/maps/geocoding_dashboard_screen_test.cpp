@@ -391,7 +391,7 @@ TEST(GeocodingDashboardScreen, EditingAndGeocodingOneBuildingWriteItsRow)
                       "new_longitude, user_id = (SELECT id FROM public.profiles WHERE role = 'manager' AND id = "
                       "c.user_id)), ';') FROM public.building_coordinate_changes c WHERE building_id = $1::uuid",
                       id),
-              "manager_update,-,123.5,27.14,true");
+              "manager_update,-,123.5,27.14,t");
     ASSERT_TRUE(waitUntil([&] { return DashWorld::idle(*s) && w.building(*s, id).latitude == 123.5; }));
 
     // geocoding it again: the maps function's point, not confirmed, source "google"

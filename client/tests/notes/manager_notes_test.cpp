@@ -304,8 +304,9 @@ TEST(ManagerNoteAssignment, BothFormsAddPhotosAndDropTheClickedOne)
         EXPECT_EQ(f.photos(), (QStringList{three[0], three[2]}));
         EXPECT_EQ(f.screen->findChildren<QToolButton*>("removePhoto").size(), 2);
         EXPECT_EQ(f.sent(), QJsonArray::fromStringList({three[0], three[2]}));
-        if (f.removed)
+        if (f.removed) {
             EXPECT_EQ(SnackBar::currentIn(f.screen)->message(), QString::fromUtf8(f.removed));
+        }
         QApplication::processEvents();
     }
     EXPECT_EQ(w.b.calls("photo-operations", "uploadIssuePhoto"), 6);

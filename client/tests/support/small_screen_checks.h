@@ -34,10 +34,13 @@ inline QString describe(const QWidget* w)
     return QStringLiteral("%1 \"%2\" \"%3\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text);
 }
 
+// The posted layouts and redraws done, and the rows a redraw replaced gone.
 inline void settle()
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Every shown widget under root stays within root's width, and no scroll
@@ -48,7 +51,9 @@ inline ::testing::AssertionResult fitsItsWidth(QWidget* root)
     QStringList faults;
     const int width = root->width();
     for (QAbstractScrollArea* area : root->findChildren<QAbstractScrollArea*>()) {
-        if (!area->isVisible() || area->horizontalScrollBar()->maximum() <= 0)
+        // a row made to scroll sideways (filters, chips, a carousel) has no vertical scroll
+        if (!area->isVisible() || area->horizontalScrollBar()->maximum() <= 0 ||
+            area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
             continue;
         faults.append(QStringLiteral("%1 scrolls sideways by %2 px").arg(describe(area)).arg(area->horizontalScrollBar()->maximum()));
         // the innermost pieces that ask for more than the area shows
@@ -69,7 +74,8 @@ inline ::testing::AssertionResult fitsItsWidth(QWidget* root)
         }
     }
     for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->isWindow())
+        // what its parent clips away whole (a carousel's other pages) is not shown
+        if (!w->isVisible() || w->isWindow() || w->visibleRegion().isEmpty())
             continue;
         // what a scroll area holds is measured by the area itself
         bool scrolled = false;

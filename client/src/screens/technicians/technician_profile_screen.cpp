@@ -1,4 +1,5 @@
 #include "screens/technicians/technician_profile_screen.h"
+#include "utils/display_utils.h"
 
 #include "components/box_layouts.h"
 #include "components/form_field.h"
@@ -374,7 +375,9 @@ QWidget* TechnicianProfileScreen::buildProfileView()
     cardColumn->addWidget(band);
     const QString email = user && !user->email.isEmpty() ? user->email : QStringLiteral("E-posta yok");
     const QString phone = user && !user->phone.isEmpty() ? user->phone : QStringLiteral("Telefon yok");
-    cardColumn->addWidget(profileRow(QStringLiteral("profileEmail"), QStringLiteral("email"), QStringLiteral("E-posta"), email));
+    // a long sign-in address wraps on the phone instead of widening the page
+    cardColumn->addWidget(profileRow(QStringLiteral("profileEmail"), QStringLiteral("email"), QStringLiteral("E-posta"),
+                                     DisplayUtils::breakable(email)));
     cardColumn->addWidget(profileRow(QStringLiteral("profilePhone"), QStringLiteral("phone"), QStringLiteral("Telefon"), phone));
     column->addWidget(card);
 

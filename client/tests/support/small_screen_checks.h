@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 
 namespace smallscreen {
@@ -49,7 +50,10 @@ inline ::testing::AssertionResult fitsItsWidth(QWidget* root)
 {
     settle();
     QStringList faults;
-    const int width = root->width();
+    const int width = std::min(root->width(), kWidth);
+    // a window its pages widen past the phone (its minimum wins over resize)
+    if (root->width() > kWidth)
+        faults.append(QStringLiteral("%1 is %2 px wide").arg(describe(root)).arg(root->width()));
     for (QAbstractScrollArea* area : root->findChildren<QAbstractScrollArea*>()) {
         // a row made to scroll sideways (filters, chips, a carousel) has no vertical scroll
         if (!area->isVisible() || area->horizontalScrollBar()->maximum() <= 0 ||

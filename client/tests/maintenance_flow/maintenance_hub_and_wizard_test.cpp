@@ -159,8 +159,9 @@ TEST(SingleMaintenanceScreen, TheFirstStepOpensWithItsButtonUnderItAndNoEmptyBlo
             EXPECT_EQ(QColor(shot.pixel(below)), QColor(Qt::white)) << QColor(shot.pixel(below)).name().toStdString();
         }
         s->grab().save(shotPath(desktop ? "single_maintenance_opened_desktop.png" : "single_maintenance_opened_small.png"));
-        if (!desktop)
+        if (!desktop) {
             EXPECT_TRUE(smallscreen::fitsItsWidth(&w.navigator));
+        }
     }
 }
 

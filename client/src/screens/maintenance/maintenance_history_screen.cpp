@@ -146,7 +146,7 @@ void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, con
 
 // The small-screen card's description and notes: up to three lines each.
 constexpr int kMhNoteLines = 3;
-constexpr int kMhNoteLine = 18;
+constexpr int kMhNoteLine = 20;
 
 void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
 {

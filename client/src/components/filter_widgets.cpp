@@ -145,7 +145,8 @@ CommonFilterDropdown::CommonFilterDropdown(Options options, QWidget* parent)
     , m_options(std::move(options))
 {
     setObjectName(QStringLiteral("filterDropdown"));
-    setFixedSize(150, 40);
+    // an icon before the text gets its own room, the text keeps its width
+    setFixedSize(m_options.icon.isEmpty() ? 150 : 176, 40);
     setStyleSheet(QStringLiteral("#filterDropdown { background: %1; border: 1px solid %2; border-radius: 12px; }")
                       .arg(AppColors::css(AppColors::withOpacity(AppColors::white, 10)),
                            AppColors::css(AppColors::withOpacity(AppColors::white, 20))));

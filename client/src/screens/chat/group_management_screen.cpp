@@ -155,10 +155,17 @@ void GroupManagementScreen::redrawSelection()
         delete item;
     }
     for (const User& u : m_selected) {
-        auto* chip = new QPushButton(ChatFormat::initialOf(u.name) + QStringLiteral("  ") + u.name + QStringLiteral("  ✕"), m_chips);
+        // the close mark is an icon: a sign from another font widens the text past the chip
+        auto* chip = new QPushButton(AppIcons::icon(QStringLiteral("close"), AppColors::textSecondary, 16),
+                                     ChatFormat::initialOf(u.name) + QStringLiteral("  ") + u.name, m_chips);
         chip->setObjectName(QStringLiteral("chip_") + u.id);
         chip->setStyleSheet(QStringLiteral("QPushButton { background: rgba(151,0,31,26); color:#333333; border-radius:14px;"
-                                           " padding:4px 10px; }"));
+                                           " padding:4px 10px; min-height: 28px; }"));
+        // whole, side by side: the row scrolls sideways rather than squeeze them
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // measured in the style sheet's font, which a chip made inside a shown row has not taken yet
+        chip->ensurePolished();
+        chip->setFixedWidth(chip->fontMetrics().horizontalAdvance(chip->text()) + 16 + 6 + 2 * 10 + 8);
         const QString id = u.id;
         connect(chip, &QPushButton::clicked, this, [this, id] { toggleUserSelection(id); });
         m_chipRow->addWidget(chip);

@@ -222,7 +222,8 @@ QJsonObject getBuildingManager(FunctionCall& call)
         "SELECT jsonb_build_object('exists', true, 'manager', "
         "  (SELECT jsonb_build_object('hasManager', true, 'id', p.id, 'customerCode', coalesce(p.customer_code, ''), "
         "          'name', coalesce(p.name, ''), 'email', coalesce(p.email, ''), 'phone', coalesce(p.phone, ''), "
-        "          'identityNumber', coalesce(p.identity_number, '')) "
+        "          'identityNumber', coalesce(p.identity_number, ''), 'isCompany', p.is_company, "
+        "          'smsNotification', p.sms_notification, 'emailNotification', p.email_notification) "
         "   FROM public.profiles p WHERE p.id = b.manager_id)) "
         "FROM public.buildings b WHERE b.id = $1::uuid",
         {textParam(buildingId)});

@@ -1001,6 +1001,28 @@ QJsonObject logContractTransferChanges(FunctionCall& call)
     return success({{"loggedChanges", written.value(0, 0).toLongLong()}});
 }
 
+// The procedures' reasons are written for the log; the person who asked
+// for the change reads them in Turkish.
+QString reassignmentRefusal(const QString& reason)
+{
+    static const std::pair<const char*, const char*> kReasons[] = {
+        {"Only managers", "Bu yapının yöneticisini değiştirme yetkiniz yok"},
+        {"The old and the new customer are the same", "Seçilen yönetici yapının mevcut yöneticisiyle aynı"},
+        {"Invalid building or customer id", "Yapı veya yönetici bilgisi geçersiz"},
+        {"Building and both customers are required", "Yapı veya yönetici bilgisi geçersiz"},
+        {"Building not found", "Yapı bulunamadı"},
+        {"The building does not belong to the giving customer",
+         "Yapının yöneticisi bu arada değişmiş; sayfayı yenileyip tekrar deneyin"},
+        {"Receiving customer not found", "Seçilen yönetici bulunamadı"},
+        {"The receiving account is not a customer", "Seçilen hesap bir yapı yöneticisi hesabı değil"},
+        {"The giving account is not a customer", "Yapının mevcut yöneticisi bir yapı yöneticisi hesabı değil"},
+    };
+    for (const auto& [english, turkish] : kReasons)
+        if (reason.startsWith(QLatin1String(english)))
+            return QString::fromUtf8(turkish);
+    return QStringLiteral("Yapının yöneticisi değiştirilemedi");
+}
+
 // The whole hand-over of a building to another building manager in one
 // transaction (see reassign_building_manager): run as the caller, so the
 // procedure's own manager check and the log's performer follow the token.
@@ -1017,7 +1039,7 @@ QJsonObject reassignBuildingManager(FunctionCall& call)
                        .value(0, 0));
     const QJsonObject result = reply.toObject();
     if (result.value("success") != QJsonValue(true))
-        refuse(result.value("error").toString(QStringLiteral("Reassignment failed")));
+        refuse(reassignmentRefusal(result.value("error").toString()));
     return result;
 }
 

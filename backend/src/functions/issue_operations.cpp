@@ -282,24 +282,33 @@ QJsonObject createIssue(FunctionCall& call)
     return success({{"issue", QJsonDocument::fromJson(r.scalar()).object()}});
 }
 
-// Tells the building's manager by SMS that the fault is mended, when SMS
-// sending is on and the customer wants SMS.
-void queueResolutionSms(FunctionCall& call, const QJsonObject& issue)
+// Tells the building's manager by SMS that the repair's cost was approved,
+// with the amount, when SMS sending and the "Arıza Onaylama" kind are on and
+// the customer wants SMS.
+void queueApprovalSms(FunctionCall& call, const QJsonObject& issue)
 {
+    const QString kind = QStringLiteral("sms_issue_approval");
     const std::optional<QJsonObject> customer = jsonRow(
         call.db,
-        "SELECT p.name, p.phone, b.name AS building FROM public.issues i "
-        "JOIN public.elevators e ON e.id = i.elevator_id JOIN public.buildings b ON b.id = e.building_id "
+        "SELECT p.name, p.phone, b.name AS building, coalesce(nullif(e.custom_label, ''), nullif(e.name, ''), "
+        "nullif(e.elevator_code, ''), nullif(e.serial_number, ''), e.id) AS elevator "
+        "FROM public.issues i JOIN public.elevators e ON e.id = i.elevator_id "
+        "JOIN public.buildings b ON b.id = e.building_id "
         "JOIN public.profiles p ON p.id = coalesce(i.building_manager_id, b.manager_id) "
         "WHERE i.id = $1::uuid AND p.sms_notification AND coalesce(p.phone, '') <> ''",
         {issue.value("id").toString().toUtf8()});
     // the master switch and the kind's switch of the messaging settings
-    if (!customer || !outbox::messageKindEnabled(call.db, QStringLiteral("sms_issue_complete")))
+    if (!customer || !outbox::messageKindEnabled(call.db, kind))
         return;
-    const std::optional<outbox::StoredTemplate> stored = outbox::storedTemplate(call.db, QStringLiteral("sms_issue_complete"));
+    const std::optional<outbox::StoredTemplate> stored = outbox::storedTemplate(call.db, kind);
     QString text = outbox::renderTemplate(
-        stored ? stored->content : QStringLiteral("Sayın {{customerName}}, {{buildingName}} binasındaki asansör arızanız giderilmiştir."),
-        {{"customerName", customer->value("name")}, {"buildingName", customer->value("building")}});
+        stored && !stored->content.isEmpty()
+            ? stored->content
+            : QStringLiteral("Sayın {{customerName}}, {{buildingName}} binasındaki {{elevatorName}} asansörünün arıza "
+                             "giderme maliyeti onaylanmıştır."),
+        {{"customerName", customer->value("name")},
+         {"buildingName", customer->value("building")},
+         {"elevatorName", customer->value("elevator")}});
     const double total = issue.value("total_cost").toDouble();
     if (total > 0)
         text += QStringLiteral(" Tutar: %1 ₺").arg(QString::number(total, 'f', 2));
@@ -341,7 +350,7 @@ QJsonObject approveIssue(FunctionCall& call)
     const QJsonObject issue = issueOrNotFound(
         callerRow(call, kIssueRows + " WHERE i.id = $1::uuid", {approved.value("id").toString().toUtf8()}));
     tx.commit();
-    queueResolutionSms(call, approved);
+    queueApprovalSms(call, approved);
     return success({{"issue", issue}});
 }
 

@@ -588,8 +588,11 @@ QJsonObject completeMaintenance(FunctionCall& call)
     const Visit visit = visitForChange(call, id);
     if (!manual && isTechnician(call) && visit.status != QLatin1String("completed"))
         requireLocationAtBuilding(call, id);
-    if (manual && visit.status != QLatin1String("paused"))
-        throw FunctionError(QStringLiteral("Sadece DURAKLATILMIŞ bakımlar manuel tamamlanabilir"));
+    // a visit still marked running (its device crashed or was lost) is closed
+    // by the manager the same way as a paused one
+    const QString state = visit.status.toLower().remove(QLatin1Char('_'));
+    if (manual && state != QLatin1String("paused") && state != QLatin1String("inprogress"))
+        throw FunctionError(QStringLiteral("Sadece devam eden veya duraklatılmış bakımlar manuel tamamlanabilir"));
     if (visit.status == QLatin1String("canceled"))
         throw FunctionError(QStringLiteral("İptal edilmiş bir bakım tamamlanamaz"));
     call.db.exec("INSERT INTO public.maintenance_photos (maintenance_id, photo_url, uploaded_by, description) "

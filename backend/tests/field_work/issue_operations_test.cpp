@@ -249,7 +249,9 @@ TEST(IssueOperations, ApprovalKeepsEarlierRemarksAndTellsTheCustomer)
     const auto sms = backend.sql("SELECT recipient, body FROM internal.outbox WHERE channel = 'sms'");
     ASSERT_EQ(sms.rows(), 1);
     EXPECT_EQ(sms.text(0, 0), "05321234567");
-    EXPECT_EQ(sms.text(0, 1), "Sayın Yönetici A, A Apt binasındaki asansör arızanız giderilmiştir. Tutar: 150.50 ₺");
+    // the approval's own message ("Arıza Onaylama"), with the approved amount
+    EXPECT_EQ(sms.text(0, 1),
+              "Sayın Yönetici A, A Apt binasındaki SA asansörünün arıza giderme maliyeti onaylanmıştır. Tutar: 150.50 ₺");
 
     r = callAction(backend, firm.managerSession, kIssueOps, "updateApprovedIssueCosts",
                    {{"issueId", issue}, {"partsCost", 10}, {"laborCost", 5}, {"paymentStatus", "paid"},
@@ -271,9 +273,16 @@ TEST(IssueOperations, ApprovalKeepsEarlierRemarksAndTellsTheCustomer)
                          {{"issueId", next}, {"paymentStatus", "borçlu"}})
                   .json()["error"],
               "Unknown payment status: borçlu");
-    // with SMS switched off nothing more is queued
-    backend.sql("INSERT INTO system_configurations (key, value) VALUES ('sms_sending_enabled', 'false')");
+    // "Arıza Onaylama" switched off: no SMS, though the other kinds (the
+    // repair's completion among them) stay on; then SMS as a whole off
+    backend.sql("INSERT INTO system_configurations (key, value) VALUES ('sms_issue_approval_enabled', 'false')");
     r = callAction(backend, firm.managerSession, kIssueOps, "approveIssue", {{"issueId", next}});
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(firm.value("SELECT count(*) FROM internal.outbox"), "1");
+    backend.sql("DELETE FROM system_configurations WHERE key = 'sms_issue_approval_enabled'");
+    backend.sql("INSERT INTO system_configurations (key, value) VALUES ('sms_sending_enabled', 'false')");
+    const QString third = firm.issue("E-A", "Işık", "status", {"PendingApproval"});
+    r = callAction(backend, firm.managerSession, kIssueOps, "approveIssue", {{"issueId", third}});
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(firm.value("SELECT count(*) FROM internal.outbox"), "1");
 }

@@ -197,7 +197,9 @@ TEST(MessagingSwitches, KindAndMasterSwitchesAreStoredAndRead)
 }
 
 // The resolution SMS follows the kind's template and both switches.
-TEST(MessagingSwitches, ResolutionSmsHonoursSwitchesAndTemplate)
+// The approval's SMS is the "Arıza Onaylama" kind: its switch and its
+// template decide, not those of the repair's completion.
+TEST(MessagingSwitches, ApprovalSmsHonoursItsOwnSwitchesAndTemplate)
 {
     MessagingFirm f;
     f.backend.sql("UPDATE public.profiles SET phone = '05320000001', name = 'Yönetici' WHERE id = $1::uuid",
@@ -208,18 +210,24 @@ TEST(MessagingSwitches, ResolutionSmsHonoursSwitchesAndTemplate)
                                      "VALUES ($1::uuid, 100, '1', 'operational') RETURNING id",
                                      {building.toUtf8()});
     f.templates(f.manager, "updateMessageTemplate",
-                {{"templateKey", "sms_issue_complete"}, {"updates", QJsonObject{{"sms_content", "{{buildingName}} tamam"}}}});
+                {{"templateKey", "sms_issue_approval"}, {"updates", QJsonObject{{"sms_content", "{{buildingName}} tamam"}}}});
     struct Case {
         const char* name;
         QString master;
         QString kind;
+        const char* kindKey;
         int sms;
-    } cases[] = {{"both on", "true", "true", 1}, {"master off", "false", "true", 0}, {"kind off", "true", "false", 0}};
+    } cases[] = {{"both on", "true", "true", "sms_issue_approval_enabled", 1},
+                 {"master off", "false", "true", "sms_issue_approval_enabled", 0},
+                 {"kind off", "true", "false", "sms_issue_approval_enabled", 0},
+                 {"the completion's kind off", "true", "false", "sms_issue_complete_enabled", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         f.backend.sql("DELETE FROM internal.outbox");
         f.config(f.manager, "setSystemConfiguration", {{"key", "sms_sending_enabled"}, {"value", c.master}});
-        f.config(f.manager, "setSmsTypeConfiguration", {{"smsType", "sms_issue_complete_enabled"}, {"enabled", c.kind == "true"}});
+        f.config(f.manager, "setSmsTypeConfiguration", {{"smsType", "sms_issue_approval_enabled"}, {"enabled", true}});
+        f.config(f.manager, "setSmsTypeConfiguration", {{"smsType", "sms_issue_complete_enabled"}, {"enabled", true}});
+        f.config(f.manager, "setSmsTypeConfiguration", {{"smsType", c.kindKey}, {"enabled", c.kind == "true"}});
         const QString issue = f.value("INSERT INTO public.issues (elevator_id, title, description, status) "
                                       "VALUES ($1, 't', 'd', 'PendingApproval') RETURNING id",
                                       {elevator.toUtf8()});

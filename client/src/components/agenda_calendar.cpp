@@ -66,11 +66,11 @@ QString AgendaCalendar::formatName(Format format)
 {
     switch (format) {
     case Format::month:
-        return QStringLiteral("Month");
+        return QStringLiteral("Ay");
     case Format::twoWeeks:
-        return QStringLiteral("2 weeks");
+        return QStringLiteral("2 Hafta");
     case Format::week:
-        return QStringLiteral("Week");
+        return QStringLiteral("Hafta");
     }
     return {};
 }

@@ -33,7 +33,7 @@ public:
     // The button at the end of the title bar, absent until shown.
     void setFormatButtonVisible(bool visible);
     QToolButton* formatButton() const { return m_formatButton; }
-    // The calendar's own names: "Month", "2 weeks", "Week".
+    // The formats' names on a Turkish screen: "Ay", "2 Hafta", "Hafta".
     static QString formatName(Format format);
     // Pages by the weeks shown (a month in month format), as the arrows do.
     void showNextPage();

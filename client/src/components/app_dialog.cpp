@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,13 +25,10 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QDialog(parent), m_opti
                       .arg(AppSpacing::borderRadiusL));
     if (!m_options.dismissible)
         setWindowFlag(Qt::WindowCloseButtonHint, false);
-    if (m_options.width > 0) {
-        // never wider than the window it opens over (the small-screen form is narrower than most dialogs)
-        int width = m_options.width;
-        if (parent && parent->window()->width() > 0)
-            width = std::min(width, std::max(360, parent->window()->width() - 24));
-        setFixedWidth(width);
-    } else
+    // the width is capped to the window it opens over when it shows
+    if (m_options.width > 0)
+        setFixedWidth(m_options.width);
+    else
         setMinimumWidth(320);
 
     auto* outer = new QVBoxLayout(this);
@@ -201,6 +199,26 @@ void AppDialog::openAndForget()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     open();
+}
+
+namespace {
+
+// The room a dialog leaves at each side of a narrow window.
+constexpr int kDialogSideRoom = 12;
+
+} // namespace
+
+void AppDialog::showEvent(QShowEvent* event)
+{
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    if (over && over->width() > 0) {
+        const int room = over->width() - 2 * kDialogSideRoom;
+        if (m_options.width > 0)
+            setFixedWidth(std::min(m_options.width, room));
+        else
+            setMaximumWidth(std::max(room, 0));
+    }
+    QDialog::showEvent(event);
 }
 
 void AppDialog::keyPressEvent(QKeyEvent* event)

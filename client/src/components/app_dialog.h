@@ -84,6 +84,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Never wider than the window it opens over (a phone's 412 pixels) less
+    // a margin at each side.
+    void showEvent(QShowEvent* event) override;
 
 private:
     Options m_options;

@@ -1,5 +1,7 @@
 #include "components/detail_card.h"
 
+#include <QEvent>
+
 #include "components/box_layouts.h"
 #include "components/flow_layout.h"
 #include "components/icon_widgets.h"
@@ -28,7 +30,7 @@ namespace {
 // page past the screen and cuts every row at its edge.
 class RowValueLabel : public QLabel {
 public:
-    explicit RowValueLabel(const QString& text) : QLabel(text) {}
+    explicit RowValueLabel(const QString& text) : QLabel(text) { setProperty("breaksWords", true); }
 
     QSize minimumSizeHint() const override
     {
@@ -100,7 +102,10 @@ private:
 DetailCard::DetailCard(const QString& title, const QString& icon, QWidget* parent) : QFrame(parent), m_icon(icon), m_tint(AppColors::primary)
 {
     setObjectName(QStringLiteral("detailCard"));
-    setStyleSheet(QStringLiteral("#detailCard { background: white; border-radius: 12px; }"));
+    // screens name their cards for lookups: the look goes by a property
+    setProperty("detailCard", true);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QFrame[detailCard=\"true\"] { background: white; border-radius: 12px; }"));
     auto* shadow = new ShadowEffect(this);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 2);
@@ -194,6 +199,8 @@ InfoRow::InfoRow(const QString& icon, const QString& label, const QString& value
             m_layout->addWidget(new IconView(icon, AppColors::primary, 18));
         m_label = AppTypography::bodyMedium().withColor(AppColors::textSecondary).withWeight(options.labelWeight).label(label);
     }
+    // a long label wraps rather than widen the row past a phone's width
+    m_label->setWordWrap(true);
     m_layout->addWidget(m_label, options.labelTakesRoom ? 1 : 0);
     const int weight = options.valueWeight > 0 ? options.valueWeight : options.valueBold ? options.boldWeight : QFont::Medium;
     m_value = new RowValueLabel(value);
@@ -206,6 +213,18 @@ InfoRow::InfoRow(const QString& icon, const QString& label, const QString& value
     if (options.selectable)
         m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_layout->addWidget(m_value, options.labelTakesRoom ? 0 : 1);
+}
+
+bool DetailCard::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange && graphicsEffect()) {
+        for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+            if (p->graphicsEffect()) {
+                setGraphicsEffect(nullptr);
+                break;
+            }
+    }
+    return QFrame::event(event);
 }
 
 void DetailCard::addActions(const QList<QWidget*>& actions, bool desktop)

@@ -57,6 +57,12 @@ public:
     QString title() const;
     void setTitle(const QString& title);
 
+protected:
+    // A card placed inside another card (or anything else drawn through a
+    // graphics effect) drops its own shadow: effects inside effects leave
+    // the inner card blank where it was scrolled into view.
+    bool event(QEvent* event) override;
+
 private:
     QLabel* m_title;
     QLabel* m_subtitle;

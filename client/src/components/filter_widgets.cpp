@@ -145,11 +145,18 @@ CommonFilterDropdown::CommonFilterDropdown(Options options, QWidget* parent)
     , m_options(std::move(options))
 {
     setObjectName(QStringLiteral("filterDropdown"));
-    setFixedSize(150, 40);
+    // an icon before the text gets its own room, the text keeps its width
+    setFixedSize(m_options.icon.isEmpty() ? 150 : 176, 40);
     setStyleSheet(QStringLiteral("#filterDropdown { background: %1; border: 1px solid %2; border-radius: 12px; }")
                       .arg(AppColors::css(AppColors::withOpacity(AppColors::white, 10)),
                            AppColors::css(AppColors::withOpacity(AppColors::white, 20))));
     auto* row = Box::row(this, {4, 0, 4, 0});
+    if (!m_options.icon.isEmpty()) {
+        auto* icon = new IconView(m_options.icon, AppColors::withOpacity(AppColors::white, 80), 18, this);
+        icon->setObjectName(QStringLiteral("filterIcon"));
+        row->addSpacing(4);
+        row->addWidget(icon);
+    }
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("filterCombo"));
     m_combo->setStyleSheet(QStringLiteral(

@@ -87,7 +87,7 @@ struct FilterChoice {
     QString label;
 };
 
-// A drop-down of the red filter header (150 x 40). It holds no selection of
+// A drop-down of the red filter header (150 x 40, 176 with an icon). It holds no selection of
 // its own: it shows `value` and reports choices; the owner passes the new
 // value back with setValue.
 class CommonFilterDropdown : public QFrame {
@@ -98,6 +98,7 @@ public:
         QString hint;
         QList<FilterChoice> items;
         std::function<void(const QVariant&)> onChanged;
+        QString icon; // before the text, when given
     };
     explicit CommonFilterDropdown(Options options, QWidget* parent = nullptr);
 

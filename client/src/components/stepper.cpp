@@ -91,6 +91,8 @@ void StepperHeader::addStep(const QString& title, const QString& icon)
     QLabel* label = m_style.titlePixelSize > 0 ? new QLabel(title) : AppTypography::labelMedium().label(title);
     label->setObjectName(QStringLiteral("stepMarker"));
     label->setAlignment(Qt::AlignCenter);
+    // three titles share a phone's width: a long one takes a second line
+    label->setWordWrap(true);
     if (m_style.circle > 0) {
         auto* cell = new QWidget;
         auto* column = Box::column(cell, {0, 0, 0, 0}, 4);
@@ -174,6 +176,10 @@ StepperView::StepperView(QWidget* parent)
     m_scroll->setWidget(body);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // the steps stand on whatever holds the stepper (a white card, a page)
+    body->setObjectName(QStringLiteral("stepperBody"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } #stepperBody { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 }
 
@@ -183,6 +189,8 @@ int StepperView::addStep(Step step)
     if (!step.content)
         step.content = new QWidget;
     m_pages->addWidget(step.content);
+    if (index != m_current)
+        step.content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_header.addStep(step.title, step.icon);
     m_steps.append(std::move(step));
     if (index == 0)
@@ -204,7 +212,14 @@ void StepperView::show(int step)
 {
     const bool changed = step != m_current;
     m_current = step;
+    // the pages take the height of the shown step, not of the tallest one,
+    // so a short step has its buttons under it and no empty block above them
+    for (int i = 0; i < m_pages->count(); ++i) {
+        const QSizePolicy::Policy policy = i == step ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_pages->widget(i)->setSizePolicy(policy, policy);
+    }
     m_pages->setCurrentIndex(step);
+    m_pages->updateGeometry();
     m_scroll->verticalScrollBar()->setValue(0);
     redraw();
     if (changed)

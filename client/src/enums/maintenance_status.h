@@ -20,3 +20,10 @@ struct EnumWires<MaintenanceStatus> {
 // Read regardless of case, with the older spellings; anything else is PENDING.
 MaintenanceStatus maintenanceStatusFromString(const QString& text);
 QString displayName(MaintenanceStatus status);
+
+// A manager closes a visit by hand when its technician left it paused or
+// still running (a device that crashed or was lost mid-visit).
+inline bool manuallyCompletable(MaintenanceStatus status)
+{
+    return status == MaintenanceStatus::PAUSED || status == MaintenanceStatus::IN_PROGRESS;
+}

@@ -92,6 +92,14 @@ public:
                          {key("selectedBuildingId"), NavigationRecords::idOf(building)}},
                         NavigationRecords::idOf(building));
     }
+    template <NavigationRecords::Record Technician>
+    void showSavedTechnicianDetail(const QString& formEntryId, const Technician& technician)
+    {
+        showSavedDetail(formEntryId, ManagerRoute::technicians,
+                        {{key("selectedTechnician"), NavigationRecords::wrap(technician)},
+                         {key("selectedTechnicianId"), NavigationRecords::idOf(technician)}},
+                        NavigationRecords::idOf(technician));
+    }
     template <NavigationRecords::Record Elevator>
     void showSavedElevatorDetail(const QString& formEntryId, const Elevator& elevator)
     {

@@ -275,6 +275,9 @@ OwnedTask<QJsonObject> CustomerService::reassignBuildingManager(QString building
         try {
             EdgeReply::throwWrappedFailure(reply, {});
         } catch (const RefusalError& refusal) {
+            // a refusal without words of its own is the sentence alone, not the English stand-in
+            if (refusal.words() == EdgeReply::kUnsuccessful)
+                throw RefusalError(message);
             throw RefusalError(facadeMessage(message, refusal));
         } catch (const std::exception&) {
             throw AppException(message);

@@ -6,9 +6,14 @@
 #include "theme/app_typography.h"
 #include "theme/shadow_effect.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QWheelEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -45,6 +50,12 @@ QPushButton[variant="outlined"] { background: transparent; color: @primary; bord
 QPushButton[variant="text"] { background: transparent; color: @primary; border: none; }
 QPushButton[variant="outlined"]:hover, QPushButton[variant="text"]:hover { background: @tint; }
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled { color: @disabledText; border-color: @disabledFill; background: transparent; }
+QPushButton[variant="field"] {
+    background: white; color: @text; border: 1px solid @border; border-radius: @rs px;
+    text-align: left; padding: 8px 12px; font-weight: 400;
+}
+QPushButton[variant="field"]:hover { border-color: @primary; background: white; }
+QPushButton[variant="field"]:disabled { background: @background; color: @textSecondary; }
 
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background: rgba(0, 0, 0, 15); }
@@ -80,6 +91,7 @@ QCheckBox, QRadioButton { color: @text; spacing: 8px; }
         {QStringLiteral("@primaryPressed"), css(primary.darker(120))},
         {QStringLiteral("@primary"), primaryCss},
         {QStringLiteral("@tint"), css(withOpacity(primary, 8))},
+        {QStringLiteral("@textSecondary"), css(textSecondary)},
         {QStringLiteral("@text"), css(textPrimary)},
         {QStringLiteral("@border"), css(border)},
         {QStringLiteral("@error"), css(error)},
@@ -93,6 +105,42 @@ QCheckBox, QRadioButton { color: @text; spacing: 8px; }
         sheet.replace(name, value);
     return sheet;
 }
+
+// The wheel over a form moves the form: a drop-down or a spin box under the
+// pointer takes the wheel only once the user has put the focus on it, so a
+// value never changes unseen while the page scrolls past it.
+class WheelGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel || !watched->isWidgetType())
+            return false;
+        QWidget* value = nullptr;
+        for (auto* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+            if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) {
+                value = w;
+                break;
+            }
+            if (w->isWindow())
+                break;
+        }
+        if (!value || value->hasFocus())
+            return false;
+        for (QWidget* w = value->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+                auto* wheel = static_cast<QWheelEvent*>(event);
+                const QPointF at = area->viewport()->mapFromGlobal(wheel->globalPosition());
+                QWheelEvent moved(at, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
+                                  wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source());
+                QCoreApplication::sendEvent(area->viewport(), &moved);
+                break;
+            }
+        return true;
+    }
+};
 
 } // namespace
 
@@ -131,6 +179,11 @@ void install(QApplication& app, const QString& fontFolder)
     QApplication::setPalette(data.palette);
     QApplication::setFont(data.font);
     app.setStyleSheet(data.styleSheet);
+    static QPointer<WheelGuard> guard;
+    if (!guard) {
+        guard = new WheelGuard(&app);
+        app.installEventFilter(guard);
+    }
 }
 
 void applyShadow(QWidget* widget, int elevation)

@@ -12,6 +12,7 @@ class QWidget;
 //
 // Style-sheet hooks a widget opts into with a dynamic property:
 //   QPushButton  variant = "outlined" | "text"   (default: filled primary)
+//                variant = "field"                (a chooser that looks like a field: a date, a time)
 //   QToolButton  variant = "onPrimary"            (white icon button on a bar)
 //   input fields error = true                    (red outline, 2 px while focused)
 //   QFrame       card = true                      (white, corners 12; add AppTheme::applyShadow)
@@ -31,7 +32,8 @@ namespace AppTheme {
 AppThemeData theme();
 
 // Loads the fonts (AppFonts::load), then installs palette, font, the Fusion
-// style and the style sheet on the application.
+// style and the style sheet on the application, and the wheel rule: over a
+// drop-down or spin box without the focus the wheel scrolls the page around it.
 void install(QApplication& app, const QString& fontFolder = QString());
 
 // Soft shadow of cards and panels (elevation 2 as the cards have it).

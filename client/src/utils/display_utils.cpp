@@ -180,3 +180,15 @@ bool StringUtils::containsTurkish(const QString& text, const QString& query)
 {
     return normalizeTurkish(text).contains(normalizeTurkish(query));
 }
+
+QString DisplayUtils::breakable(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        out.append(c);
+        if (c == QLatin1Char('@') || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('_'))
+            out.append(QChar(0x200B));
+    }
+    return out;
+}

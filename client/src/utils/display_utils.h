@@ -12,6 +12,9 @@ public:
     static constexpr int unknownValue = 9123;
 
     static QString getDisplayValue(const QString& value);
+    // The text with break chances after "@", ".", "/" and "_" (a zero-width
+    // space), so that an address or e-mail wraps in a narrow label.
+    static QString breakable(const QString& text);
     // Any value: an invalid/null QVariant is "none".
     static QString getDisplayValueForNumber(const QVariant& value);
     static QString getDisplayValueForSpeed(double metresPerSecond);

@@ -100,7 +100,18 @@ namespace owned_task_detail {
 class Life {
 public:
     Life() = default;  // no owner: always alive
-    explicit Life(const QObject* object) : m_object(const_cast<QObject*>(object)), m_kind(object ? Kind::object : Kind::none) {}
+    explicit Life(const QObject* object) : m_object(const_cast<QObject*>(object)), m_kind(object ? Kind::object : Kind::none)
+    {
+        // A widget tells its end (destroyed) before its pointers clear: a wait
+        // that ends on that signal must not resume the dying owner's task.
+        if (object) {
+            m_gone = std::make_shared<Gone>();
+            m_gone->watch = QObject::connect(object, &QObject::destroyed, [gone = std::weak_ptr<Gone>(m_gone)] {
+                if (const std::shared_ptr<Gone> g = gone.lock())
+                    g->gone = true;
+            });
+        }
+    }
     explicit Life(std::weak_ptr<const int> token) : m_token(std::move(token)), m_kind(Kind::token) {}
     // An owner the task keeps alive until it ends.
     static Life kept(std::shared_ptr<const void> owner)
@@ -114,7 +125,7 @@ public:
     {
         switch (m_kind) {
         case Kind::object:
-            return !m_object.isNull();
+            return !m_object.isNull() && !(m_gone && m_gone->gone);
         case Kind::token:
             return !m_token.expired();
         case Kind::none:
@@ -125,7 +136,14 @@ public:
 
 private:
     enum class Kind { none, object, token };
+    // the owner's end as it is told; the watch goes with the last copy
+    struct Gone {
+        bool gone = false;
+        QMetaObject::Connection watch;
+        ~Gone() { QObject::disconnect(watch); }
+    };
     QPointer<QObject> m_object;
+    std::shared_ptr<Gone> m_gone;
     std::weak_ptr<const int> m_token;
     std::shared_ptr<const void> m_kept;
     Kind m_kind = Kind::none;

@@ -151,11 +151,18 @@ void AppBarBase::resizeEvent(QResizeEvent* event)
 void AppBarBase::placeTitle()
 {
     // Centred on the bar, clear of the leading and trailing buttons.
-    const int leadingWidth = m_leading ? m_leading->width() + 16 : 16;
+    const int leadingWidth = m_leading && m_leading->isVisibleTo(this) ? m_leading->width() + 16 : 16;
     const int trailingWidth = m_actions->sizeHint().width() + 16;
     const int side = std::max(leadingWidth, trailingWidth);
-    const int width = std::max(0, this->width() - 2 * side);
-    m_title->setGeometry(side, 0, width, height());
+    int left = side;
+    int width = std::max(0, this->width() - 2 * side);
+    // a title too long for the centre takes the room the narrower side leaves
+    // free before it is cut (a page without a back button on a phone)
+    if (m_title->fontMetrics().horizontalAdvance(m_fullTitle) > width) {
+        left = leadingWidth;
+        width = std::max(0, this->width() - leadingWidth - trailingWidth);
+    }
+    m_title->setGeometry(left, 0, width, height());
     m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, width));
     m_title->raise();
 }

@@ -685,7 +685,8 @@ TEST_F(CustomersTest, FacadeFailuresAreTurkishMessagesAfterALogLine)
 }
 
 // A refused change of a building's manager reaches the screen in the
-// backend's words after the facade's sentence; no answer leaves the sentence.
+// backend's words after the facade's sentence; a refusal without words and
+// no answer leave the sentence alone.
 TEST_F(CustomersTest, ARefusedManagerChangeShowsTheBackendsWords)
 {
     signIn(manager);
@@ -698,8 +699,7 @@ TEST_F(CustomersTest, ARefusedManagerChangeShowsTheBackendsWords)
     const Case cases[] = {
         {"refused with words", {{"success", false}, {"error", "Bu bina başka bir yöneticiye devredilemez"}},
          "Bina aktarılırken bir hata oluştu: Bu bina başka bir yöneticiye devredilemez", true},
-        {"refused without words", {{"success", false}},
-         "Bina aktarılırken bir hata oluştu: Edge function returned unsuccessful result", true},
+        {"refused without words", {{"success", false}}, "Bina aktarılırken bir hata oluştu", true},
         {"no answer", {}, "Exception: Bina aktarılırken bir hata oluştu", false},
     };
     for (const Case& c : cases) {

@@ -202,9 +202,10 @@ TEST(BuildingListRules, ExportRowsFollowTheColumnRules)
                                             {"managerPhone", "0555"}});
     EXPECT_EQ(full, (QStringList{"Gül", "Ali Y.", "-", "Asansör garantisi bitmiş", "", "6/2", "₺1.500,00", "₺3.000,00",
                                  "", "", "", "0555"}));
+    // the export read's own "Atanmamis" is shown with its dotless ı
     const QStringList empty = BR::exportRow({{"technicianName", "Atanmamis"}, {"managerEmail", ""}});
-    EXPECT_EQ(empty, (QStringList{"", "Atanmamis", "", "Bilinmiyor", "", "0/0", "₺0,00", "₺0,00", "", "", "", ""}));
-    EXPECT_EQ(BR::exportRow({})[1], "Atanmamis");
+    EXPECT_EQ(empty, (QStringList{"", "Atanmamış", "", "Bilinmiyor", "", "0/0", "₺0,00", "₺0,00", "", "", "", ""}));
+    EXPECT_EQ(BR::exportRow({})[1], "Atanmamış");
     EXPECT_EQ(BR::formatTechnicianName(" Ahmet  "), " Ahmet  ");
     EXPECT_EQ(BR::formatTechnicianName("Ayşe Kaya"), "Ayşe K.");
     EXPECT_EQ(BR::formatEmail("a@b.com"), "a@b.com");

@@ -189,7 +189,7 @@ TEST(BuildingListScreen, ManagerListShowsActiveBuildingsWithFeesCountsAndThisMon
     const qint64 active = w.count("SELECT count(*) FROM public.buildings WHERE status = 'active'");
     ASSERT_GT(active, 0);
     EXPECT_EQ(screen->filteredBuildings().size(), active);
-    EXPECT_EQ(screen->listView()->countBadge()->text(), QString("%1 Yapi").arg(active));
+    EXPECT_EQ(screen->listView()->countBadge()->text(), QString("%1 Yapı").arg(active));
     // Fees and counts come from one snapshot; each listed building has its summary.
     EXPECT_GE(w.b.calls("building-operations", "getExportData"), 1);
     for (const Building& b : screen->buildings()) {
@@ -202,6 +202,27 @@ TEST(BuildingListScreen, ManagerListShowsActiveBuildingsWithFeesCountsAndThisMon
                              "AND status <> 'outOfService' AND include_in_maintenance",
                              {first.id.toUtf8()}).text(0, 0).toInt());
     shot(screen.get(), "building_list_desktop_table.png");
+
+    // The Turkish letters stand: the card's title and a building without a
+    // technician in the table.
+    EXPECT_TRUE(test::showsText(screen.get(), "Yapılar"));
+    {
+        w.b.server.sql("UPDATE public.buildings SET primary_technician_id = NULL WHERE id = $1::uuid", {first.id.toUtf8()});
+        screen->setSearch(first.name);
+        ASSERT_TRUE(waitUntil([&] { return screen->filteredBuildings().size() >= 1; }));
+        ASSERT_TRUE(test::buttonWithTip(screen.get(), "Yenile"));
+        test::buttonWithTip(screen.get(), "Yenile")->click();
+        ASSERT_TRUE(waitUntil([&] {
+            return BuildingWorld::settled(*screen) && !screen->filteredBuildings().isEmpty() &&
+                   screen->filteredBuildings().first().primaryTechnicianId.isEmpty();
+        }, 20000));
+        QAbstractItemModel* cells = screen->listView()->table()->model();
+        QStringList shownRow;
+        for (int c = 0; c < cells->columnCount(); ++c)
+            shownRow.append(cells->index(0, c).data().toString());
+        EXPECT_TRUE(shownRow.contains("Atanmamış")) << shownRow.join('|').toStdString();
+        screen->setSearch("");
+    }
 
     // A district narrows without a reload; a status reloads.
     const int loads = w.b.calls("building-operations", "getActiveBuildings");
@@ -236,7 +257,7 @@ TEST(BuildingListScreen, ManagerListShowsActiveBuildingsWithFeesCountsAndThisMon
 
     // Nothing matches: the empty state with a zero badge.
     screen->setSearch("zzzz-yok");
-    EXPECT_EQ(screen->listView()->countBadge()->text(), "0 Yapi");
+    EXPECT_EQ(screen->listView()->countBadge()->text(), "0 Yapı");
     EXPECT_EQ(screen->listView()->shownView(), screen->listView()->emptyState());
     shot(screen.get(), "building_list_desktop_empty.png");
     screen->setSearch("");
@@ -348,7 +369,7 @@ TEST(BuildingListScreen, ExportsWriteTheWholeListAndAFailedBatchWritesNothing)
     EXPECT_EQ(w.snack(screen.get()), "Excel dosyası başarıyla kaydedildi");
     const xlsx::Workbook book = xlsx::read(w.dir.path() + "/" + w.save.proposed.first());
     const xlsx::Sheet& sheet = book.sheets.first();
-    EXPECT_EQ(sheet.text("A1"), "Yapi Adi");
+    EXPECT_EQ(sheet.text("A1"), "Yapı Adı");
     EXPECT_EQ(sheet.rowCount(), total + 1);
 
     test::waitFor(screen->exportToPdf());
@@ -697,7 +718,8 @@ TEST(BuildingDetailScreen, ShowsTheBuildingItsPeopleHistoryAndElevatorGroupsAndO
     EXPECT_EQ(w.snack(screen.get()), building.name + " koordinatları Google Maps'te açıldı");
     opener.works = false;
     test::waitFor(screen->openAddressNavigation());
-    EXPECT_TRUE(w.snack(screen.get()).startsWith("Navigasyon başlatılırken hata oluştu: Harita uygulaması açılamadı: "));
+    // the link that would not open is the log's, not the user's
+    EXPECT_EQ(w.snack(screen.get()), "Navigasyon başlatılırken hata oluştu: Harita uygulaması açılamadı");
     UrlOpener::setShared(nullptr);
 
     // The technician leaves the building, without a question.
@@ -907,6 +929,23 @@ TEST(ReassignBuildingManagerScreen, ChoosesAnotherCustomerAndHandsTheBuildingOve
                   .text(0, 0),
               building.manager->id);
     w.b.server.faults().clearAll();
+
+    // The backend's own refusal reads in Turkish: the chosen account stopped
+    // being a building manager meanwhile.
+    ASSERT_GE(screen->allCustomers().size(), 2);
+    const Customer other = screen->allCustomers().at(1);
+    w.b.server.sql("UPDATE public.profiles SET role = 'technician' WHERE id = $1::uuid", {other.id.toUtf8()});
+    screen->chooseCustomer(other);
+    reassign->click();
+    ASSERT_TRUE(waitUntil([&] { return w.snack(screen.get()).contains("hesabı değil"); }, 20000)) << w.snack(screen.get()).toStdString();
+    EXPECT_EQ(w.snack(screen.get()), "Hata: Yönetici değiştirilirken bir sorun oluştu - Bina aktarılırken bir hata oluştu: "
+                                     "Seçilen hesap bir yapı yöneticisi hesabı değil");
+    EXPECT_EQ(w.b.server.sql("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", {building.id.toUtf8()})
+                  .text(0, 0),
+              building.manager->id);
+    w.b.server.sql("UPDATE public.profiles SET role = 'buildingManager' WHERE id = $1::uuid", {other.id.toUtf8()});
+    screen->chooseCustomer(target);
+    ASSERT_EQ(screen->selected()->id, target.id);
 
     // The change: the building, its contracts and their log, both customers, the feed.
     test::waitFor(screen->reassignManager());

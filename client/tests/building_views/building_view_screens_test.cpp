@@ -149,6 +149,9 @@ TEST(MyBuildingsScreen, ListsTheTechniciansBuildingsWithTheSummaryReusedForTenMi
     EXPECT_EQ(screen->cards().size(), expected);
     EXPECT_EQ(screen->summaries().size(), expected);
     EXPECT_EQ(screen->summaryRequests(), 1);
+    // the header's three lists, each with its icon before the text
+    for (const char* list : {"districtChoice", "periodicChoice", "sortChoice"})
+        EXPECT_TRUE(test::childNamed<QWidget>(test::childNamed<QWidget>(screen, list), "filterIcon")) << list;
     viewShot(&pages, "technician_buildings_small.png");
 
     // A reload within ten minutes reads the buildings again, not the summaries.
@@ -197,6 +200,7 @@ TEST(MyBuildingsScreen, AFailedSummaryIsShownAsAFailureAndIsAskedAgain)
         SCOPED_TRACE(c.name);
         w.b.server.faults().failAction("building-operations", "getPeriodicSummaryForBuildings", c.message, c.status);
         auto screen = std::make_unique<MyBuildingsScreen>(MyBuildingsOf::technician, w.listDeps());
+        screen->resize(412, 860);
         screen->show();
         ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
         ASSERT_FALSE(screen->cards().isEmpty());
@@ -205,10 +209,19 @@ TEST(MyBuildingsScreen, AFailedSummaryIsShownAsAFailureAndIsAskedAgain)
         EXPECT_TRUE(test::childNamed<QWidget>(screen.get(), "technicianBuildingsSummaryError")->isVisible());
         for (ExpandableBuildingCard* card : screen->cards())
             EXPECT_EQ(card->chipLabel()->text(), "Bakım Bilgisi Alınamadı");
-        // No count is known: narrowing to what needs maintenance hides nothing.
-        screen->choosePeriodicFilter(BuildingViewRules::PeriodicMaintenanceFilter::required);
-        EXPECT_EQ(screen->shownBuildings().size(), screen->buildings().size());
+        // No count is known: a maintenance filter lists no building as needing
+        // (or not needing) maintenance and says why, beside the error line.
+        for (const auto filter : {BuildingViewRules::PeriodicMaintenanceFilter::required,
+                                  BuildingViewRules::PeriodicMaintenanceFilter::notRequired}) {
+            screen->choosePeriodicFilter(filter);
+            EXPECT_TRUE(screen->shownBuildings().isEmpty());
+            EXPECT_EQ(screen->shownBody()->objectName(), "technicianBuildingsSummaryUnknown");
+            EXPECT_TRUE(test::childNamed<QWidget>(screen.get(), "technicianBuildingsSummaryError")->isVisible());
+        }
+        if (c.retryButton)
+            viewShot(screen.get(), "technician_buildings_summary_failed_filter.png");
         screen->choosePeriodicFilter(BuildingViewRules::PeriodicMaintenanceFilter::all);
+        EXPECT_EQ(screen->shownBuildings().size(), screen->buildings().size());
         // Once the function answers, it is asked again.
         w.b.server.faults().clearAll();
         if (c.retryButton) {
@@ -575,8 +588,9 @@ TEST(ReassignBuildingManagerScreen, ThePrimaryTechnicianOrAManagerHandsTheBuildi
         // One run at a time: a second press while the steps run starts nothing.
         reassign->click();
         EXPECT_TRUE(screen->isLoadingCustomers());
-        if (c.by == ReassignBy::technician)
+        if (c.by == ReassignBy::technician) {
             EXPECT_FALSE(reassign->isEnabled());
+        }
         ASSERT_TRUE(waitUntil([&] { return result.isValid(); }, 30000));
         EXPECT_EQ(result, QVariant(true));
         EXPECT_EQ(w.b.calls("customer-operations", "reassignBuildingManager"), sent + 1);
@@ -617,6 +631,8 @@ TEST(MyBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnicians)
               w.count("SELECT count(*) FROM public.buildings WHERE manager_id = '" + w.userId().toUtf8() + "'::uuid"));
     for (const QString& line : screen->technicianLines())
         EXPECT_TRUE(line.startsWith("Teknisyen: ") || line == "Atanmış teknisyen mevcut değil");
+    // the building manager's lists have no icons
+    EXPECT_FALSE(test::childNamed<QWidget>(screen, "districtChoice")->findChild<QWidget*>("filterIcon"));
     viewShot(&pages, "customer_buildings_small.png");
     // A search that finds nothing shows the empty page; emptied, all come back.
     QTest::keyClicks(screen->searchBar()->field(), "zzzz-yok");

@@ -12,6 +12,7 @@
 #include "screens/chat/group_management_screen.h"
 #include "screens/chat/modern_chat_screen.h"
 #include "screens/chat/new_conversation_dialog.h"
+#include "support/small_screen_checks.h"
 #include "ui/pull_gesture.h"
 #include "widgets/audio_player_widget.h"
 #include "widgets/voice_record_button.h"
@@ -24,6 +25,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
 
 #include <functional>
 
@@ -374,6 +378,55 @@ TEST(GroupManagementScreen, ANameAndOneMemberAreNeededThenTheGroupExists)
     EXPECT_EQ(w.sqlText("SELECT coalesce(description, 'yok') FROM public.chat_conversations WHERE id = $1::uuid",
                         {id.toUtf8()}),
               "yok");
+}
+
+// Ticking members by tapping their rows on the phone: the rows stay where
+// they were after each tick, so three taps make a group of three.
+TEST(GroupManagementScreen, RowsStayUnderTheTapsAndThreeTicksMakeAGroupOfThree)
+{
+    ListWorld w;
+    w.signIn("technician");
+    PageNavigator nav;
+    nav.resize(412, 820);
+    nav.push(stubPage("ChatListScreen"));
+    auto* page = new GroupManagementScreen(ScreenContext::page(&w.b.registry));
+    nav.push(page);
+    nav.QWidget::show();
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    ASSERT_GE(page->shownUsers().size(), 3);
+    QListWidget* list = page->list();
+    ASSERT_TRUE(list);
+    QCoreApplication::processEvents();
+    // where each of the first three rows' tick box is before any tap
+    QList<QPoint> taps;
+    QStringList wanted;
+    for (int row = 0; row < 3; ++row) {
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualItemRect(list->item(row));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        taps.append(box.center());
+        wanted.append(list->item(row)->data(Qt::UserRole).toString());
+    }
+    for (const QPoint& at : taps) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    QStringList chosen;
+    for (const User& u : page->selectedMembers())
+        chosen.append(u.id);
+    EXPECT_EQ(chosen, wanted);
+    EXPECT_EQ(page->selectedHeading()->text(), "Seçilen Üyeler (3)");
+    EXPECT_TRUE(smallscreen::fitsItsWidth(&nav));
+    shot(&nav, "chat_group_three_members_small.png");
+    page->nameField()->setText("Üçlü Ekip");
+    page->createGroup();
+    ASSERT_TRUE(waitUntil([&] { return nav.top() != page; }));
+    EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_conversation_participants p JOIN public.chat_conversations c "
+                        "ON c.id = p.conversation_id WHERE c.name = 'Üçlü Ekip'"),
+              "4");
 }
 
 // "Konuşmayı Sil" clears the conversation's history for the one who deletes

@@ -21,7 +21,10 @@
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
 #include "services/storage_service.h"
+#include "components/snack_bar.h"
 #include "support/fake_connectivity.h"
+#include "support/picture_checks.h"
+#include "support/small_screen_checks.h"
 #include "support/widget_finders.h"
 #include "ui/pull_gesture.h"
 #include "utils/firm_time.h"
@@ -34,7 +37,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace home_test;
 namespace Rules = ContractRenewalRules;
@@ -636,4 +641,98 @@ TEST(ContractRenewalScreen, ARefusedRenewalOffersRetryAndCancelLeavesWithFalse)
     screen->progressDialog()->action("İptal")->click();
     ASSERT_TRUE(waitUntil([&] { return w.result.has_value(); }, 30000));
     EXPECT_EQ(*w.result, QVariant(false));
+}
+
+// On the phone's width: both steps fit without a sideways scroll, every value
+// and badge whole, the totals and both date buttons drawn; the review's
+// customer card reads the customer's own type and consents, and its consent
+// box carries the personal-data consent, tapped under the signature rule.
+TEST(ContractRenewalScreen, BothStepsFitThePhoneAndTheReviewShowsTheCustomersOwnConsents)
+{
+    RenewalWorld w;
+    w.b.server.sql("UPDATE public.profiles SET is_company = true, sms_notification = true, email_notification = false "
+                   "WHERE id = (SELECT b.manager_id FROM public.buildings b JOIN public.contracts c ON c.building_id = b.id "
+                   "WHERE c.id = $1::uuid)",
+                   {kModa.toUtf8()});
+    w.navigator.resize(smallscreen::kWidth, 880);
+    ContractRenewalScreen* screen = w.open(kModa);
+    ASSERT_TRUE(waitUntil([&] { return test::shownChild<QLineEdit>(screen, "fee_E-000000101") != nullptr; }));
+    test::shownChild<QLineEdit>(screen, "fee_E-000000101")->setText("1.250,50");
+    EXPECT_TRUE(smallscreen::fitsItsWidth(&w.navigator));
+    EXPECT_TRUE(smallscreen::textsWhole(&w.navigator));
+    // the bar's title whole: the hidden back button leaves it the room
+    EXPECT_EQ(screen->findChild<QLabel*>("appBarTitle")->text(), "Sözleşme Yenileme");
+    for (const char* date : {"renewalStart", "renewalEnd"}) {
+        SCOPED_TRACE(date);
+        EXPECT_TRUE(smallscreen::drawsItsText(test::shownChild<QPushButton>(screen, date)));
+    }
+    auto* totals = screen->findChild<DetailCard*>("renewalTotalsCard");
+    ASSERT_TRUE(totals && totals->isVisible());
+    QStringList totalRows;
+    for (InfoRow* r : totals->findChildren<InfoRow*>())
+        if (r->isVisible())
+            totalRows.append(r->label() + "=" + r->value());
+    EXPECT_EQ(totalRows.size(), 4) << totalRows.join('|').toStdString();
+    renewalShot(&w.navigator, "contract_renewal_small_info_step.png");
+    // scrolled into view, the totals are drawn on the page itself (a card
+    // inside a card once came out blank there)
+    auto* infoScroll = screen->findChild<QScrollArea*>("renewalScroll");
+    infoScroll->ensureWidgetVisible(test::shownChild<QPushButton>(screen, "renewalStart"), 0, 200);
+    renewalShot(&w.navigator, "contract_renewal_small_info_dates.png");
+    const QRect totalsOnPage(totals->mapTo(&w.navigator, QPoint(0, 0)), totals->size());
+    const QRect shownPart = totalsOnPage.intersected(w.navigator.rect());
+    ASSERT_GT(shownPart.height(), 100);
+    const QImage drawn = w.navigator.grab(shownPart).toImage();
+    int ink = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            ink += qGray(drawn.pixel(x, y)) < 110 ? 1 : 0;
+    EXPECT_GT(ink, 200) << "the totals are blank on the page";
+
+    test::shownChild<QPushButton>(screen, "renewalContinue")->click();
+    ASSERT_EQ(screen->currentStep(), 1);
+    ContractRenewalReviewStep* review = screen->reviewStep();
+    ASSERT_TRUE(review);
+    EXPECT_TRUE(waitUntil([&] { return !review->isBuildingLoading(); }, 30000));
+    EXPECT_TRUE(smallscreen::fitsItsWidth(&w.navigator));
+    EXPECT_TRUE(smallscreen::textsWhole(&w.navigator));
+    for (QLabel* badge : review->findChildren<QLabel*>("newBadge"))
+        EXPECT_GE(badge->width(), badge->sizeHint().width()) << "the badge is cut";
+    auto* customer = review->findChild<DetailCard*>("currentCustomerCard");
+    ASSERT_TRUE(customer);
+    QStringList rows;
+    for (InfoRow* r : customer->findChildren<InfoRow*>())
+        rows.append(r->label() + "=" + r->value());
+    for (const char* row : {"Müşteri Tipi=Kurumsal", "SMS Bildirimi=Evet", "E-posta Bildirimi=Hayır"})
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << " in " << rows.join('|').toStdString();
+
+    auto* consent = review->findChild<QLabel*>("consentText");
+    ASSERT_TRUE(consent);
+    EXPECT_TRUE(picture::shows(review, {"Sözleşme şartlarını ve yukarıdaki bilgilerin doğruluğunu kabul ediyorum.",
+                                        "Kişisel verilerimin KVKK kapsamında işlenmesine ve saklanmasına onay veriyorum.",
+                                        "Detaylı bilgi için web sitemizi ziyaret edebilirsiniz."}));
+    // a tap on the text approves only with both signatures
+    auto* scroll = screen->findChild<QScrollArea*>("renewalScroll");
+    scroll->ensureWidgetVisible(consent);
+    QTest::mouseClick(consent, Qt::LeftButton);
+    EXPECT_FALSE(review->isApproved());
+    ASSERT_TRUE(SnackBar::currentIn(review));
+    EXPECT_EQ(SnackBar::currentIn(review)->message(),
+              "Sözleşmeyi onaylayabilmek için hem müşteri hem de teknisyen imzası gereklidir.");
+    test::waitFor(review->addSignature(true));
+    test::waitFor(screen->reviewStep()->addSignature(false));
+    review = screen->reviewStep();
+    consent = review->findChild<QLabel*>("consentText");
+    QTest::mouseClick(consent, Qt::LeftButton);
+    EXPECT_TRUE(review->isApproved());
+    EXPECT_TRUE(review->findChild<QCheckBox*>("approvalBox")->isChecked());
+    EXPECT_TRUE(test::shownChild<QPushButton>(screen, "renewalRenew")->isEnabled());
+    scroll->verticalScrollBar()->setValue(0);
+    renewalShot(&w.navigator, "contract_renewal_small_review_step.png");
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    renewalShot(&w.navigator, "contract_renewal_small_review_end.png");
+
+    // the same step on a desktop window
+    w.navigator.resize(1280, 900);
+    renewalShot(&w.navigator, "contract_renewal_desktop_review_end.png");
 }

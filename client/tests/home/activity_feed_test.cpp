@@ -146,6 +146,16 @@ TEST(ActivityFeed, NarrowsByTypeEntityAndDateRange)
     EXPECT_EQ(desktop.selectedCategory(), QStringLiteral("maintenance"));
     EXPECT_FALSE(desktop.currentFilter().notificationType);
 
+    // Block entries stay out of the feed under the "Blok" choice too: the
+    // request asks for them, none is shown.
+    desktop.chooseCategory(std::nullopt);
+    desktop.chooseEntityType(QStringLiteral("block"));
+    ASSERT_TRUE(waitUntil([&] { return loaded(desktop) && desktop.currentFilter().entityType == QStringLiteral("block"); }));
+    ASSERT_GT(w.count("SELECT count(*) FROM internal.activity_log WHERE entity_type = 'block'"), 0);
+    EXPECT_TRUE(desktop.activities().isEmpty());
+    desktop.chooseEntityType(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return loaded(desktop); }));
+
     // The small screen's dialog: the last 30 days leave the older month out
     // (the demo firm's buildings are older; three are added this month).
     w.b.server.sql("INSERT INTO internal.activity_log (notification_type, entity_type, entity_name, title, message, "

@@ -4,6 +4,8 @@
 // locked elevators, the checks of each step, one maintenance per chosen
 // elevator under the wizard's id, and a retry that stores nothing twice.
 #include "home/home_world.h"
+#include "components/manager_search_field.h"
+#include "support/small_screen_checks.h"
 
 #include "components/busy_button.h"
 #include "components/snack_bar.h"
@@ -130,6 +132,37 @@ TEST(MaintenanceModulesScreen, DesktopTilesMoveTheRoutePagesArePushedWithFreshId
     QTest::qWait(50);
     uitest::settle();
     desktop.grab().save(shotPath("maintenance_modules_desktop.png"));
+}
+
+// "Bakım Oluştur" opens on its first step with the step's button right under
+// the search, on white: no block the height of a later step above the button,
+// on the desktop and on the phone.
+TEST(SingleMaintenanceScreen, TheFirstStepOpensWithItsButtonUnderItAndNoEmptyBlock)
+{
+    for (const bool desktop : {true, false}) {
+        SCOPED_TRACE(desktop ? "desktop" : "phone");
+        WizardWorld w;
+        if (!desktop)
+            w.navigator.resize(412, 880);
+        SingleMaintenanceScreen* s = w.open(Uuid::v4(), desktop);
+        uitest::settle();
+        QWidget* next = s->stepper()->nextButton();
+        auto* search = s->findChild<ManagerSearchField*>();
+        ASSERT_TRUE(next && search);
+        const int searchBottom = search->mapTo(s, QPoint(0, search->height())).y();
+        const int buttonTop = next->mapTo(s, QPoint(0, 0)).y();
+        EXPECT_LT(buttonTop - searchBottom, 120) << "an empty block between the step and its button";
+        // the step stands on its card's white (the desktop) or the page, not on a grey fill
+        if (desktop) {
+            const QImage shot = s->grab().toImage();
+            const QPoint below(search->mapTo(s, QPoint(search->width() / 2, search->height() + 8)));
+            EXPECT_EQ(QColor(shot.pixel(below)), QColor(Qt::white)) << QColor(shot.pixel(below)).name().toStdString();
+        }
+        s->grab().save(shotPath(desktop ? "single_maintenance_opened_desktop.png" : "single_maintenance_opened_small.png"));
+        if (!desktop) {
+            EXPECT_TRUE(smallscreen::fitsItsWidth(&w.navigator));
+        }
+    }
 }
 
 TEST(SingleMaintenanceScreen, ManagerSearchIsLocalForOneCharacterAndAsksTheProcedureFromTwo)

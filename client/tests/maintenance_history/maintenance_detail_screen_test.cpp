@@ -231,8 +231,37 @@ TEST(MaintenanceDetail, ManagerCompletesAPausedMaintenanceByHand)
     screen->leave();
 }
 
+// A visit its technician's device left marked as running (a crash): the
+// manager closes it by hand too, warned that it still looks running.
+TEST(MaintenanceDetail, ManagerCompletesAVisitLeftRunningByHand)
+{
+    DetailWorld w;
+    w.signIn("manager");
+    const QString id = w.pausedId();
+    w.b.server.sql("UPDATE public.maintenances SET status = 'inProgress' WHERE id = $1::uuid", {id.toUtf8()});
+    auto screen = w.desktop(id);
+    ASSERT_TRUE(waitUntil([&] { return screen->isSettled(); }));
+    EXPECT_EQ(screen->rowValue("Bakım Özeti", "Durum"), QStringLiteral("Devam Ediyor"));
+    auto* button = screen->findChild<QPushButton*>("manualCompleteButton");
+    ASSERT_TRUE(button);
+    button->click();
+    AppDialog* dialog = openWidget<AppDialog>("manualCompletionDialog");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->findChild<QLabel*>("stillRunningNote"));
+    detailShot(dialog, "maintenance_detail_manual_completion_running.png");
+    dialog->action(QStringLiteral("Tamamla"))->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->maintenance() && screen->maintenance()->status == MaintenanceStatus::COMPLETED && screen->isSettled();
+    }));
+    EXPECT_EQ(w.text("SELECT status || '|' || (end_time IS NOT NULL)::text FROM public.maintenances WHERE id = '" +
+                     id.toUtf8() + "'"),
+              QStringLiteral("completed|true"));
+    EXPECT_FALSE(screen->findChild<QPushButton*>("manualCompleteButton"));
+    screen->leave();
+}
+
 // The backend decides: only a manager completes by hand, and only a paused
-// maintenance; a technician sees no button.
+// or running maintenance; a technician sees no button.
 TEST(MaintenanceDetail, ManualCompletionIsRefusedToTechniciansAndForMaintenancesNotPaused)
 {
     DetailWorld w;
@@ -250,7 +279,7 @@ TEST(MaintenanceDetail, ManualCompletionIsRefusedToTechniciansAndForMaintenances
         QString id;
         const char* message;
     } cases[] = {{"technician", technicianIndex, paused, "Sadece yöneticiler bakımı manuel tamamlayabilir"},
-                 {"manager", 0, completed, "Sadece DURAKLATILMIŞ bakımlar manuel tamamlanabilir"}};
+                 {"manager", 0, completed, "Sadece devam eden veya duraklatılmış bakımlar manuel tamamlanabilir"}};
     for (const auto& c : cases) {
         w.signIn(c.role, c.index);
         IMaintenanceService& service = w.b.registry.get<IMaintenanceService>();

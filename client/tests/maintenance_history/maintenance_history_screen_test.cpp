@@ -458,6 +458,36 @@ TEST(MaintenanceHistory, SmallScreenRowsCardsAndFilterDialog)
     EXPECT_EQ(w.pushed.first(), screen->mobileModel()->row(0).id);
 }
 
+// The small-screen card shows a long description and long notes on up to
+// three lines each, the third cut with an ellipsis, each under its caption.
+TEST(MaintenanceHistory, TheSmallScreenCardShowsDescriptionAndNotesOnUpToThreeLines)
+{
+    HistoryWorld w;
+    const QByteArray words = "Kabin kapısı kilidi ayarlandı, halatlar kontrol edildi, makine dairesi temizlendi, "
+                             "acil durum aydınlatması denendi, kat butonları tek tek kontrol edildi ve not alındı. "
+                             "Bir sonraki bakımda fren balataları değiştirilecek, yağ seviyesi yeniden ölçülecek.";
+    w.b.server.sql("UPDATE public.maintenances SET description = $1, notes = $1 WHERE status IN ('completed', 'paused')",
+                   {words});
+    MaintenanceHistoryScreen* small = w.page();
+    w.navigator.resize(412, 900);
+    ASSERT_TRUE(waitUntil([&] { return settled(*small) && small->mobileModel()->itemCount() > 0; }));
+    small->setListView(false);
+    uitest::settle();
+    const QStringList painted = painted::texts(small->mobileList());
+    qsizetype description = -1;
+    for (qsizetype i = 0; i < painted.size() && description < 0; ++i)
+        if (painted[i].startsWith(QStringLiteral("Açıklama: ")))
+            description = i;
+    ASSERT_GE(description, 0) << painted.join('|').toStdString();
+    ASSERT_GT(painted.size(), description + 3);
+    // three lines, the last one cut; then the notes under their caption
+    EXPECT_FALSE(painted[description].endsWith(QChar(0x2026)));
+    EXPECT_FALSE(painted[description + 1].startsWith("Not: "));
+    EXPECT_TRUE(painted[description + 2].endsWith(QChar(0x2026))) << painted[description + 2].toStdString();
+    EXPECT_TRUE(painted[description + 3].startsWith("Not: ")) << painted[description + 3].toStdString();
+    historyShot(&w.navigator, "maintenance_history_small_three_lines.png");
+}
+
 // A maintenance shows one time everywhere: the desktop table's "Tarih & Saat"
 // (its day and its start), the small-screen row (its day over its time) and
 // card ("dd.MM.yyyy HH:mm") give the same day and time in Istanbul, for the

@@ -381,6 +381,17 @@ TEST(GeocodingDashboardScreen, EditingAndGeocodingOneBuildingWriteItsRow)
                       "|| ',' || is_confirmed FROM public.buildings WHERE id = $1::uuid",
                       id),
               "123.5,27.14,manual,0.9,true");
+    // the correction is counted and written into the building's coordinate
+    // history by the manager who made it; the restriction period is not started
+    EXPECT_EQ(w.value("SELECT coordinate_update_count || ',' || (last_coordinate_update IS NULL)::text "
+                      "FROM public.buildings WHERE id = $1::uuid",
+                      id),
+              "1,true");
+    EXPECT_EQ(w.value("SELECT string_agg(concat_ws(',', change_type, coalesce(old_latitude::text, '-'), new_latitude, "
+                      "new_longitude, user_id = (SELECT id FROM public.profiles WHERE role = 'manager' AND id = "
+                      "c.user_id)), ';') FROM public.building_coordinate_changes c WHERE building_id = $1::uuid",
+                      id),
+              "manager_update,-,123.5,27.14,t");
     ASSERT_TRUE(waitUntil([&] { return DashWorld::idle(*s) && w.building(*s, id).latitude == 123.5; }));
 
     // geocoding it again: the maps function's point, not confirmed, source "google"
@@ -390,6 +401,11 @@ TEST(GeocodingDashboardScreen, EditingAndGeocodingOneBuildingWriteItsRow)
                       "|| ',' || (formatted_address IS NOT NULL)::text FROM public.buildings WHERE id = $1::uuid",
                       id),
               "google,false,true,true");
+    // a geocoding is no correction: neither counted nor logged
+    EXPECT_EQ(w.value("SELECT coordinate_update_count || ',' || (SELECT count(*) FROM public.building_coordinate_changes "
+                      "WHERE building_id = $1::uuid) FROM public.buildings WHERE id = $1::uuid",
+                      id),
+              "1,1");
     const auto geocodes = w.b.server.functionCalls("google-maps-operations");
     ASSERT_FALSE(geocodes.isEmpty());
     EXPECT_EQ(geocodes.last().value("building_id").toString(), id);
@@ -450,20 +466,29 @@ TEST(GeocodingDashboardScreen, BulkGeocodingTakesTheBuildingsThatNeedItAndTheToo
     ASSERT_TRUE(waitUntil([&] { return !ask || !ask->isVisible(); }));
     EXPECT_GT(w.count("SELECT count(*) FROM public.buildings WHERE latitude IS NOT NULL"), 0);
     QCoro::connect(s->handleMenuAction(QStringLiteral("reset_data")), s.get(), [] {});
+    const qint64 buildings = w.count("SELECT count(*) FROM public.buildings");
     answer(DashWorld::dialogNamed("geocodingResetDialog"), "KALICI OLARAK SİL");
-    ASSERT_TRUE(waitUntil([&] { return DashWorld::snack(s.get()) == "Tüm geocoding verileri sıfırlandı!"; }));
+    // the message counts the rows the backend really changed
+    ASSERT_TRUE(waitUntil([&] { return DashWorld::snack(s.get()).startsWith("Tüm geocoding verileri sıfırlandı!"); }));
+    EXPECT_EQ(DashWorld::snack(s.get()), QStringLiteral("Tüm geocoding verileri sıfırlandı! (%1 yapı)").arg(buildings));
     ASSERT_TRUE(waitUntil([&] { return DashWorld::idle(*s); }));
     EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings WHERE latitude IS NOT NULL OR is_confirmed OR "
                       "geocoding_source IS NOT NULL"),
               0);
     EXPECT_EQ(s->statisticText("Bekleyen"), s->statisticText("Toplam Yapı"));
 
-    // the cache: asked, then every row deleted
-    w.b.server.sql("INSERT INTO public.geocoding_cache (query_key, latitude, longitude) VALUES ('x', 1, 2)");
+    // the cache: asked, then every row deleted and counted; an empty cache says so
+    w.b.server.sql("DELETE FROM public.geocoding_cache");
+    w.b.server.sql("INSERT INTO public.geocoding_cache (query_key, latitude, longitude) VALUES ('x', 1, 2), ('y', 3, 4)");
     QCoro::connect(s->handleMenuAction(QStringLiteral("clear_cache")), s.get(), [] {});
     answer(openDialog(), "Temizle");
-    ASSERT_TRUE(waitUntil([&] { return DashWorld::snack(s.get()) == "Geocoding cache temizlendi!"; }));
+    ASSERT_TRUE(waitUntil([&] { return DashWorld::snack(s.get()).startsWith("Geocoding cache"); }));
+    EXPECT_EQ(DashWorld::snack(s.get()), "Geocoding cache temizlendi! (2 kayıt silindi)");
     EXPECT_EQ(w.count("SELECT count(*) FROM public.geocoding_cache"), 0);
+    QCoro::connect(s->handleMenuAction(QStringLiteral("clear_cache")), s.get(), [] {});
+    answer(openDialog(), "Temizle");
+    ASSERT_TRUE(waitUntil([&] { return DashWorld::snack(s.get()).contains("zaten boştu"); }));
+    EXPECT_EQ(DashWorld::snack(s.get()), "Geocoding cache zaten boştu; silinecek kayıt yok");
 }
 
 TEST(GeocodingDashboardScreen, TheQrDistanceDialogSavesTheChosenStop)

@@ -203,10 +203,10 @@ TEST(ManagerNotesView, TheAgendaCalendarShowsAMonthTwoWeeksOrAWeek)
             const char* buttonText; // names the next format
             int weeks;
             const char* shot;
-        } steps[] = {{AgendaCalendar::Format::twoWeeks, "Week", 2, "notes_view_agenda_two_weeks.png"},
-                     {AgendaCalendar::Format::week, "Month", 1, "notes_view_agenda_week.png"},
-                     {AgendaCalendar::Format::month, "2 weeks", 6, "notes_view_agenda_month.png"}};
-        EXPECT_EQ(button->text(), "2 weeks");
+        } steps[] = {{AgendaCalendar::Format::twoWeeks, "Hafta", 2, "notes_view_agenda_two_weeks.png"},
+                     {AgendaCalendar::Format::week, "Ay", 1, "notes_view_agenda_week.png"},
+                     {AgendaCalendar::Format::month, "2 Hafta", 6, "notes_view_agenda_month.png"}};
+        EXPECT_EQ(button->text(), "2 Hafta");
         for (const auto& step : steps) {
             SCOPED_TRACE(step.buttonText);
             QTest::mouseClick(button, Qt::LeftButton);
@@ -304,8 +304,9 @@ TEST(ManagerNoteAssignment, BothFormsAddPhotosAndDropTheClickedOne)
         EXPECT_EQ(f.photos(), (QStringList{three[0], three[2]}));
         EXPECT_EQ(f.screen->findChildren<QToolButton*>("removePhoto").size(), 2);
         EXPECT_EQ(f.sent(), QJsonArray::fromStringList({three[0], three[2]}));
-        if (f.removed)
+        if (f.removed) {
             EXPECT_EQ(SnackBar::currentIn(f.screen)->message(), QString::fromUtf8(f.removed));
+        }
         QApplication::processEvents();
     }
     EXPECT_EQ(w.b.calls("photo-operations", "uploadIssuePhoto"), 6);

@@ -2,6 +2,7 @@
 // filters and completion marks, the detail, the editor and the agenda with
 // its pull.
 #include "notes_world.h"
+#include "support/small_screen_checks.h"
 
 #include "components/agenda_calendar.h"
 #include "components/busy_button.h"
@@ -17,8 +18,12 @@
 #include "ui/pull_gesture.h"
 #include "utils/firm_time.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -275,6 +280,55 @@ TEST(NoteEditor, SavesNewAndEditedNotesWithTheirAgendaSettings)
     w.b.server.faults().clearAll();
     test::waitFor(broken.loadData());
     EXPECT_TRUE(broken.loadError().isEmpty());
+}
+
+// The new-note form on the phone: nothing past its width, the agenda's day
+// and time buttons drawn with their texts, and the wheel over a drop-down
+// that has no focus scrolls the form and leaves the choice as it was.
+TEST(NoteEditor, FitsThePhoneShowsItsDateButtonsAndTheWheelScrollsPastItsDropDowns)
+{
+    TechWorld w;
+    w.navigator.resize(smallscreen::kWidth, 700);
+    auto* editor = new CreateNoteScreen(w.techId, std::nullopt, w.b.registry.get<EdgeFunctionService>(),
+                                        ScreenContext::page(&w.b.registry));
+    w.navigator.push(stubPage("TechnicianNotesScreen"));
+    w.navigator.push(editor);
+    w.navigator.QWidget::show();
+    w.navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.navigator));
+    waitUntil([&] { return !editor->isLoading(); });
+    agendaOf(editor)->setAgenda(true);
+    agendaOf(editor)->setAllDay(false);
+    EXPECT_TRUE(smallscreen::fitsItsWidth(&w.navigator));
+    for (const char* button : {"plannedDay", "startTime", "endTime"}) {
+        SCOPED_TRACE(button);
+        EXPECT_TRUE(smallscreen::drawsItsText(test::named<QPushButton>(editor, button)));
+    }
+    w.shot(&w.navigator, "note_editor_agenda_small.png");
+
+    auto* priority = test::named<QComboBox>(editor, "notePriority");
+    auto* scroll = priority->parentWidget();
+    while (scroll && !qobject_cast<QScrollArea*>(scroll))
+        scroll = scroll->parentWidget();
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = static_cast<QScrollArea*>(scroll)->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the form is taller than the phone";
+    bar->setValue(0);
+    const int chosen = priority->currentIndex();
+    editor->setFocus();
+    const QPoint over = priority->rect().center();
+    QWheelEvent wheel(QPointF(over), QPointF(priority->mapToGlobal(over)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(priority, &wheel);
+    EXPECT_EQ(priority->currentIndex(), chosen) << "the priority changed under the wheel";
+    EXPECT_GT(bar->value(), 0) << "the form did not scroll";
+    // with the focus on it, the drop-down takes the wheel as its own
+    priority->setFocus();
+    ASSERT_TRUE(priority->hasFocus());
+    QWheelEvent again(QPointF(over), QPointF(priority->mapToGlobal(over)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(priority, &again);
+    EXPECT_NE(priority->currentIndex(), chosen);
 }
 
 TEST(TechnicianAgenda, ShowsTheDaysItemsFiltersAndDeletes)

@@ -25,6 +25,7 @@
 #include "services/maintenance_service.h"
 #include "services/periodic_maintenance_service.h"
 #include "ui/pull_gesture.h"
+#include "support/small_screen_checks.h"
 #include "support/first_answers.h"
 #include "support/transfer_timeout.h"
 #include "utils/firm_time.h"
@@ -69,7 +70,7 @@ struct OnSiteWorld : HomeWorld {
         deps.preferences = &prefs;
         deps.functions = &b.registry.get<EdgeFunctionService>();
         session = std::make_unique<QrSessionProvider>(deps);
-        navigator.resize(420, 900);
+        navigator.resize(412, 900);
         navigator.push(stubPage("TechnicianHomeScreen"));
         navigator.QWidget::show();
     }
@@ -557,6 +558,9 @@ TEST(OnSiteNote, SavesTheTrimmedNoteOnlyWhenItChanged)
     }
     dialog->field()->setPlainText(QString(1200, 'x'));
     EXPECT_EQ(dialog->field()->toPlainText().size(), ElevatorNoteEditDialog::kMaxLength);
+    // over the phone's window the dialog keeps inside it, its content whole
+    EXPECT_LE(dialog->width(), w.navigator.window()->width());
+    EXPECT_TRUE(smallscreen::fitsItsWidth(dialog));
     ASSERT_TRUE(dialog->grab().save(shotPath("onsite_note_dialog.png")));
 
     dialog->field()->setPlainText("  Halat değişecek  ");
@@ -656,7 +660,31 @@ TEST(OnSiteElevator, TheProgramsCoordinateHooksOfferTheCorrectionOnlyWithAServer
         AppDialog* warning = openDialog();
         ASSERT_TRUE(warning) << c.name;
         EXPECT_EQ(warning->action("Konum Düzelt") != nullptr, c.serverSession) << c.name;
-        answer(warning, "Tamam");
+        // each dialog of the way to the correction stays inside the phone's window
+        EXPECT_LE(warning->width(), w.navigator.window()->width()) << c.name;
+        EXPECT_TRUE(smallscreen::fitsItsWidth(warning)) << c.name;
+        if (!c.serverSession) {
+            answer(warning, "Tamam");
+            continue;
+        }
+        warning->grab().save(shotPath("onsite_location_warning_small.png"));
+        warning->action("Konum Düzelt")->click();
+        QPointer<AppDialog> correction;
+        ASSERT_TRUE(waitUntil([&] {
+            for (AppDialog* d : w.navigator.window()->findChildren<AppDialog*>())
+                if (d->objectName() == "CoordinateCorrectionDialog" && d->isVisible())
+                    correction = d;
+            return !correction.isNull();
+        }));
+        // the warning gave way to it: one dialog over the page, not a stack
+        int shown = 0;
+        for (AppDialog* d : w.navigator.window()->findChildren<AppDialog*>())
+            shown += d->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, 1);
+        EXPECT_LE(correction->width(), w.navigator.window()->width());
+        EXPECT_TRUE(smallscreen::fitsItsWidth(correction));
+        correction->grab().save(shotPath("onsite_coordinate_correction_small.png"));
+        correction->reject();
     }
 }
 

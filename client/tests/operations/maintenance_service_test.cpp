@@ -607,11 +607,13 @@ TEST_F(MaintenanceServiceTest, AssignmentFallsBackOnlyWithoutAnAnswer)
 
 TEST_F(MaintenanceServiceTest, ManualCompletionOfPausedMaintenances)
 {
-    const QString running = insertMaintenance(elevator, {{"status", "inProgress"}});
+    // only a visit that was started can be closed by hand
+    const QString waiting = insertMaintenance(elevator, {{"status", "assigned"}});
     signIn(manager);
     const auto seen = recordData(kMaintenanceFunction, "completeMaintenance");
-    EXPECT_EQ(errorOf([&] { test::waitFor(maintenances.completeMaintenanceManually(running)); }),
-              "Exception: Manuel tamamlama başarısız: Exception: Sadece DURAKLATILMIŞ bakımlar manuel tamamlanabilir");
+    EXPECT_EQ(errorOf([&] { test::waitFor(maintenances.completeMaintenanceManually(waiting)); }),
+              "Exception: Manuel tamamlama başarısız: Exception: Sadece devam eden veya duraklatılmış bakımlar manuel "
+              "tamamlanabilir");
     EXPECT_TRUE(seen->isEmpty()) << "the function is not asked";
 
     const QJsonObject state{{"__replacedParts", QJsonArray{QJsonObject{{"name", "Halat"}}}},

@@ -13,6 +13,7 @@
 #include "services/interfaces/i_issue_service.h"
 #include "services/maps/map_utils.h"
 #include "platform/core/file_facilities.h"
+#include "support/small_screen_checks.h"
 #include "support/wait_for.h"
 #include "utils/async_sleep.h"
 
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QPushButton>
 
 using startup_test::RootWorld;
 
@@ -358,12 +361,12 @@ TEST(RootView, AMapSearchThatCantOpenFallsBackToTheMapsFunctionsRouteLink)
         EXPECT_EQ(linkCalls, 1);
         w.app.reset();
     }
-    // Without the view there is no source: the failure says so.
+    // Without the view there is no source: the failure says so in Turkish alone.
     try {
         test::waitFor(MapUtils::openGoogleMapsNavigation(QStringLiteral("Bağdat Cad. No:301"), QStringLiteral("İstanbul")));
         ADD_FAILURE() << "opened without a source";
     } catch (const std::exception& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Could not generate navigation URLs")) << e.what();
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Exception: Harita uygulaması açılamadı");
     }
     UrlOpener::setShared(nullptr);
 }
@@ -385,4 +388,64 @@ TEST(RootView, ItsPageNamesAreTheStartPagesAndEveryPageOfThePageTable)
         pages += table.hasPage(name) ? 1 : 0;
     }
     EXPECT_GT(pages, 0);
+}
+
+// Every page of the program's table that opens without arguments, opened on
+// the phone's width for each role that works on the phone: none reaches past
+// the window or scrolls sideways, and each date or time button shows its text.
+TEST(RootView, EveryPageOpenedOnThePhoneFitsItsWidth)
+{
+    const struct {
+        const char* role;
+        const char* phone;
+    } roles[] = {{"technician", "05321112201"}, {"buildingManager", "05321112202"}};
+    // the manager's desktop screens, which the field roles never open on the phone
+    const QStringList desktopOnly{"ManagerHomeScreen", "ActiveBuildingsScreen"};
+    for (const auto& r : roles) {
+        SCOPED_TRACE(r.role);
+        RootWorld w;
+        w.b.startedBefore();
+        w.account(r.role, r.phone);
+        w.remember(r.phone);
+        ElevatorApp& app = w.start(w.options(AppForm::smallScreen));
+        // the program's phone window: fixed at its size, whatever its pages ask
+        app.setFixedSize(smallscreen::kWidth, 880);
+        app.show();
+        ASSERT_TRUE(w.waitForStartPage());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.authProvider().isSignedIn(); }, test::kPatienceMs));
+        QStringList faults;
+        int opened = 0;
+        for (const QString& name : app.pageNames()) {
+            if (name == "SplashScreen" || desktopOnly.contains(name))
+                continue;
+            QPointer<QWidget> page;
+            try {
+                page = app.createPage(name);
+            } catch (const std::exception&) {
+                continue;  // a page that needs its record
+            }
+            if (!page)
+                continue;
+            ++opened;
+            app.navigator()->push(page);
+            const ::testing::AssertionResult fits = smallscreen::fitsItsWidth(&app);
+            if (!page)
+                continue;  // a page without its record closes itself
+            if (!fits) {
+                faults.append(name + ": " + QString::fromStdString(fits.message()));
+                // the page as it stood, for the one who reads the failure
+                app.grab().save(QString::fromLocal8Bit(qgetenv("QORIN_BUILD_DIR")) + "/phone_width_" +
+                                QString::fromLatin1(r.role) + "_" + name + ".png");
+            }
+            for (QPushButton* button : page->findChildren<QPushButton*>())
+                if (button->isVisible() && button->property("variant").toString() == "field" &&
+                    !smallscreen::drawsItsText(button))
+                    faults.append(name + ": " + button->objectName() + " draws no text");
+            if (app.navigator()->top() == page)
+                app.navigator()->pop();
+            w.settle();
+        }
+        EXPECT_GT(opened, 5);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    }
 }

@@ -453,7 +453,9 @@ TEST(TechnicianFormScreen, ANewTechnicianIsCheckedTypedAndSaved)
     TechnicianWorld w;
     ASSERT_TRUE(test::waitFor(w.technicians->loadTechnicians()));
     w.routes.navigateToTechnicianForm();
-    TechnicianFormScreen form(w.deps(), std::nullopt, w.desktop());
+    ScreenContext formContext = w.desktop();
+    formContext.entryId = w.current()->id();
+    TechnicianFormScreen form(w.deps(), std::nullopt, formContext);
     form.resize(1200, 800);
     form.show();
     EXPECT_EQ(formField(&form, "phone")->text(), "05");
@@ -491,6 +493,10 @@ TEST(TechnicianFormScreen, ANewTechnicianIsCheckedTypedAndSaved)
     EXPECT_EQ(w.text("SELECT phone || '|' || identity_number FROM public.profiles WHERE id = $1::uuid", {id.toUtf8()}),
               "05339990011|12345678950");
     EXPECT_EQ(w.current()->screenData().value("selectedTechnicianId").toString(), id);
+    // the detail took the form's place: Back leads to the list, not to the
+    // filled form that would now call its own numbers already registered
+    ASSERT_TRUE(w.routes.navigateBack());
+    EXPECT_EQ(w.current()->screenType(), "list");
 }
 
 // A new technician's first password reaches him by SMS only where an SMS

@@ -204,8 +204,16 @@ void MyBuildingsScreen::chooseSort(BVR::BuildingSort sort)
     redraw();
 }
 
+bool MyBuildingsScreen::maintenanceFilterUnknown() const
+{
+    return forTechnician() && m_summaryFailed && m_filters.periodic != BVR::PeriodicMaintenanceFilter::all;
+}
+
 QList<Building> MyBuildingsScreen::shownBuildings() const
 {
+    // without the summary no building is known to need (or not need) maintenance
+    if (maintenanceFilterUnknown())
+        return {};
     return BVR::filterAndSort(m_buildings, m_filters, !forTechnician() || m_summaryFailed ? nullptr : &m_summaries);
 }
 
@@ -253,12 +261,16 @@ void MyBuildingsScreen::build()
                           : new CustomAppBar({.title = QStringLiteral("Binalarım")});
     appBar->setObjectName(m_names + QStringLiteral("AppBar"));
 
+    // the technician's lists carry their icons, the building manager's none
+    const auto icon = [this](const char* name) { return forTechnician() ? QString::fromLatin1(name) : QString(); };
     m_districtChoice = new CommonFilterDropdown(
         {.hint = QStringLiteral("İlçe"),
          .items = {{QVariant(), QStringLiteral("Tümü")}},
-         .onChanged = [this](const QVariant& v) {
-             chooseDistrict(v.isValid() && !v.isNull() ? std::optional<QString>(v.toString()) : std::nullopt);
-         }});
+         .onChanged =
+             [this](const QVariant& v) {
+                 chooseDistrict(v.isValid() && !v.isNull() ? std::optional<QString>(v.toString()) : std::nullopt);
+             },
+         .icon = icon("location_city")});
     m_districtChoice->setObjectName(QStringLiteral("districtChoice"));
     QList<QWidget*> choices{m_districtChoice};
     if (forTechnician()) {
@@ -266,7 +278,8 @@ void MyBuildingsScreen::build()
             {.value = QVariant::fromValue(m_filters.periodic),
              .hint = QStringLiteral("Periyodik Bakım"),
              .items = CommonFilterDropdown::choices(BVR::periodicFilterNames()),
-             .onChanged = [this](const QVariant& v) { choosePeriodicFilter(v.value<BVR::PeriodicMaintenanceFilter>()); }});
+             .onChanged = [this](const QVariant& v) { choosePeriodicFilter(v.value<BVR::PeriodicMaintenanceFilter>()); },
+             .icon = icon("build")});
         m_periodicChoice->setObjectName(QStringLiteral("periodicChoice"));
         choices.append(m_periodicChoice);
     }
@@ -274,7 +287,8 @@ void MyBuildingsScreen::build()
         {.value = QVariant::fromValue(m_filters.sort),
          .hint = QStringLiteral("Sıralama"),
          .items = CommonFilterDropdown::choices(BVR::sortNames()),
-         .onChanged = [this](const QVariant& v) { chooseSort(v.value<BVR::BuildingSort>()); }});
+         .onChanged = [this](const QVariant& v) { chooseSort(v.value<BVR::BuildingSort>()); },
+         .icon = icon("sort")});
     m_sortChoice->setObjectName(QStringLiteral("sortChoice"));
     choices.append(m_sortChoice);
     auto* header = new CommonFilterHeader(QStringLiteral("Yapı Ara..."), 124,
@@ -292,7 +306,11 @@ void MyBuildingsScreen::build()
     m_listColumn = Box::column(listContent, {16, 16, 16, 16}, 10);
     m_listView = verticalScrollArea(listContent, this);
     m_listView->setObjectName(m_names + QStringLiteral("List"));
-    for (QWidget* w : {m_loadingView, m_emptyView, m_listView})
+    m_summaryUnknownView = new EmptyState(QStringLiteral("Periyodik bakım bilgileri yüklenemediği için bakım durumuna "
+                                                         "göre süzülemiyor. Tümünü görmek için filtreyi \"Tümü\" yapın."),
+                                          QStringLiteral("error_outline"));
+    m_summaryUnknownView->setObjectName(m_names + QStringLiteral("SummaryUnknown"));
+    for (QWidget* w : {m_loadingView, m_emptyView, m_summaryUnknownView, m_listView})
         m_stack->addWidget(w);
 
     auto* page = new QWidget;
@@ -361,7 +379,7 @@ void MyBuildingsScreen::buildBuildingList()
     m_cards.clear();
     m_lines.clear();
     if (shown.isEmpty()) {
-        m_stack->setCurrentWidget(m_emptyView);
+        m_stack->setCurrentWidget(maintenanceFilterUnknown() ? m_summaryUnknownView : m_emptyView);
         return;
     }
     if (!forTechnician()) {

@@ -74,6 +74,8 @@ public:
 
     const QList<Building>& buildings() const { return m_buildings; }
     QList<Building> shownBuildings() const;
+    // A maintenance filter is chosen while the period's summary could not be read.
+    bool maintenanceFilterUnknown() const;
     const QStringList& districts() const { return m_districts; }
     bool isLoading() const { return m_loading; }
     QWidget* shownBody() const;
@@ -125,6 +127,8 @@ private:
     QStackedLayout* m_stack = nullptr;
     QWidget* m_loadingView = nullptr;
     QWidget* m_emptyView = nullptr;
+    // in place of the list while a maintenance filter is chosen and the summary failed
+    QWidget* m_summaryUnknownView = nullptr;
     QWidget* m_listView = nullptr;
     QVBoxLayout* m_listColumn = nullptr;
     QWidget* m_summaryError = nullptr;

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,12 +60,23 @@ GroupManagementScreen::GroupManagementScreen(const ScreenContext& context, QWidg
     m_description->setFixedHeight(3 * m_description->fontMetrics().lineSpacing() + 16);
     pc->addWidget(m_description);
     fc->addWidget(panel);
+    // the heading and the chips keep their room from the start, and the chips
+    // scroll sideways, so a tick never moves the list under the next tap
     m_heading = new QLabel(form);
     m_heading->setStyleSheet(QStringLiteral("font-weight:600; color:#333333;"));
     fc->addWidget(m_heading);
-    m_chips = new QWidget(form);
+    auto* chipScroll = new QScrollArea(form);
+    chipScroll->setObjectName(QStringLiteral("chipScroll"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setFixedHeight(40);
+    chipScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_chips = new QWidget;
     m_chipRow = Box::row(m_chips, {0, 0, 0, 0});
-    fc->addWidget(m_chips);
+    chipScroll->setWidget(m_chips);
+    fc->addWidget(chipScroll);
     m_search = searchLine(QStringLiteral("Üye ara..."), form, 40);
     fc->addWidget(m_search);
     m_list = new QListWidget(form);
@@ -135,26 +147,43 @@ OwnedTask<QVariant> GroupManagementScreen::runAsWindow(QWidget* over)
     co_return result;
 }
 
-void GroupManagementScreen::redraw()
+void GroupManagementScreen::redrawSelection()
 {
-    m_area->setCurrentIndex(m_people->isLoading() ? 0 : 1);
     m_heading->setText(QStringLiteral("Seçilen Üyeler (%1)").arg(m_selected.size()));
-    m_heading->setVisible(!m_selected.isEmpty());
     while (QLayoutItem* item = m_chipRow->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     for (const User& u : m_selected) {
-        auto* chip = new QPushButton(ChatFormat::initialOf(u.name) + QStringLiteral("  ") + u.name + QStringLiteral("  ✕"), m_chips);
+        // the close mark is an icon: a sign from another font widens the text past the chip
+        auto* chip = new QPushButton(AppIcons::icon(QStringLiteral("close"), AppColors::textSecondary, 16),
+                                     ChatFormat::initialOf(u.name) + QStringLiteral("  ") + u.name, m_chips);
         chip->setObjectName(QStringLiteral("chip_") + u.id);
         chip->setStyleSheet(QStringLiteral("QPushButton { background: rgba(151,0,31,26); color:#333333; border-radius:14px;"
-                                           " padding:4px 10px; }"));
+                                           " padding:4px 10px; min-height: 28px; }"));
+        // whole, side by side: the row scrolls sideways rather than squeeze them
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // measured in the style sheet's font, which a chip made inside a shown row has not taken yet
+        chip->ensurePolished();
+        chip->setFixedWidth(chip->fontMetrics().horizontalAdvance(chip->text()) + 16 + 6 + 2 * 10 + 8);
         const QString id = u.id;
         connect(chip, &QPushButton::clicked, this, [this, id] { toggleUserSelection(id); });
         m_chipRow->addWidget(chip);
     }
     m_chipRow->addStretch(1);
-    m_chips->setVisible(!m_selected.isEmpty());
+    m_refreshingList = true;
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem* item = m_list->item(i);
+        const QString id = item->data(Qt::UserRole).toString();
+        const bool chosen = std::any_of(m_selected.begin(), m_selected.end(), [&](const User& s) { return s.id == id; });
+        item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+    }
+    m_refreshingList = false;
+}
+
+void GroupManagementScreen::redraw()
+{
+    m_area->setCurrentIndex(m_people->isLoading() ? 0 : 1);
     m_refreshingList = true;
     m_list->clear();
     const QList<User>& shown = m_people->shown();
@@ -167,6 +196,7 @@ void GroupManagementScreen::redraw()
         m_list->addItem(item);
     }
     m_refreshingList = false;
+    redrawSelection();
     m_list->setVisible(!shown.isEmpty());
     m_empty->setVisible(shown.isEmpty());
     m_create->setEnabled(!m_creating);
@@ -183,7 +213,7 @@ void GroupManagementScreen::toggleUserSelection(const QString& userId)
     }
     QPointer<GroupManagementScreen> self(this);
     // Not while the list is handing out its own change.
-    QTimer::singleShot(0, this, [self] { if (self) self->redraw(); });
+    QTimer::singleShot(0, this, [self] { if (self) self->redrawSelection(); });
 }
 
 void GroupManagementScreen::createGroup()

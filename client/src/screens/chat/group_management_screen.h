@@ -50,6 +50,8 @@ protected:
 
 private:
     void redraw();
+    // The heading, the chips and the list's ticks: the rows stay where they are.
+    void redrawSelection();
     void finish(const QVariant& result);
     OwnedTask<void> create();
 

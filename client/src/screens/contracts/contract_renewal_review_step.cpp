@@ -89,9 +89,10 @@ ContractRenewalReviewStep::ContractRenewalReviewStep(Inputs inputs, BuildingServ
 
     // the special terms, the signatures and the approval outlive a rebuild
     DetailCard* terms = reviewCard(QStringLiteral("Özel Maddeler"), "specialTermsCard");
-    terms->rows()->addWidget(AppTypography::bodySmall()
-                                 .withColor(AppColors::textSecondary)
-                                 .label(QStringLiteral("Sözleşmeye eklenecek özel maddeleri yazabilirsiniz (isteğe bağlı).")));
+    QLabel* termsNote = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
+        QStringLiteral("Sözleşmeye eklenecek özel maddeleri yazabilirsiniz (isteğe bağlı)."));
+    termsNote->setWordWrap(true);
+    terms->rows()->addWidget(termsNote);
     for (int i = 1; i <= 3; ++i) {
         auto* field = new QPlainTextEdit;
         field->setObjectName(QStringLiteral("specialTerm%1").arg(i));
@@ -113,7 +114,8 @@ ContractRenewalReviewStep::ContractRenewalReviewStep(Inputs inputs, BuildingServ
     column->addWidget(signaturesCard);
 
     DetailCard* approval = reviewCard(QStringLiteral("Sözleşme Onayı"), "approvalCard");
-    m_approval = new QCheckBox(QStringLiteral("Sözleşme şartlarını okudum, anladım ve kabul ediyorum."));
+    auto* approvalRow = new QHBoxLayout;
+    m_approval = new QCheckBox;
     m_approval->setObjectName(QStringLiteral("approvalBox"));
     m_approval->setChecked(m_approved);
     // the box follows the rule, not the click
@@ -121,7 +123,10 @@ ContractRenewalReviewStep::ContractRenewalReviewStep(Inputs inputs, BuildingServ
         m_approval->setChecked(m_approved);
         requestApproval(on);
     });
-    approval->rows()->addWidget(m_approval);
+    approvalRow->addWidget(m_approval, 0, Qt::AlignTop);
+    // a tap on the text turns the approval over, under the same rule
+    approvalRow->addWidget(ContractStepParts::consentText([this] { requestApproval(!m_approved); }), 1);
+    approval->rows()->addLayout(approvalRow);
     column->addWidget(approval);
     column->addStretch();
 

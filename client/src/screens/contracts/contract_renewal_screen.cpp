@@ -128,7 +128,10 @@ ContractRenewalScreen::ContractRenewalScreen(Contract contract, ContractRenewalD
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     auto* holder = new QWidget;
-    holder->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::background)));
+    // the page's grey under the cards only, not behind every label inside them
+    holder->setObjectName(QStringLiteral("renewalHolder"));
+    holder->setAttribute(Qt::WA_StyledBackground);
+    holder->setStyleSheet(QStringLiteral("#renewalHolder { background: %1; }").arg(AppColors::css(AppColors::background)));
     auto* centre = Box::row(holder, {0, 0, 0, 0});
     m_steps = new QStackedWidget;
     m_steps->setMaximumWidth(1200);
@@ -202,9 +205,8 @@ QWidget* ContractRenewalScreen::buildInfoStep()
     m_endButton->setObjectName(QStringLiteral("renewalEnd"));
     for (QPushButton* b : {m_startButton, m_endButton}) {
         b->setMinimumHeight(56);
-        b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 12px; border: 1px solid #E0E0E0;"
-                                        " border-radius: 8px; background: white; }"));
-        dateRow->addWidget(b);
+        b->setProperty("variant", QStringLiteral("field"));
+        dateRow->addWidget(b, 1);
     }
     connect(m_startButton, &QPushButton::clicked, this, [this] { pickStart(); });
     connect(m_endButton, &QPushButton::clicked, this, [this] { pickEnd(); });
@@ -329,8 +331,10 @@ void ContractRenewalScreen::redrawElevators()
         renewalInfoRow(rows, QStringLiteral("Mot"), e.hasMotor ? QStringLiteral("Var") : QStringLiteral("Yok"));
         auto* feeRow = new QWidget;
         auto* feeLine = Box::row(feeRow, {0, 8, 0, 8});
-        feeLine->addWidget(AppTypography::bodyMedium().withWeight(600).label(QStringLiteral("Yeni Aylık Bakım Ücreti:")));
-        feeLine->addStretch();
+        // the caption wraps on a phone; the field keeps room for a fee
+        QLabel* feeCaption = AppTypography::bodyMedium().withWeight(600).label(QStringLiteral("Yeni Aylık Bakım Ücreti:"));
+        feeCaption->setWordWrap(true);
+        feeLine->addWidget(feeCaption, 1);
         QLineEdit* field = m_feeFields.value(e.id);
         feeLine->addWidget(field);
         field->show();

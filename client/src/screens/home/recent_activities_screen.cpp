@@ -108,9 +108,9 @@ void RecentActivitiesScreen::startLoad() { QCoro::connect(loadActivities(), this
 
 bool RecentActivitiesScreen::keepsRow(const ManagerActivityItem& item) const
 {
-    // Block entries stay out of the feed, except when they are what the
-    // entity filter asks for.
-    return item.entityType != QLatin1String("block") || m_currentFilter.entityType == QStringLiteral("block");
+    // Block entries never reach the feed, also under the "Blok" choice,
+    // which so shows the empty state.
+    return item.entityType != QLatin1String("block");
 }
 
 OwnedTask<void> RecentActivitiesScreen::loadActivities()

@@ -280,7 +280,7 @@ DetailCard* MaintenanceDetailScreen::summaryCard()
     rows.append({{}, QStringLiteral("Kategori"), m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
                  mdRow({}, desktop)});
     c->addRows(rows);
-    if (m.status == MaintenanceStatus::PAUSED && m_deps.currentUser && m_deps.currentUser->role == UserRole::manager) {
+    if (manuallyCompletable(m.status) && m_deps.currentUser && m_deps.currentUser->role == UserRole::manager) {
         QVBoxLayout* column = c->rows();
         column->addSpacing(4);
         column->addWidget(mdDivider());
@@ -330,10 +330,11 @@ QWidget* MaintenanceDetailScreen::completionDataBox() const
 
 OwnedTask<void> MaintenanceDetailScreen::completeMaintenanceManually()
 {
-    if (!m_maintenance || m_maintenance->status != MaintenanceStatus::PAUSED) {
-        showError(QStringLiteral("Sadece duraklatılmış bakımlar manuel tamamlanabilir"));
+    if (!m_maintenance || !manuallyCompletable(m_maintenance->status)) {
+        showError(QStringLiteral("Sadece devam eden veya duraklatılmış bakımlar manuel tamamlanabilir"));
         co_return;
     }
+    const bool running = m_maintenance->status == MaintenanceStatus::IN_PROGRESS;
     auto* dialog = new AppDialog({.title = QStringLiteral("Bakımı Manuel Tamamla"), .width = 400}, this);
     dialog->setObjectName(QStringLiteral("manualCompletionDialog"));
     QVBoxLayout* column = dialog->contentColumn(10);
@@ -343,6 +344,14 @@ OwnedTask<void> MaintenanceDetailScreen::completeMaintenanceManually()
     column->addWidget(mdDivider());
     column->addWidget(AppTypography::bodySmall().withColor(QColor(0xFF, 0x98, 0x00)).label(
         QStringLiteral("⚠️ Konum doğrulaması yapılmayacak")));
+    if (running) {
+        QLabel* note = AppTypography::bodySmall().withColor(QColor(0xFF, 0x98, 0x00)).label(
+            QStringLiteral("⚠️ Bakım hâlâ devam ediyor görünüyor. Teknisyen çalışmayı sürdürüyorsa tamamlamadan önce "
+                           "kendisiyle görüşün."));
+        note->setObjectName(QStringLiteral("stillRunningNote"));
+        note->setWordWrap(true);
+        column->addWidget(note);
+    }
     column->addWidget(AppTypography::bodySmall().withColor(QColor(0x4C, 0xAF, 0x50)).label(
         QStringLiteral("✉️ Müşteriye bildirim ve SMS gönderilecek")));
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });

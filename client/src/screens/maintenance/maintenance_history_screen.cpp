@@ -30,6 +30,9 @@
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
@@ -141,6 +144,10 @@ void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, con
                                    status, 16));
 }
 
+// The small-screen card's description and notes: up to three lines each.
+constexpr int kMhNoteLines = 3;
+constexpr int kMhNoteLine = 20;
+
 void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
 {
     p->setFont(AppTypography::bodyMedium().font());
@@ -174,11 +181,22 @@ void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, con
     const auto note = [](const QString& label, const std::optional<QString>& text) {
         return text && !text->isEmpty() ? label + *text : QString();
     };
+    // each note on as many lines as it needs, three at most
+    QFont noteFont = p->font();
+    noteFont.setPixelSize(13);
+    const QFontMetrics noteMetrics(noteFont);
+    const auto lines = [&](const QString& text) {
+        const QRect wrapped = noteMetrics.boundingRect(QRect(0, 0, inner.width(), 10000), Qt::TextWordWrap, text);
+        return std::clamp(wrapped.height() / std::max(1, noteMetrics.lineSpacing()), 1, kMhNoteLines);
+    };
+    const QString description = note(QStringLiteral("Açıklama: "), m.description);
+    const QString notes = note(QStringLiteral("Not: "), m.notes);
     CardPaint::rows(p, inner.left(), y, inner.width(),
-                    {{.text = note(QStringLiteral("Açıklama: "), m.description), .color = AppColors::textPrimary,
-                      .pixelSize = 13, .height = 18, .advance = 22, .optional = true},
-                     {.text = note(QStringLiteral("Not: "), m.notes), .color = AppColors::textPrimary, .pixelSize = 13,
-                      .height = 18, .optional = true}});
+                    {{.text = description, .color = AppColors::textPrimary, .pixelSize = 13,
+                      .height = kMhNoteLine * lines(description), .advance = kMhNoteLine * lines(description) + 4,
+                      .optional = true, .lines = kMhNoteLines},
+                     {.text = notes, .color = AppColors::textPrimary, .pixelSize = 13, .height = kMhNoteLine * lines(notes),
+                      .optional = true, .lines = kMhNoteLines}});
 }
 
 } // namespace
@@ -228,7 +246,9 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
          .mobileCard = [this](QPainter* p, const QRect& card, const Maintenance& m, int, bool listView) {
              (listView ? mhPaintCompactRow : mhPaintMobileCard)(p, card, m, lookups());
          },
-         .mobileCards = CardGridView::Options{.cardHeight = 176, .columns = 1, .wideColumns = 1, .gap = 8},
+         // the head's rows, then three lines of description and three of notes
+         .mobileCards = CardGridView::Options{.cardHeight = 120 + 2 * kMhNoteLines * kMhNoteLine + 8, .columns = 1,
+                                              .wideColumns = 1, .gap = 8},
          .wireReset = false,
          .adjustState = [this](ListScreenView::State& state) {
              state.loading = m_model->isLoading() && m_model->rows().isEmpty();

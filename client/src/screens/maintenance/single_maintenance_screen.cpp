@@ -598,8 +598,7 @@ QWidget* SingleMaintenanceScreen::buildStep2()
                                    QStringLiteral("Tarih Seçin"));
     m_dateButton->setObjectName(QStringLiteral("dateButton"));
     m_dateButton->setMinimumHeight(44);
-    m_dateButton->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 12px; background: white; "
-                                               "border: 1px solid #BDBDBD; border-radius: 8px; }"));
+    m_dateButton->setProperty("variant", QStringLiteral("field"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] {
         const QDate today = FirmTime::today();
         DatePickerDialog::open(this, m_selectedDate.value_or(today), today, today.addDays(365),

@@ -120,17 +120,17 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
 
     ListScreenView::Options o;
     o.desktop = m_desktopLayout;
-    o.searchHint = QStringLiteral("Yapi ara (İsim, Adres, İlçe)...");
+    o.searchHint = QStringLiteral("Yapı ara (İsim, Adres, İlçe)...");
     o.searchDebounce = std::chrono::milliseconds(0);
     o.icon = QStringLiteral("business");
-    o.title = QStringLiteral("Yapilar");
-    o.countText = [](int n) { return QStringLiteral("%1 Yapi").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 yapi yüklendi").arg(shown).arg(total); };
-    o.empty = {QStringLiteral("business"), QStringLiteral("Yapi Bulunamadi"),
+    o.title = QStringLiteral("Yapılar");
+    o.countText = [](int n) { return QStringLiteral("%1 Yapı").arg(n); };
+    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 yapı yüklendi").arg(shown).arg(total); };
+    o.empty = {QStringLiteral("business"), QStringLiteral("Yapı Bulunamadı"),
                QStringLiteral("Arama kriterlerinize uygun yapi bulunamadı.")};
-    o.mobileSearchHint = QStringLiteral("Yapi Ara...");
-    o.mobileEmpty = QStringLiteral("Yapi bulunamadı");
-    o.mobileEmptyFiltered = QStringLiteral("Yapi bulunamadı\nFiltreleri değiştirerek daha fazla sonuç görebilirsiniz");
+    o.mobileSearchHint = QStringLiteral("Yapı Ara...");
+    o.mobileEmpty = QStringLiteral("Yapı bulunamadı");
+    o.mobileEmptyFiltered = QStringLiteral("Yapı bulunamadı\nFiltreleri değiştirerek daha fazla sonuç görebilirsiniz");
     o.actions = {{QStringLiteral("Haritayı Aç"), QStringLiteral("map"), [this] { openMap(); }, true}};
     o.actions.append(exportActions([this](bool excel) { QCoro::connect(exportList(excel), this, [] {}); }));
     m_list = new ListScreenView(std::move(o));
@@ -256,7 +256,7 @@ void ActiveBuildingsScreen::declareList()
     m_model->listView({.key = QStringLiteral("isListView"), .saves = true});
     m_model->grouping({.key = QStringLiteral("groupByDistrict"), .saves = true},
                       {.key = [](const Building& b) { return b.district; },
-                       .header = countedGroupHeader<Building>(QStringLiteral("location_city"), QStringLiteral("yapi"))});
+                       .header = countedGroupHeader<Building>(QStringLiteral("location_city"), QStringLiteral("yapı"))});
     // A column the saved map does not know is shown.
     m_model->columnVisibility({});
     m_model->paging({.key = QStringLiteral("displayedBuildingCount")});
@@ -376,7 +376,7 @@ QList<ListColumn<Building>> ActiveBuildingsScreen::listColumns()
     const int month = FirmTime::dateOf(now()).month();
     using B = const Building&;
     ListColumns<Building> c;
-    c.add("name", "Yapi Adi", 12, [](B b) { return TableCell::plain(b.name, QColor(), true); });
+    c.add("name", "Yapı Adı", 12, [](B b) { return TableCell::plain(b.name, QColor(), true); });
     c.add("district", "İlçe", 6, [](B b) { return TableCell::plain(b.district); });
     c.add("address", "Adres", 12, [](B b) { return TableCell::plain(b.address); });
     c.add("technician", "Teknisyen", 10,
@@ -384,7 +384,7 @@ QList<ListColumn<Building>> ActiveBuildingsScreen::listColumns()
     c.add("periodicMaintenance", BLR::periodicColumnTitle(month), 9,
           [side](B b) { return TableCell::plain(BLR::periodicText(b.id, side()), BLR::periodicColor(b.id, side()), true); });
     c.add("elevators", "Asansör", 5, [side](B b) { return TableCell::plain(QString::number(BLR::activeElevatorCount(b, side()))); },
-          {.chooserTitle = "Asansör Sayisi"});
+          {.chooserTitle = "Asansör Sayısı"});
     c.add("fee", "Ücret", 7,
           [side](B b) { return TableCell::plain(DisplayUtils::formatMonthlyFee(side().fees.value(b.id, 0)), QColor(), true); },
           {.chooserTitle = "Toplam Ücret"});
@@ -421,7 +421,7 @@ void ActiveBuildingsScreen::buildSmallScreen()
 {
     const QList<MenuEntry> menu = AppBarHelper::buildCommonMenuItems(
         {.showRefresh = true, .showResetFilters = true, .showPrint = true, .showExport = true, .showMap = true});
-    auto* appBar = new AppBarWithActions({.title = QStringLiteral("Aktif Yapilar"),
+    auto* appBar = new AppBarWithActions({.title = QStringLiteral("Aktif Yapılar"),
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
@@ -543,9 +543,9 @@ OwnedTask<void> ActiveBuildingsScreen::exportList(bool excel)
             progress->finish();
             outcome = co_await ExcelExport::exportWithFilePicker(rows, stem, BLR::excelHeaders(), m_deps.exports);
         } else {
-            const QString title = QStringLiteral("Aktif Yapilar Listesi") +
+            const QString title = QStringLiteral("Aktif Yapılar Listesi") +
                                   (info.isEmpty() ? QString() : QStringLiteral(" (") + info + QStringLiteral(")"));
-            QStringList lines{QStringLiteral("Toplam Yapi Sayisi: %1").arg(total),
+            QStringList lines{QStringLiteral("Toplam Yapı Sayısı: %1").arg(total),
                               QStringLiteral("Rapor Tarihi: ") + now().toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
             if (!info.isEmpty())
                 lines.append(QStringLiteral("Filtreler: ") + info);

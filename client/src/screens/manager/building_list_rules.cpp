@@ -198,7 +198,7 @@ QString periodicColumnTitle(int month)
 
 QString technicianName(const Building& b, const QList<Technician>& technicians)
 {
-    return listedTechnicianName(technicians, b.primaryTechnicianId).value_or(QStringLiteral("Atanmamis"));
+    return listedTechnicianName(technicians, b.primaryTechnicianId).value_or(QStringLiteral("Atanmamış"));
 }
 
 namespace {
@@ -249,14 +249,14 @@ ColouredText badgeStatus(const Building& b)
 
 QStringList excelHeaders()
 {
-    return {"Yapi Adi",           "Atanmis Teknisyen",         "Yapi Yöneticisi E-mail", "Garanti",
-            "Insaat (Firma Adi)", "Dur./Ad.",                  "Birim Fiyati (KDV Dahil)", "Toplam (KDV Dahil)",
+    return {"Yapı Adı",           "Atanmış Teknisyen",         "Yapı Yöneticisi E-mail", "Garanti",
+            "İnşaat (Firma Adı)", "Dur./Ad.",                  "Birim Fiyatı (KDV Dahil)", "Toplam (KDV Dahil)",
             "Açık Adres",         "İlçe",                      "Yönetici",               "Telefon"};
 }
 
 QStringList pdfHeaders()
 {
-    return {"Yapi Adi", "Teknisyen", "Email", "Garanti", "Firma",    "Dur./Ad.",
+    return {"Yapı Adı", "Teknisyen", "Email", "Garanti", "Firma",    "Dur./Ad.",
             "Birim Fiyat", "Toplam", "Adres", "İlçe",    "Yönetici", "Telefon"};
 }
 
@@ -304,8 +304,10 @@ QStringList exportRow(const QJsonObject& row)
     };
     const auto value = [&row](const char* key) { return textOf(row.value(QLatin1String(key))); };
     QString technician = value("technicianName");
-    technician = !present("technicianName") || technician == QLatin1String("Atanmamis") ? QStringLiteral("Atanmamis")
-                                                                                          : formatTechnicianName(technician);
+    // the export read writes its own "Atanmamis" without the dotless ı
+    const bool unassigned = !present("technicianName") || technician == QLatin1String("Atanmamis") ||
+                            technician == QStringLiteral("Atanmamış");
+    technician = unassigned ? QStringLiteral("Atanmamış") : formatTechnicianName(technician);
     const QString email = value("managerEmail");
     QString warranty = QStringLiteral("Bilinmiyor");
     if (present("warrantyInfo")) {

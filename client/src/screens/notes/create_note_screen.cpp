@@ -101,12 +101,17 @@ CreateNoteScreen::CreateNoteScreen(QString technicianId, std::optional<Technicia
     m_typeBox->addItem(QStringLiteral("Kişisel Not"));
     m_category = NoteKit::categoryBox(QStringLiteral("noteCategory"));
     m_priority = NoteKit::priorityBox(QStringLiteral("notePriority"));
-    choices->addWidget(editorLabel(QStringLiteral("Not Türü *")), 0, 0);
-    choices->addWidget(editorLabel(QStringLiteral("Kategori *")), 0, 1);
-    choices->addWidget(editorLabel(QStringLiteral("Öncelik *")), 0, 2);
-    choices->addWidget(m_typeBox, 1, 0);
-    choices->addWidget(m_category, 1, 1);
-    choices->addWidget(m_priority, 1, 2);
+    // side by side on the desktop; one under the other on the phone, whose
+    // width three drop-downs do not share
+    const QList<std::pair<QString, QComboBox*>> boxes{{QStringLiteral("Not Türü *"), m_typeBox},
+                                                       {QStringLiteral("Kategori *"), m_category},
+                                                       {QStringLiteral("Öncelik *"), m_priority}};
+    for (int i = 0; i < boxes.size(); ++i) {
+        const int row = isDesktop() ? 0 : 2 * i;
+        const int column = isDesktop() ? i : 0;
+        choices->addWidget(editorLabel(boxes[i].first), row, column);
+        choices->addWidget(boxes[i].second, row + 1, column);
+    }
     basic->addLayout(choices);
 
     m_agenda = new NoteKit::AgendaFields({QStringLiteral("Ajanda Ayarları"),

@@ -430,9 +430,8 @@ QPushButton* noteChoiceButton(const QString& objectName)
 {
     auto* button = new QPushButton;
     button->setObjectName(objectName);
-    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; border: 1px solid %1; "
-                                         "border-radius: 8px; background: white; }")
-                              .arg(AppColors::border.name()));
+    button->setProperty("variant", QStringLiteral("field"));
+    button->setMinimumWidth(0);
     return button;
 }
 

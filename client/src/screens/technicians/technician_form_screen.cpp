@@ -588,8 +588,9 @@ OwnedTask<void> TechnicianFormScreen::saveTechnician()
         m_saving = false;
         refresh();
         if (isDesktop()) {
+            // the detail takes the form's place: Back does not lead to the filled form again
             if (routes())
-                routes()->navigateToTechnicianDetail(*saved);
+                routes()->showSavedTechnicianDetail(context().entryId, *saved);
         } else if (PageNavigator* navigator = pages()) {
             navigator->pop(true);
         }

@@ -1,4 +1,5 @@
 #include "screens/technicians/technician_profile_screen.h"
+#include "utils/display_utils.h"
 
 #include "components/box_layouts.h"
 #include "components/form_field.h"
@@ -394,7 +395,9 @@ QWidget* TechnicianProfileScreen::buildProfileView()
     // the record as saved first, as the form shows it: a phone changed here is at once the shown one
     const QString savedPhone = profileFirst(t ? t->phone : QString(), user ? user->phone : QString());
     const QString phone = savedPhone.isEmpty() ? QStringLiteral("Telefon yok") : savedPhone;
-    cardColumn->addWidget(profileRow(QStringLiteral("profileEmail"), QStringLiteral("email"), QStringLiteral("E-posta"), email));
+    // a long sign-in address wraps on the phone instead of widening the page
+    cardColumn->addWidget(profileRow(QStringLiteral("profileEmail"), QStringLiteral("email"), QStringLiteral("E-posta"),
+                                     DisplayUtils::breakable(email)));
     cardColumn->addWidget(profileRow(QStringLiteral("profilePhone"), QStringLiteral("phone"), QStringLiteral("Telefon"), phone));
     column->addWidget(card);
 

@@ -656,12 +656,18 @@ OwnedTask<void> GeocodingDashboardData::resetAllGeocodingData()
     emit changed();
     Logger::info(QStringLiteral("GeocodingDashboard: Resetting all geocoding data..."));
     try {
-        co_await m_client.from(QStringLiteral("buildings"))
-            .update(geoResetChange())
-            .neq(QStringLiteral("id"), QStringLiteral("00000000-0000-0000-0000-000000000000"))
-            .execute();
-        Logger::info(QStringLiteral("GeocodingDashboard: All geocoding data reset"));
-        emit notice(NoticeKind::success, QStringLiteral("Tüm geocoding verileri sıfırlandı!"));
+        // the rows written back tell how many buildings the row rules let change
+        const QJsonArray reset = co_await m_client.from(QStringLiteral("buildings"))
+                                     .update(geoResetChange())
+                                     .neq(QStringLiteral("id"), QStringLiteral("00000000-0000-0000-0000-000000000000"))
+                                     .select(QStringLiteral("id"))
+                                     .rows();
+        Logger::info(QStringLiteral("GeocodingDashboard: Geocoding data reset on %1 buildings").arg(reset.size()));
+        if (reset.isEmpty())
+            emit notice(NoticeKind::warning, QStringLiteral("Hiçbir yapının geocoding verisi sıfırlanmadı"));
+        else
+            emit notice(NoticeKind::success,
+                        QStringLiteral("Tüm geocoding verileri sıfırlandı! (%1 yapı)").arg(reset.size()));
         co_await loadBuildings();
         co_await loadStatistics();
     } catch (...) {
@@ -677,8 +683,16 @@ OwnedTask<void> GeocodingDashboardData::clearGeocodingCache()
 {
     Logger::info(QStringLiteral("GeocodingDashboard: Clearing geocoding cache..."));
     try {
-        co_await m_client.from(QStringLiteral("geocoding_cache")).remove().gt(QStringLiteral("id"), 0).execute();
-        emit notice(NoticeKind::success, QStringLiteral("Geocoding cache temizlendi!"));
+        const QJsonArray removed = co_await m_client.from(QStringLiteral("geocoding_cache"))
+                                       .remove()
+                                       .gt(QStringLiteral("id"), 0)
+                                       .select(QStringLiteral("id"))
+                                       .rows();
+        if (removed.isEmpty())
+            emit notice(NoticeKind::success, QStringLiteral("Geocoding cache zaten boştu; silinecek kayıt yok"));
+        else
+            emit notice(NoticeKind::success,
+                        QStringLiteral("Geocoding cache temizlendi! (%1 kayıt silindi)").arg(removed.size()));
     } catch (...) {
         const QString text = Logger::errorText(std::current_exception());
         Logger::error(QStringLiteral("GeocodingDashboard: Failed to clear geocoding cache: ") + text);

@@ -34,9 +34,12 @@ MapUtils::NavigationLinkSource& mapLinkSource()
 // As a URI component: letters, digits and - _ . ! ~ * ' ( ) stay as they are.
 QString mapEncoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()")); }
 
+// The reason (a link that would not open, a missing link) is the log's; the
+// user reads the Turkish sentence alone.
 [[noreturn]] void mapFailure(const QString& reason)
 {
-    throw AppException(QStringLiteral("Harita uygulaması açılamadı: ") + reason);
+    Logger::warning(QStringLiteral("MapUtils - Map could not be opened: ") + reason);
+    throw AppException(QStringLiteral("Harita uygulaması açılamadı"));
 }
 
 } // namespace

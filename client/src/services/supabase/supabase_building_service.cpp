@@ -77,6 +77,15 @@ std::optional<Customer> managerOfReply(const QJsonObject& manager)
     c.createdAt = c.updatedAt = FirmTime::now();
     c.status = QStringLiteral("active");
     c.title = QStringLiteral("Site Yöneticisi");
+    // the customer's own type and consents where the reply gives them, so a
+    // renewal signed on this card shows what the customer agreed to
+    const auto flag = [&manager](const char* key, bool fallback) {
+        const QJsonValue v = manager.value(QLatin1String(key));
+        return v.isBool() ? v.toBool() : fallback;
+    };
+    c.isCompany = flag("isCompany", false);
+    c.smsNotification = flag("smsNotification", false);
+    c.emailNotification = flag("emailNotification", false);
     return c;
 }
 

@@ -235,8 +235,8 @@ OwnedTask<void> SupabaseMaintenanceService::completeMaintenanceManually(QString 
     std::exception_ptr failure;
     try {
         const Maintenance maintenance = co_await getMaintenance(maintenanceId);
-        if (maintenance.status != MaintenanceStatus::PAUSED)
-            throw AppException(QStringLiteral("Sadece DURAKLATILMIŞ bakımlar manuel tamamlanabilir"));
+        if (!manuallyCompletable(maintenance.status))
+            throw AppException(QStringLiteral("Sadece devam eden veya duraklatılmış bakımlar manuel tamamlanabilir"));
 
         QJsonArray checklist = itemsOfState(
             maintenance.pausedChecklistState ? QJsonValue(*maintenance.pausedChecklistState) : QJsonValue(),

@@ -112,20 +112,6 @@ void reviewLine(DetailCard* card, const QString& label, const QString& value)
 
 QString reviewYesNo(bool on) { return on ? QStringLiteral("Evet") : QStringLiteral("Hayır"); }
 
-// The consent text: one tap target.
-class ReviewConsentLabel : public QLabel {
-public:
-    std::function<void()> onTap;
-    using QLabel::QLabel;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && onTap)
-            onTap();
-    }
-};
-
 // The technician drop-down in the review's type: rows 8 apart as in its cards.
 TechnicianChooser::Looks reviewChooserLooks()
 {
@@ -202,17 +188,7 @@ ContractReviewStep::ContractReviewStep(ContractFormProvider* form, ContractRevie
     m_approval = new QCheckBox;
     m_approval->setObjectName(QStringLiteral("approvalBox"));
     approvalRow->addWidget(m_approval, 0, Qt::AlignTop);
-    auto* consent = new ReviewConsentLabel;
-    consent->setObjectName(QStringLiteral("consentText"));
-    consent->setWordWrap(true);
-    consent->setTextFormat(Qt::RichText);
-    consent->setCursor(Qt::PointingHandCursor);
-    consent->setText(QStringLiteral("Sözleşme şartlarını ve yukarıdaki bilgilerin doğruluğunu kabul ediyorum. "
-                                    "<b>Kişisel verilerimin KVKK kapsamında işlenmesine ve saklanmasına onay veriyorum. </b>"
-                                    "<span style=\"color:%1; text-decoration: underline;\">Detaylı bilgi için web sitemizi "
-                                    "ziyaret edebilirsiniz.</span>")
-                         .arg(AppColors::primary.name()));
-    consent->onTap = [this] { tapConsentText(); };
+    QLabel* consent = ContractStepParts::consentText([this] { tapConsentText(); });
     m_consent = consent;
     approvalRow->addWidget(consent, 1);
     approval->rows()->addLayout(approvalRow);

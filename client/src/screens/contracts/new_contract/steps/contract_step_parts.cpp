@@ -9,13 +9,47 @@
 #include "utils/app_exception.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
 #include <QVariantAnimation>
 
+namespace {
+
+class ConsentLabel : public QLabel {
+public:
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && onTap)
+            onTap();
+    }
+};
+
+} // namespace
+
 namespace ContractStepParts {
+
+QLabel* consentText(std::function<void()> onTap)
+{
+    auto* consent = new ConsentLabel;
+    consent->setObjectName(QStringLiteral("consentText"));
+    consent->setWordWrap(true);
+    consent->setTextFormat(Qt::RichText);
+    consent->setCursor(Qt::PointingHandCursor);
+    consent->setText(QStringLiteral("Sözleşme şartlarını ve yukarıdaki bilgilerin doğruluğunu kabul ediyorum. "
+                                    "<b>Kişisel verilerimin KVKK kapsamında işlenmesine ve saklanmasına onay veriyorum. </b>"
+                                    "<span style=\"color:%1; text-decoration: underline;\">Detaylı bilgi için web sitemizi "
+                                    "ziyaret edebilirsiniz.</span>")
+                         .arg(AppColors::primary.name()));
+    consent->onTap = std::move(onTap);
+    return consent;
+}
 
 QColor brandColor() { return QColor::fromRgba(0xFF97001F); }
 

@@ -6,10 +6,13 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class BackendClient;
 class DetailCard;
 struct ElevatorTechnicalSpecs;
 class QAction;
+class QLabel;
 class QLineEdit;
 class QVariantAnimation;
 
@@ -32,6 +35,11 @@ enum class VatReading { asSet, reversed };
 // stops, speed and rope size (when given), gear, motor, fee, warranty end
 // (when given), maintenance and VAT. index counts from 0.
 DetailCard* elevatorSpecsCard(int index, const ElevatorTechnicalSpecs& specs, VatReading vat);
+
+// The consent beside the approval box of both review steps: the terms, the
+// personal-data consent and the link line, as one word-wrapped tap target
+// ("consentText") that calls onTap; the link line opens nothing.
+QLabel* consentText(std::function<void()> onTap);
 
 // How long a complete number (phone, identity, tax number) rests before its
 // live check is sent, so that a quick correction asks once.

@@ -11,10 +11,13 @@
 #include "services/media_upload_service.h"
 #include "screens/maintenance_run/maintenance_issue_report_screen.h"
 #include "support/test_photos.h"
+#include "services/create_check.h"
+#include "support/transfer_timeout.h"
 #include "support/widget_finders.h"
 
 #include <QImage>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -37,6 +40,7 @@ struct ReportPicker : MediaPicker {
 };
 
 struct ReportWorld : RunWorld {
+    explicit ReportWorld(const backend::testing::TestBackend::Options& options = {}) : RunWorld(0, options) {}
     QTemporaryDir dir;
     ReportPicker picker;
     QString maintenanceId = newMaintenance("in_progress");
@@ -307,4 +311,65 @@ TEST(MaintenanceIssueReport, ThePhotoFolderTakesOnlyCheckedPhotosOfOnesOwnMainte
         server.request("POST", "/storage/v1/object/issue-photos/issue-photos/" + w.maintenanceId + "/b.png", "bytes", headers);
     EXPECT_NE(direct.status, 200) << direct.body.toStdString();
     EXPECT_EQ(w.count("SELECT count(*) FROM storage.objects WHERE bucket_id = 'issue-photos' AND name LIKE 'issue-photos/%'"), 1);
+}
+
+// The database hangs (the server and all its processes stopped) under the
+// technician's report. No answer comes within the time-out, so the screen
+// checks the same report again instead of asking him to try again; whether
+// that check is answered or not, the report is stored once, and pressing
+// "ARIZA BİLDİR" again after the outage stores no second one.
+TEST(MaintenanceIssueReport, AReportSentWhileTheDatabaseHangsIsCheckedAndStoredOnce)
+{
+    struct Case {
+        const char* name;
+        bool checkAnswered;  // the database goes on while the check waits
+    };
+    for (const Case c : {Case{"the check is answered", true}, Case{"the check is not answered either", false}}) {
+        SCOPED_TRACE(c.name);
+        backend::testing::PrivateCluster cluster;
+        backend::testing::TestBackend::Options options;
+        options.cluster = &cluster;
+        ReportWorld w(options);
+        const test::ShortTransferTimeout timeout(std::chrono::milliseconds(3000));
+        MaintenanceIssueReportScreen* screen = w.open();
+        test::childNamed<TextInput>(screen, "title")->setText(QStringLiteral("Fren"));
+        test::childNamed<TextInput>(screen, "description")->setText(QStringLiteral("Fren sesi"));
+        auto* submit = test::childNamed<QPushButton>(screen, "submitIssueButton");
+        const auto stored = [&] {
+            return w.b.server
+                .sql("SELECT count(*) FROM public.issues WHERE detected_during_maintenance_id = $1::uuid",
+                     {w.maintenanceId.toUtf8()})
+                .text(0, 0)
+                .toLongLong();
+        };
+        const auto send = [&] {
+            QTest::mouseClick(submit, Qt::LeftButton);
+            answer(openDialog(), "Devam Et");
+        };
+
+        // nothing of the database is read while it hangs: the test would wait with it
+        cluster.hang();
+        send();
+        auto* busyText = test::childNamed<QLabel>(screen, "reportIssueBusyText");
+        ASSERT_TRUE(waitUntil([&] { return busyText->isVisible(); }, 60000)) << snackText(screen).toStdString();
+        EXPECT_EQ(busyText->text(), CreateCheck::checking);
+        if (c.checkAnswered) {
+            cluster.goOn();
+            ASSERT_TRUE(waitUntil([&] { return w.navigator.currentWidget() != screen; }, 60000))
+                << snackText(screen).toStdString();
+            EXPECT_EQ(stored(), 1);
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 60000));
+        EXPECT_EQ(snackText(screen), CreateCheck::unknownText(QStringLiteral("Sunucu zamanında yanıt vermedi.")));
+        EXPECT_FALSE(snackText(screen).contains(QStringLiteral("tekrar deneyin")));
+        EXPECT_EQ(test::childNamed<TextInput>(screen, "title")->text(), "Fren") << "the form is kept";
+        cluster.goOn();
+        // the report sent into the hung database lands once it goes on
+        ASSERT_TRUE(waitUntil([&] { return stored() == 1; }));
+        send();
+        ASSERT_TRUE(waitUntil([&] { return w.navigator.currentWidget() != screen; }))
+            << snackText(screen).toStdString();
+        EXPECT_EQ(stored(), 1) << "the second press stored a second report";
+    }
 }

@@ -25,7 +25,8 @@ struct RunWorld : HomeWorld {
     AppLifecycleSource lifecycle;
     DemoAccount technician;
 
-    explicit RunWorld(int technicianIndex = 0)
+    explicit RunWorld(int technicianIndex = 0, const backend::testing::TestBackend::Options& options = {})
+        : HomeWorld(false, {}, std::nullopt, options)
     {
         technician = signIn("technician", technicianIndex);
         navigator.resize(430, 1600);

@@ -1,5 +1,7 @@
 #include "services/supabase/supabase_elevator_service.h"
 
+#include "services/core/backend_errors.h"
+
 #include "enums/enum_names.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
@@ -98,6 +100,9 @@ QCoro::Task<Elevator> SupabaseElevatorService::getElevator(QString id)
         co_return mapFromDatabase(elevator.toObject());
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error getting elevator ") + id, e);
+        // an elevator that could not be read is not one that is not there
+        if (noAnswerSentence(e))
+            throw;
     }
     co_return ElevatorRows::notFoundElevator(id);
 }

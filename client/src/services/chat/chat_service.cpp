@@ -358,6 +358,7 @@ void ChatService::subscribeToMessages(const QString& conversationId)
     query.filterValue = conversationId;
     query.orderColumn = QString::fromUtf8("created_at");
     query.ascending = true;
+    query.newest = kKeptMessages;
     std::shared_ptr<TableStreamSubscription> stream = m_options.streams->openTableStream(query);
     connect(stream.get(), &TableStreamSubscription::rowsChanged, this,
             [this, conversationId](const QJsonArray& rows) { onMessageRows(conversationId, rows); });

@@ -502,7 +502,9 @@ OwnedTask<ChatMessage> ChatService::send(Outgoing outgoing)
             const bool online = co_await m_connectivity->hasInternetConnection();
             if (!self)
                 throw AppException(QString::fromUtf8("Failed to send message"));
-            if (!online) {
+            // a server found away (also one that hangs, after its first time-out)
+            // is not waited for again: the message waits in the conversation at once
+            if (!online || !m_client.reachability().isReachable()) {
                 co_await queue(outgoing);
                 throw ChatMessageQueued(kQueuedText);
             }

@@ -152,7 +152,6 @@ void BM_LongSessionMemory(benchmark::State& state)
             state.SkipWithError(run.error().toStdString().c_str());
             return;
         }
-        e2e::dismissUpdateNotice(run);
         const QString error = e2e::signInSteps(run, s.technician.phone, s.technician.password);
         if (!error.isEmpty() || !run.waitFor(isHome)) {
             state.SkipWithError(("the technician could not sign in: " + error).toStdString().c_str());

@@ -9,14 +9,18 @@
 
 namespace {
 
+std::function<qint64()>& testClock()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+
 class Filter : public QObject {
 public:
-    std::function<qint64()> clock;
-
-    qint64 now() const
+    static qint64 now()
     {
-        if (clock)
-            return clock();
+        if (testClock())
+            return testClock()();
         static QElapsedTimer steady = [] {
             QElapsedTimer t;
             t.start();
@@ -27,7 +31,8 @@ public:
 
     void arm(QWidget* page)
     {
-        if (!m_pressed || now() - m_lastPress > burstMs())
+        // only taps that were coming again and again: a single tap's next page takes the next tap
+        if (m_burst < 2 || now() - m_lastPress > burstMs())
             return;
         m_page = page;
         m_armed = true;
@@ -61,7 +66,7 @@ protected:
             return true;
         }
         const qint64 t = now();
-        const bool burst = m_pressed && t - m_lastPress <= burstMs();
+        const bool burst = m_burst > 0 && t - m_lastPress <= burstMs();
         const bool onPage = m_page && (widget == m_page || m_page->isAncestorOf(widget));
         if (m_armed && burst && atSpot && onPage) {
             m_lastPress = t;
@@ -69,7 +74,9 @@ protected:
             return true;
         }
         m_armed = false;
-        m_pressed = true;
+        // (a press reaches the filter once for each widget it is offered to)
+        if (!(m_burst > 0 && t == m_lastPress && at == m_spot))
+            m_burst = burst && atSpot ? m_burst + 1 : 1;
         m_spot = at;
         m_lastPress = t;
         return false;
@@ -80,7 +87,7 @@ private:
 
     QPoint m_spot;
     qint64 m_lastPress = 0;
-    bool m_pressed = false;
+    int m_burst = 0;  // presses one after another at the spot, each within a double tap of the last
     bool m_armed = false;
     bool m_dropping = false;
     QPointer<QWidget> m_page;
@@ -95,12 +102,6 @@ Filter* filter()
         qApp->installEventFilter(instance);
     }
     return instance;
-}
-
-std::function<qint64()>& pendingClock()
-{
-    static std::function<qint64()> clock;
-    return clock;
 }
 
 } // namespace
@@ -121,15 +122,11 @@ void ClickThroughGuard::watch(QStackedLayout* stack)
 
 void ClickThroughGuard::pageChanged(QWidget* page)
 {
-    if (Filter* f = filter()) {
-        f->clock = pendingClock();
+    if (Filter* f = filter())
         f->arm(page);
-    }
 }
 
 void ClickThroughGuard::setClock(std::function<qint64()> clock)
 {
-    pendingClock() = clock;
-    if (Filter* f = filter())
-        f->clock = std::move(clock);
+    testClock() = std::move(clock);
 }

@@ -12,10 +12,10 @@ class QWidget;
 // Taps that were meant for the page that just left. A user who taps a button
 // again and again while its save runs goes on tapping when the save opens the
 // next page; those taps must not land on whatever the next page has at that
-// spot (the home's map). After a page change, a press at the spot of the
-// press just before it, while the taps come as fast as a double tap, is
+// spot (the home's map). When a page change comes amid such a run of taps,
+// a press at the run's spot, while the taps come as fast as a double tap, is
 // dropped with its release; a press elsewhere, a move away or a pause ends
-// it.
+// it. A single tap's next page takes the next tap as usual.
 class ClickThroughGuard {
 public:
     // The pages of `stack` change: each change starts the guard over the

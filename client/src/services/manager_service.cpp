@@ -1,12 +1,11 @@
 #include "services/manager_service.h"
 
-#include "services/core/backend_errors.h"
-
 #include "models/contract.h"
 #include "models/elevator.h"
 #include "services/building_service.h"
 #include "services/cache/data_cache_service.h"
 #include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
 #include "services/core/query_builder.h"
 #include "services/customer_service.h"
 #include "services/interfaces/i_contract_service.h"
@@ -326,8 +325,6 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
     } catch (const std::exception& e) {
         Logger::warning(QStringLiteral("Some lightweight calculations failed, using defaults: ") +
                         Logger::errorText(e));
-        if (noAnswerSentence(e))
-            co_return failureStats(&e);
     }
 
     double fees = assets ? assets->fees : 0;

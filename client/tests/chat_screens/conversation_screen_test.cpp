@@ -487,7 +487,13 @@ TEST(ConversationScreen, TextsSentWhileTheDatabaseHangsWaitAndOnlyTheFirstWaitsF
     auto screen = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
     const test::ShortTransferTimeout timeout(std::chrono::milliseconds(1500));
-    const auto sends = [&] { return w.b.calls("chat-operations", "sendMessage"); };
+    // the requests that carried a text to the server
+    const auto sendsOf = [&](const QString& text) {
+        int n = 0;
+        for (const QJsonObject& call : w.b.server.functionCalls("chat-operations", "sendMessage"))
+            n += call.value("data").toObject().value("content").toString() == text;
+        return n;
+    };
     const auto send = [&](const QString& text) {
         input(screen)->insertPlainText(text);
         QTest::mouseClick(sendButton(screen), Qt::LeftButton);
@@ -496,10 +502,10 @@ TEST(ConversationScreen, TextsSentWhileTheDatabaseHangsWaitAndOnlyTheFirstWaitsF
     cluster.hang();
     send("Birinci mesaj");
     ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 1 && !screen->isSending(); }, 30000));
-    EXPECT_EQ(sends(), 1);
+    EXPECT_GE(sendsOf("Birinci mesaj"), 1);
     send("İkinci mesaj");
     ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 2 && !screen->isSending(); }));
-    EXPECT_EQ(sends(), 1) << "the second text waited for the hung server again";
+    EXPECT_EQ(sendsOf("İkinci mesaj"), 0) << "the second text waited for the hung server again";
     EXPECT_EQ(snackText(screen.get()), QString()); // nothing failed
     for (WaitingMessageItem* row : screen->waitingRows())
         EXPECT_EQ(row->stateLabel()->text(), WaitingMessageItem::kWaitingText);

@@ -10,7 +10,6 @@
 #include <QCoroSignal>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -40,14 +39,11 @@ void tapAtSpot(QWidget* window, QPoint spot)
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, spot));
 }
 
-QPushButton* pageFillingButton(const QString& text, QWidget* page)
+// A button along the page's top; the rest of the page is bare.
+QPushButton* topButton(const QString& text, QWidget* page)
 {
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
     auto* button = new QPushButton(text, page);
-    button->setMinimumHeight(120);
-    layout->addWidget(button);
-    layout->addStretch(1);
+    button->setGeometry(0, 0, 360, 120);
     return button;
 }
 
@@ -63,13 +59,13 @@ struct TapWorld {
     {
         ClickThroughGuard::setClock([this] { return now; });
         auto* home = new QWidget;
-        map = pageFillingButton(QStringLiteral("Yapı Haritası"), home);
+        map = topButton(QStringLiteral("Yapı Haritası"), home);
         QObject::connect(map, &QPushButton::clicked, &pages, [this] { ++mapOpened; });
         pages.push(home);
         pages.resize(360, 640);
         pages.QWidget::show();
         auto* form = new QWidget;
-        QPushButton* save = pageFillingButton(QStringLiteral("ARIZA BİLDİR"), form);
+        QPushButton* save = topButton(QStringLiteral("ARIZA BİLDİR"), form);
         startsRequest(save, [this] { return gate.save(QPointer<PageNavigator>(&pages)); });
         pages.push(form);
         uitest::settle();

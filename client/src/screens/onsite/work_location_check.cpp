@@ -1,12 +1,11 @@
 #include "screens/onsite/work_location_check.h"
 
-#include "services/core/backend_errors.h"
-
 #include "components/app_dialog.h"
 #include "components/box_layouts.h"
 #include "components/question_dialog.h"
 #include "models/building.h"
 #include "models/elevator.h"
+#include "services/core/backend_errors.h"
 #include "services/google_maps_service.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -168,8 +167,8 @@ QCoro::Task<bool> checkWorkLocation(QPointer<QWidget> host, WorkLocationCheck ch
         co_await workPlaceNotice(host, QStringLiteral("Sunucuya Ulaşılamadı"), QStringLiteral("cloud_off"),
                                  workPlaceColumn(workPlaceText(shown)), true);
     else
-        co_await workPlaceNotice(host, QStringLiteral("Konum Doğrulama Hatası"), QStringLiteral("error_outline"),
-                                 workPlaceColumn(workPlaceText(QStringLiteral("Konum doğrulama sırasında hata oluştu: ") + shown)),
-                                 true);
+        co_await workPlaceNotice(
+            host, QStringLiteral("Konum Doğrulama Hatası"), QStringLiteral("error_outline"),
+            workPlaceColumn(workPlaceText(QStringLiteral("Konum doğrulama sırasında hata oluştu: ") + shown)), true);
     co_return false;
 }

@@ -502,9 +502,7 @@ OwnedTask<ChatMessage> ChatService::send(Outgoing outgoing)
             const bool online = co_await m_connectivity->hasInternetConnection();
             if (!self)
                 throw AppException(QString::fromUtf8("Failed to send message"));
-            // a server found away (also one that hangs, after its first time-out)
-            // is not waited for again: the message waits in the conversation at once
-            if (!online || !m_client.reachability().isReachable()) {
+            if (!online) {
                 co_await queue(outgoing);
                 throw ChatMessageQueued(kQueuedText);
             }
@@ -513,6 +511,12 @@ OwnedTask<ChatMessage> ChatService::send(Outgoing outgoing)
             if (!offlineQueue().waitingItems(conversation, signedInUserId().value_or(QString())).isEmpty()) {
                 co_await queue(outgoing);
                 throw ChatMessageQueued(kQueuedBehindText);
+            }
+            // a server found away (also one that hangs, after its first time-out)
+            // is not waited for again: the message waits in the conversation at once
+            if (!m_client.reachability().isReachable()) {
+                co_await queue(outgoing);
+                throw ChatMessageQueued(kQueuedText);
             }
         }
         const QJsonObject reply = co_await call(QString::fromUtf8("sendMessage"), outgoing.data);

@@ -1,9 +1,8 @@
 #include "services/supabase/supabase_elevator_service.h"
 
-#include "services/core/backend_errors.h"
-
 #include "enums/enum_names.h"
 #include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
 #include "services/core/query_builder.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_contract_change_recorder.h"

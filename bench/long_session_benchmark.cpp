@@ -114,17 +114,18 @@ bool openConversation(e2e::ProgramRun& run)
         .has_value();
 }
 
-// Back to the home by the app bar's arrow, as often as it takes.
+// Back to the home by the app bar's arrow, or the back key where the page
+// has a bar of its own (the conversation), as often as it takes.
 bool backHome(e2e::ProgramRun& run)
 {
     for (int i = 0; i < 4; ++i) {
         const Screen now = run.settle();
         if (isHome(now))
             return true;
-        auto back = now.named(QStringLiteral("appBarBack"));
-        if (!back)
-            return false;
-        run.click(*back);
+        if (auto back = now.named(QStringLiteral("appBarBack")))
+            run.click(*back);
+        else
+            run.key(QStringLiteral("Escape"));
     }
     return isHome(run.settle());
 }

@@ -10,8 +10,8 @@
 #include "models/building.h"
 #include "providers/route_provider.h"
 #include "screens/customers/new_customer_fields.h"
-#include "services/customer_service.h"
 #include "services/create_check.h"
+#include "services/customer_service.h"
 #include "services/edge_function_service.h"
 #include "services/id_generator.h"
 #include "theme/app_colors.h"
@@ -609,7 +609,8 @@ OwnedTask<void> AddCustomerScreen::saveCustomer()
                 co_return;
             m_sentCode = code;
         }
-        record = CustomerFormRules::newCustomerRecord(entry, m_sentCode, m_deps.clock ? m_deps.clock() : FirmTime::now());
+        record = CustomerFormRules::newCustomerRecord(entry, m_sentCode,
+                                                      m_deps.clock ? m_deps.clock() : FirmTime::now());
     } catch (...) {
         if (!self)
             co_return;

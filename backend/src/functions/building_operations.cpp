@@ -277,6 +277,10 @@ QJsonObject updateBuilding(FunctionCall& call)
         refuse(QStringLiteral("Only managers may activate or deactivate a building"));
 
     std::vector<PgStatement> statements;
+    // a save from a copy the building has left behind writes nothing
+    if (const std::optional<QString> version = optionalText(d, "expectedUpdatedAt"))
+        statements.push_back({"SELECT logic.require_version('buildings', $1, $2::timestamptz)",
+                              {textParam(id), textParam(version)}});
     if (statusChanges) {
         const bool active = activeFlag.toBool();
         statements.push_back({"UPDATE public.buildings SET is_active = $2::boolean, status = $3, "

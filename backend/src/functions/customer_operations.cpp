@@ -792,13 +792,23 @@ QJsonObject createOrUpdateCustomer(FunctionCall& call)
     } catch (const ApiError&) {
         refuse(QStringLiteral("The email address is not valid"));
     }
+    // the same create sent again (its answer lost): the customer it made,
+    // known by its e-mail and the code the first send was given
+    const QString sentCode = textOf(d, "customerCode");
+    if (!sentCode.isEmpty()) {
+        const PgResult made = call.db.exec("SELECT p.id::text FROM public.profiles p WHERE lower(p.email) = $1 "
+                                           "AND p.customer_code = $2 AND p.role = 'buildingManager'",
+                                           {email.toUtf8(), sentCode.toUtf8()});
+        if (made.rows() > 0)
+            return success({{"id", made.text(0, 0)}, {"customerCode", sentCode}, {"existing", true}});
+    }
     if (call.db
             .exec("SELECT 1 FROM auth.users WHERE email = $1 UNION ALL "
                   "SELECT 1 FROM public.profiles WHERE lower(email) = $1",
                   {email.toUtf8()})
             .rows() > 0)
         refuse(accounts::kEmailTaken);
-    QString code = textOf(d, "customerCode");
+    QString code = sentCode;
     if (code.isEmpty())
         code = QString::fromUtf8(call.db.exec("SELECT internal.next_customer_code()").scalar());
     else if (call.db.exec("SELECT 1 FROM public.profiles WHERE customer_code = $1", {code.toUtf8()}).rows() > 0)

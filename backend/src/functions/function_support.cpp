@@ -165,6 +165,11 @@ CallerTransaction::~CallerTransaction()
         m_call.db.resetTransaction();
 }
 
+void holdCreate(FunctionCall& call, const QByteArray& table, const QString& id)
+{
+    call.db.exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {table + ':' + id.toLower().toUtf8()});
+}
+
 void CallerTransaction::commit()
 {
     m_call.db.exec("COMMIT");

@@ -77,6 +77,12 @@ private:
     bool m_done = false;
 };
 
+// Two sends of one create (the first's answer lost, the second its check)
+// can run at once once a hung database goes on: the later one waits here, in
+// its CallerTransaction, until the first's transaction ends, and then finds
+// the first's row by its id instead of storing a second beside it.
+void holdCreate(FunctionCall& call, const QByteArray& table, const QString& id);
+
 // The one JSON value (any kind) the statement's first column yields, null
 // when no row, read with the service rights of the function. Reads with the
 // caller's rights: jsonAsCaller of caller_json.h.

@@ -268,6 +268,9 @@ QJsonObject createIssue(FunctionCall& call)
     const std::optional<QString> id = optionalText(row, "id");
     if (id && QUuid::fromString(*id).isNull())
         refuse(QStringLiteral("id is not a valid id"));
+    CallerTransaction tx(call);
+    if (id)
+        holdCreate(call, "issues", *id);
     const std::optional<QJsonObject> existing =
         id ? callerRow(call, "SELECT i.id FROM public.issues i WHERE i.id = $1::uuid", {id->toUtf8()}) : std::nullopt;
     if (existing) {
@@ -279,6 +282,7 @@ QJsonObject createIssue(FunctionCall& call)
     }
     const PgResult r = callerExec(call, "SELECT logic.insert_issue_row($1::jsonb)::text",
                                   {QJsonDocument(row).toJson(QJsonDocument::Compact)});
+    tx.commit();
     return success({{"issue", QJsonDocument::fromJson(r.scalar()).object()}});
 }
 

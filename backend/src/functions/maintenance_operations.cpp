@@ -324,6 +324,10 @@ bool isTechnician(const FunctionCall& call)
     return !call.identity.isService() && call.identity.appRole == QLatin1String("technician");
 }
 
+const QString kHeldElsewhere = QStringLiteral(
+    "Bu bakım başka bir cihazda sürdürülüyor; bu cihazdaki kopyası kaydedilmedi. Devam etmek için bakımı bu cihazda "
+    "yeniden açın.");
+
 struct Visit {
     QString technicianId;
     QString status;
@@ -415,6 +419,7 @@ QJsonObject createMaintenance(FunctionCall& call)
         it = it.value().isUndefined() ? columns.erase(it) : std::next(it);
 
     CallerTransaction tx(call);
+    holdCreate(call, "maintenances", id);
     requireElevator(call, elevator);
     // the same maintenance sent again (its first answer lost) is the stored one
     const PgResult stored = call.db.exec("SELECT elevator_id FROM public.maintenances WHERE id = $1::uuid", {id.toUtf8()});
@@ -537,10 +542,23 @@ QJsonObject updateMaintenanceState(FunctionCall& call)
     if (status == QLatin1String("paused") && columns.contains("current_checklist_state"))
         columns.insert("paused_checklist_state", columns.value("current_checklist_state"));
 
+    // the copy of the program that saves; one that starts or resumes the
+    // maintenance there takes it over (claim), any other copy's save of a
+    // maintenance held elsewhere is refused: a stale copy writes nothing back
+    const std::optional<QString> copy = optionalText(d, "deviceId");
+    const bool claim = optionalFlag(d, "claim", false);
     CallerTransaction tx(call);
     const Visit visit = visitForChange(call, id);
     if (visit.status == QLatin1String("completed") || visit.status == QLatin1String("canceled"))
         throw FunctionError(QStringLiteral("Tamamlanmış ya da iptal edilmiş bir bakımın durumu değiştirilemez"));
+    if (copy) {
+        const PgResult held = call.db.exec("SELECT held_by FROM public.maintenances WHERE id = $1::uuid FOR UPDATE",
+                                           {id.toUtf8()});
+        const QString holder = held.rows() > 0 ? held.text(0, 0) : QString();
+        if (!claim && !holder.isEmpty() && holder != *copy)
+            throw FunctionError(kHeldElsewhere, 409);
+        columns.insert("held_by", *copy);
+    }
     updateMaintenanceColumns(call, id, columns);
     tx.commit();
     return success();

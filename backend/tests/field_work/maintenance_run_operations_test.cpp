@@ -235,3 +235,49 @@ TEST(MaintenanceRunOperations, ARangeOfTheFilteredListIsTheCallersInItsOrderWith
                                         {{"limit", 1}, {"orderBy", "id; DROP TABLE maintenances"}});
     EXPECT_FALSE(unknown.json()["success"].toBool()) << unknown.body.toStdString();
 }
+
+// Two copies of the program on one running maintenance (a second device, or
+// a copy that hung): the one that opened it last holds it, and the other's
+// saves of its running state (an auto-save, a pause) are refused with the
+// reason and change nothing, until that copy opens it again itself.
+TEST(MaintenanceRunOperations, ARunningMaintenanceIsHeldByTheCopyThatOpenedItLast)
+{
+    TestBackend backend;
+    FieldFirm firm(backend);
+    const QString ops = QStringLiteral("maintenance-operations");
+    const QString visit = runVisit(firm, "E-A", firm.tech.id);
+    const auto save = [&](const char* copy, bool claim, const char* status, int seconds) {
+        return callAction(backend, firm.techSession, ops, "updateMaintenanceState",
+                          {{"maintenanceId", visit},
+                           {"status", status},
+                           {"elapsedTimeSeconds", seconds},
+                           {"currentChecklistState", QJsonObject{{"KAPI", QJsonObject{{"isSuitable", seconds > 150}}}}},
+                           {"deviceId", copy},
+                           {"claim", claim}});
+    };
+    const auto stored = [&] {
+        return firm.value("SELECT status || ' ' || elapsed_time_seconds || ' ' || coalesce(held_by, '-') "
+                          "FROM maintenances WHERE id = $1::uuid",
+                          {visit.toUtf8()});
+    };
+
+    ASSERT_EQ(save("kopya-a", true, "inProgress", 100).status, 200);
+    ASSERT_EQ(save("kopya-a", false, "inProgress", 120).status, 200) << "its own saves go through";
+    ASSERT_EQ(save("kopya-b", true, "inProgress", 200).status, 200) << "opened on the second device";
+    EXPECT_EQ(stored(), "inProgress 200 kopya-b");
+
+    const QString before = firm.value("SELECT to_jsonb(m)::text FROM maintenances m WHERE id = $1::uuid", {visit.toUtf8()});
+    for (const char* status : {"inProgress", "paused"}) {
+        SCOPED_TRACE(status);
+        const Response refused = save("kopya-a", false, status, 150);
+        EXPECT_EQ(refused.status, 409) << refused.body.toStdString();
+        EXPECT_TRUE(refused.json()["error"].toString().startsWith("Bu bakım başka bir cihazda sürdürülüyor"))
+            << refused.body.toStdString();
+        EXPECT_EQ(firm.value("SELECT to_jsonb(m)::text FROM maintenances m WHERE id = $1::uuid", {visit.toUtf8()}), before)
+            << "the stale copy wrote over the newer work";
+    }
+
+    ASSERT_EQ(save("kopya-a", true, "paused", 210).status, 200) << "opened there again, it is that copy's";
+    EXPECT_EQ(stored(), "paused 210 kopya-a");
+    EXPECT_EQ(save("kopya-b", false, "inProgress", 220).status, 409);
+}

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -22,6 +23,7 @@
 
 #include <libpq-fe.h>
 
+#include <csignal>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -113,6 +115,7 @@ PrivateCluster::PrivateCluster() : m_folder(std::make_unique<QTemporaryDir>())
 
 PrivateCluster::~PrivateCluster()
 {
+    goOn();
     script({QStringLiteral("stop")});
 }
 
@@ -145,6 +148,49 @@ void PrivateCluster::start()
     const ScriptRun run = script({QStringLiteral("start")});
     if (run.exitCode != 0)
         throw std::runtime_error("scripts/pg start failed: " + run.output.toStdString());
+}
+
+namespace {
+
+// The server's process (postmaster.pid's first line) and its children.
+QList<pid_t> clusterProcesses(const QString& dataDir)
+{
+    QFile pidFile(dataDir + QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return {};
+    const pid_t server = pid_t(pidFile.readLine().trimmed().toInt());
+    if (server <= 0)
+        return {};
+    QList<pid_t> all{server};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, the last ')' ends it
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && pid_t(fields[1].toInt()) == server)
+            all.append(pid);
+    }
+    return all;
+}
+
+} // namespace
+
+void PrivateCluster::hang()
+{
+    for (const pid_t pid : clusterProcesses(dir() + QStringLiteral("/data")))
+        ::kill(pid, SIGSTOP);
+}
+
+void PrivateCluster::goOn()
+{
+    for (const pid_t pid : clusterProcesses(dir() + QStringLiteral("/data")))
+        ::kill(pid, SIGCONT);
 }
 
 QString PrivateCluster::dir() const { return m_folder->path() + QStringLiteral("/pg"); }

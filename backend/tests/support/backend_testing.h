@@ -96,6 +96,10 @@ public:
     // scripts/pg stop and start; both fail the test (throw) unless the script succeeds.
     void stop();
     void start();
+    // The database server and all its processes stopped (SIGSTOP) where they
+    // are: connections stay open and nothing answers. goOn continues them.
+    void hang();
+    void goOn();
 
     QString dir() const;  // the cluster's folder
     // From cluster.env as the last start wrote it.

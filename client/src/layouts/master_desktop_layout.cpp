@@ -3,6 +3,7 @@
 #include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "layouts/click_through_guard.h"
 #include "layouts/desktop_header.h"
 #include "layouts/desktop_page_header.h"
 #include "layouts/desktop_sidebar.h"
@@ -97,6 +98,7 @@ MasterDesktopLayout::MasterDesktopLayout(RouteProvider* routes, QWidget* dashboa
     bodyHost->setAttribute(Qt::WA_StyledBackground);
     bodyHost->setStyleSheet(QStringLiteral("#desktopBody { background: %1; }").arg(AppColors::css(AppColors::background)));
     m_bodyStack = new QStackedLayout(bodyHost);
+    ClickThroughGuard::watch(m_bodyStack);
     if (!m_dashboard)
         m_dashboard = new QWidget;
     m_bodyStack->addWidget(m_dashboard);

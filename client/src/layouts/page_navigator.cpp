@@ -1,5 +1,6 @@
 #include "layouts/page_navigator.h"
 
+#include "layouts/click_through_guard.h"
 #include "layouts/screen.h"
 
 #include <QKeyEvent>
@@ -7,6 +8,7 @@
 PageNavigator::PageNavigator(QWidget* parent)
     : QStackedWidget(parent)
 {
+    ClickThroughGuard::watch(this);
 }
 
 PageNavigator::~PageNavigator()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/logger.h"
+#include "services/core/backend_errors.h"
 #include "services/core/refusal_error.h"
 #include "utils/app_exception.h"
 #include "utils/owned_task.h"
@@ -35,7 +36,12 @@ template <typename T> QCoro::Task<T> failWithMessage(QCoro::Task<T> call, QStrin
         throw RefusalError(withText ? message + shownAfterSentence(e) : facadeMessage(message, e));
     } catch (const std::exception& e) {
         Logger::error(logLine, e);
-        throw MessageError(withText ? message + shownAfterSentence(e) : message);
+        if (withText)
+            throw MessageError(message + shownAfterSentence(e));
+        // a server that did not answer says so: the general sentence alone would hide why
+        if (const std::optional<QString> noAnswer = noAnswerSentence(e))
+            throw MessageError(message + QStringLiteral(": ") + *noAnswer);
+        throw MessageError(message);
     }
 }
 } // namespace facade_detail

@@ -5,6 +5,7 @@
 #include "services/building_service.h"
 #include "services/cache/data_cache_service.h"
 #include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
 #include "services/core/query_builder.h"
 #include "services/customer_service.h"
 #include "services/interfaces/i_contract_service.h"
@@ -79,6 +80,10 @@ OwnedTask<std::optional<AssetFigures>> serverAssetFigures(BackendClient& client,
         const QJsonValue reply = co_await client.rpc(QStringLiteral("get_manager_dashboard_figures"), arguments);
         figures = assetFiguresOf(reply);
     } catch (const std::exception& e) {
+        // a server that does not answer would not answer the lists either,
+        // whose reads may then look empty: the figures are unread, not zero
+        if (noAnswerSentence(e))
+            throw;
         Logger::warning(QStringLiteral("ManagerService - Dashboard figures from the server failed, counting the lists: ") +
                         Logger::errorText(e));
     }
@@ -117,12 +122,15 @@ QString ManagerService::formatCurrency(double amount)
     return (amount < 0 ? QStringLiteral("-₺") : QStringLiteral("₺")) + grouped + QLatin1Char(',') + decimals;
 }
 
-QJsonObject ManagerService::failureStats()
+QJsonObject ManagerService::failureStats(const std::exception* failure)
 {
     QJsonObject stats;
     for (const char* key : kDashboardBaseKeys)
         stats.insert(QLatin1String(key), 0);
     stats.insert(QStringLiteral("totalCollection"), formatCurrency(0));
+    const std::optional<QString> noAnswer = failure ? noAnswerSentence(*failure) : std::nullopt;
+    stats.insert(QLatin1String(kUnreadKey), noAnswer ? QStringLiteral("Panel rakamları okunamadı: ") + *noAnswer
+                                                     : QStringLiteral("Panel rakamları okunamadı."));
     return stats;
 }
 
@@ -226,7 +234,13 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
                                               .lt(QStringLiteral("updated_at"), nowText)
                                               .rows();
     QCoro::Task<QList<User>> techniciansRead = getTechnicians();
-    std::optional<AssetFigures> assets = co_await assetsRead;
+    std::optional<AssetFigures> assets;
+    try {
+        assets = co_await assetsRead;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("ManagerService - The dashboard figures got no answer"), e);
+        co_return failureStats(&e);
+    }
     std::optional<QList<Elevator>> elevators;
     qint64 activeElevators = 0, customers = 0, buildings = 0, technicians = 0;
     int activeIssues = 0, pending = 0;
@@ -251,7 +265,7 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
         pending = co_await std::move(pendingRead);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ManagerService - Error getting lightweight dashboard stats"), e);
-        co_return failureStats();
+        co_return failureStats(&e);
     }
 
     qint64 opened = 0, upcoming = 0, periodicChecks = 0, closed = 0;

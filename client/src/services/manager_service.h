@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 
 class BackendClient;
@@ -64,8 +65,11 @@ public:
 
     // "₺12.345,68"
     static QString formatCurrency(double amount);
-    // The object a failed base read gives.
-    static QJsonObject failureStats();
+    // The object a failed base read gives: zeros that are no figures, and
+    // under kUnreadKey the sentence that says they could not be read (and,
+    // when the server did not answer, that it did not).
+    static QJsonObject failureStats(const std::exception* failure = nullptr);
+    static constexpr const char* kUnreadKey = "unreadReason";
 
 private:
     QCoro::Task<QJsonObject> computeStats();

@@ -3,6 +3,7 @@
 #include "services/block_service.h"
 #include "services/building_service.h"
 #include "services/cache/data_cache_service.h"
+#include "services/core/backend_errors.h"
 #include "services/supabase/supabase_block_service.h"
 #include "services/supabase/supabase_building_service.h"
 #include "services/supabase/supabase_elevator_service.h"
@@ -129,12 +130,13 @@ TEST_F(BuildingFacadeTest, FailuresBecomeTheScreensMessages)
     EXPECT_EQ(failureText(facade.getActiveBuildings()), "Aktif binalar getirilirken bir hata oluştu: Bakımda");
     EXPECT_EQ(failureText(facade.getBuilding(building)), "Bina getirilirken bir hata oluştu: Bakımda");
 
-    // no answer: the sentence alone
+    // no answer: the sentence and what happened, never the server's own words
     b.failAction("building-operations", "*", "Bakımda", 503);
     b.failAction("elevator-operations", "*", "Bakımda", 503);
+    const QString away = QStringLiteral(": ") + NoAnswerText::serverFailure(503);
     EXPECT_EQ(failureText(facade.getActiveBuildingsByCustomer(building)),
-              "Aktif müşteri binaları getirilirken bir hata oluştu");
-    EXPECT_EQ(failureText(facade.getBuildingsByIds({building})), "Binalar toplu olarak getirilirken bir hata oluştu");
+              "Aktif müşteri binaları getirilirken bir hata oluştu" + away);
+    EXPECT_EQ(failureText(facade.getBuildingsByIds({building})), "Binalar toplu olarak getirilirken bir hata oluştu" + away);
 
     // with the table gone the fallbacks fail too
     b.server.sql("ALTER TABLE public.buildings RENAME TO buildings_away");
@@ -149,7 +151,7 @@ TEST_F(BuildingFacadeTest, FailuresBecomeTheScreensMessages)
         {[&] { return discarded(facade.getBuilding(building)); }, "Bina getirilirken bir hata oluştu"},
         {[&] { return discarded(facade.loadBuildingFullData(building, true)); },
          "Building verileri yüklenirken bir hata oluştu"},
-        {[&] { return discarded(facade.updateBuilding(Building())); }, "Bina güncellenirken bir hata oluştu"},
+        {[&] { return discarded(facade.updateBuilding(Building())); }, "Bina güncellenirken bir hata oluştu" + away},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.toStdString());

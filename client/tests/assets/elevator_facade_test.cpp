@@ -1,6 +1,7 @@
 #include "asset_backend.h"
 
 #include "services/cache/data_cache_service.h"
+#include "services/core/backend_errors.h"
 #include "services/elevator_service.h"
 #include "services/supabase/supabase_elevator_service.h"
 #include "support/wait_for.h"
@@ -91,11 +92,13 @@ TEST_F(ElevatorFacadeTest, BackendFailuresPassOnOrBecomeMessages)
     b.answerAction("elevator-operations", "updateElevatorNotes", {{"success", false}});
     EXPECT_EQ(failureText(facade.updateElevatorNotes(elevator, "x")), "Not güncellenemedi");
 
+    // a server failure: the sentence and what happened
+    const QString failed = QStringLiteral(": ") + NoAnswerText::serverFailure(500);
     b.failAction("elevator-operations", "getElevators");
-    EXPECT_EQ(failureText(facade.getElevators()), "Asansör listesi getirilirken bir hata oluştu");
+    EXPECT_EQ(failureText(facade.getElevators()), "Asansör listesi getirilirken bir hata oluştu" + failed);
     b.failAction("elevator-operations", "updateElevator");
     EXPECT_EQ(failureText(facade.updateElevator(test::waitFor(facade.getElevator(elevator)))),
-              "Asansör güncellenirken bir hata oluştu");
+              "Asansör güncellenirken bir hata oluştu" + failed);
     b.failAction("elevator-operations", "getElevatorsByBuilding");
     b.server.sql("ALTER TABLE public.elevators RENAME TO elevators_away");
     EXPECT_EQ(failureText(facade.getBuildingElevators(building)), "Bina asansörleri getirilirken bir hata oluştu");
@@ -129,7 +132,7 @@ TEST_F(ElevatorFacadeTest, ARefusalOfAChangeReachesTheScreenInItsOwnWords)
         {"refused without words", "updateElevator", [&] { return facade.updateElevator(read); },
          {{"success", false}}, "Asansör güncellenirken bir hata oluştu: Edge function returned unsuccessful result"},
         {"no answer", "updateElevator", [&] { return facade.updateElevator(read); }, {},
-         "Asansör güncellenirken bir hata oluştu"},
+         "Asansör güncellenirken bir hata oluştu: " + NoAnswerText::serverFailure(500)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

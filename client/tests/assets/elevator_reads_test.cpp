@@ -1,5 +1,6 @@
 #include "asset_backend.h"
 
+#include "services/core/backend_errors.h"
 #include "services/supabase/supabase_elevator_service.h"
 #include "support/wait_for.h"
 
@@ -67,14 +68,13 @@ TEST_F(ElevatorReadsTest, SingleElevatorOrTheNotFoundElevator)
     EXPECT_EQ(e.labelColor, LabelColor::green);
 
     const QString missingId = "missing-elevator";
-    for (const bool failing : {false, true}) {
-        SCOPED_TRACE(failing ? "function failing" : "no such elevator");
-        if (failing)
-            b.failAction("elevator-operations", "getElevator");
-        const Elevator missing = test::waitFor(elevators.getElevatorById(missingId));
-        EXPECT_EQ(missing.id, missingId);
-        EXPECT_EQ(missing.name, "Error: Elevator Not Found");
-    }
+    const Elevator missing = test::waitFor(elevators.getElevatorById(missingId));
+    EXPECT_EQ(missing.id, missingId);
+    EXPECT_EQ(missing.name, "Error: Elevator Not Found");
+    // a read the server did not answer is no elevator that is not there (its
+    // empty building gave a false reason further on): it fails, saying so
+    b.failAction("elevator-operations", "getElevator");
+    EXPECT_TRUE(failureText(elevators.getElevatorById(labelled)).contains(NoAnswerText::serverFailure(500)));
 }
 
 TEST_F(ElevatorReadsTest, ListsAndTheirFallbacks)

@@ -2,6 +2,7 @@
 
 #include "assets/realtime_fakes.h"
 #include "services/cache/data_cache_service.h"
+#include "services/core/backend_errors.h"
 #include "utils/uuid.h"
 #include "services/core/refusal_error.h"
 #include "services/customer_service.h"
@@ -334,9 +335,16 @@ TEST_F(CustomersTest, NewCustomersAreAccountsWithTheirCode)
     EXPECT_EQ(server.functionCalls("customer-operations", "createOrUpdateCustomer").first().value("data").toObject(),
               SupabaseCustomerService::creationData(newCustomer("zeynep@example.com")));
 
-    // the facade passes the cause on, so the form can tell a taken address
+    // the same create sent again (its answer lost: its e-mail and the code it
+    // was given) is the customer it made, and no second one
     signIn(manager);
-    const QString shown = failureOf(facade.createCustomer(newCustomer("zeynep@example.com")));
+    EXPECT_EQ(test::waitFor(service.createCustomer(newCustomer("Zeynep@Example.com"))), id);
+    EXPECT_EQ(server.sql("SELECT count(*) FROM public.profiles WHERE lower(email) = 'zeynep@example.com'").text(0, 0), "1");
+
+    // the facade passes the cause on, so the form can tell a taken address
+    Customer sameAddress = newCustomer("zeynep@example.com");
+    sameAddress.customerCode = QStringLiteral("CUST778");
+    const QString shown = failureOf(facade.createCustomer(sameAddress));
     EXPECT_TRUE(shown.startsWith("Müşteri oluşturulurken bir hata oluştu: Exception: Failed to create customer: "));
     EXPECT_TRUE(shown.contains("email") && shown.contains("already"));
 
@@ -362,7 +370,11 @@ TEST_F(CustomersTest, NewCustomersAreAccountsWithTheirCode)
         signIn(*c.user);
         if (!c.reply.isEmpty())
             server.answerAction("customer-operations", "createOrUpdateCustomer", c.reply);
-        const QString failure = failureOf(service.createCustomer(newCustomer(c.email)));
+        Customer record = newCustomer(c.email);
+        // a taken address with a code of its own: another customer, not the same create again
+        if (c.email.startsWith(QLatin1String("ZEYNEP")))
+            record.customerCode = QStringLiteral("CUST778");
+        const QString failure = failureOf(service.createCustomer(record));
         EXPECT_TRUE(failure.startsWith(c.start)) << failure.toStdString();
         EXPECT_TRUE(failure.contains(c.contains)) << failure.toStdString();
     }
@@ -675,9 +687,11 @@ TEST_F(CustomersTest, FacadeFailuresAreTurkishMessagesAfterALogLine)
     server.faults().failAction("customer-operations", "getCustomers", "Function down", 503);
     server.faults().failAction("customer-operations", "getActiveCustomers", "Function down", 503);
     LogCapture log;
-    EXPECT_EQ(failureOf(facade.getCustomers()), "Müşteriler getirilirken bir hata oluştu");
+    // what happened follows the sentence
+    const QString away = QStringLiteral(": ") + NoAnswerText::serverFailure(503);
+    EXPECT_EQ(failureOf(facade.getCustomers()), "Müşteriler getirilirken bir hata oluştu" + away);
     EXPECT_TRUE(log.contains("[ERROR] Müşteriler getirilirken hata"));
-    EXPECT_EQ(failureOf(facade.getActiveCustomers()), "Aktif müşteriler getirilirken bir hata oluştu");
+    EXPECT_EQ(failureOf(facade.getActiveCustomers()), "Aktif müşteriler getirilirken bir hata oluştu" + away);
     // a refusal's own words follow the sentence
     EXPECT_EQ(failureOf(facade.getCustomer("not-an-id")),
               "Müşteri getirilirken bir hata oluştu: customerId is not a valid id");

@@ -38,6 +38,7 @@
 #include "services/interfaces/i_issue_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "services/maintenance_service.h"
+#include "services/saved_version.h"
 #include "ui/pull_gesture.h"
 #include "utils/city_data_helper.h"
 #include "utils/firm_time.h"
@@ -482,6 +483,66 @@ TEST(EditBuildingScreen, TheStatusSwitchAloneAndAClearedTaxNumberAreSaved)
     } else {
         ADD_FAILURE() << "demo building fails validation: " << screen->validate().join(", ").toStdString();
     }
+}
+
+// Two forms opened on one building: the first saves a new maintenance
+// number; the second, read before that and changed only in its address, is
+// refused with the reason instead of putting the old number back, and takes
+// the newer values on the user's word, after which its address is saved
+// beside the first one's number.
+TEST(EditBuildingScreen, AFormReadBeforeAnotherSaveIsRefusedAndTakesTheNewerValues)
+{
+    BuildingWorld w;
+    const Building stored = w.buildingWhere("status = 'active'");
+    const auto open = [&] {
+        auto screen = std::make_unique<EditBuildingScreen>(stored, &w.b.registry.get<BuildingService>(),
+                                                           ScreenContext::page(&w.b.registry));
+        screen->resize(430, 900);
+        screen->show();
+        return screen;
+    };
+    const std::unique_ptr<EditBuildingScreen> first = open();
+    const std::unique_ptr<EditBuildingScreen> second = open();
+    ASSERT_TRUE(waitUntil([&] { return !CityDataHelper::getCityNames().isEmpty(); }, 10000));
+    const auto column = [&](const char* name) {
+        return w.b.server.sql("SELECT " + QByteArray(name) + " FROM public.buildings WHERE id = $1::uuid",
+                              {stored.id.toUtf8()})
+            .text(0, 0);
+    };
+    const auto save = [](EditBuildingScreen* screen) {
+        QTest::mouseClick(test::shownChild<BusyButton>(screen, "saveButton"), Qt::LeftButton);
+    };
+
+    QLineEdit* number = test::shownChild<QLineEdit>(first.get(), "maintenanceNumber");
+    ASSERT_TRUE(number);
+    number->selectAll();
+    QTest::keyClicks(number, "BK-777");
+    save(first.get());
+    ASSERT_TRUE(waitUntil([&] { return column("maintenance_number") == "BK-777"; }));
+
+    auto* address = test::shownChild<QPlainTextEdit>(second.get(), "address");
+    ASSERT_TRUE(address);
+    address->moveCursor(QTextCursor::End);
+    QTest::keyClicks(address, " Kat 2");
+    save(second.get());
+    AppDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), "Kayıt Değişti");
+    QStringList texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.join('\n').contains(SavedVersion::changedLead)) << texts.join(" | ").toStdString();
+    EXPECT_EQ(column("maintenance_number"), "BK-777") << "the stale form put the old number back";
+    EXPECT_EQ(column("address"), stored.address);
+
+    answer(dialog, "Güncel Değerleri Yükle");
+    QLineEdit* secondNumber = test::shownChild<QLineEdit>(second.get(), "maintenanceNumber");
+    ASSERT_TRUE(waitUntil([&] { return secondNumber->text() == "BK-777"; }));
+    address->moveCursor(QTextCursor::End);
+    QTest::keyClicks(address, " Kat 2");
+    save(second.get());
+    ASSERT_TRUE(waitUntil([&] { return column("address") == stored.address + " Kat 2"; }));
+    EXPECT_EQ(column("maintenance_number"), "BK-777");
 }
 
 TEST(EditBuildingScreen, OpenedFromTheDetailItHoldsItsPlaceAndTheSaveLeavesListThenDetail)

@@ -104,6 +104,8 @@ TEST_F(ChatServiceTest, SendingFallsBackToTheQueueOnlyWhenOfflineOrWithoutAnAnsw
         SCOPED_TRACE(c.name);
         preferences.remove(ChatOfflineQueue::kQueueKey);
         server.restoreFunction("chat-operations");
+        // each case starts with the server known to answer: one found away is not sent to
+        service.backendReachability().noteAnswered();
         if (!c.backendError.isEmpty())
             refuseAction("sendMessage", c.backendError, 1000, false, c.status);
         if (c.offline)

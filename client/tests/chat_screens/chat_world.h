@@ -42,7 +42,8 @@ struct ChatWorld : HomeWorld {
     RecordingOpener opener;
     test::FakeConnectivity connectivity; // no outside name look-ups here
 
-    ChatWorld()
+    explicit ChatWorld(const backend::testing::TestBackend::Options& options = {})
+        : HomeWorld(false, {}, std::nullopt, options)
     {
         ConnectivityPlatform::setShared(&connectivity);
         Preferences::setInstance(b.preferences);

@@ -2,6 +2,7 @@
 // a conversation, what sending puts into the database, voice messages, the
 // phone call and the typing state.
 #include "chat_world.h"
+#include "support/transfer_timeout.h"
 
 #include "components/icon_widgets.h"
 #include "screens/chat/modern_chat_screen.h"
@@ -62,7 +63,7 @@ QByteArray wavSample()
 }
 
 struct ConversationWorld : ChatWorld {
-    ConversationWorld()
+    explicit ConversationWorld(const backend::testing::TestBackend::Options& options = {}) : ChatWorld(options)
     {
         SampleRecorder::sample = wavSample();
         SampleRecorder::deny = SampleRecorder::failStart = false;
@@ -465,6 +466,58 @@ TEST(ConversationScreen, TextsAndAPhotoSentWithoutTheBackendWaitAndGoOutOnceInOr
     EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_messages WHERE conversation_id = $1::uuid", {id.toUtf8()}), "4");
     EXPECT_FALSE(QFile::exists(copy));
     shot(screen.get(), "chat_delivered_after_return.png");
+}
+
+// The database hangs under the conversation (its server and all its
+// processes stopped): the first text waits for the time-out and then waits
+// in the conversation; the next one, the server known to be away, waits
+// there at once without a request of its own. Once the database goes on
+// both go out once, in their order.
+TEST(ConversationScreen, TextsSentWhileTheDatabaseHangsWaitAndOnlyTheFirstWaitsForTheTimeOut)
+{
+    backend::testing::PrivateCluster cluster;
+    backend::testing::TestBackend::Options options;
+    options.cluster = &cluster;
+    ConversationWorld w(options);
+    w.signIn("technician");
+    test::ManualTimers probes;
+    w.b.registry.get<BackendClient>().reachability().setTimers(probes.factory());
+    auto boss = w.peer("manager", "Ayşe Kaya");
+    const QString id = w.conversationWith(boss);
+    auto screen = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    const test::ShortTransferTimeout timeout(std::chrono::milliseconds(1500));
+    // the requests that carried a text to the server
+    const auto sendsOf = [&](const QString& text) {
+        int n = 0;
+        for (const QJsonObject& call : w.b.server.functionCalls("chat-operations", "sendMessage"))
+            n += call.value("data").toObject().value("content").toString() == text;
+        return n;
+    };
+    const auto send = [&](const QString& text) {
+        input(screen)->insertPlainText(text);
+        QTest::mouseClick(sendButton(screen), Qt::LeftButton);
+    };
+
+    cluster.hang();
+    send("Birinci mesaj");
+    ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 1 && !screen->isSending(); }, 30000));
+    EXPECT_GE(sendsOf("Birinci mesaj"), 1);
+    send("İkinci mesaj");
+    ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 2 && !screen->isSending(); }));
+    EXPECT_EQ(sendsOf("İkinci mesaj"), 0) << "the second text waited for the hung server again";
+    EXPECT_EQ(snackText(screen.get()), QString()); // nothing failed
+    for (WaitingMessageItem* row : screen->waitingRows())
+        EXPECT_EQ(row->stateLabel()->text(), WaitingMessageItem::kWaitingText);
+
+    cluster.goOn();
+    ASSERT_TRUE(waitUntil([&] {
+        probes.fireAll();
+        return w.chat().offlineQueue().storedItems().isEmpty();
+    }, 30000));
+    const QByteArray stored = "SELECT string_agg(content, '|' ORDER BY created_at) FROM public.chat_messages "
+                              "WHERE conversation_id = $1::uuid AND sender_id = $2::uuid";
+    EXPECT_EQ(w.sqlText(stored, {id.toUtf8(), w.myId().toUtf8()}), "Birinci mesaj|İkinci mesaj");
 }
 
 // A photo picker's file that is no photo, is broken or is empty never goes

@@ -69,7 +69,9 @@ struct CustomerWorld : HomeWorld {
     QTemporaryDir dir;
     CustomerSavePicker save;
 
-    explicit CustomerWorld(const QString& role = QStringLiteral("manager"))
+    // heldInFront: the program reaches the backend through b.held, whose answers the test can lose
+    explicit CustomerWorld(const QString& role = QStringLiteral("manager"), bool heldInFront = false)
+        : HomeWorld(heldInFront)
     {
         CustomerListStore::copy().forget();
         DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client");
@@ -425,6 +427,40 @@ TEST(AddCustomerScreen, ChecksUniquenessThenCreatesTheCustomer)
     EXPECT_TRUE(sms->isChecked());
     EXPECT_TRUE(individual->isChecked());
     EXPECT_FALSE(f->phoneCheck()->isChecked());
+    PhoneAuthHelper::setDisplayDomain(QString());
+}
+
+// The backend makes the customer but the answer is lost on the way: the
+// form checks the same customer again (the code its first send was given)
+// instead of making a second one, and says it is added.
+TEST(AddCustomerScreen, ACustomerWhoseAnswerWasLostIsCheckedAndMadeOnce)
+{
+    CustomerWorld w(QStringLiteral("manager"), true);
+    PhoneAuthHelper::setDisplayDomain("musteri.example");
+    w.routes.navigateToAddCustomer(false);
+    AddCustomerScreen screen(w.deps(), false, w.desktop(ManagerRoute::addCustomer));
+    screen.resize(1400, 1000);
+    screen.show();
+    NewCustomerFields* f = screen.fields();
+    f->name()->setText("Kayıp Yanıt");
+    CustomerWorld::type(f->phone(), "05559997766");
+    ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
+    // the answers before the creation's pass, the creation's is lost, the rest pass
+    w.b.held->holdAnswersTo("POST /functions/v1/customer-operations");
+    QTest::mouseClick(test::shownChild<BusyButton>(&screen, "saveCustomer"), Qt::LeftButton);
+    for (;;) {
+        ASSERT_TRUE(waitUntil([&] { return w.b.held->heldCount() > 0; }, 30000));
+        if (w.b.calls("customer-operations", "createOrUpdateCustomer") == 1) {
+            ASSERT_TRUE(w.b.held->loseOne());
+            break;
+        }
+        ASSERT_TRUE(w.b.held->releaseOne());
+    }
+    w.b.held->releaseAll();
+    ASSERT_TRUE(waitUntil([&] { return w.snack(&screen) == "Müşteri başarıyla eklendi"; }, 30000))
+        << w.snack(&screen).toStdString();
+    EXPECT_EQ(w.text("SELECT count(*) FROM public.profiles WHERE phone = '05559997766'"), "1");
+    EXPECT_EQ(w.b.calls("customer-operations", "createOrUpdateCustomer"), 2) << "the lost one and its check";
     PhoneAuthHelper::setDisplayDomain(QString());
 }
 

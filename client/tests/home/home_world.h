@@ -42,9 +42,11 @@ struct HomeWorld {
     // answers the test can hold back; beforeSetup registers the test's own
     // services before the registry is filled; seededAt dates the demo firm
     // from that instant instead of the moment of seeding.
+    // options: where the backend's database is (a private cluster the test hangs).
     explicit HomeWorld(bool heldInFront = false, const std::function<void(startup_test::StartupBackend&)>& beforeSetup = {},
-                       const std::optional<QDateTime>& seededAt = std::nullopt)
-        : b({}, heldInFront)
+                       const std::optional<QDateTime>& seededAt = std::nullopt,
+                       const backend::testing::TestBackend::Options& options = {})
+        : b(options, heldInFront)
     {
         b.registerQuickAuthService();
         if (beforeSetup)

@@ -27,6 +27,7 @@ using namespace home_test;
 namespace {
 
 struct ManagerHomeWorld : HomeWorld {
+    using HomeWorld::HomeWorld;
     ManagerHomeDeps deps(ClockFn clock = {})
     {
         ManagerHomeDeps d;
@@ -203,6 +204,47 @@ TEST(ManagerHome, PullingTheDashboardRefreshesByHandAndTheIndicatorTurnsUntilThe
     EXPECT_TRUE(pulled.finished);
     EXPECT_FALSE(refreshingAtFinish);
     EXPECT_TRUE(refresher.hasManualRefresh()) << "the pull is the manual refresh";
+}
+
+// With the database down a pull of the dashboard reads no figures: the cards
+// and the summary say so instead of showing zeros (a month's takings of
+// ₺0,00), the notice names the server, and the next pull after its return
+// shows the figures again.
+TEST(ManagerHome, FiguresThatCouldNotBeReadAreShownAsUnreadNotAsZeros)
+{
+    backend::testing::PrivateCluster cluster;
+    backend::testing::TestBackend::Options options;
+    options.cluster = &cluster;
+    ManagerHomeWorld w(false, {}, std::nullopt, options);
+    w.signIn("manager");
+    const std::unique_ptr<ManagerHomeScreen> shown = settledHome(w);
+    ASSERT_TRUE(shown);
+    ManagerHomeScreen& home = *shown;
+    ManagerDashboardView* dashboard = home.dashboard();
+    auto* notice = dashboard->findChild<QLabel*>(QStringLiteral("dashboardUnread"));
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible());
+    const QString elevators = dashboard->cardValue(2);
+    ASSERT_GT(elevators.toInt(), 0);
+
+    cluster.stop();
+    w.b.cache().clearAll();
+    QScrollArea* scroll = dashboard->scrollArea();
+    EXPECT_TRUE(uitest::pullToRefresh(scroll, [] {}).finished);
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); })) << dashboard->cardValue(0).toStdString();
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Panel rakamları okunamadı: Sunucu"))) << notice->text().toStdString();
+    for (int card = 0; card < dashboard->cards().size(); ++card) {
+        if (!dashboard->cardValue(card).isEmpty())
+            EXPECT_EQ(dashboard->cardValue(card), QStringLiteral("—")) << card;
+    }
+    EXPECT_EQ(dashboard->summaryValue(QStringLiteral("T. Bakım Ücreti")), QStringLiteral("—"));
+    ASSERT_TRUE(home.grab().save(shotPath("manager_dashboard_unread.png")));
+
+    cluster.start();
+    w.b.cache().clearAll();
+    EXPECT_TRUE(uitest::pullToRefresh(scroll, [] {}).finished);
+    ASSERT_TRUE(waitUntil([&] { return !notice->isVisible(); }));
+    EXPECT_EQ(dashboard->cardValue(2), elevators);
 }
 
 TEST(ManagerHome, TheMonthlyReportCheckGeneratesOnlyWhenThePreviousMonthIsMissing)

@@ -11,10 +11,13 @@
 #include "services/media_upload_service.h"
 #include "screens/maintenance_run/maintenance_issue_report_screen.h"
 #include "support/test_photos.h"
+#include "services/create_check.h"
+#include "support/transfer_timeout.h"
 #include "support/widget_finders.h"
 
 #include <QImage>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -37,6 +40,10 @@ struct ReportPicker : MediaPicker {
 };
 
 struct ReportWorld : RunWorld {
+    explicit ReportWorld(const backend::testing::TestBackend::Options& options = {}, bool heldInFront = false)
+        : RunWorld(0, options, heldInFront)
+    {
+    }
     QTemporaryDir dir;
     ReportPicker picker;
     QString maintenanceId = newMaintenance("in_progress");
@@ -307,4 +314,71 @@ TEST(MaintenanceIssueReport, ThePhotoFolderTakesOnlyCheckedPhotosOfOnesOwnMainte
         server.request("POST", "/storage/v1/object/issue-photos/issue-photos/" + w.maintenanceId + "/b.png", "bytes", headers);
     EXPECT_NE(direct.status, 200) << direct.body.toStdString();
     EXPECT_EQ(w.count("SELECT count(*) FROM storage.objects WHERE bucket_id = 'issue-photos' AND name LIKE 'issue-photos/%'"), 1);
+}
+
+// The report and its fallback to the table both lose their answers on the
+// way (the backend stored it): the screen checks by sending the same report
+// again, which the backend finds under its id, and the report is stored once.
+TEST(MaintenanceIssueReport, AReportWhoseAnswersWereLostIsCheckedAndStoredOnce)
+{
+    ReportWorld w({}, true);
+    MaintenanceIssueReportScreen* screen = w.open();
+    test::childNamed<TextInput>(screen, "title")->setText(QStringLiteral("Fren"));
+    test::childNamed<TextInput>(screen, "description")->setText(QStringLiteral("Fren sesi"));
+    w.b.held->loseAnswersTo("POST /functions/v1/issue-operations", 1);
+    w.b.held->loseAnswersTo("POST /rest/v1/issues", 1);
+    QTest::mouseClick(test::childNamed<QPushButton>(screen, "submitIssueButton"), Qt::LeftButton);
+    answer(openDialog(), "Devam Et");
+    ASSERT_TRUE(waitUntil([&] { return w.navigator.currentWidget() != screen; })) << snackText(screen).toStdString();
+    EXPECT_EQ(w.b.calls("issue-operations", "createIssue"), 2) << "the lost one and its check";
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE detected_during_maintenance_id = '" +
+                      w.maintenanceId.toUtf8() + "'"),
+              1);
+}
+
+// The database hangs (the server and all its processes stopped) under the
+// technician's report: neither the report nor its check is answered within
+// the time-out, so the screen says the result is not known yet instead of
+// asking him to try again. The report lands once the database goes on, and
+// pressing "ARIZA BİLDİR" again then stores no second one.
+TEST(MaintenanceIssueReport, AReportSentWhileTheDatabaseHangsIsStoredOnceAndPressingAgainAddsNone)
+{
+    backend::testing::PrivateCluster cluster;
+    backend::testing::TestBackend::Options options;
+    options.cluster = &cluster;
+    ReportWorld w(options);
+    const test::ShortTransferTimeout timeout(std::chrono::milliseconds(1500));
+    MaintenanceIssueReportScreen* screen = w.open();
+    test::childNamed<TextInput>(screen, "title")->setText(QStringLiteral("Fren"));
+    test::childNamed<TextInput>(screen, "description")->setText(QStringLiteral("Fren sesi"));
+    auto* submit = test::childNamed<QPushButton>(screen, "submitIssueButton");
+    const auto stored = [&] {
+        return w.b.server
+            .sql("SELECT count(*) FROM public.issues WHERE detected_during_maintenance_id = $1::uuid",
+                 {w.maintenanceId.toUtf8()})
+            .text(0, 0)
+            .toLongLong();
+    };
+    const auto send = [&] {
+        QTest::mouseClick(submit, Qt::LeftButton);
+        answer(openDialog(), "Devam Et");
+    };
+
+    // nothing of the database is read while it hangs: the test would wait with it
+    cluster.hang();
+    send();
+    auto* busyText = test::childNamed<QLabel>(screen, "reportIssueBusyText");
+    ASSERT_TRUE(waitUntil([&] { return busyText->isVisible(); }, 60000)) << snackText(screen).toStdString();
+    EXPECT_EQ(busyText->text(), CreateCheck::checking);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 60000));
+    EXPECT_EQ(snackText(screen), CreateCheck::unknownText(QStringLiteral("Sunucu zamanında yanıt vermedi.")));
+    EXPECT_FALSE(snackText(screen).contains(QStringLiteral("tekrar deneyin")));
+    EXPECT_EQ(test::childNamed<TextInput>(screen, "title")->text(), "Fren") << "the form is kept";
+
+    cluster.goOn();
+    // the report sent into the hung database lands once it goes on
+    ASSERT_TRUE(waitUntil([&] { return stored() == 1; }));
+    send();
+    ASSERT_TRUE(waitUntil([&] { return w.navigator.currentWidget() != screen; })) << snackText(screen).toStdString();
+    EXPECT_EQ(stored(), 1) << "the second press stored a second report";
 }

@@ -25,7 +25,10 @@ struct RunWorld : HomeWorld {
     AppLifecycleSource lifecycle;
     DemoAccount technician;
 
-    explicit RunWorld(int technicianIndex = 0)
+    // heldInFront: the program reaches the backend through b.held, whose answers the test can lose
+    explicit RunWorld(int technicianIndex = 0, const backend::testing::TestBackend::Options& options = {},
+                      bool heldInFront = false)
+        : HomeWorld(heldInFront, {}, std::nullopt, options)
     {
         technician = signIn("technician", technicianIndex);
         navigator.resize(430, 1600);

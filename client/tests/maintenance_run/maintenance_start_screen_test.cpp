@@ -658,14 +658,21 @@ TEST(MaintenanceStart, AFailedCompletionSaysWhatFailedAndWhyInTurkish)
         std::function<void(RunWorld&, const QString& id)> after;
         const char* shown;
         const char* dialog = ""; // the title when a dialog says it, not the snack bar
+        bool databaseHangs = false; // its server and all its processes stopped after `before`
     } cases[] = {
-        // the place check is the first to find the server gone
+        // the place check is the first to find the server gone, and names it, not the place
         {"the backend is down",
          [](RunWorld& w) { w.b.server.stop(); },
          [](RunWorld& w, const QString&) { w.b.server.restart(); },
-         "Konum doğrulama sırasında hata oluştu: Sunucuya bağlanılamadı. İnternet bağlantınızı kontrol edip tekrar "
-         "deneyin.",
-         "Konum Doğrulama Hatası"},
+         "Sunucuya bağlanılamadı. İnternet bağlantınızı kontrol edip tekrar deneyin.",
+         "Sunucuya Ulaşılamadı"},
+        // no false reason from the elevator it could not read ("buildingId is required")
+        {"the database hangs",
+         [](RunWorld&) {},
+         [](RunWorld&, const QString&) {},
+         "Sunucu zamanında yanıt vermedi. Lütfen tekrar deneyin.",
+         "Sunucuya Ulaşılamadı",
+         true},
         {"the completion is held past the wait",
          [](RunWorld& w) {
              w.b.server.faults().delayAction("maintenance-operations", "completeMaintenance", std::chrono::seconds(4));
@@ -690,7 +697,11 @@ TEST(MaintenanceStart, AFailedCompletionSaysWhatFailedAndWhyInTurkish)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const test::ShortTransferTimeout timeout(std::chrono::milliseconds(1500));
-        RunWorld w;
+        std::optional<backend::testing::PrivateCluster> cluster;
+        backend::testing::TestBackend::Options options;
+        if (c.databaseHangs)
+            options.cluster = &cluster.emplace();
+        RunWorld w(0, options);
         const QString id = w.newMaintenance("assigned");
         w.dropCoordinates(id);
         auto* screen = w.open(id);
@@ -702,6 +713,8 @@ TEST(MaintenanceStart, AFailedCompletionSaysWhatFailedAndWhyInTurkish)
             return done != nullptr;
         }));
         c.before(w);
+        if (cluster)
+            cluster->hang();
         done->findChild<QPushButton*>("doneConfirm")->click();
         if (*c.dialog) {
             AppDialog* dialog = openDialog();
@@ -716,6 +729,8 @@ TEST(MaintenanceStart, AFailedCompletionSaysWhatFailedAndWhyInTurkish)
             ASSERT_TRUE(waitUntil([&] { return !snackText(done).isEmpty() && !done->isProcessing(); }));
             EXPECT_EQ(snackText(done), QString::fromUtf8(c.shown));
         }
+        if (cluster)
+            cluster->goOn();
         EXPECT_EQ(w.navigator.top(), done);
         c.after(w, id);
     }

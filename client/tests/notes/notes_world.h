@@ -32,7 +32,8 @@ struct NotesWorld : HomeWorld {
     QStringList pushed;
     QList<QVariantMap> pushedArgs;
 
-    NotesWorld() { navigator.resize(420, 860); }
+    // heldInFront: the program reaches the backend through b.held, whose answers the test can lose
+    explicit NotesWorld(bool heldInFront = false) : HomeWorld(heldInFront) { navigator.resize(420, 860); }
     ~NotesWorld() { navigator.hide(); }
 
     QString idOf(const DemoAccount& a)

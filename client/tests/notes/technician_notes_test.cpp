@@ -35,6 +35,7 @@ using namespace notes_test;
 namespace {
 
 struct TechWorld : NotesWorld {
+    using NotesWorld::NotesWorld;
     const DemoAccount& tech = signIn("technician");
     QString techId = idOf(tech);
 
@@ -213,6 +214,28 @@ TEST(NoteDetail, ShowsTheStoredDataAndChangesTheNote)
     managers.noteType = TechnicianNoteType::managerAssigned;
     NoteDetailScreen other(managers, w.techId, w.b.registry.get<EdgeFunctionService>(), {}, ScreenContext::page(&w.b.registry));
     EXPECT_EQ(other.menuKeys(), (QStringList{"complete", "delete"}));
+}
+
+// The backend stores a new note but its answer is lost on the way: the
+// editor checks the same note again under its own key instead of telling
+// the technician to try again, and the note is stored once.
+TEST(NoteEditor, ANewNoteWhoseAnswerWasLostIsCheckedAndStoredOnce)
+{
+    TechWorld w(true);
+    auto* editor = new CreateNoteScreen(w.techId, std::nullopt, w.b.registry.get<EdgeFunctionService>(),
+                                        ScreenContext::page(&w.b.registry));
+    w.navigator.push(stubPage("TechnicianNotesScreen"));
+    QVariant result;
+    w.navigator.push(editor, [&](const QVariant& r) { result = r; });
+    w.navigator.QWidget::show();
+    ASSERT_TRUE(waitUntil([&] { return !editor->isLoading(); }));
+    QTest::keyClicks(titleField(editor, "noteTitle"), "Kapi yaglamasi");
+    w.b.held->loseAnswersTo("POST /functions/v1/technician-notes-operations", 1);
+    QTest::mouseClick(test::named<BusyButton>(editor, "noteSave"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result.isValid(); })) << w.snack(editor).toStdString();
+    EXPECT_EQ(result, QVariant(true));
+    EXPECT_EQ(w.text("SELECT count(*) FROM public.technician_notes WHERE title = 'Kapi yaglamasi'"), "1");
+    EXPECT_EQ(w.b.calls("technician-notes-operations", "createNote"), 2) << "the lost one and its check";
 }
 
 TEST(NoteEditor, SavesNewAndEditedNotesWithTheirAgendaSettings)

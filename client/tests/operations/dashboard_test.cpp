@@ -159,8 +159,9 @@ TEST_F(DashboardTest, AFailedBaseReadGivesTheFailureObjectAndIsNotKept)
     server.faults().failAction("maintenance-operations", "*");
     server.sql("REVOKE SELECT ON public.maintenances FROM authenticated");
     const QJsonObject failed = test::waitFor(dashboard.getDashboardStatsLightweight());
-    EXPECT_EQ(failed, ManagerService::failureStats());
-    EXPECT_EQ(failed.size(), 14);
+    EXPECT_TRUE(failed.value(QLatin1String(ManagerService::kUnreadKey)).toString().startsWith("Panel rakamları okunamadı"))
+        << "zeros that say nothing of why";
+    EXPECT_EQ(failed.size(), 15);
     EXPECT_EQ(failed["totalCollection"], "₺0,00");
     EXPECT_FALSE(failed.contains("avgMaintenanceHours"));
     EXPECT_FALSE(cache.contains(ManagerService::kStatsKey));

@@ -377,7 +377,10 @@ TEST_F(MaintenanceServiceTest, RunningStateSavesOnlyWhatIsGiven)
     test::waitFor(maintenances.updateMaintenanceState(id, std::nullopt, MaintenanceStatus::PAUSED, {}));
     ASSERT_EQ(seen->size(), 1);
     const QJsonObject sent = seen->first();
-    EXPECT_EQ(sent.size(), 7);
+    EXPECT_EQ(sent.size(), 9);
+    // this copy of the program, which does not take the maintenance over here
+    EXPECT_FALSE(sent.value("deviceId").toString().isEmpty());
+    EXPECT_EQ(sent.value("claim"), false);
     for (const char* key :
          {"currentChecklistState", "currentNotes", "currentPhotos", "elapsedTimeSeconds", "lastPausedAt"})
         EXPECT_TRUE(sent.value(QLatin1String(key)).isNull()) << key;

@@ -1,5 +1,6 @@
 #include "operations_fixture.h"
 
+#include "services/core/backend_errors.h"
 #include "services/customer_service.h"
 #include "services/supabase/supabase_customer_service.h"
 #include "services/supabase/supabase_user_service.h"
@@ -62,8 +63,9 @@ TEST_F(UserFacadeTest, BuildingManagersAreCachedAndTheirFailureHasOneMessage)
     EXPECT_EQ(test::waitFor(users.getActiveBuildingManagers()).size(), 1);
     server.faults().failAction("customer-operations", "getActiveBuildingManagers", "Hata", 500);
     EXPECT_EQ(test::waitFor(users.getActiveBuildingManagers()).size(), 1) << "from the cache";
+    // and what happened: the server failed
     EXPECT_EQ(errorOf([&] { test::waitFor(users.getActiveBuildingManagers(false)); }),
-              "Aktif bina yöneticileri yüklenirken bir hata oluştu");
+              "Aktif bina yöneticileri yüklenirken bir hata oluştu: " + NoAnswerText::serverFailure(500));
 }
 
 class UserSettingsTest : public OperationsTest {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+
+#include <algorithm>
 #include <QSignalSpy>
 
 using namespace realtime_test;
@@ -65,6 +67,37 @@ TEST(RealtimeTableStream, StartsWithTheRowsAndFollowsEachChangeInOrder)
     ASSERT_TRUE(log.waitFor("Zambak,Çınar"));
     EXPECT_EQ(log.distinct(), (QStringList{"Lale,Çınar", "Akasya,Lale,Çınar", "Akasya,Zambak,Çınar", "Zambak,Çınar"}));
     EXPECT_TRUE(log.failures.isEmpty());
+}
+
+// A stream that keeps its newest rows only, read in either order: it starts
+// with the newest of more rows than it keeps, and each new row pushes the
+// oldest out, while a change of a kept row stays in place.
+TEST(RealtimeTableStream, ABoundedStreamKeepsItsNewestRowsAsRowsArrive)
+{
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        TestBackend server;
+        Program program(server);
+        program.signIn(server.createUser("manager"));
+        for (const char* name : {"A", "B", "C", "D", "E"})
+            addBuilding(server, name);
+        TableStreamQuery query = buildingsByName();
+        query.ascending = ascending;
+        query.newest = 3;
+        const auto stream = program.realtime->openTableStream(query);
+        StreamLog log(*stream);
+        const auto inOrder = [&](QStringList names) {
+            if (!ascending)
+                std::reverse(names.begin(), names.end());
+            return names.join(',');
+        };
+        ASSERT_TRUE(log.waitForCount(1)) << log.failures.join("\n").toStdString();
+        EXPECT_EQ(log.deliveries.first(), inOrder({"C", "D", "E"}));
+        addBuilding(server, "F");
+        ASSERT_TRUE(log.waitFor(inOrder({"D", "E", "F"}))) << log.distinct().join(" | ").toStdString();
+        server.sql("UPDATE public.buildings SET name = 'EE' WHERE name = 'E'");
+        ASSERT_TRUE(log.waitFor(inOrder({"D", "EE", "F"}))) << log.distinct().join(" | ").toStdString();
+    }
 }
 
 TEST(RealtimeTableStream, HoldsOnlyTheRowsTheUserMayRead)

@@ -10,6 +10,7 @@
 #include "models/building.h"
 #include "providers/route_provider.h"
 #include "screens/customers/new_customer_fields.h"
+#include "services/create_check.h"
 #include "services/customer_service.h"
 #include "services/edge_function_service.h"
 #include "services/id_generator.h"
@@ -601,10 +602,15 @@ OwnedTask<void> AddCustomerScreen::saveCustomer()
         entry.emailNotification = m_by == AddCustomerBy::technician ? m_emailNotification : true;
         if (!m_deps.functions)
             throw MessageError(QStringLiteral("Müşteri kodu alınamadı"));
-        const QString code = co_await IdGenerator::generateCustomerCodeAsync(*m_deps.functions);
-        if (!self)
-            co_return;
-        record = CustomerFormRules::newCustomerRecord(entry, code, m_deps.clock ? m_deps.clock() : FirmTime::now());
+        // the code the first send was given: a send again is the same customer, found by it
+        if (m_sentCode.isEmpty()) {
+            const QString code = co_await IdGenerator::generateCustomerCodeAsync(*m_deps.functions);
+            if (!self)
+                co_return;
+            m_sentCode = code;
+        }
+        record = CustomerFormRules::newCustomerRecord(entry, m_sentCode,
+                                                      m_deps.clock ? m_deps.clock() : FirmTime::now());
     } catch (...) {
         if (!self)
             co_return;
@@ -618,11 +624,27 @@ OwnedTask<void> AddCustomerScreen::saveCustomer()
         co_return;
     }
     try {
-        const QString id = co_await m_service->createCustomer(record);
-        Logger::info(QStringLiteral("Müşteri başarıyla oluşturuldu: ") + id);
+        const auto id = std::make_shared<QString>();
+        // named before the wait: GCC frees a temporary of a co_await's expression twice
+        const std::function<QCoro::Task<void>()> create = [service = m_service, record, id] {
+            return createInto(service, record, id);
+        };
+        const std::function<void()> checking = [self] {
+            if (self)
+                SnackBar::show(self, CreateCheck::checking, SnackKind::info, 3000);
+        };
+        co_await CreateCheck::send(create, checking);
+        Logger::info(QStringLiteral("Müşteri başarıyla oluşturuldu: ") + *id);
         if (!self)
             co_return;
+        m_sentCode.clear();
         finishSave(QStringLiteral("Müşteri başarıyla eklendi"));
+    } catch (const CreateCheck::UnknownOutcome& unknown) {
+        if (!self)
+            co_return;
+        m_isSaving = false;
+        redraw();
+        SnackBar::show(this, unknown.message(), SnackKind::warning, 8000);
     } catch (...) {
         if (!self)
             co_return;
@@ -631,6 +653,12 @@ OwnedTask<void> AddCustomerScreen::saveCustomer()
         SnackBar::show(this, CustomerFormRules::creationErrorMessage(Logger::errorText(std::current_exception())),
                        SnackKind::error, 5000);
     }
+}
+
+QCoro::Task<void> AddCustomerScreen::createInto(std::shared_ptr<CustomerService> service, Customer record,
+                                                std::shared_ptr<QString> id)
+{
+    *id = co_await service->createCustomer(record);
 }
 
 OwnedTask<void> AddCustomerScreen::replaceCustomer(Customer record)

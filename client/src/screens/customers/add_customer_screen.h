@@ -68,6 +68,9 @@ private:
     // goes meanwhile. The old customer's name.
     static QCoro::Task<QString> replaceWith(std::shared_ptr<CustomerService> service, EdgeFunctionService* functions,
                                             QString oldId, Customer record, std::shared_ptr<CreatedFor> createdFor);
+    // One send of a new customer; the made id into `id`.
+    static QCoro::Task<void> createInto(std::shared_ptr<CustomerService> service, Customer record,
+                                        std::shared_ptr<QString> id);
     void finishSave(const QString& message);
     void redraw();
 
@@ -98,6 +101,8 @@ private:
     QCheckBox* m_emailBox = nullptr;
 
     bool m_isSaving = false;
+    // the customer code the first send of this form was given, kept until it is stored
+    QString m_sentCode;
     bool m_showSelector = false;
     bool m_isLoadingCustomers = false;
     bool m_emailNotification = false; // the technician's choice; a manager's customer always gets e-mail

@@ -6,11 +6,13 @@
 #include "components/loading_indicators.h"
 #include "providers/route_provider.h"
 #include "screens/home/activity_labels.h"
+#include "services/manager_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_spacing.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
+#include "theme/shades.h"
 #include "utils/firm_time.h"
 #include "utils/json_utils.h"
 
@@ -96,6 +98,9 @@ QWidget* dashboardPanelHeader(const QString& icon, const QString& title, QWidget
 
 QString ManagerDashboardView::statText(const QJsonObject& stats, const QString& key, const QString& missing)
 {
+    // figures that could not be read are no zeros
+    if (stats.contains(QLatin1String(ManagerService::kUnreadKey)))
+        return QStringLiteral("—");
     return Json::text(stats.value(key), missing);
 }
 
@@ -121,6 +126,14 @@ ManagerDashboardView::ManagerDashboardView(RouteProvider* routes, ClockFn clock,
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("dashboardContent"));
     auto* column = Box::column(content, {24, 20, 24, 24}, 20);
+
+    m_unread = new QLabel;
+    m_unread->setObjectName(QStringLiteral("dashboardUnread"));
+    m_unread->setWordWrap(true);
+    m_unread->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 10px 14px; }")
+                                .arg(AppColors::css(QColor(0xFF, 0xEB, 0xEE)), AppColors::css(Shades::red700)));
+    m_unread->hide();
+    column->addWidget(m_unread);
 
     auto* cards = new QWidget;
     m_cardRow = Box::row(cards, {0, 0, 0, 0}, 10);
@@ -233,6 +246,9 @@ void ManagerDashboardView::setStats(const QJsonObject& stats)
     else if (changed)
         updateCardValues();
     rebuildSummary();
+    const QJsonValue unread = m_stats.value(QLatin1String(ManagerService::kUnreadKey));
+    m_unread->setText(unread.toString());
+    m_unread->setVisible(unread.isString());
 }
 
 void ManagerDashboardView::rebuildCards()

@@ -69,6 +69,7 @@ private:
     ClockFn m_clock;
     QJsonObject m_stats;
     QScrollArea* m_scroll = nullptr;
+    QLabel* m_unread = nullptr;
     QHBoxLayout* m_cardRow = nullptr;
     QList<DesktopDashboardCard*> m_cards;
     ActivityTable::Model* m_activityModel = nullptr;

@@ -12,6 +12,7 @@
 #include "models/issue.h"
 #include "providers/auth_provider.h"
 #include "services/core/service_locator.h"
+#include "services/create_check.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/supabase/elevator_rows.h"
@@ -260,7 +261,16 @@ OwnedTask<void> ReportIssueScreen::submitIssue()
     issue.status = IssueStatus::faulty;
     issue.isArchived = false;
     try {
-        co_await m_deps.issues->addIssue(issue);
+        // a report whose answer was lost is checked under its own id, never sent as a new one
+        // named before the wait: GCC frees a temporary of a co_await's expression twice
+        const std::function<QCoro::Task<void>()> create = [issues = m_deps.issues, issue] {
+            return QCoro::Task<void>(issues->addIssue(issue));
+        };
+        const std::function<void()> checking = [self] {
+            if (self)
+                self->showInfo(CreateCheck::checking);
+        };
+        co_await CreateCheck::send(create, checking);
         if (!self)
             co_return;
         showInfo(QStringLiteral("Arıza bildirimi başarıyla oluşturuldu"));
@@ -271,7 +281,10 @@ OwnedTask<void> ReportIssueScreen::submitIssue()
         Logger::error(QStringLiteral("Arıza bildirimi oluşturulurken hata"), e);
         if (!self)
             co_return;
-        showIssueCreationFailure(this, Logger::errorText(e));
+        if (const auto* unknown = dynamic_cast<const CreateCheck::UnknownOutcome*>(&e))
+            showWarning(unknown->message());
+        else
+            showIssueCreationFailure(this, Logger::errorText(e));
         m_busy = false;
         redraw();
     }

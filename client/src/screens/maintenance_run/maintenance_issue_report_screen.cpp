@@ -17,6 +17,7 @@
 #include "services/media_upload_service.h"
 #include "providers/auth_provider.h"
 #include "services/core/service_locator.h"
+#include "services/create_check.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "theme/app_colors.h"
@@ -24,6 +25,7 @@
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "utils/uuid.h"
 #include "widgets/app_bars.h"
 
 #include <QFile>
@@ -102,6 +104,7 @@ MaintenanceIssueReportScreen::MaintenanceIssueReportScreen(QString maintenanceId
     , m_elevatorId(std::move(elevatorId))
     , m_elevatorName(std::move(elevatorName))
     , m_buildingName(std::move(buildingName))
+    , m_issueId(Uuid::v4())
     , m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("maintenanceIssueReportScreen"));
@@ -141,6 +144,12 @@ MaintenanceIssueReportScreen::MaintenanceIssueReportScreen(QString maintenanceId
     auto* busyColumn = new QVBoxLayout(busy);
     busyColumn->addStretch(1);
     busyColumn->addWidget(new CircularProgress(36, AppColors::primary), 0, Qt::AlignHCenter);
+    m_busyText = new QLabel;
+    m_busyText->setObjectName(QStringLiteral("reportIssueBusyText"));
+    m_busyText->setAlignment(Qt::AlignHCenter);
+    m_busyText->setWordWrap(true);
+    m_busyText->hide();
+    busyColumn->addWidget(m_busyText);
     busyColumn->addStretch(1);
     m_stack = new QStackedWidget;
     m_stack->addWidget(verticalScrollArea(content, this));
@@ -431,10 +440,21 @@ QCoro::Task<QStringList> MaintenanceIssueReportScreen::uploadPhotos(EdgeFunction
 // technician who leaves the page meanwhile still files the issue, and no
 // uploaded photo is left without one.
 QCoro::Task<void> MaintenanceIssueReportScreen::fileIssue(EdgeFunctionService* functions, IIssueService* issues,
-                                                          QStringList photos, QString maintenanceId, Issue issue)
+                                                          QStringList photos, QString maintenanceId, Issue issue,
+                                                          QPointer<MaintenanceIssueReportScreen> screen)
 {
     issue.images = co_await uploadPhotos(functions, photos, maintenanceId);
-    co_await issues->addIssue(issue);
+    // named before the wait: GCC frees a temporary of a co_await's expression twice
+    const std::function<QCoro::Task<void>()> create = [issues, issue] {
+        return QCoro::Task<void>(issues->addIssue(issue));
+    };
+    const std::function<void()> checking = [screen] {
+        if (!screen)
+            return;
+        screen->m_busyText->setText(CreateCheck::checking);
+        screen->m_busyText->show();
+    };
+    co_await CreateCheck::send(create, checking);
 }
 
 OwnedTask<void> MaintenanceIssueReportScreen::submitIssue()
@@ -465,6 +485,7 @@ OwnedTask<void> MaintenanceIssueReportScreen::submitIssue()
     m_stack->setCurrentIndex(1);
     try {
         Issue issue;
+        issue.id = m_issueId;
         issue.elevatorId = m_elevatorId;
         issue.buildingName = m_buildingName;
         issue.title = m_title->text();
@@ -477,7 +498,8 @@ OwnedTask<void> MaintenanceIssueReportScreen::submitIssue()
         const std::optional<User> user = m_deps.signedInUser ? m_deps.signedInUser() : std::nullopt;
         if (user && !user->id.isEmpty())
             issue.detectedBy = user->id;
-        co_await fileIssue(m_deps.functions, m_deps.issues, m_photos, m_maintenanceId, issue);
+        co_await fileIssue(m_deps.functions, m_deps.issues, m_photos, m_maintenanceId, issue,
+                           QPointer<MaintenanceIssueReportScreen>(this));
         m_busy = false;
         showInfo(QStringLiteral("Arıza başarıyla kaydedildi"));
         if (PageNavigator* navigator = pages())
@@ -487,8 +509,11 @@ OwnedTask<void> MaintenanceIssueReportScreen::submitIssue()
         m_busy = false;
         m_submit->setEnabled(true);
         m_stack->setCurrentIndex(0);
+        m_busyText->hide();
         const QString text = Logger::errorText(e);
-        if (reportIsDuplicate(text))
+        if (const auto* unknown = dynamic_cast<const CreateCheck::UnknownOutcome*>(&e))
+            showWarning(unknown->message());
+        else if (reportIsDuplicate(text))
             showWarning(QStringLiteral("Bu ariza zaten bildirilmis. Lutfen kontrol edin."));
         else
             showError(QStringLiteral("Arıza kaydedilirken bir hata oluştu: ") + text);

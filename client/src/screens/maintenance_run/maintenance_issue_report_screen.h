@@ -7,6 +7,7 @@
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -64,7 +65,8 @@ public:
 private:
     static QCoro::Task<QStringList> uploadPhotos(EdgeFunctionService* functions, QStringList photos, QString maintenanceId);
     static QCoro::Task<void> fileIssue(EdgeFunctionService* functions, IIssueService* issues, QStringList photos,
-                                       QString maintenanceId, Issue issue);
+                                       QString maintenanceId, Issue issue,
+                                       QPointer<MaintenanceIssueReportScreen> screen);
     QWidget* buildElevatorCard();
     QWidget* buildSeverityCard();
     QWidget* buildPhotosCard();
@@ -75,6 +77,8 @@ private:
     QString m_elevatorId;
     QString m_elevatorName;
     QString m_buildingName;
+    // the report's own id from the first send on: a send again is the same report
+    QString m_issueId;
     MaintenanceIssueReportDeps m_deps;
     IssueSeverity m_severity = IssueSeverity::MEDIUM;
     QStringList m_photos;
@@ -83,6 +87,7 @@ private:
     TextInput* m_title = nullptr;
     TextInput* m_description = nullptr;
     QStackedWidget* m_stack = nullptr;
+    QLabel* m_busyText = nullptr;
     QList<QToolButton*> m_severityOptions;
     QLabel* m_photosHeading = nullptr;
     QPushButton* m_addPhoto = nullptr;

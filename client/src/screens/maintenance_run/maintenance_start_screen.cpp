@@ -314,7 +314,10 @@ QCoro::Task<void> MaintenanceStartScreen::writeStart(MaintenanceRunDeps deps, QS
                                                      Elevator elevator, Building building)
 {
     try {
-        co_await deps.maintenances->updateMaintenanceState(maintenanceId, std::nullopt, MaintenanceStatus::IN_PROGRESS, {});
+        MaintenanceStateValues start;
+        start.claim = true;
+        co_await deps.maintenances->updateMaintenanceState(maintenanceId, std::nullopt, MaintenanceStatus::IN_PROGRESS,
+                                                           start);
         QueryBuilder update = deps.client->from(QStringLiteral("maintenances"));
         QJsonObject startColumns;
         startColumns.insert(QStringLiteral("technician_id"), started.technicianId.value_or(QString()));
@@ -476,8 +479,10 @@ OwnedTask<bool> MaintenanceStartScreen::saveMaintenanceState(bool setBackground)
         values.currentNotes = m_notes ? m_notes->toPlainText() : m_notesText;
         values.currentPhotos = mediaUrls();
         values.elapsedTimeSeconds = int(total);
+        values.claim = m_claim;
         co_await m_deps.maintenances->updateMaintenanceState(m_maintenanceId, pausedAt, status, values);
         if (self) {
+            m_claim = false;
             if (setBackground) {
                 m_maintenance->status = MaintenanceStatus::PAUSED;
                 m_maintenance->lastPausedAt = pausedAt;

@@ -124,6 +124,9 @@ private:
 
     bool m_isLoading = false;
     bool m_isSaving = false;
+    // the next save takes the maintenance over for this copy of the program:
+    // its first since the page opened it here
+    bool m_claim = true;
     bool m_isExiting = false;
     bool m_loaded = false;
     bool m_closed = false;

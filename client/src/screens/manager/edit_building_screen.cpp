@@ -2,6 +2,7 @@
 
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
+#include "components/question_dialog.h"
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
 #include "components/toggle_switch.h"
@@ -9,6 +10,7 @@
 #include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
 #include "services/building_service.h"
+#include "services/saved_version.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -446,7 +448,7 @@ Building EditBuildingScreen::updatedRecord() const
     c.type = m_typeValue;
     c.isActive = m_active;
     c.maintenanceNumber = m_maintenance->text();
-    c.updatedAt = FirmTime::now();
+    // keeps the version it was read at: the save carries it
     Building updated = m_building.copyWith(c);
     // A blank tax number clears the stored one rather than keeping it.
     const QString tax = m_tax->text().trimmed();
@@ -468,7 +470,7 @@ OwnedTask<bool> EditBuildingScreen::saveChanges()
     if (m_saving || !validate().isEmpty())
         co_return false;
     QPointer<EditBuildingScreen> self(this);
-    const Building updated = updatedRecord();
+    Building updated = updatedRecord();
     showSaving(true);
     QString failure;
     try {
@@ -480,15 +482,19 @@ OwnedTask<bool> EditBuildingScreen::saveChanges()
     }
     if (!failure.isEmpty()) {
         Logger::error(QStringLiteral("Bina güncellenirken hata oluştu: ") + failure);
-        if (self) {
-            showSaving(false);
+        if (!self)
+            co_return false;
+        showSaving(false);
+        if (const std::optional<QString> changed = SavedVersion::conflictSentence(failure))
+            co_await offerNewerValues(*changed);
+        else
             SnackBar::show(this, QStringLiteral("Hata: ") + failure, SnackKind::info, 4000);
-        }
         co_return false;
     }
     if (!self)
         co_return true;
     showSaving(false);
+    updated.updatedAt = FirmTime::now();
     m_building = updated;
     m_changed = false;
     refreshSave();
@@ -498,6 +504,26 @@ OwnedTask<bool> EditBuildingScreen::saveChanges()
     else if (PageNavigator* navigator = pages())
         navigator->pop(true);
     co_return true;
+}
+
+// Another save reached the building after this form read it: nothing was
+// written, and the form can take the stored values in place of its own.
+OwnedTask<void> EditBuildingScreen::offerNewerValues(QString sentence)
+{
+    const Question question{.title = QStringLiteral("Kayıt Değişti"),
+                            .text = sentence,
+                            .yes = QStringLiteral("Güncel Değerleri Yükle"),
+                            .no = QStringLiteral("Vazgeç")};
+    const bool load = co_await askQuestion(this, question);
+    if (!load || !m_service)
+        co_return;
+    try {
+        m_building = co_await m_service->getBuilding(m_building.id, false);
+        resetForm();
+        SnackBar::show(this, QStringLiteral("Güncel değerler yüklendi"), SnackKind::brand, 3000);
+    } catch (const std::exception& e) {
+        SnackBar::show(this, QStringLiteral("Hata: ") + userTextOf(e), SnackKind::info, 4000);
+    }
 }
 
 // ------------------------------------------------------------- saved state

@@ -60,6 +60,7 @@ protected:
     void onFirstFrame() override;
 
 private:
+    OwnedTask<void> offerNewerValues(QString sentence);
     OwnedTask<void> loadCityData();
     void restoreStateFromNavigation();
     void fillFields();

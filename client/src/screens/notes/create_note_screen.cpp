@@ -7,6 +7,7 @@
 #include "layouts/page_navigator.h"
 #include "platform/core/media_picker.h"
 #include "screens/notes/note_kit.h"
+#include "services/create_check.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "theme/app_colors.h"
@@ -15,6 +16,7 @@
 #include "utils/firm_time.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
+#include "utils/uuid.h"
 #include "widgets/app_bars.h"
 
 #include <QComboBox>
@@ -59,7 +61,8 @@ QLabel* editorLabel(const QString& text)
 
 CreateNoteScreen::CreateNoteScreen(QString technicianId, std::optional<TechnicianNote> note, EdgeFunctionService& functions,
                                    const ScreenContext& context, QWidget* parent)
-    : Screen(context, parent), m_technicianId(std::move(technicianId)), m_note(std::move(note)), m_functions(functions)
+    : Screen(context, parent), m_technicianId(std::move(technicianId)), m_note(std::move(note)), m_createKey(Uuid::v4()),
+      m_functions(functions)
 {
     setObjectName(QStringLiteral("createNoteScreen"));
     auto* bar = new CustomAppBar({.title = isEditing() ? QStringLiteral("Notu Düzenle") : QStringLiteral("Yeni Not Oluştur")});
@@ -440,8 +443,25 @@ QJsonObject CreateNoteScreen::noteBody() const
     }
     if (m_note)
         body[QStringLiteral("id")] = m_note->id;
+    else
+        body[QStringLiteral("idempotencyKey")] = m_createKey;
     return body;
 }
+
+namespace {
+
+// One send of a note; an answer that never came fails as such, so that a
+// create can be checked by sending it again.
+QCoro::Task<void> sendNote(EdgeFunctionService* functions, QJsonObject request, QString failure)
+{
+    const QJsonObject reply = co_await functions->callFunction(NoteKit::kFunction, request);
+    if (EdgeFunctionService::isNoAnswerResult(reply))
+        throw AppException(EdgeReply::errorText(reply));
+    if (!EdgeReply::succeeded(reply))
+        throw AppException(NoteKit::failureOf(reply, failure));
+}
+
+} // namespace
 
 OwnedTask<void> CreateNoteScreen::save()
 {
@@ -458,12 +478,23 @@ OwnedTask<void> CreateNoteScreen::save()
     try {
         const QJsonObject request =
             EdgeReply::body(editing ? QStringLiteral("updateNote") : QStringLiteral("createNote"), noteBody());
-        const QJsonObject reply = co_await m_functions.callFunction(NoteKit::kFunction, request);
+        const QString failure = editing ? QStringLiteral("Not güncellenemedi") : QStringLiteral("Not oluşturulamadı");
+        if (editing) {
+            co_await sendNote(&m_functions, request, failure);
+        } else {
+            // a note whose answer was lost is checked under its own key, never made twice
+            // (named before the wait: GCC frees a temporary of a co_await's expression twice)
+            const std::function<QCoro::Task<void>()> create = [functions = &m_functions, request, failure] {
+                return sendNote(functions, request, failure);
+            };
+            const std::function<void()> checking = [self] {
+                if (self)
+                    self->showInfo(CreateCheck::checking);
+            };
+            co_await CreateCheck::send(create, checking);
+        }
         if (!self)
             co_return;
-        if (!EdgeReply::succeeded(reply))
-            throw AppException(NoteKit::failureOf(reply, editing ? QStringLiteral("Not güncellenemedi")
-                                                                 : QStringLiteral("Not oluşturulamadı")));
         Logger::info(editing ? QStringLiteral("Note updated successfully") : QStringLiteral("Note created successfully"));
         showSuccess(editing ? QStringLiteral("Not başarıyla güncellendi") : QStringLiteral("Not başarıyla oluşturuldu"));
         setBusy(false);
@@ -472,7 +503,9 @@ OwnedTask<void> CreateNoteScreen::save()
         co_return;
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error creating note"), e);
-        if (self)
+        if (const auto* unknown = dynamic_cast<const CreateCheck::UnknownOutcome*>(&e); unknown && self)
+            showWarning(unknown->message());
+        else if (self)
             showError(QStringLiteral("Not oluşturulurken hata: ") + Logger::errorText(e));
     }
     if (self)

@@ -61,6 +61,8 @@ private:
 
     QString m_technicianId;
     std::optional<TechnicianNote> m_note;
+    // a new note's own key from its first send on: a send again is the same note
+    QString m_createKey;
     EdgeFunctionService& m_functions;
     bool m_loading = true;
     bool m_busy = false;

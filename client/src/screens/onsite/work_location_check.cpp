@@ -5,6 +5,7 @@
 #include "components/question_dialog.h"
 #include "models/building.h"
 #include "models/elevator.h"
+#include "services/core/backend_errors.h"
 #include "services/google_maps_service.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -104,6 +105,7 @@ QCoro::Task<bool> checkWorkLocation(QPointer<QWidget> host, WorkLocationCheck ch
     const int limit = co_await workLocationLimit(check.configuration);
     QString failure; // for the log
     QString shown;   // for the technician
+    bool noAnswer = false;
     try {
         const Elevator elevator = co_await check.elevators->getElevator(elevatorId);
         const Building building = co_await check.buildings->getBuilding(elevator.buildingId);
@@ -152,14 +154,21 @@ QCoro::Task<bool> checkWorkLocation(QPointer<QWidget> host, WorkLocationCheck ch
         co_return true;
     } catch (const std::exception& e) {
         failure = Logger::errorText(e);
-        shown = userTextOf(e);
+        const std::optional<QString> sentence = noAnswerSentence(e);
+        noAnswer = sentence.has_value();
+        shown = sentence.value_or(userTextOf(e));
     }
     Logger::error(QStringLiteral("Location validation error during %1: %2").arg(check.subject, failure));
     if (!host)
         co_return false;
     before();
-    co_await workPlaceNotice(host, QStringLiteral("Konum Doğrulama Hatası"), QStringLiteral("error_outline"),
-                             workPlaceColumn(workPlaceText(QStringLiteral("Konum doğrulama sırasında hata oluştu: ") + shown)),
-                             true);
+    // the server that did not answer is the reason, not the location
+    if (noAnswer)
+        co_await workPlaceNotice(host, QStringLiteral("Sunucuya Ulaşılamadı"), QStringLiteral("cloud_off"),
+                                 workPlaceColumn(workPlaceText(shown)), true);
+    else
+        co_await workPlaceNotice(
+            host, QStringLiteral("Konum Doğrulama Hatası"), QStringLiteral("error_outline"),
+            workPlaceColumn(workPlaceText(QStringLiteral("Konum doğrulama sırasında hata oluştu: ") + shown)), true);
     co_return false;
 }

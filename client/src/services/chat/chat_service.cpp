@@ -402,6 +402,7 @@ void ChatService::subscribeToMessages(const QString& conversationId)
     query.filterValue = conversationId;
     query.orderColumn = QString::fromUtf8("created_at");
     query.ascending = true;
+    query.newest = kKeptMessages;
     std::shared_ptr<TableStreamSubscription> stream = m_options.streams->openTableStream(query);
     connect(stream.get(), &TableStreamSubscription::rowsChanged, this,
             [this, conversationId](const QJsonArray& rows) { onMessageRows(conversationId, rows); });
@@ -554,6 +555,12 @@ OwnedTask<ChatMessage> ChatService::send(Outgoing outgoing)
             if (!offlineQueue().waitingItems(conversation, signedInUserId().value_or(QString())).isEmpty()) {
                 co_await queue(outgoing);
                 throw ChatMessageQueued(kQueuedBehindText);
+            }
+            // a server found away (also one that hangs, after its first time-out)
+            // is not waited for again: the message waits in the conversation at once
+            if (!m_client.reachability().isReachable()) {
+                co_await queue(outgoing);
+                throw ChatMessageQueued(kQueuedText);
             }
         }
         const QJsonObject reply = co_await call(QString::fromUtf8("sendMessage"), outgoing.data);

@@ -75,6 +75,9 @@ class ChatService : public QObject, public BaseService {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 50;
+    // The newest messages of an open conversation kept as it goes on (what
+    // its screen shows, and the cache holds): a long talk keeps no more.
+    static constexpr int kKeptMessages = 200;
     static inline const QString kFunction = QStringLiteral("chat-operations");
     static inline const QString kCacheKey = QStringLiteral("chat_messages_cache");
     static inline const QString kConversationsChannel = QStringLiteral("chat_conversations_stream");

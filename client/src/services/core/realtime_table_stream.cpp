@@ -49,7 +49,10 @@ OwnedTask<void> RealtimeTableStream::load(quint64 generation)
 {
     QPointer<RealtimeTableStream> self(this);
     QueryBuilder query = m_client.backend().from(m_query.table).select();
-    if (!m_query.orderColumn.isEmpty())
+    const bool bounded = m_query.newest > 0 && !m_query.orderColumn.isEmpty();
+    if (bounded)
+        query.order(m_query.orderColumn, false).limit(m_query.newest);
+    else if (!m_query.orderColumn.isEmpty())
         query.order(m_query.orderColumn, m_query.ascending);
     if (!m_query.filterColumn.isEmpty())
         query.eq(m_query.filterColumn, m_query.filterValue);
@@ -153,6 +156,14 @@ void RealtimeTableStream::publish()
                 return !aMissing && bMissing;
             return ascending ? tableStreamLess(a, b) : tableStreamLess(b, a);
         });
+    }
+    if (m_query.newest > 0 && !m_query.orderColumn.isEmpty() && m_rows.size() > m_query.newest) {
+        // the oldest go: the first rows of an ascending order, the last of a descending one
+        const qsizetype extra = m_rows.size() - m_query.newest;
+        if (m_query.ascending)
+            m_rows.erase(m_rows.begin(), m_rows.begin() + extra);
+        else
+            m_rows.erase(m_rows.end() - extra, m_rows.end());
     }
     QJsonArray rows;
     for (const QJsonObject& row : m_rows)

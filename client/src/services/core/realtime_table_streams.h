@@ -18,6 +18,9 @@ struct TableStreamQuery {
     // Only the rows whose column equals the value (empty column: every row).
     QString filterColumn;
     QString filterValue;
+    // With an order column, only the newest rows by it are kept (0: all): a
+    // list that lives through a long session keeps a bounded history.
+    int newest = 0;
 };
 
 // One open table stream. It hands out the table's whole current row set, as

@@ -30,6 +30,10 @@ struct MaintenanceStateValues {
     std::optional<QString> currentNotes;
     std::optional<QStringList> currentPhotos;
     std::optional<int> elapsedTimeSeconds;
+    // The save takes the running maintenance over for this copy of the
+    // program (its start, or its page opened here); without it a save of a
+    // maintenance another copy took over meanwhile is refused.
+    bool claim = false;
 };
 
 // Maintenance visits (the maintenances table).

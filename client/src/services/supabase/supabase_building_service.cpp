@@ -258,7 +258,7 @@ QCoro::Task<QList<Elevator>> SupabaseBuildingService::getActiveElevatorsByBuildi
 
 QJsonObject SupabaseBuildingService::updateData(const Building& b)
 {
-    return QJsonObject{
+    QJsonObject data{
         {QStringLiteral("id"), b.id},
         {QStringLiteral("name"), b.name},
         {QStringLiteral("address"), b.address},
@@ -277,6 +277,10 @@ QJsonObject SupabaseBuildingService::updateData(const Building& b)
         // The edit form's status switch is part of the edit.
         {QStringLiteral("isActive"), b.isActive},
     };
+    // the version the form was read at: a building changed since is not written over
+    if (b.updatedAt.isValid())
+        data.insert(QStringLiteral("expectedUpdatedAt"), DateTimeUtils::toUtcIso(b.updatedAt));
+    return data;
 }
 
 QCoro::Task<void> SupabaseBuildingService::change(QString action, QJsonObject data, QString failurePrefix)

@@ -2,6 +2,7 @@
 
 #include "enums/enum_names.h"
 #include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
 #include "services/core/query_builder.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_contract_change_recorder.h"
@@ -98,6 +99,9 @@ QCoro::Task<Elevator> SupabaseElevatorService::getElevator(QString id)
         co_return mapFromDatabase(elevator.toObject());
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error getting elevator ") + id, e);
+        // an elevator that could not be read is not one that is not there
+        if (noAnswerSentence(e))
+            throw;
     }
     co_return ElevatorRows::notFoundElevator(id);
 }

@@ -6,6 +6,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/json_utils.h"
+#include "utils/uuid.h"
 
 namespace {
 
@@ -113,6 +114,17 @@ OwnedTask<void> SupabaseMaintenanceService::assignMaintenance(QString maintenanc
     throw AppException(QStringLiteral("Bakım kaydı güncellenirken bir hata oluştu"));
 }
 
+namespace {
+
+// This copy of the program, as the holder of the maintenances it runs.
+const QString& programCopyId()
+{
+    static const QString id = Uuid::v4();
+    return id;
+}
+
+} // namespace
+
 OwnedTask<void> SupabaseMaintenanceService::updateMaintenanceState(QString maintenanceId,
                                                                      std::optional<QDateTime> lastPausedAt,
                                                                      MaintenanceStatus status,
@@ -132,7 +144,9 @@ OwnedTask<void> SupabaseMaintenanceService::updateMaintenanceState(QString maint
                                   : QJsonValue(QJsonValue::Null)},
             {QStringLiteral("elapsedTimeSeconds"), Json::orNull(values.elapsedTimeSeconds)},
             {QStringLiteral("lastPausedAt"), pausedAt},
-            {QStringLiteral("status"), toWire(status)}};
+            {QStringLiteral("status"), toWire(status)},
+            {QStringLiteral("deviceId"), programCopyId()},
+            {QStringLiteral("claim"), values.claim}};
         reply = co_await callMaintenanceOperations(&m_edge, QStringLiteral("updateMaintenanceState"), data);
         if (EdgeReply::succeeded(reply))
             co_return;
@@ -155,8 +169,13 @@ OwnedTask<void> SupabaseMaintenanceService::updateMaintenanceState(QString maint
             row.insert(QStringLiteral("last_paused_at"), pausedAt);
         row.insert(QStringLiteral("status"), toWire(status));
         row.insert(QStringLiteral("updated_at"), DateTimeUtils::toIso(FirmTime::now()));
-        co_await writtenOrRefused(
-            m_client.from(QStringLiteral("maintenances")).update(row).eq(QStringLiteral("id"), maintenanceId));
+        row.insert(QStringLiteral("held_by"), programCopyId());
+        QueryBuilder update = m_client.from(QStringLiteral("maintenances"));
+        update.update(row).eq(QStringLiteral("id"), maintenanceId);
+        // the same rule as the action's: a maintenance another copy holds is not written over
+        if (!values.claim)
+            update.or_(QStringLiteral("held_by.is.null,held_by.eq.") + programCopyId());
+        co_await writtenOrRefused(std::move(update));
         logInfo(QStringLiteral("Updated maintenance state for: ") + maintenanceId);
         co_return;
     } catch (...) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "utils/app_exception.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+// A create whose answer was lost may have been stored all the same. Each
+// create carries the id the device made for it, and the backend finds a
+// record sent again under its id instead of storing a second one; so a lost
+// answer is checked by sending the same create once more, never told as a
+// failure to try again.
+namespace CreateCheck {
+
+inline const QString checking = QStringLiteral("Kayıt durumu kontrol ediliyor…");
+
+// Neither the create nor its check got an answer: what happened, and that
+// sending it again makes no second record.
+class UnknownOutcome : public AppException {
+public:
+    explicit UnknownOutcome(const QString& whatHappened);
+    QString toString() const override { return message(); }
+};
+
+// The sentence of an unknown outcome after `whatHappened` ("Sunucu zamanında
+// yanıt vermedi.").
+QString unknownText(const QString& whatHappened);
+
+// Sends the create; when it got no answer, calls `onChecking` and sends it
+// once more (the same record: it must carry the same id), and throws
+// UnknownOutcome when that got none either. A refusal throws as it came.
+QCoro::Task<void> send(std::function<QCoro::Task<void>()> create, std::function<void()> onChecking = {});
+
+} // namespace CreateCheck

@@ -639,3 +639,38 @@ TEST(EditCustomerScreen, ValidatesSavesAndOpensTheUpdatedDetail)
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->screenType(), "detail");
 }
+
+// A customer whose name was stored before names had a length (10,003
+// characters, no space to break at) is drawn in each view of the list, cut to
+// what its cell and card hold, and the list stays as quick to draw as any.
+TEST(CustomerListScreen, ANameOfTenThousandCharactersIsDrawnCutInEveryView)
+{
+    CustomerWorld w;
+    const QString longName = QStringLiteral("Ş") + QString(10002, QLatin1Char('m'));
+    w.b.server.sql("ALTER TABLE public.profiles DISABLE TRIGGER zz_text_limits");
+    w.b.server.sql("UPDATE public.profiles SET name = $1 WHERE id = (SELECT id FROM public.profiles "
+                   "WHERE role = 'buildingManager' ORDER BY created_at LIMIT 1)",
+                   {longName.toUtf8()});
+    w.b.server.sql("ALTER TABLE public.profiles ENABLE TRIGGER zz_text_limits");
+    for (const bool desktop : {true, false}) {
+        SCOPED_TRACE(desktop ? "desktop" : "small screen");
+        CustomerListStore::copy().forget();
+        auto screen = desktop ? w.list()
+                              : std::make_unique<CustomerListScreen>(w.deps(), ScreenContext::page(&w.b.registry));
+        if (!desktop) {
+            screen->resize(420, 860);
+            screen->show();
+        }
+        ASSERT_TRUE(waitUntil([&] { return CustomerWorld::settled(*screen) && !screen->customers().isEmpty(); }, 30000));
+        ASSERT_TRUE(std::any_of(screen->customers().begin(), screen->customers().end(),
+                                [&](const Customer& c) { return c.fullName == longName; }));
+        for (const bool list : {true, false}) {
+            screen->setListView(list);
+            // drawn whole, at the user's window size: a freeze would end the test here
+            const QImage picture = screen->grab().toImage();
+            EXPECT_FALSE(picture.isNull());
+            customerShot(screen.get(), QStringLiteral("customer_list_long_name_%1_%2.png")
+                                           .arg(desktop ? "desktop" : "small", list ? "list" : "cards"));
+        }
+    }
+}

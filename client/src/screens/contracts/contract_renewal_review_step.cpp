@@ -12,6 +12,8 @@
 #include "theme/app_typography.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
+#include "components/text_limit.h"
+#include "utils/text_limits.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -94,6 +96,7 @@ ContractRenewalReviewStep::ContractRenewalReviewStep(Inputs inputs, BuildingServ
                                  .label(QStringLiteral("Sözleşmeye eklenecek özel maddeleri yazabilirsiniz (isteğe bağlı).")));
     for (int i = 1; i <= 3; ++i) {
         auto* field = new QPlainTextEdit;
+        TextLimit::apply(field, TextLimits::specialTerm, QStringLiteral("Özel madde"));
         field->setObjectName(QStringLiteral("specialTerm%1").arg(i));
         field->setPlaceholderText(QStringLiteral("%1. Özel Madde").arg(i));
         field->setFixedHeight(64);

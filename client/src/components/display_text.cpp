@@ -17,6 +17,13 @@ QString elided(const QFontMetrics& metrics, const QString& text, int width)
     return metrics.elidedText(visiblePart(text, width), Qt::ElideRight, width);
 }
 
+QTextOption wrapping()
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
 int fittingLength(const QFontMetrics& metrics, const QString& text, int width)
 {
     const QString part = visiblePart(text, width);
@@ -45,19 +52,26 @@ WrappedLabel::WrappedLabel(const QString& text, QWidget* parent) : QLabel(text, 
 
 int WrappedLabel::heightForWidth(int width) const
 {
-    if (width != m_width || text() != m_text) {
-        m_height = QLabel::heightForWidth(width);
-        m_width = width;
+    if (text() != m_text) {
         m_text = text();
-        ++m_layouts;
+        m_heights.clear();
     }
-    return m_height;
+    for (const auto& [known, height] : m_heights)
+        if (known == width)
+            return height;
+    // a layout asks for a few widths in turn (a bubble's widest and its own): each is kept
+    const int height = QLabel::heightForWidth(width);
+    ++m_layouts;
+    if (m_heights.size() == 4)
+        m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
 }
 
 void WrappedLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
         event->type() == QEvent::ContentsRectChange)
-        m_width = -1;
+        m_heights.clear();
     QLabel::changeEvent(event);
 }

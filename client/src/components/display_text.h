@@ -2,7 +2,11 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QList>
 #include <QString>
+#include <QTextOption>
+
+#include <utility>
 
 // Texts of any length drawn in bounded room. A name or a note may be longer
 // than anything a screen can show (kept from before texts had limits): only
@@ -15,6 +19,9 @@ namespace DisplayText {
 QString visiblePart(const QString& text, int width, int lines = 1);
 // One line, cut with an ellipsis (QFontMetrics::elidedText of the visible part).
 QString elided(const QFontMetrics& metrics, const QString& text, int width);
+// Lines broken between words, and inside a word too long for a line (a name
+// without spaces would otherwise run past its room).
+QTextOption wrapping();
 // The length of the longest start of text that fits in width (at least 1
 // when the text is not empty), found by halving.
 int fittingLength(const QFontMetrics& metrics, const QString& text, int width);
@@ -37,8 +44,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    mutable QString m_text;  // the text m_height was laid out for
-    mutable int m_width = -1;
-    mutable int m_height = 0;
+    mutable QString m_text;  // the text the heights were laid out for
+    mutable QList<std::pair<int, int>> m_heights;  // width, height
     mutable int m_layouts = 0;
 };

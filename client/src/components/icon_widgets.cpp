@@ -143,6 +143,7 @@ QStringList ElidedLabel::linesFor(int width) const
     // only what the lines can show is laid out, however long the text
     const QString text = DisplayText::visiblePart(m_text, width, m_maxLines);
     QTextLayout layout(text, font());
+    layout.setTextOption(DisplayText::wrapping());
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);

@@ -22,6 +22,7 @@ int activityCardText(QPainter* painter, const QRect& rect, const QString& fullTe
     const QFontMetrics metrics(font);
     const QString text = DisplayText::visiblePart(fullText, rect.width(), maxLines);
     QTextLayout layout(text, font);
+    layout.setTextOption(DisplayText::wrapping());
     layout.beginLayout();
     QStringList lines;
     int consumed = 0;

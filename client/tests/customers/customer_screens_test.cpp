@@ -37,6 +37,8 @@
 #include "support/widget_finders.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <atomic>
 #include <thread>
 #include <QComboBox>
@@ -673,4 +675,32 @@ TEST(CustomerListScreen, ANameOfTenThousandCharactersIsDrawnCutInEveryView)
                                            .arg(desktop ? "desktop" : "small", list ? "list" : "cards"));
         }
     }
+}
+
+// "Müşteri Ekle" with a name of ten thousand characters pasted in: the field
+// keeps the hundred a name may have and says so, and the customer is saved
+// with them; the list then shows him as any other.
+TEST(AddCustomerScreen, APastedTenThousandCharacterNameIsCutToAHundredAndSaidWhy)
+{
+    CustomerWorld w;
+    w.routes.navigateToAddCustomer(false);
+    AddCustomerScreen screen(w.deps(), false, w.desktop(ManagerRoute::addCustomer));
+    screen.resize(1400, 1000);
+    screen.show();
+    NewCustomerFields* f = screen.fields();
+    QLineEdit* name = f->name()->lineEdit();
+    name->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Ş") + QString(10002, QLatin1Char('m')));
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f->name()->text().size(), 100);
+    EXPECT_EQ(f->name()->errorText(), "Ad Soyad en fazla 100 karakter olabilir");
+    QTest::keyClick(name, Qt::Key_A);
+    EXPECT_EQ(f->name()->text().size(), 100);
+    CustomerWorld::type(f->phone(), "05559990123");
+    ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
+    customerShot(&screen, "add_customer_long_name.png");
+
+    test::waitFor(screen.saveCustomer());
+    EXPECT_EQ(w.snack(&screen), "Müşteri başarıyla eklendi");
+    EXPECT_EQ(w.text("SELECT length(name) FROM public.profiles WHERE phone = '05559990123'"), "100");
 }

@@ -285,8 +285,10 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE
         WHEN p_value IS NULL THEN NULL
         WHEN p_rule = 'phone' THEN
+            -- eleven digits among blanks, brackets and dashes; "+90 532 ..." is the same number
             CASE WHEN btrim(p_value) NOT IN ('', '9123')
-                      AND (char_length(p_value) > p_max OR length(regexp_replace(p_value, '[^0-9]', '', 'g')) <> 11)
+                      AND (char_length(p_value) > p_max
+                           OR regexp_replace(p_value, '[^0-9]', '', 'g') !~ '^([0-9]{11}|90[0-9]{10})$')
                  THEN 'Telefon numarası 11 haneli olmalıdır' END
         WHEN p_rule = 'identity' THEN
             CASE WHEN btrim(p_value) IN ('', '9123') OR btrim(p_value) ~ '^[0-9]{11}$' THEN NULL

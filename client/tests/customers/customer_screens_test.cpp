@@ -629,14 +629,14 @@ TEST(EditCustomerScreen, ValidatesSavesAndOpensTheUpdatedDetail)
     company->setChecked(false);
     EXPECT_TRUE(screen.validate());
     field("fullName")->setText("  Düzenlenmiş Ad  ");
-    field("identityNumber")->setText("123");
+    field("identityNumber")->setText("12345678950");
     active->setChecked(false);
     EXPECT_TRUE(screen.changesMade());
     test::waitFor(screen.saveChanges());
     EXPECT_EQ(w.text("SELECT name || '|' || identity_number || '|' || is_active::text || '|' || status || '|' || "
                      "coalesce(company_name, '') || '|' || role FROM public.profiles WHERE id = $1::uuid",
                      {customer.id.toUtf8()}),
-              "Düzenlenmiş Ad|123|false|inactive||buildingManager");
+              "Düzenlenmiş Ad|12345678950|false|inactive||buildingManager");
     const NavigationEntry* entry = w.routes.stack().currentEntry();
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->screenType(), "detail");

@@ -247,6 +247,21 @@ TEST(FormKit, BackendFailuresShowOnTheirField)
     EXPECT_TRUE(FormController::fieldErrorsOf(other).isEmpty());
     EXPECT_FALSE(test::waitFor(form.submit([other](QVariantMap v) { return failWith(other, v); })));
     EXPECT_TRUE(elevatorField->errorText().isEmpty());
+
+    // A text past its column's length (written by another program): the table's reason under its field.
+    const QString building = w.b.server.sql("SELECT id::text FROM public.buildings ORDER BY name LIMIT 1").text(0, 0);
+    std::exception_ptr tooLong;
+    try {
+        test::waitFor(client.from("buildings").update(QJsonObject{{"name", QString(151, QLatin1Char('x'))}})
+                          .eq("id", building).execute());
+    } catch (...) {
+        tooLong = std::current_exception();
+    }
+    ASSERT_TRUE(tooLong);
+    auto* name = new TextInput("name", "Bina Adı", &host);
+    form.add(name);
+    EXPECT_FALSE(test::waitFor(form.submit([tooLong](QVariantMap v) { return failWith(tooLong, v); })));
+    EXPECT_EQ(name->errorText(), "Bina adı en fazla 150 karakter olabilir (151 karakter girildi)");
 }
 
 TEST(FormKit, StepperKeepsEachStepAndAsksBeforeLeaving)

@@ -20,7 +20,8 @@ TEST(FieldLimits, NoFieldTakesMoreThanItsColumnKeeps)
         EXPECT_LE(c.max, column);
         // the same, but where the form has a shorter limit of its own (the
         // notification form's title and message) or a rule counts digits
-        if (r.text(0, 1).isEmpty() && QByteArray(c.table) != "notifications")
+        if (r.text(0, 1).isEmpty() && QByteArray(c.table) != "notifications") {
             EXPECT_EQ(c.max, column);
+        }
     }
 }

@@ -433,8 +433,8 @@ bool HttpConnection::readHead()
     m_isHead = m_request.method == "HEAD";
     m_bodyStarted = m_clock.elapsed();
     m_bodyRead = 0;
-    const qint64 limit =
-        m_handlers.bodyLimit ? std::min(m_handlers.bodyLimit(m_request), m_handlers.maxBodyBytes) : m_handlers.maxBodyBytes;
+    const qint64 limit = m_handlers.bodyLimit ? std::min(m_handlers.bodyLimit(m_request), m_handlers.maxBodyBytes)
+                                              : m_handlers.maxBodyBytes;
 
     if (m_framing.chunked) {
         m_state = State::ChunkSize;

@@ -178,7 +178,9 @@ void TextInput::setText(const QString& text)
 
 void TextInput::textEdited()
 {
-    if (!m_limitReason.isEmpty() && errorText() == m_limitReason && text().size() < TextLimit::of(m_line ? static_cast<QWidget*>(m_line) : m_box)->max())
+    // the limit's sentence goes once the text is shorter again
+    const TextLimit* limit = TextLimit::of(m_line ? static_cast<QWidget*>(m_line) : m_box);
+    if (!m_limitReason.isEmpty() && errorText() == m_limitReason && text().size() < limit->max())
         setErrorText(QString());
     if (m_counter)
         m_counter->setText(QStringLiteral("%1/%2").arg(text().size()).arg(m_options.maxLength));

@@ -62,7 +62,8 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
 
     // The keys are the saved state's.
     m_fields.add(QStringLiteral("fullName"),
-                 new FormTextField({.label = QStringLiteral("Ad Soyad *"), .hint = QStringLiteral("Ad ve soyadı girin"), .maxLength = TextLimits::personName}))
+                 new FormTextField({.label = QStringLiteral("Ad Soyad *"), .hint = QStringLiteral("Ad ve soyadı girin"),
+                                    .maxLength = TextLimits::personName}))
         ->setText(m_customer.fullName);
     m_fields.add(QStringLiteral("phone"),
                  new FormTextField({.label = QStringLiteral("Telefon *"), .hint = QStringLiteral("Telefon numarasını girin"),
@@ -78,10 +79,12 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
                                     .inputHints = Qt::ImhDigitsOnly, .maxLength = TextLimits::identityNumber}))
         ->setText(m_customer.identityNumber);
     m_fields.add(QStringLiteral("title"),
-                 new FormTextField({.label = QStringLiteral("Ünvan"), .hint = QStringLiteral("Ünvanı girin (Örn: Site Yöneticisi)"), .maxLength = TextLimits::jobTitle}))
+                 new FormTextField({.label = QStringLiteral("Ünvan"), .hint = QStringLiteral("Ünvanı girin (Örn: Site Yöneticisi)"),
+                                    .maxLength = TextLimits::jobTitle}))
         ->setText(m_customer.title.isEmpty() ? QStringLiteral("Site Yöneticisi") : m_customer.title);
     m_companyName = m_fields.add(QStringLiteral("companyName"),
-                                 new FormTextField({.label = QStringLiteral("Firma Adı *"), .hint = QStringLiteral("Firma adını girin"), .maxLength = TextLimits::companyName}));
+                                 new FormTextField({.label = QStringLiteral("Firma Adı *"), .hint = QStringLiteral("Firma adını girin"),
+                                                    .maxLength = TextLimits::companyName}));
     m_companyName->setText(m_customer.companyName);
     for (FormTextField* f : m_fields.all())
         connect(f->lineEdit(), &QLineEdit::textChanged, this, &EditCustomerScreen::markChanged);

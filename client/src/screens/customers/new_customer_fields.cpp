@@ -27,7 +27,8 @@ NewCustomerFields::NewCustomerFields(bool quick, BackendClient* client, QObject*
     , m_quick(quick)
 {
     const QString domain = PhoneAuthHelper::displayDomain();
-    m_name = new FormTextField({.label = QStringLiteral("Ad Soyad *"), .icon = quick ? QStringLiteral("person") : QString(), .maxLength = TextLimits::personName});
+    m_name = new FormTextField({.label = QStringLiteral("Ad Soyad *"), .icon = quick ? QStringLiteral("person") : QString(),
+                                .maxLength = TextLimits::personName});
     m_company = new FormTextField({.label = QStringLiteral("Şirket / Kurum Adı *"),
                                    .icon = quick ? QStringLiteral("business") : QString(),
                                    .validator = [](const QString& t) {

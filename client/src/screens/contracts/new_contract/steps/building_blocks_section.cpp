@@ -74,7 +74,8 @@ BuildingInfoStep::BlockControls BuildingInfoStep::makeBlock(int index, const QSt
     auto* column = Box::column(b.card, {12, 12, 12, 12}, 8);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    b.name = new FormTextField({.label = QStringLiteral("Blok %1 Adı *").arg(index + 1), .maxLength = TextLimits::blockName});
+    b.name = new FormTextField({.label = QStringLiteral("Blok %1 Adı *").arg(index + 1),
+                                .maxLength = TextLimits::blockName});
     b.name->setObjectName(QStringLiteral("blockName_%1").arg(index));
     b.name->setText(name);
     b.count = new FormTextField({.label = QStringLiteral("Asansör Sayısı * (Min: 1)"), .inputHints = Qt::ImhDigitsOnly});

@@ -113,7 +113,8 @@ BuildingInfoStep::BuildingInfoStep(ContractFormProvider* form, BackendClient* cl
     places->addWidget(m_province, 1, Qt::AlignTop);
     places->addWidget(m_district, 1, Qt::AlignTop);
     location->rows()->addLayout(places);
-    m_address = new FormTextField({.label = QStringLiteral("Açık Adres *"), .lines = 2, .maxLength = TextLimits::address});
+    m_address = new FormTextField({.label = QStringLiteral("Açık Adres *"), .lines = 2,
+                                   .maxLength = TextLimits::address});
     m_address->setObjectName(QStringLiteral("buildingAddress"));
     location->rows()->addWidget(m_address);
 
@@ -140,7 +141,8 @@ BuildingInfoStep::BuildingInfoStep(ContractFormProvider* form, BackendClient* cl
     location->rows()->addWidget(m_taxNumber);
     m_taxOffice = new FormTextField({.label = QStringLiteral("Vergi Dairesi"),
                                      .hint = QStringLiteral("İsteğe bağlı"),
-                                     .helperText = QStringLiteral("Boş bırakılırsa \"Belirtilmemiş\" olarak kaydedilir"), .maxLength = TextLimits::taxOffice});
+                                     .helperText = QStringLiteral("Boş bırakılırsa \"Belirtilmemiş\" olarak kaydedilir"),
+                                     .maxLength = TextLimits::taxOffice});
     m_taxOffice->setObjectName(QStringLiteral("taxOffice"));
     location->rows()->addWidget(m_taxOffice);
     column->addWidget(location);

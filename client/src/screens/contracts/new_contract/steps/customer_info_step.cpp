@@ -78,7 +78,8 @@ CustomerInfoStep::CustomerInfoStep(ContractFormProvider* form, BackendClient* cl
                                                   QStringLiteral("personCard"));
     m_name = new FormTextField({.label = QStringLiteral("Ad Soyad *"),
                                 .hint = import ? QString::fromUtf8(kCustomerImportHint) : QString(),
-                                .helperText = import ? QString::fromUtf8(kCustomerImportHelp) : QString(), .maxLength = TextLimits::personName});
+                                .helperText = import ? QString::fromUtf8(kCustomerImportHelp) : QString(),
+                                .maxLength = TextLimits::personName});
     m_name->setObjectName(QStringLiteral("customerName"));
     m_identity = new FormTextField(
         {.label = QStringLiteral("TC Kimlik No"),
@@ -91,7 +92,8 @@ CustomerInfoStep::CustomerInfoStep(ContractFormProvider* form, BackendClient* cl
     m_identityMark = new FieldCheckMark(m_identity->lineEdit());
     m_companyName = new FormTextField({.label = QStringLiteral("Şirket Adı (İsteğe bağlı)"),
                                        .hint = import ? QString::fromUtf8(kCustomerImportHint) : QString(),
-                                       .helperText = import ? QString::fromUtf8(kCustomerImportHelp) : QString(), .maxLength = TextLimits::companyName});
+                                       .helperText = import ? QString::fromUtf8(kCustomerImportHelp) : QString(),
+                                       .maxLength = TextLimits::companyName});
     m_companyName->setObjectName(QStringLiteral("companyName"));
     for (FormTextField* f : {m_name, m_identity, m_companyName})
         m_personCard->rows()->addWidget(f);

@@ -73,7 +73,7 @@ void TextLimit::enforce()
     QTextCursor cursor(m_box->document());
     cursor.setPosition(m_max);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    const QSignalBlocker block(m_box);
+    // the box's own signal says the shorter text too (enforce, called again, finds it within the limit)
     cursor.removeSelectedText();
     m_box->moveCursor(QTextCursor::End);
     bite();

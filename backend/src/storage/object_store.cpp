@@ -146,6 +146,10 @@ StoredObject ObjectStore::upload(PgConnection& db, const Identity& caller, const
 {
     checkObjectKey(key);
     requireBucket(db, bucket);
+    const PgResult limit = db.exec("SELECT file_size_limit FROM storage.buckets WHERE id = $1", {bucket.toUtf8()});
+    if (limit.rows() > 0 && !limit.isNull(0, 0) && bytes.size() > limit.text(0, 0).toLongLong())
+        throw StorageError(413, QStringLiteral("Payload too large"),
+                           QStringLiteral("The object exceeded the maximum allowed size"));
     const QString contentType =
         options.contentType.isEmpty() ? QStringLiteral("application/octet-stream") : options.contentType;
     if (!isHeaderSafe(contentType) || !contentType.contains(QLatin1Char('/')))

@@ -47,7 +47,7 @@ struct ListFirm {
     QString cinar = sqlText(backend,
                          "INSERT INTO public.buildings (name, address, district, number_of_floors, manager_id, "
                          "primary_technician_id, tax_number) VALUES ('Çınar', 'Gül Sk. 1', 'Bornova', 6, $1::uuid, "
-                         "$2::uuid, '123') RETURNING id::text",
+                         "$2::uuid, '1230000000') RETURNING id::text",
                          {customerUser.id.toUtf8(), technicianUser.id.toUtf8()});
     QString lale = sqlText(backend,
                         "INSERT INTO public.buildings (name, district, manager_id) VALUES ('Lale', 'Urla', $1::uuid) "

@@ -13,6 +13,7 @@
 #include "theme/app_spacing.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
+#include "utils/text_limits.h"
 
 #include <QAction>
 #include <QFrame>
@@ -176,6 +177,7 @@ void ListScreenView::buildDesktop()
     cardColumn->addLayout(title);
 
     m_searchField = new QLineEdit;
+    m_searchField->setMaxLength(TextLimits::search);
     m_searchField->setObjectName(QStringLiteral("listSearch"));
     m_searchField->setPlaceholderText(m_options.searchHint);
     m_searchField->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 20),

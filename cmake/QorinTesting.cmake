@@ -54,3 +54,25 @@ function(qorin_add_database_fixture tool)
   set_tests_properties(qorin_pg_setup PROPERTIES FIXTURES_SETUP qorin_pg TIMEOUT 180)
   set_tests_properties(qorin_pg_cleanup PROPERTIES FIXTURES_CLEANUP qorin_pg TIMEOUT 60)
 endfunction()
+
+# The tests that depend on the day, the month or the year carry the label
+# "dates": scripts/test-dates runs them under faketime at the dates that break
+# calendars. Names are gtest patterns of the executable's tests ("Suite.*",
+# "Suite.Name"); the label is set when ctest has discovered them.
+function(qorin_date_tests target)
+  set(alternatives "")
+  foreach(pattern IN LISTS ARGN)
+    string(REPLACE "." "\\\\." regex "${pattern}")
+    string(REPLACE "*" ".*" regex "${regex}")
+    list(APPEND alternatives "${regex}")
+  endforeach()
+  list(JOIN alternatives "|" regex)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_dates.cmake)
+  file(WRITE ${script}
+    "foreach(t IN LISTS ${target}_TESTS)\n"
+    "  if(t MATCHES \"^(${regex})$\")\n"
+    "    set_tests_properties(\"\${t}\" PROPERTIES LABELS dates)\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()

@@ -2,6 +2,7 @@
 // filters and completion marks, the detail, the editor and the agenda with
 // its pull.
 #include "notes_world.h"
+#include "agenda_walk.h"
 
 #include "components/agenda_calendar.h"
 #include "components/busy_button.h"
@@ -326,6 +327,41 @@ TEST(TechnicianAgenda, ShowsTheDaysItemsFiltersAndDeletes)
     EXPECT_TRUE(agenda->errorMessage().isEmpty());
     EXPECT_EQ(agenda->loadedNotes().size(), 1 + w.count("SELECT count(*) FROM public.technician_notes WHERE technician_id = '" +
                                                         w.techId.toUtf8() + "' AND add_to_agenda AND title <> 'Yağ kontrolü'"));
+}
+
+// The technician's agenda opens on the firm's today and loads the days
+// around it; a day chosen by its click keeps its week through the formats and
+// the arrows where weeks cross months, years and a leap day.
+TEST(TechnicianAgenda, TheCalendarKeepsTheChosenDaysWeekAtMonthAndYearEnds)
+{
+    TechWorld w;
+    bool shots = true;
+    for (const QDate& today : agendaDays()) {
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        FirmTime::FixedNow clock(FirmTime::wallTime(today, QTime(10, 0)));
+        const QDate day = today.addDays(3);
+        const QByteArray dayText = day.toString(Qt::ISODate).toUtf8();
+        w.addNote("Haftanın işi", "add_to_agenda, scheduled_date", {"true", dayText});
+        auto* agenda = new TechnicianAgendaScreen(w.techId, w.b.registry.get<EdgeFunctionService>(), w.pageMaker(),
+                                                  ScreenContext::page(&w.b.registry));
+        w.show(agenda);
+        waitUntil([&] { return !agenda->isLoading(); });
+        ASSERT_TRUE(agenda->errorMessage().isEmpty()) << agenda->errorMessage().toStdString();
+        AgendaCalendar* calendar = agenda->calendar();
+        EXPECT_EQ(calendar->selectedDate(), today);
+        EXPECT_EQ(agenda->selectedDay(), today);
+        chooseDay(calendar, day);
+        EXPECT_EQ(agenda->selectedDay(), day);
+        const int onDay = int(w.count("SELECT count(*) FROM public.technician_notes WHERE add_to_agenda AND technician_id = '" +
+                                      w.techId.toUtf8() + "' AND scheduled_date = '" + dayText + "'"));
+        EXPECT_TRUE(titlesOf(agenda->dayNotes()).contains("Haftanın işi"));
+        walkTheFormats(calendar, day, onDay, [&](AgendaCalendar::Format format) {
+            if (shots && format == AgendaCalendar::Format::week)
+                w.shot(&w.navigator, "agenda_small_week.png");
+        });
+        shots = false;
+        w.navigator.pop();
+    }
 }
 
 TEST(TechnicianAgenda, PullingTheContentReloadsQuietly)

@@ -7,6 +7,15 @@
 -- triggers stamp. Accounts come from accounts.json; pg_temp.account('key')
 -- gives an account's id.
 
+-- Every other month of the year, starting with the seeding month's (true) or
+-- with the month after it (false): one elevator is due in the month of the
+-- seeding and left to its technician, one is out of season then, whichever
+-- month that is.
+CREATE OR REPLACE FUNCTION pg_temp.every_other_month(p_this_month boolean) RETURNS integer[] LANGUAGE sql STABLE AS $$
+    SELECT array_agg(m ORDER BY m) FROM generate_series(1, 12) m
+    WHERE (m % 2 = firm.month_of(pg_temp.seed_now()) % 2) = p_this_month
+$$;
+
 -- buildings -------------------------------------------------------------------
 INSERT INTO public.buildings (id, name, address, district, province, city, state, country, zip_code, number_of_floors,
     number_of_blocks, type, manager_id, primary_technician_id, latitude, longitude, geocoded_at, geocoding_source,
@@ -102,7 +111,7 @@ VALUES
      'SCH-2015-00871', 'Schindler', '3300', 'Moda B-Yük', 'Moda B-Yük', 'freight', 'yellow', 1000, 13, 8, 3100,
      true, true, false, NULL, 'active', true, pg_temp.seed_now() - interval '70 days', pg_temp.seed_now() - interval '330 days',
      pg_temp.seed_now() - interval '10 years', pg_temp.seed_now() - interval '10 years', pg_temp.seed_now() - interval '300 days', pg_temp.seed_now() + interval '65 days',
-     'Otopark', '{1,3,5,7,9,11}', '{"speed": 0.63, "hasGear": true, "ropeSize": "12 mm", "hasMotor": true}',
+     'Otopark', pg_temp.every_other_month(false), '{"speed": 0.63, "hasGear": true, "ropeSize": "12 mm", "hasMotor": true}',
      'Sarı etiket: eksikler giderilene kadar periyodik bakım dışı.', pg_temp.seed_now() - interval '400 days'),
     ('E-000000104', 'b0000000-0000-4000-8000-000000000002', NULL, pg_temp.account('tech1'),
      'ARK-2012-55012', 'Arkel', 'ARL-500', 'Bağdat-1', 'Bağdat-1', 'hydraulic', 'red', 400, 5, 6, 1900,
@@ -126,7 +135,7 @@ VALUES
      'MTS-2021-00412', 'Mitsubishi', 'Dumbwaiter DW-100', 'Levent Yemek', 'Levent Yemek', 'dumbwaiter', 'green', 100, 0, 3, 900,
      true, true, false, NULL, 'active', false, pg_temp.seed_now() - interval '36 days', NULL,
      pg_temp.seed_now() - interval '3 years', pg_temp.seed_now() - interval '3 years', pg_temp.seed_now() - interval '10 days', pg_temp.seed_now() + interval '355 days',
-     'Mutfak', '{2,4,6,8,10,12}', '{"speed": 0.3, "hasGear": true, "ropeSize": "6 mm", "hasMotor": true}',
+     'Mutfak', pg_temp.every_other_month(true), '{"speed": 0.3, "hasGear": true, "ropeSize": "6 mm", "hasMotor": true}',
      NULL, pg_temp.seed_now() - interval '150 days'),
     ('E-000000108', 'b0000000-0000-4000-8000-000000000004', 'c0000000-0000-4000-8000-000000000003', pg_temp.account('tech2'),
      'ALP-2014-20331', 'Alp Asansör', 'ALP-M8', 'Çankaya A-1', 'Çankaya A-1', 'passenger', 'blue', 630, 8, 12, 2400,

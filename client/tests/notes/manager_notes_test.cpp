@@ -168,8 +168,9 @@ TEST(ManagerNotesView, TheAgendaCalendarShowsAMonthTwoWeeksOrAWeek)
         EXPECT_EQ(view->dayNotes().size(), onDay);
         walkTheFormats(calendar, day, onDay, [&](AgendaCalendar::Format format) {
             EXPECT_EQ(view->calendarFormat(), format);
-            if (format != AgendaCalendar::Format::month)
+            if (format != AgendaCalendar::Format::month) {
                 EXPECT_LT(calendar->height(), 330);
+            }
             if (shots)
                 w.shot(view, format == AgendaCalendar::Format::month  ? "notes_view_agenda_month.png"
                              : format == AgendaCalendar::Format::week ? "notes_view_agenda_week.png"
@@ -231,8 +232,9 @@ TEST(ManagerNoteAssignment, BothFormsAddPhotosAndDropTheClickedOne)
         EXPECT_EQ(f.photos(), (QStringList{three[0], three[2]}));
         EXPECT_EQ(f.screen->findChildren<QToolButton*>("removePhoto").size(), 2);
         EXPECT_EQ(f.sent(), QJsonArray::fromStringList({three[0], three[2]}));
-        if (f.removed)
+        if (f.removed) {
             EXPECT_EQ(SnackBar::currentIn(f.screen)->message(), QString::fromUtf8(f.removed));
+        }
         QApplication::processEvents();
     }
     EXPECT_EQ(w.b.calls("photo-operations", "uploadIssuePhoto"), 6);

@@ -329,10 +329,11 @@ TEST(TechnicianAgenda, ShowsTheDaysItemsFiltersAndDeletes)
                                                         w.techId.toUtf8() + "' AND add_to_agenda AND title <> 'Yağ kontrolü'"));
 }
 
-// The technician's agenda opens on the firm's today and loads the days
-// around it; a day chosen by its click keeps its week through the formats and
-// the arrows where weeks cross months, years and a leap day.
-TEST(TechnicianAgenda, TheCalendarKeepsTheChosenDaysWeekAtMonthAndYearEnds)
+// The technician's agenda opens on the firm's today's month with no format
+// button; a day on the next month's page is chosen by the arrow and its click,
+// and paging back moves only the page, at the days where months, years and a
+// leap day end.
+TEST(TechnicianAgenda, TheCalendarPagesToTheChosenDayAtMonthAndYearEnds)
 {
     TechWorld w;
     bool shots = true;
@@ -348,18 +349,30 @@ TEST(TechnicianAgenda, TheCalendarKeepsTheChosenDaysWeekAtMonthAndYearEnds)
         waitUntil([&] { return !agenda->isLoading(); });
         ASSERT_TRUE(agenda->errorMessage().isEmpty()) << agenda->errorMessage().toStdString();
         AgendaCalendar* calendar = agenda->calendar();
+        EXPECT_FALSE(calendar->formatButton() && calendar->formatButton()->isVisible());
         EXPECT_EQ(calendar->selectedDate(), today);
         EXPECT_EQ(agenda->selectedDay(), today);
+        EXPECT_EQ(calendar->yearShown(), today.year());
+        EXPECT_EQ(calendar->monthShown(), today.month());
+
         chooseDay(calendar, day);
         EXPECT_EQ(agenda->selectedDay(), day);
+        EXPECT_EQ(calendar->yearShown(), day.year());
+        EXPECT_EQ(calendar->monthShown(), day.month());
         const int onDay = int(w.count("SELECT count(*) FROM public.technician_notes WHERE add_to_agenda AND technician_id = '" +
                                       w.techId.toUtf8() + "' AND scheduled_date = '" + dayText + "'"));
+        EXPECT_EQ(calendar->dotsOn(day), qMin(onDay, AgendaCalendar::kMaxDots));
         EXPECT_TRUE(titlesOf(agenda->dayNotes()).contains("Haftanın işi"));
-        walkTheFormats(calendar, day, onDay, [&](AgendaCalendar::Format format) {
-            if (shots && format == AgendaCalendar::Format::week)
-                w.shot(&w.navigator, "agenda_small_week.png");
-        });
+        if (shots)
+            w.shot(&w.navigator, "agenda_small_chosen_day.png");
         shots = false;
+        // the arrow back shows the page before and keeps the chosen day's list
+        QTest::mouseClick(calendarArrow(calendar, false), Qt::LeftButton);
+        const QDate before = QDate(day.year(), day.month(), 1).addMonths(-1);
+        EXPECT_EQ(calendar->yearShown(), before.year());
+        EXPECT_EQ(calendar->monthShown(), before.month());
+        EXPECT_EQ(agenda->selectedDay(), day);
+        EXPECT_TRUE(titlesOf(agenda->dayNotes()).contains("Haftanın işi"));
         w.navigator.pop();
     }
 }

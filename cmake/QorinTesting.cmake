@@ -56,22 +56,27 @@ function(qorin_add_database_fixture tool)
 endfunction()
 
 # The tests that depend on the day, the month or the year carry the label
-# "dates": scripts/test-dates runs them under faketime at the dates that break
-# calendars. Names are gtest patterns of the executable's tests ("Suite.*",
-# "Suite.Name"); the label is set when ctest has discovered them.
+# "dates" (LABEL another: "date-walks", the end-to-end walks): scripts/test-dates
+# runs them under faketime at the dates that break calendars. Names are gtest
+# patterns of the executable's tests ("Suite.*", "Suite.Name"); the label is
+# set when ctest has discovered them.
 function(qorin_date_tests target)
+  cmake_parse_arguments(D "" "LABEL" "" ${ARGN})
+  if(NOT D_LABEL)
+    set(D_LABEL dates)
+  endif()
   set(alternatives "")
-  foreach(pattern IN LISTS ARGN)
+  foreach(pattern IN LISTS D_UNPARSED_ARGUMENTS)
     string(REPLACE "." "\\\\." regex "${pattern}")
     string(REPLACE "*" ".*" regex "${regex}")
     list(APPEND alternatives "${regex}")
   endforeach()
   list(JOIN alternatives "|" regex)
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_dates.cmake)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_${D_LABEL}.cmake)
   file(WRITE ${script}
     "foreach(t IN LISTS ${target}_TESTS)\n"
     "  if(t MATCHES \"^(${regex})$\")\n"
-    "    set_tests_properties(\"\${t}\" PROPERTIES LABELS dates)\n"
+    "    set_tests_properties(\"\${t}\" PROPERTIES LABELS ${D_LABEL})\n"
     "  endif()\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})

@@ -16,6 +16,13 @@ CREATE OR REPLACE FUNCTION pg_temp.every_other_month(p_this_month boolean) RETUR
     WHERE (m % 2 = firm.month_of(pg_temp.seed_now()) % 2) = p_this_month
 $$;
 
+-- That long before the seeding, but not before the firm's month of it began:
+-- what the month's reports show as this month's stays in it on the 1st too.
+CREATE OR REPLACE FUNCTION pg_temp.this_month(p_before interval) RETURNS timestamptz LANGUAGE sql STABLE AS $$
+    SELECT greatest(pg_temp.seed_now() - p_before,
+                    firm.month_start(firm.year_of(pg_temp.seed_now()), firm.month_of(pg_temp.seed_now())))
+$$;
+
 -- buildings -------------------------------------------------------------------
 INSERT INTO public.buildings (id, name, address, district, province, city, state, country, zip_code, number_of_floors,
     number_of_blocks, type, manager_id, primary_technician_id, latitude, longitude, geocoded_at, geocoding_source,
@@ -241,8 +248,8 @@ VALUES
      NULL, '{}', NULL, 'import', pg_temp.seed_now() - interval '765 days', pg_temp.seed_now() - interval '34 days'),
     ('d0000000-0000-4000-8000-000000000003', 'SZL-2025-0140', 'Levent Plaza Bakım Sözleşmesi', 'pending_signatures',
      pg_temp.account('kemal'), 'b0000000-0000-4000-8000-000000000003', pg_temp.account('office'), 'Kemal Doğan',
-     'Levent Plaza', pg_temp.seed_now() - interval '10 days', pg_temp.seed_now() + interval '355 days', 12900, true, pg_temp.seed_now() + interval '500 days',
-     NULL, '{}', NULL, 'new', pg_temp.seed_now() - interval '12 days', pg_temp.seed_now() - interval '12 days'),
+     'Levent Plaza', pg_temp.this_month(interval '10 days'), pg_temp.seed_now() + interval '355 days', 12900, true, pg_temp.seed_now() + interval '500 days',
+     NULL, '{}', NULL, 'new', pg_temp.this_month(interval '12 days'), pg_temp.this_month(interval '12 days')),
     ('d0000000-0000-4000-8000-000000000004', 'SZL-2025-0112', 'Çankaya Konutları Bakım Sözleşmesi', 'active',
      pg_temp.account('hasan'), 'b0000000-0000-4000-8000-000000000004', pg_temp.account('manager'), 'Hasan Öztürk',
      'Çankaya Konutları', pg_temp.seed_now() - interval '345 days', pg_temp.seed_now() + interval '20 days', 4800, false, NULL,

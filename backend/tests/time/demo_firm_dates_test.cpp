@@ -24,8 +24,8 @@ const bool kElsewhere = [] {
 // This month's visits lie in the firm's month of the seeding whatever its day:
 // the done ones between the month's start and the seeding, the running ones
 // started in it, the planned ones before its end; the elevators' record
-// counts the done ones as done this month; and the month leaves an elevator
-// to maintain and one out of season.
+// counts the done ones as done this month; the month has its new contract;
+// and it leaves an elevator to maintain and one out of season.
 TEST(DemoFirmDates, ThisMonthsVisitsLieInTheFirmsMonthOfTheSeeding)
 {
     ASSERT_TRUE(kElsewhere);
@@ -96,6 +96,12 @@ TEST(DemoFirmDates, ThisMonthsVisitsLieInTheFirmsMonthOfTheSeeding)
                         {m, y})
                       .scalar(),
                   "0");
+        EXPECT_EQ(b.sql("SELECT count(*) FROM public.contracts WHERE contract_source = 'new' "
+                        "AND created_at >= firm.month_start($2::int, $1::int) AND created_at <= $3::timestamptz",
+                        {m, y, when})
+                      .scalar(),
+                  "1")
+            << "the month's reports have the month's new contract";
         EXPECT_NE(b.sql("SELECT count(*) FROM public.elevators e WHERE e.is_active AND e.include_in_maintenance "
                         "AND cardinality(e.maintenance_months) > 0 AND NOT $1::int = ANY(e.maintenance_months)",
                         {m})

@@ -56,10 +56,11 @@ function(qorin_add_database_fixture tool)
 endfunction()
 
 # The tests that depend on the day, the month or the year carry the label
-# "dates" (LABEL another: "date-walks", the end-to-end walks): scripts/test-dates
-# runs them under faketime at the dates that break calendars. Names are gtest
-# patterns of the executable's tests ("Suite.*", "Suite.Name"); the label is
-# set when ctest has discovered them.
+# "dates" (LABEL dates-costly: the end-to-end walks and the tests that walk a
+# table of dates under a clock of their own): scripts/test-dates runs them
+# under faketime at the dates that break calendars. Names are gtest patterns
+# of the executable's tests ("Suite.*", "Suite.Name"); the label is set when
+# ctest has discovered them, and a later call's label wins over an earlier's.
 function(qorin_date_tests target)
   cmake_parse_arguments(D "" "LABEL" "" ${ARGN})
   if(NOT D_LABEL)

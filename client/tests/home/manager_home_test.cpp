@@ -88,8 +88,7 @@ TEST(ManagerHome, TheDashboardShowsWhatTheDatabaseHolds)
     const qint64 periodicDue = w.count("SELECT count(*) FROM public.periodic_maintenance_configs WHERE is_active");
     const qint64 periodicDone =
         w.count("SELECT count(*) FROM public.periodic_maintenance_configs WHERE is_active "
-                "AND last_completed_month = extract(month FROM now())::int "
-                "AND last_completed_year = extract(year FROM now())::int");
+                "AND last_completed_month = firm.month_of(now()) AND last_completed_year = firm.year_of(now())");
     const struct {
         int card; // -1: the summary line
         const char* title;

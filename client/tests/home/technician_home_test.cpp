@@ -87,7 +87,7 @@ struct TechnicianWorld : HomeWorld {
                      {technicianId.toUtf8()});
         if (reportData)
             b.server.sql("INSERT INTO public.technician_monthly_reports (technician_id, report_year, report_month, "
-                         "report_data) VALUES ($1::uuid, extract(year FROM now())::int, extract(month FROM now())::int, "
+                         "report_data) VALUES ($1::uuid, firm.year_of(now()), firm.month_of(now()), "
                          "$2::jsonb)",
                          {technicianId.toUtf8(), QByteArray(reportData)});
     }

@@ -2,6 +2,7 @@
 
 #include "auth/jwt.h"
 #include "db/caller_session.h"
+#include "storage/content_kinds.h"
 
 #include <algorithm>
 
@@ -135,10 +136,18 @@ StoredObject ObjectStore::upload(PgConnection& db, const Identity& caller, const
 {
     checkObjectKey(key);
     requireBucket(db, bucket);
-    const QString contentType =
+    const QString declared =
         options.contentType.isEmpty() ? QStringLiteral("application/octet-stream") : options.contentType;
-    if (!isHeaderSafe(contentType) || !contentType.contains(QLatin1Char('/')))
+    if (!isHeaderSafe(declared) || !declared.contains(QLatin1Char('/')))
         throw StorageError(400, QStringLiteral("InvalidMimeType"), QStringLiteral("Invalid content type"));
+    // the bucket's kinds, judged by the bytes: what it serves is what it took
+    QStringList kinds;
+    const PgResult bucketRow =
+        db.exec("SELECT coalesce(array_to_json(allowed_mime_types), '[]')::text FROM storage.buckets WHERE id = $1",
+                {bucket.toUtf8()});
+    for (const QJsonValue& kind : QJsonDocument::fromJson(bucketRow.value(0, 0)).array())
+        kinds.append(kind.toString());
+    const QString contentType = checkedContentType(kinds, declared, bytes);
     if (!isHeaderSafe(options.cacheControl))
         throw StorageError(400, QStringLiteral("InvalidRequest"), QStringLiteral("Invalid cache-control value"));
     const QString cacheControl = normalisedCacheControl(options.cacheControl);

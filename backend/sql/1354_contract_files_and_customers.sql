@@ -220,8 +220,7 @@ DECLARE
     v_key text := logic.contract_file_key(NEW.file_path);
 BEGIN
     IF auth.uid() IS NULL OR v_key IS NULL
-       OR (TG_OP = 'UPDATE' AND v_key IS NOT DISTINCT FROM logic.contract_file_key(OLD.file_path)
-           AND NEW.customer_id IS NOT DISTINCT FROM OLD.customer_id) THEN
+       OR (TG_OP = 'UPDATE' AND v_key IS NOT DISTINCT FROM logic.contract_file_key(OLD.file_path)) THEN
         RETURN NEW;
     END IF;
     IF EXISTS (SELECT 1 FROM public.contracts c
@@ -232,7 +231,8 @@ BEGIN
     RETURN NEW;
 END
 $$;
-CREATE TRIGGER contracts_guard_file BEFORE INSERT OR UPDATE OF file_path, customer_id ON public.contracts
+-- (A contract moved to another customer takes its own file with it.)
+CREATE TRIGGER contracts_guard_file BEFORE INSERT OR UPDATE OF file_path ON public.contracts
     FOR EACH ROW EXECUTE FUNCTION internal.guard_contract_file();
 
 REVOKE ALL ON FUNCTION internal.staged_file_refusal(text, uuid),

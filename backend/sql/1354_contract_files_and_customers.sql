@@ -219,7 +219,9 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
 DECLARE
     v_key text := logic.contract_file_key(NEW.file_path);
 BEGIN
-    IF auth.uid() IS NULL OR v_key IS NULL
+    -- the firm's default contract document ("<yyyy-MM>/sozlesme_sistem.pdf"), which an imported
+    -- contract names until its own file is stored, is nobody's
+    IF auth.uid() IS NULL OR v_key IS NULL OR v_key ~ '^[0-9]{4}-[0-9]{2}/sozlesme_sistem\.pdf$'
        OR (TG_OP = 'UPDATE' AND v_key IS NOT DISTINCT FROM logic.contract_file_key(OLD.file_path)) THEN
         RETURN NEW;
     END IF;

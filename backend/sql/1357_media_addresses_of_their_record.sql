@@ -1,7 +1,10 @@
--- A medium of an issue or a visit names a file of that record's own folder
--- in this backend's storage, on every path (media-operations writes it so;
--- the table takes nothing else), so no row shows another record's file or an
--- address elsewhere, and removing a medium removes only its own file.
+-- A medium a technician (or any caller below a manager) adds to an issue or
+-- a visit names a file of that record's own folder in this backend's
+-- storage, on every path (media-operations writes it so; the table takes
+-- nothing else), so no row shows another record's file or an address
+-- elsewhere, and removing a medium removes only its own file. A manager's
+-- writes are the office's own records (a manual completion carries the
+-- visit's photos as stored, older addresses included).
 
 -- The key an address of this backend's storage names in the bucket, or none
 -- for any other address (another host, another bucket, a step out of it).
@@ -23,7 +26,7 @@ DECLARE
     v_folders text[];
 BEGIN
     -- the callers' writes (the firm's own steps and data run without a caller's claims)
-    IF coalesce(auth.role(), '') NOT IN ('anon', 'authenticated') OR NEW.photo_url IS NULL THEN
+    IF coalesce(auth.role(), '') NOT IN ('anon', 'authenticated') OR NEW.photo_url IS NULL OR auth.is_manager() THEN
         RETURN NEW;
     END IF;
     IF TG_TABLE_NAME = 'issue_photos' THEN

@@ -453,3 +453,56 @@ TEST(ChatListScreen, ADeletedConversationComesBackWithOnlyTheMessagesAfterItsDel
     EXPECT_EQ(countAs(tech.session), 3);
     EXPECT_EQ(w.act(tech.session, "getMessages", {{"conversationId", talk}}).value("messages").toArray().size(), 3);
 }
+
+// A technician added to a group after it began finds it in his list and,
+// opening it, reads what was written since he joined, and what comes next;
+// the members before him keep the whole conversation.
+TEST(ChatListScreen, AMemberAddedToAGroupLaterReadsWhatCameAfterHeJoined)
+{
+    ListWorld w;
+    ClipPlayerControls::setMediaFrameworkEnabled(false);
+    VoiceRecorder::setFactory([] { return std::make_unique<SilentRecorder>(); });
+    const auto sound = qScopeGuard([] {
+        VoiceRecorder::setFactory(nullptr);
+        ClipPlayerControls::setMediaFrameworkEnabled(true);
+    });
+    w.signIn("technician");
+    auto boss = w.peer("manager", "Ayşe Kaya");
+    auto colleague = w.peer("technician", "Cem Usta");
+    const QString group = w.act(boss.session, "createGroup", {{"name", "Saha Ekibi B"},
+                                                              {"participantIds", QJsonArray{colleague.user.id}}})
+                              .value("conversation").toObject().value("id").toString();
+    ASSERT_FALSE(group.isEmpty());
+    w.says(colleague, group, "Eski plan: Kadıköy");
+    // the group's creator adds him (as no program screen does, through the table)
+    const QJsonObject joining{{"conversation_id", group}, {"user_id", w.myId()}};
+    ASSERT_EQ(w.b.server.request("POST", "/rest/v1/chat_conversation_participants",
+                                 QJsonDocument(joining).toJson(QJsonDocument::Compact), w.b.server.headersFor(boss.session))
+                  .status,
+              201);
+    w.says(boss, group, "Yeni plan: Bornova");
+
+    ChatListScreen* list = nullptr;
+    auto nav = w.mobile(&list);
+    const auto rowOf = [&]() -> int {
+        const auto rows = list->model()->rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].conversation.id == group)
+                return i;
+        return -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
+    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
+                      list->listView()->visualRect(list->model()->index(rowOf(), 0)).center());
+    ModernChatScreen* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ModernChatScreen*>(nav->top())) && !page->isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->messages().isEmpty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page->messages().size(), 1);
+    EXPECT_EQ(page->messages()[0].content, "Yeni plan: Bornova");
+    w.says(colleague, group, "Tamam, geliyorum");
+    ASSERT_TRUE(waitUntil([&] { return page->messages().size() == 2; }));
+    EXPECT_EQ(page->messages()[1].content, "Tamam, geliyorum");
+    shot(nav.get(), "chat_group_member_added_later_mobile.png");
+    EXPECT_EQ(w.act(colleague.session, "getMessages", {{"conversationId", group}}).value("messages").toArray().size(), 3);
+}

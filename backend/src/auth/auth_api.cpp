@@ -123,10 +123,15 @@ HttpReply passwordGrant(const AuthSettings& settings, const UserAdmin& users, Si
                         const HttpRequest& request, PgConnection& db)
 {
     const QJsonObject body = bodyObject(request);
-    const QString email = body.value("email").toString().trimmed().toLower();
+    QString email = body.value("email").toString().trimmed().toLower();
+    const QString phone = body.value("phone").toString().trimmed();
     const QByteArray pass = body.value("password").toString().toUtf8();
-    if (email.isEmpty() || pass.isEmpty())
+    if ((email.isEmpty() && phone.isEmpty()) || pass.isEmpty())
         throw invalidGrant(QStringLiteral("validation_failed"), QStringLiteral("missing email or phone"));
+    // a phone signs in the account whose sign-in address its number makes
+    // (in any of its written forms); a number that makes none signs in nobody
+    if (email.isEmpty())
+        email = users.phoneSignInAddress(phone).value_or(QStringLiteral("phone:") + phone);
     // failures count per account and per client address; a held one is not even checked
     const QString accountKey = QStringLiteral("sign-in:") + email;
     const QString addressKey = QStringLiteral("sign-in:") + SignInGuard::addressKey(request.remoteAddress);

@@ -36,6 +36,8 @@ struct RealtimeHub::Channel {
     QString presenceKey;
     bool broadcastSelf = false;
     bool broadcastAck = false;
+    bool isPrivate = false;   // config.private: let in by the row rules of realtime.messages
+    ChannelRights rights;     // of a private channel, as they stood at its join
     QString presenceRef;      // of the tracked meta; empty while not tracking
     QJsonObject presenceMeta;
     // read by the socket's thread before each change event of the channel
@@ -409,11 +411,11 @@ void RealtimeHub::pushSystem(Channel* channel, const QString& extension, bool ok
                      {"channel", subTopic(channel->topic)}});
 }
 
-QList<RealtimeHub::Channel*> RealtimeHub::channelsOf(const QString& topic) const
+QList<RealtimeHub::Channel*> RealtimeHub::channelsOf(const QString& topic, bool isPrivate) const
 {
     QList<Channel*> out;
     for (Channel* channel : m_channels)
-        if (channel->topic == topic)
+        if (channel->topic == topic && channel->isPrivate == isPrivate)
             out.append(channel);
     return out;
 }
@@ -505,8 +507,18 @@ void RealtimeHub::join(Client* client, const QString& topic, const QJsonObject& 
     }
 
     const QJsonObject config = payload.value("config").toObject();
-    if (config.value("private").toBool())
-        return refuse(QStringLiteral("Private channels are not available"));
+    const bool isPrivate = config.value("private").toBool();
+    ChannelRights rights;
+    if (isPrivate) {
+        try {
+            rights = channelRights(identity, subTopic(topic));
+        } catch (const DbError& e) {
+            qWarning("realtime: cannot check a private channel's rules: %s", e.what());
+            return refuse(QStringLiteral("The channel's rules cannot be checked now"));
+        }
+        if (!rights.mayJoin())
+            return refuse(readRefusal(subTopic(topic)));
+    }
     QList<ChangeBinding> bindings;
     const QJsonValue changes = config.value("postgres_changes");
     if (!changes.isUndefined() && !changes.isNull()) {
@@ -531,6 +543,8 @@ void RealtimeHub::join(Client* client, const QString& topic, const QJsonObject& 
     const QJsonObject broadcastConfig = config.value("broadcast").toObject();
     channel->broadcastSelf = broadcastConfig.value("self").toBool();
     channel->broadcastAck = broadcastConfig.value("ack").toBool();
+    channel->isPrivate = isPrivate;
+    channel->rights = rights;
     const std::optional<QString> presenceKey =
         presenceKeyFor(topic, identity, config.value("presence").toObject().value("key").toString());
     if (!presenceKey)
@@ -569,7 +583,7 @@ void RealtimeHub::join(Client* client, const QString& topic, const QJsonObject& 
     m_channels.insert(raw->serial, raw);
     client->channels.emplace(topic, std::move(channel));
 
-    push(raw, QStringLiteral("presence_state"), presenceState(topic));
+    push(raw, QStringLiteral("presence_state"), presenceState(topic, isPrivate));
     for (const QString& problem : problems)
         pushSystem(raw, QStringLiteral("postgres_changes"), false, problem);
     if (!raw->bindings.isEmpty())
@@ -601,13 +615,14 @@ void RealtimeHub::leave(Channel* channel, bool tellClient)
     const bool tracked = !channel->presenceRef.isEmpty();
     const QString key = channel->presenceKey;
     const QJsonObject meta = channel->presenceMeta;
+    const bool isPrivate = channel->isPrivate;
     channel->joined->store(false, std::memory_order_release);
     if (tellClient)
         send(client, topic, QStringLiteral("phx_close"), "{}", channel->joinRef, channel->joinRef);
     m_channels.remove(channel->serial);
     client->channels.erase(topic);  // destroys the channel
     if (tracked)
-        presenceDiff(topic, {}, QJsonObject{{key, QJsonObject{{"metas", QJsonArray{meta}}}}});
+        presenceDiff(topic, isPrivate, {}, QJsonObject{{key, QJsonObject{{"metas", QJsonArray{meta}}}}});
 }
 
 void RealtimeHub::updateToken(Channel* channel, const QJsonObject& payload)
@@ -642,38 +657,75 @@ void RealtimeHub::broadcast(Channel* channel, const WireMessage& message)
               {{"reason", "a broadcast needs type \"broadcast\" and an event"}});
         return;
     }
+    if (channel->isPrivate && !channel->rights.sendBroadcast) {
+        if (channel->broadcastAck)
+            reply(channel->client, channel->topic, message.ref, channel->joinRef, false,
+                  {{"reason", writeRefusal(subTopic(channel->topic))}});
+        return;
+    }
+    deliver(channel->topic, channel->isPrivate, payload, message.binaryPayload,
+            channel->broadcastSelf ? nullptr : channel);
+    if (channel->broadcastAck)
+        reply(channel->client, channel->topic, message.ref, channel->joinRef, true, {});
+}
+
+void RealtimeHub::deliver(const QString& topic, bool isPrivate, const QJsonObject& payload,
+                          const std::optional<QByteArray>& binaryPayload, const Channel* skip)
+{
     // each form is made once, for however many receivers
+    const bool binary = binaryPayload.has_value();
     const QString userEvent = payload.value("event").toString();
-    const bool binary = message.binaryPayload.has_value();
+    const QJsonValue userPayload = payload.value("payload");
     QByteArray v1Text, v2Text, v2Frame;
-    for (Channel* other : channelsOf(channel->topic)) {
-        if (other == channel && !channel->broadcastSelf)
+    for (Channel* other : channelsOf(topic, isPrivate)) {
+        if (other == skip || (other->isPrivate && !other->rights.receiveBroadcast))
             continue;
         Client* to = other->client;
         if (to->protocol == Protocol::V2) {
             if (v2Frame.isEmpty())
-                v2Frame = encodeBroadcastFrame(channel->topic, userEvent,
-                                               binary ? *message.binaryPayload : jsonText(payload.value("payload")),
-                                               !binary);
+                v2Frame = encodeBroadcastFrame(topic, userEvent, binary ? *binaryPayload : jsonText(userPayload), !binary);
             if (!v2Frame.isEmpty()) {
                 sendBinary(to, v2Frame);
             } else if (!binary) {
                 // names too long for the frame: as text
                 if (v2Text.isEmpty())
-                    v2Text = encodeText(Protocol::V2, channel->topic, QStringLiteral("broadcast"), jsonText(payload),
+                    v2Text = encodeText(Protocol::V2, topic, QStringLiteral("broadcast"), jsonText(payload),
                                         QJsonValue::Null, QJsonValue::Null);
                 sendText(to, v2Text);
             }
         } else if (!binary) {
             // 1.0.0 has no form for a binary payload
             if (v1Text.isEmpty())
-                v1Text = encodeText(Protocol::V1, channel->topic, QStringLiteral("broadcast"), jsonText(payload),
+                v1Text = encodeText(Protocol::V1, topic, QStringLiteral("broadcast"), jsonText(payload),
                                     QJsonValue::Null, QJsonValue());
             sendText(to, v1Text);
         }
     }
-    if (channel->broadcastAck)
-        reply(channel->client, channel->topic, message.ref, channel->joinRef, true, {});
+}
+
+void RealtimeHub::broadcastFromApi(QList<ApiBroadcast> messages)
+{
+    postTo(this, [this, messages = std::move(messages)] {
+        for (const ApiBroadcast& m : messages)
+            deliver(QStringLiteral("realtime:") + m.subTopic, m.isPrivate,
+                    QJsonObject{{"type", "broadcast"}, {"event", m.event}, {"payload", m.payload}}, m.binaryPayload,
+                    nullptr);
+    });
+}
+
+ChannelRights RealtimeHub::channelRights(const Identity& identity, const QString& topicName)
+{
+    if (!identity.isUser())
+        return rightsWithoutUser(identity);
+    if (!m_accounts)
+        m_accounts = std::make_unique<PgConnection>(m_conninfo);
+    try {
+        m_accounts->ensureConnected();
+        return privateChannelRights(*m_accounts, identity, topicName);
+    } catch (const DbError&) {
+        m_accounts.reset();  // opened again for the next one
+        throw;
+    }
 }
 
 void RealtimeHub::presence(Channel* channel, const QJsonObject& payload, const QJsonValue& ref)
@@ -681,6 +733,11 @@ void RealtimeHub::presence(Channel* channel, const QJsonObject& payload, const Q
     const QString event = payload.value("event").toString();
     const QString key = channel->presenceKey;
     if (event == QLatin1String("track")) {
+        if (channel->isPrivate && !channel->rights.sendPresence) {
+            reply(channel->client, channel->topic, ref, channel->joinRef, false,
+                  {{"reason", writeRefusal(subTopic(channel->topic))}});
+            return;
+        }
         QJsonObject meta = trackedPayload(channel->topic, channel->identity, payload.value("payload").toObject());
         const QString presenceRef = newPresenceRef();
         meta.insert("phx_ref", presenceRef);
@@ -692,7 +749,8 @@ void RealtimeHub::presence(Channel* channel, const QJsonObject& payload, const Q
         channel->presenceRef = presenceRef;
         channel->presenceMeta = meta;
         reply(channel->client, channel->topic, ref, channel->joinRef, true, {});
-        presenceDiff(channel->topic, QJsonObject{{key, QJsonObject{{"metas", QJsonArray{meta}}}}}, leaves);
+        presenceDiff(channel->topic, channel->isPrivate, QJsonObject{{key, QJsonObject{{"metas", QJsonArray{meta}}}}},
+                     leaves);
     } else if (event == QLatin1String("untrack")) {
         reply(channel->client, channel->topic, ref, channel->joinRef, true, {});
         if (channel->presenceRef.isEmpty())
@@ -700,23 +758,23 @@ void RealtimeHub::presence(Channel* channel, const QJsonObject& payload, const Q
         const QJsonObject meta = channel->presenceMeta;
         channel->presenceRef.clear();
         channel->presenceMeta = {};
-        presenceDiff(channel->topic, {}, QJsonObject{{key, QJsonObject{{"metas", QJsonArray{meta}}}}});
+        presenceDiff(channel->topic, channel->isPrivate, {}, QJsonObject{{key, QJsonObject{{"metas", QJsonArray{meta}}}}});
     } else {
         reply(channel->client, channel->topic, ref, channel->joinRef, false,
               {{"reason", QStringLiteral("unknown presence event: ") + event}});
     }
 }
 
-void RealtimeHub::presenceDiff(const QString& topic, const QJsonObject& joins, const QJsonObject& leaves)
+void RealtimeHub::presenceDiff(const QString& topic, bool isPrivate, const QJsonObject& joins, const QJsonObject& leaves)
 {
-    for (Channel* channel : channelsOf(topic))
+    for (Channel* channel : channelsOf(topic, isPrivate))
         push(channel, QStringLiteral("presence_diff"), QJsonObject{{"joins", joins}, {"leaves", leaves}});
 }
 
-QJsonObject RealtimeHub::presenceState(const QString& topic) const
+QJsonObject RealtimeHub::presenceState(const QString& topic, bool isPrivate) const
 {
     QHash<QString, QJsonArray> metas;
-    for (Channel* channel : channelsOf(topic))
+    for (Channel* channel : channelsOf(topic, isPrivate))
         if (!channel->presenceRef.isEmpty())
             metas[channel->presenceKey].append(channel->presenceMeta);
     QJsonObject state;

@@ -3,6 +3,7 @@
 #include "auth/identity.h"
 #include "db/db_pool.h"
 #include "realtime/change_delivery.h"
+#include "realtime/channel_rights.h"
 #include "realtime/change_filter.h"
 #include "realtime/phoenix_wire.h"
 #include "rest/schema_cache.h"
@@ -77,6 +78,18 @@ public:
 
     int socketCount() const { return int(m_clients.size()); }
 
+    // A broadcast sent over HTTP (/realtime/v1/api/broadcast), already let
+    // through: to every channel of the topic of the same kind (public or private).
+    struct ApiBroadcast {
+        QString subTopic;   // the channel's name without "realtime:"
+        QString event;
+        QJsonValue payload;
+        std::optional<QByteArray> binaryPayload;
+        bool isPrivate = false;
+    };
+    // From any thread; delivered on the hub's.
+    void broadcastFromApi(QList<ApiBroadcast> messages);
+
 private:
     struct Channel;
     struct Client;
@@ -101,6 +114,12 @@ private:
     void leave(Channel* channel, bool tellClient);
     void updateToken(Channel* channel, const QJsonObject& payload);
     void broadcast(Channel* channel, const WireMessage& message);
+    // One broadcast ({type, event, payload}) to the channels of a topic that
+    // may receive it (not to skip).
+    void deliver(const QString& topic, bool isPrivate, const QJsonObject& payload,
+                 const std::optional<QByteArray>& binaryPayload, const Channel* skip);
+    // The caller's rights on a private channel, asked on the hub's connection; throws DbError.
+    ChannelRights channelRights(const Identity& identity, const QString& subTopic);
     void presence(Channel* channel, const QJsonObject& payload, const QJsonValue& ref);
     void scheduleExpiry(Channel* channel);
     void shutDown(Channel* channel, const QString& message);
@@ -126,9 +145,10 @@ private:
     void push(Channel* channel, const QString& event, const QJsonObject& payload);
     void push(Channel* channel, const QString& event, const QByteArray& payloadJson);
     void pushSystem(Channel* channel, const QString& extension, bool ok, const QString& message);
-    void presenceDiff(const QString& topic, const QJsonObject& joins, const QJsonObject& leaves);
-    QJsonObject presenceState(const QString& topic) const;
-    QList<Channel*> channelsOf(const QString& topic) const;
+    void presenceDiff(const QString& topic, bool isPrivate, const QJsonObject& joins, const QJsonObject& leaves);
+    QJsonObject presenceState(const QString& topic, bool isPrivate) const;
+    // The channels of a topic of one kind: public and private channels of one name are apart.
+    QList<Channel*> channelsOf(const QString& topic, bool isPrivate) const;
 
     QByteArray m_conninfo;
     QByteArray m_secret;

@@ -72,7 +72,7 @@ void zoneInstantFilters(const TableInfo& table, QList<Condition>& conditions)
     for (Condition& c : conditions) {
         if (c.kind != Condition::Kind::Leaf) {
             zoneInstantFilters(table, c.children);
-        } else if (isInstantColumn(table, c.column) && c.op != QLatin1String("is")) {
+        } else if (c.path.isEmpty() && isInstantColumn(table, c.column) && c.op != QLatin1String("is")) {
             c.value = withFirmOffset(c.value);
             for (QString& v : c.values)
                 v = withFirmOffset(v);
@@ -221,8 +221,11 @@ void buildNode(const SchemaCache& schema, const TableRequest& request, const QLi
         case SelectItem::Kind::Column:
             if (!node.table->hasColumn(item.name))
                 throw unknownColumn(*node.table, item.name);
-            node.fields.append({PlanNode::Field::Kind::Column, item.alias.isEmpty() ? item.name : item.alias,
-                                item.name, item.cast, -1});
+            // a JSON path's value goes under its last key, as the hosted interface names it
+            node.fields.append({PlanNode::Field::Kind::Column,
+                                !item.alias.isEmpty() ? item.alias
+                                                      : (item.path.isEmpty() ? item.name : item.path.last().key),
+                                item.name, item.cast, -1, item.path});
             break;
         case SelectItem::Kind::Count:
             throw ApiError::badRequest(QStringLiteral("PGRST100"),
@@ -258,8 +261,13 @@ PlanNode planRead(const SchemaCache& schema, const TableRequest& request)
     const TableInfo* table = schema.table(request.table);
     if (!table)
         throw unknownTable(request.table);
+    return planRead(schema, *table, request);
+}
+
+PlanNode planRead(const SchemaCache& schema, const TableInfo& table, const TableRequest& request)
+{
     PlanNode root;
-    root.table = table;
+    root.table = &table;
     QSet<QString> used;
     buildNode(schema, request, request.select, QString(), root, used);
     for (auto it = request.options.constBegin(); it != request.options.constEnd(); ++it) {

@@ -18,6 +18,7 @@ struct PlanNode {
         QString column;
         QString cast;
         int embed = -1;    // index into embeds
+        JsonPath path;     // of a column: data->a->>b
     };
 
     const TableInfo* table = nullptr;
@@ -37,6 +38,8 @@ struct PlanNode {
 // Checks names, resolves embeds (with !hint) and attaches the options of each
 // level. Throws ApiError with the hosted interface's codes.
 PlanNode planRead(const SchemaCache& schema, const TableRequest& request);
+// The same for rows shaped like table that come from elsewhere (a procedure's result).
+PlanNode planRead(const SchemaCache& schema, const TableInfo& table, const TableRequest& request);
 
 // Checks the filters of a table (for update and delete, where embeds play no part).
 void checkConditions(const TableInfo& table, const QList<Condition>& conditions);

@@ -9,11 +9,20 @@
 
 namespace backend::rest {
 
+// One step of a JSON path after a column: "->key" (JSON) or "->>key" (text);
+// a key of digits is an array index.
+struct JsonStep {
+    QString key;
+    bool asText = false;
+};
+using JsonPath = QList<JsonStep>;
+
 // One entry of a select text: a column, "*", count(), or an embedded relation.
 struct SelectItem {
     enum class Kind { Column, Star, Count, Embed };
     Kind kind = Kind::Column;
     QString name;     // column, or relation (table, foreign key column or constraint)
+    JsonPath path;    // of a column: data->a->>b
     QString alias;    // JSON key when given
     QString cast;     // "::type" of a column
     QString hint;     // "!hint" of an embed
@@ -27,7 +36,11 @@ struct Condition {
     Kind kind = Kind::Leaf;
     bool negate = false;
     QString column;
-    QString op;           // eq, neq, gt, gte, lt, lte, like, ilike, match, imatch, in, is, isdistinct, cs, cd, ov
+    JsonPath path;
+    // eq, neq, gt, gte, lt, lte, like, ilike, match, imatch, in, is, isdistinct, cs, cd, ov,
+    // and the text searches fts, plfts, phfts, wfts
+    QString op;
+    QString config;       // of a text search: fts(turkish)
     QString value;        // for in: unused
     QStringList values;   // for in
     QList<Condition> children;
@@ -35,6 +48,7 @@ struct Condition {
 
 struct OrderTerm {
     QString column;
+    JsonPath path;
     bool descending = false;
     std::optional<bool> nullsFirst;
 };
@@ -64,6 +78,7 @@ struct TableRequest {
     QHash<QString, NodeOptions> options;      // key: embed path ("" is the table itself, "a.b" nested)
     Preferences prefer;
     bool singleObject = false;
+    bool csv = false;                          // Accept: text/csv
     QStringList onConflict;
     QStringList columns;                       // ?columns= for inserts
 };

@@ -88,6 +88,37 @@ const QSet<QString>& filterOperators()
     return ops;
 }
 
+// The text searches, which may name their configuration: fts(turkish).
+const QSet<QString>& textSearchOperators()
+{
+    static const QSet<QString> ops{"fts", "plfts", "phfts", "wfts"};
+    return ops;
+}
+
+// "data->a->>b" -> column "data", path [a (JSON), b (text)]; a name without
+// arrows is the column itself.
+void splitJsonPath(const QString& text, const QString& what, const QString& whole, QString* column, JsonPath* path)
+{
+    const qsizetype first = text.indexOf(QLatin1String("->"));
+    *column = (first < 0 ? text : text.left(first)).trimmed();
+    path->clear();
+    qsizetype at = first;
+    while (at >= 0) {
+        JsonStep step;
+        at += 2;
+        if (at < text.size() && text[at] == QLatin1Char('>')) {
+            step.asText = true;
+            ++at;
+        }
+        const qsizetype next = text.indexOf(QLatin1String("->"), at);
+        step.key = (next < 0 ? text.mid(at) : text.mid(at, next - at)).trimmed();
+        if (step.key.isEmpty())
+            throw parseError(what, whole, QStringLiteral("empty JSON path key"));
+        path->append(step);
+        at = next;
+    }
+}
+
 // Position of the ':' that separates an alias from the rest ("::" is a cast).
 qsizetype aliasColon(const QString& text)
 {
@@ -163,7 +194,7 @@ SelectItem parseSelectItem(const QString& raw, const QString& whole)
         if (!allowedCasts().contains(out.cast))
             throw parseError(QStringLiteral("select"), whole, QStringLiteral("unsupported cast: %1").arg(out.cast));
     }
-    out.name = head.trimmed();
+    splitJsonPath(head.trimmed(), QStringLiteral("select"), whole, &out.name, &out.path);
     if (out.name.isEmpty() || out.name.contains(QLatin1Char('"')))
         throw parseError(QStringLiteral("select"), whole, QStringLiteral("bad column: %1").arg(out.name));
     out.kind = SelectItem::Kind::Column;
@@ -214,7 +245,7 @@ QList<SelectItem> parseSelect(const QString& text)
 Condition parseFilter(const QString& column, const QString& text)
 {
     Condition c;
-    c.column = column.trimmed();
+    splitJsonPath(column.trimmed(), QStringLiteral("filter"), text, &c.column, &c.path);
     QString rest = text;
     if (rest.startsWith(QLatin1String("not."))) {
         c.negate = true;
@@ -225,6 +256,19 @@ Condition parseFilter(const QString& column, const QString& text)
         throw parseError(QStringLiteral("filter"), text);
     c.op = rest.left(dot);
     const QString value = rest.mid(dot + 1);
+    if (const qsizetype paren = c.op.indexOf(QLatin1Char('(')); paren > 0 && c.op.endsWith(QLatin1Char(')')) &&
+                                                                 textSearchOperators().contains(c.op.left(paren))) {
+        c.config = c.op.mid(paren + 1, c.op.size() - paren - 2).trimmed();
+        c.op = c.op.left(paren);
+        if (c.config.isEmpty())
+            throw parseError(QStringLiteral("filter"), text, QStringLiteral("empty text search configuration"));
+    }
+    if (textSearchOperators().contains(c.op)) {
+        if (c.column.isEmpty())
+            throw parseError(QStringLiteral("filter"), text, QStringLiteral("missing column"));
+        c.value = value;
+        return c;
+    }
     if (!filterOperators().contains(c.op))
         throw parseError(QStringLiteral("filter"), text, QStringLiteral("unknown operator: %1").arg(c.op));
     if (c.column.isEmpty())
@@ -279,7 +323,7 @@ QList<OrderTerm> parseOrder(const QString& text)
             throw parseError(QStringLiteral("order"), text);
         const QStringList parts = term.split(QLatin1Char('.'));
         OrderTerm o;
-        o.column = parts[0];
+        splitJsonPath(parts[0], QStringLiteral("order"), text, &o.column, &o.path);
         for (int i = 1; i < parts.size(); ++i) {
             const QString p = parts[i];
             if (p == QLatin1String("asc"))
@@ -403,8 +447,14 @@ TableRequest parseTableRequest(const QString& table, const HttpRequest& request)
 
     applyPreferences(request.header("prefer"), &out.prefer);
     const QByteArray accept = request.header("accept");
+    // query plans and GeoJSON are switched off, as on the hosted interface by default
+    if (accept.contains("application/vnd.pgrst.plan") || accept.contains("application/geo+json"))
+        throw ApiError(406, QStringLiteral("PGRST107"),
+                       QStringLiteral("None of these media types are available: %1").arg(QString::fromUtf8(accept)));
     if (accept.contains("application/vnd.pgrst.object+json")) {
         out.singleObject = true;
+    } else if (accept.trimmed().startsWith("text/csv")) {
+        out.csv = true;
     } else if (!accept.isEmpty() && !accept.contains("json") && !accept.contains("*/*")) {
         throw ApiError(406, QStringLiteral("PGRST107"),
                        QStringLiteral("None of these media types are available: %1").arg(QString::fromUtf8(accept)));

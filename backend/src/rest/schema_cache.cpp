@@ -36,6 +36,13 @@ funcs AS (
            format_type(p.prorettype, NULL) AS return_type,
            (rt.typtype = 'c' OR p.prorettype = 'record'::regtype) AS returns_composite,
            p.prorettype = 'void'::regtype AS returns_void,
+           p.provolatile <> 'v' AS read_only,
+           (SELECT c.relname FROM pg_class c JOIN pg_namespace cn ON cn.oid = c.relnamespace
+             WHERE c.oid = rt.typrelid AND cn.nspname = 'public' AND c.relkind IN ('r', 'v', 'm', 'p', 'f')) AS result_table,
+           (SELECT json_agg(json_build_object('name', a.attname, 'type', format_type(a.atttypid, a.atttypmod))
+                            ORDER BY a.attnum)
+              FROM pg_attribute a WHERE rt.typtype = 'c' AND a.attrelid = rt.typrelid AND a.attnum > 0
+               AND NOT a.attisdropped) AS composite_columns,
            p.pronargdefaults AS n_defaults,
            (SELECT json_agg(json_build_object('name', coalesce(p.proargnames[i], ''),
                                               'type', format_type(p.proargtypes[i - 1], NULL)) ORDER BY i)
@@ -138,21 +145,47 @@ std::shared_ptr<const SchemaCache> SchemaCache::load(PgConnection& connection)
         info.returnsSet = f.value("returns_set").toBool();
         info.returnsComposite = f.value("returns_composite").toBool();
         info.returnsVoid = f.value("returns_void").toBool();
+        info.readOnly = f.value("read_only").toBool();
+        info.resultTable = f.value("result_table").toString();
         const QJsonArray all = f.value("args_all").toArray();
+        QList<QJsonObject> outColumns;  // OUT and TABLE parameters
+        bool tableColumns = false;
         if (!all.isEmpty()) {
             for (const QJsonValue& a : all) {
                 const QJsonObject arg = a.toObject();
                 const QString mode = arg.value("mode").toString();
                 if (mode == QLatin1String("i") || mode == QLatin1String("b") || mode == QLatin1String("v"))
                     info.args.append({arg.value("name").toString(), arg.value("type").toString(), false});
-                else if (mode == QLatin1String("t") || mode == QLatin1String("o"))
+                if (mode == QLatin1String("t") || mode == QLatin1String("o") || mode == QLatin1String("b"))
+                    outColumns.append(arg);
+                if (mode == QLatin1String("t") || mode == QLatin1String("o"))
                     info.returnsComposite = true;
+                tableColumns = tableColumns || mode == QLatin1String("t");
             }
         } else {
             for (const QJsonValue& a : f.value("args_positional").toArray()) {
                 const QJsonObject arg = a.toObject();
                 info.args.append({arg.value("name").toString(), arg.value("type").toString(), false});
             }
+        }
+        // the columns of its rows: its composite type's, else its TABLE or OUT
+        // parameters when they make a row (one OUT parameter is a plain value)
+        QList<QJsonObject> columns;
+        for (const QJsonValue& c : f.value("composite_columns").toArray())
+            columns.append(c.toObject());
+        if (columns.isEmpty() && (tableColumns || outColumns.size() > 1))
+            columns = outColumns;
+        if (!columns.isEmpty() && info.resultTable.isEmpty()) {
+            auto shape = std::make_shared<TableInfo>();
+            shape->name = info.name;
+            for (const QJsonObject& c : columns) {
+                ColumnInfo column{c.value("name").toString(), c.value("type").toString()};
+                column.json = columnJsonOf(column.type);
+                column.jsonKey = jsonKey(column.name);
+                shape->columnIndex.insert(column.name, int(shape->columns.size()));
+                shape->columns.append(column);
+            }
+            info.resultColumns = std::move(shape);
         }
         const int defaults = f.value("n_defaults").toInt();
         for (int i = int(info.args.size()) - defaults; i < info.args.size(); ++i)
@@ -167,6 +200,13 @@ const TableInfo* SchemaCache::table(const QString& name) const
 {
     auto it = m_tables.constFind(name);
     return it == m_tables.constEnd() ? nullptr : &it.value();
+}
+
+const TableInfo* SchemaCache::resultShape(const FunctionInfo& function) const
+{
+    if (!function.resultTable.isEmpty())
+        return table(function.resultTable);
+    return function.resultColumns.get();
 }
 
 QList<const FunctionInfo*> SchemaCache::functions(const QString& name) const

@@ -59,6 +59,12 @@ struct FunctionInfo {
     bool returnsSet = false;
     bool returnsComposite = false;    // a row (table type, record or OUT parameters)
     bool returnsVoid = false;
+    bool readOnly = false;            // declared STABLE or IMMUTABLE
+    // The columns of a row it returns: the table whose rows they are (so
+    // embeds follow its foreign keys), or its own (OUT or TABLE parameters,
+    // a composite type). Null for other results.
+    QString resultTable;
+    std::shared_ptr<const TableInfo> resultColumns;
 };
 
 // Tables, columns, keys and procedures of the public schema, read from the
@@ -72,6 +78,8 @@ public:
     // Different for every catalogue read (for caches of what was built from one).
     quint64 serial() const { return m_serial; }
     QList<const FunctionInfo*> functions(const QString& name) const;
+    // The shape of the rows a procedure returns, as a table's; null when they are none.
+    const TableInfo* resultShape(const FunctionInfo& function) const;
 
 private:
     quint64 m_serial = 0;

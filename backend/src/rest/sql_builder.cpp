@@ -16,6 +16,12 @@ QByteArray readRef(const TableInfo& t)
 
 class Builder {
 public:
+    Builder() = default;
+    explicit Builder(const RowSource* source)
+    {
+        if (source)
+            params = source->params;
+    }
     // Set for the top level of a read whose rows are written in C++: how to
     // write each column, and whether dates are in ISO form.
     QList<RowColumn>* plainRows = nullptr;
@@ -31,7 +37,22 @@ public:
 
     QByteArray alias(char prefix) { return QByteArray(1, prefix) + QByteArray::number(++m_counter); }
 
-    QByteArray condition(const Condition& c, const QByteArray& a)
+    // a.col, and its JSON path with the keys bound: ->'k' (JSON), ->>'k' (text), ->0 (an array's element)
+    QByteArray column(const QByteArray& a, const QString& name, const JsonPath& path)
+    {
+        QByteArray expr = a + "." + q(name);
+        if (path.isEmpty())
+            return expr;
+        for (const JsonStep& step : path) {
+            bool index = false;
+            step.key.toInt(&index);
+            expr += (step.asText ? " ->> " : " -> ") + param(step.key) + (index ? "::int" : "::text");
+        }
+        return "(" + expr + ")";
+    }
+
+    // table: whose columns the conditions name (for their types)
+    QByteArray condition(const Condition& c, const QByteArray& a, const TableInfo& table)
     {
         QByteArray sql;
         if (c.kind != Condition::Kind::Leaf) {
@@ -40,11 +61,11 @@ public:
             } else {
                 QList<QByteArray> parts;
                 for (const Condition& child : c.children)
-                    parts.append(condition(child, a));
+                    parts.append(condition(child, a, table));
                 sql = "(" + parts.join(c.kind == Condition::Kind::And ? " AND " : " OR ") + ")";
             }
         } else {
-            const QByteArray col = a + "." + q(c.column);
+            const QByteArray col = column(a, c.column, c.path);
             const QString& op = c.op;
             if (op == QLatin1String("eq"))
                 sql = col + " = " + param(c.value);
@@ -74,7 +95,20 @@ public:
                 sql = col + " <@ " + param(c.value);
             else if (op == QLatin1String("ov"))
                 sql = col + " && " + param(c.value);
-            else if (op == QLatin1String("is")) {
+            else if (op == QLatin1String("fts") || op == QLatin1String("plfts") || op == QLatin1String("phfts") ||
+                     op == QLatin1String("wfts")) {
+                static const QHash<QString, QByteArray> parsers{{"fts", "to_tsquery"},
+                                                                {"plfts", "plainto_tsquery"},
+                                                                {"phfts", "phraseto_tsquery"},
+                                                                {"wfts", "websearch_to_tsquery"}};
+                // the configuration is a bound value read as one, never a name in the text
+                const QByteArray config = c.config.isEmpty() ? QByteArray() : param(c.config) + "::regconfig, ";
+                // a text (or JSON) column is searched as a document of the same configuration
+                const int index = table.columnIndex.value(c.column, -1);
+                const bool vector = c.path.isEmpty() && index >= 0 && table.columns[index].type == QLatin1String("tsvector");
+                const QByteArray document = vector ? col : "to_tsvector(" + config + col + ")";
+                sql = document + " @@ " + parsers.value(op) + "(" + config + param(c.value) + ")";
+            } else if (op == QLatin1String("is")) {
                 // the value is one of four words, checked by the parser
                 static const QHash<QString, QByteArray> words{
                     {"null", "NULL"}, {"true", "TRUE"}, {"false", "FALSE"}, {"unknown", "UNKNOWN"}};
@@ -93,21 +127,21 @@ public:
         return c.negate ? "NOT (" + sql + ")" : sql;
     }
 
-    QList<QByteArray> conditions(const QList<Condition>& list, const QByteArray& a)
+    QList<QByteArray> conditions(const QList<Condition>& list, const QByteArray& a, const TableInfo& table)
     {
         QList<QByteArray> out;
         for (const Condition& c : list)
-            out.append(condition(c, a));
+            out.append(condition(c, a, table));
         return out;
     }
 
-    static QByteArray orderBy(const QList<OrderTerm>& order, const QByteArray& a)
+    QByteArray orderBy(const QList<OrderTerm>& order, const QByteArray& a)
     {
         if (order.isEmpty())
             return {};
         QList<QByteArray> terms;
         for (const OrderTerm& o : order) {
-            QByteArray t = a + "." + q(o.column) + (o.descending ? " DESC" : " ASC");
+            QByteArray t = column(a, o.column, o.path) + (o.descending ? " DESC" : " ASC");
             if (o.nullsFirst)
                 t += *o.nullsFirst ? " NULLS FIRST" : " NULLS LAST";
             terms.append(t);
@@ -140,7 +174,7 @@ public:
         const QByteArray a = alias('t');
         QList<QByteArray> where = join ? join(a) : QList<QByteArray>{};
         if (opts.applyOptions)
-            where += conditions(node.options.filters, a);
+            where += conditions(node.options.filters, a, *node.table);
         const QByteArray order = opts.applyOptions ? orderBy(node.options.order, a) : QByteArray();
         const QByteArray limits = opts.applyOptions && opts.applyRange ? range(node.options) : QByteArray();
 
@@ -149,7 +183,7 @@ public:
         QList<QByteArray> innerChecks;
         for (const PlanNode::Field& f : node.fields) {
             if (f.kind == PlanNode::Field::Kind::Column) {
-                QByteArray expr = a + "." + q(f.column);
+                QByteArray expr = column(a, f.column, f.path);
                 if (!f.cast.isEmpty())
                     expr = "(" + expr + ")::" + f.cast.toUtf8();  // cast names come from a fixed list
                 if (plain) {
@@ -160,15 +194,18 @@ public:
                         column = &node.table->columns[*index];
                     if (column && f.cast.isEmpty())
                         json = column->json;
+                    if (!f.path.isEmpty() && f.cast.isEmpty())  // ->> gives text, -> JSON as it stands
+                        json = {f.path.last().asText ? JsonKind::String : JsonKind::Raw, JsonKind::ByDatabase};
                     if (!isoDates && needsIsoDates(json))
                         json = {};
                     if (json.kind == JsonKind::ByDatabase) {
                         expr = "to_json(" + expr + ")";
                         json.kind = JsonKind::Raw;
                     }
-                    plain->append({column && f.key == f.column ? column->jsonKey : jsonKey(f.key), json.kind, json.element});
+                    plain->append({column && f.key == f.column && f.path.isEmpty() ? column->jsonKey : jsonKey(f.key),
+                                   json.kind, json.element});
                 }
-                if (!f.cast.isEmpty() || f.key != f.column || plain)
+                if (!f.cast.isEmpty() || f.key != f.column || !f.path.isEmpty() || plain)
                     expr += " AS " + q(f.key);
                 fields.append(expr);
                 continue;
@@ -220,7 +257,7 @@ public:
         };
         if (child.countOnly) {
             const QByteArray c = alias('t');
-            QList<QByteArray> where = join(c) + conditions(child.options.filters, c);
+            QList<QByteArray> where = join(c) + conditions(child.options.filters, c, *child.table);
             return "LEFT JOIN LATERAL (SELECT json_build_array(json_build_object('count', count(*))) AS j FROM " +
                    readRef(*child.table) + " AS " + c + " WHERE " + where.join(" AND ") + ") AS " + e + " ON true";
         }
@@ -244,18 +281,22 @@ QByteArray wrap(const QByteArray& rows, bool single)
     return "SELECT coalesce(json_agg(_r), '[]')::text, count(*) FROM (" + rows + ") AS _r";
 }
 
+QByteArray rootRef(const PlanNode& root, const RowSource* source)
+{
+    return source ? "(" + source->sql + ")" : readRef(*root.table);
+}
+
 } // namespace
 
-BuiltQuery buildRead(const PlanNode& root, bool single, bool isoDates)
+BuiltQuery buildRead(const PlanNode& root, bool single, bool isoDates, const RowSource* source)
 {
-    Builder b;
+    Builder b(source);
     if (root.countOnly) {
-        QList<QByteArray> where = b.conditions(root.options.filters, "t0");
-        QByteArray sql = "SELECT json_build_array(json_build_object('count', count(*)))::text, 1 FROM " +
-                         readRef(*root.table) + " AS t0" + (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
-        if (single)
-            sql = "SELECT json_build_object('count', count(*))::text, 1 FROM " + readRef(*root.table) + " AS t0" +
-                  (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
+        QList<QByteArray> where = b.conditions(root.options.filters, "t0", *root.table);
+        const QByteArray from = " FROM " + rootRef(root, source) + " AS t0" +
+                                (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
+        const QByteArray sql = single ? "SELECT json_build_object('count', count(*))::text, 1" + from
+                                      : "SELECT json_build_array(json_build_object('count', count(*)))::text, 1" + from;
         return {sql, b.params};
     }
     // The rows come back as they are and are written into JSON here: the
@@ -263,15 +304,26 @@ BuiltQuery buildRead(const PlanNode& root, bool single, bool isoDates)
     QList<RowColumn> columns;
     b.plainRows = &columns;
     b.isoDates = isoDates;
-    const QByteArray rows = b.rows(root, readRef(*root.table), nullptr, {});
+    const QByteArray rows = b.rows(root, rootRef(root, source), nullptr, {});
     return {rows, b.params, false, columns};
 }
 
-BuiltQuery buildCount(const PlanNode& root)
+BuiltQuery buildCount(const PlanNode& root, const RowSource* source)
 {
-    Builder b;
-    const QByteArray rows = b.rows(root, readRef(*root.table), nullptr, {true, false});
+    Builder b(source);
+    const QByteArray rows = b.rows(root, rootRef(root, source), nullptr, {true, false});
     return {"SELECT count(*) FROM (" + rows + ") AS _c", b.params};
+}
+
+BuiltQuery buildCsv(const PlanNode& root, const RowSource* source)
+{
+    Builder b(source);
+    const QByteArray rows = b.rows(root, rootRef(root, source), nullptr, {});
+    // a record's text form without its parentheses is a CSV line: quoted where
+    // a value needs it, NULL as nothing
+    return {"SELECT coalesce(string_agg(substring(_r::text, 2, length(_r::text) - 2), E'\\n'), ''), count(*) FROM (" +
+                rows + ") AS _r",
+            b.params};
 }
 
 BuiltQuery buildWrite(const WriteChange& change, const PlanNode* representation, bool single)
@@ -314,14 +366,14 @@ BuiltQuery buildWrite(const WriteChange& change, const PlanNode* representation,
         for (const QString& c : change.columns)
             sets.append(q(c) + " = _b." + q(c));
         const QByteArray body = b.param(QString::fromUtf8(change.bodyJson));
-        QList<QByteArray> where = b.conditions(change.filters, "t0");
+        QList<QByteArray> where = b.conditions(change.filters, "t0", t);
         write = "UPDATE " + tableRef(t) + " AS t0 SET " + sets.join(", ") + " FROM json_populate_record(NULL::" +
                 tableRef(t) + ", " + body + "::json) AS _b" +
                 (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
         break;
     }
     case WriteChange::Kind::Delete: {
-        QList<QByteArray> where = b.conditions(change.filters, "t0");
+        QList<QByteArray> where = b.conditions(change.filters, "t0", t);
         write = "DELETE FROM " + tableRef(t) + " AS t0" + (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
         break;
     }

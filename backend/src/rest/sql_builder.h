@@ -17,12 +17,23 @@ struct BuiltQuery {
     QList<RowColumn> rowColumns;
 };
 
+// Where a read takes its top-level rows from when that is not its table: a
+// procedure's result, as a query over its own parameters ($1, ...), which
+// come before the read's.
+struct RowSource {
+    QByteArray sql;
+    PgParams params;
+};
+
 // A read: the rows, written by rowsJson(), except a count-only read, which
 // gives (JSON text, 1), with single the one object. isoDates: the session
 // writes dates and times in ISO form, so they need not be written by the database.
-BuiltQuery buildRead(const PlanNode& root, bool single, bool isoDates);
+BuiltQuery buildRead(const PlanNode& root, bool single, bool isoDates, const RowSource* source = nullptr);
 // SELECT count(*) of the rows the read would give without limit and offset.
-BuiltQuery buildCount(const PlanNode& root);
+BuiltQuery buildCount(const PlanNode& root, const RowSource* source = nullptr);
+// The read's rows as CSV lines without the header, as the hosted interface
+// writes them (each row's record text): one row (text, number of rows).
+BuiltQuery buildCsv(const PlanNode& root, const RowSource* source = nullptr);
 
 struct WriteChange {
     enum class Kind { Insert, Update, Delete };

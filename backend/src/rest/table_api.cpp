@@ -20,6 +20,7 @@ namespace {
 
 const QByteArray kJson = "application/json; charset=utf-8";
 const QByteArray kObjectJson = "application/vnd.pgrst.object+json; charset=utf-8";
+const QByteArray kCsv = "text/csv; charset=utf-8";
 
 ApiError notSingle(qint64 rows)
 {
@@ -36,26 +37,36 @@ QByteArray contentRange(qint64 offset, qint64 rows, std::optional<qint64> total)
     return QByteArray::number(offset) + "-" + QByteArray::number(offset + rows - 1) + "/" + totalText;
 }
 
-// A read's statements and what its reply needs of the plan.
-struct PlannedRead {
-    BuiltQuery read;
-    std::optional<BuiltQuery> count;  // with Prefer: count=exact
-    bool single = false;
-    bool countOnly = false;
-    qint64 offset = 0;
-};
+} // namespace
 
-std::shared_ptr<const PlannedRead> planTableRead(const SchemaCache& schema, const TableRequest& parsed, bool isoDates)
+std::shared_ptr<const PlannedRead> planReadOf(const PlanNode& plan, const TableRequest& parsed, bool isoDates,
+                                              const RowSource* source)
 {
-    const PlanNode plan = planRead(schema, parsed);
     auto out = std::make_shared<PlannedRead>();
-    out->read = buildRead(plan, parsed.singleObject, isoDates);
+    if (parsed.csv && !plan.countOnly) {
+        out->read = buildCsv(plan, source);
+        // the header names the columns of the rows, as the first row's keys
+        QStringList keys;
+        for (const PlanNode::Field& field : plan.fields)
+            keys.append(field.key);
+        out->csvHeader = keys.join(QLatin1Char(',')).toUtf8();
+    } else {
+        out->read = buildRead(plan, parsed.singleObject, isoDates, source);
+    }
     if (parsed.prefer.countExact && !plan.countOnly)
-        out->count = buildCount(plan);
+        out->count = buildCount(plan, source);
     out->single = parsed.singleObject;
+    out->csv = parsed.csv && !plan.countOnly;
     out->countOnly = plan.countOnly;
     out->offset = plan.options.offset.value_or(0);
     return out;
+}
+
+namespace {
+
+std::shared_ptr<const PlannedRead> planTableRead(const SchemaCache& schema, const TableRequest& parsed, bool isoDates)
+{
+    return planReadOf(planRead(schema, parsed), parsed, isoDates, nullptr);
 }
 
 // Programs send the same few reads again and again: the statements of a
@@ -110,22 +121,31 @@ HttpReply readTable(const SchemaCache& schema, const Identity& identity, const H
     connection.ensureConnected();
     const std::shared_ptr<const PlannedRead> planned =
         plannedRead(schema, request, table, connection.writesIsoDates());
-    const BuiltQuery& read = planned->read;
-    const bool head = request.method == "HEAD";
-    std::vector<PgStatement> statements;
+    return answerRead(*planned, identity, request.method, "/" + table.toUtf8(), {}, connection);
+}
+
+} // namespace
+
+HttpReply answerRead(const PlannedRead& planned, const Identity& identity, const QByteArray& method,
+                     const QByteArray& path, const std::vector<PgStatement>& before, PgConnection& connection)
+{
+    const BuiltQuery& read = planned.read;
+    const bool head = method == "HEAD";
+    std::vector<PgStatement> statements = before;
     statements.push_back({read.sql, read.params});
-    const bool counting = planned->count.has_value();
+    const bool counting = planned.count.has_value();
     if (counting)
-        statements.push_back({planned->count->sql, planned->count->params});
-    const auto results = runAsCaller(connection, identity, request.method, "/" + table.toUtf8(), statements);
+        statements.push_back({planned.count->sql, planned.count->params});
+    auto results = runAsCaller(connection, identity, method, path, statements);
+    results.erase(results.begin(), results.begin() + qsizetype(before.size()));
     const bool plainRows = !read.rowColumns.isEmpty();
     const qint64 rows = plainRows ? results[0].rows() : results[0].value(0, 1).toLongLong();
     std::optional<qint64> total;
     if (counting)
         total = results[1].scalar().toLongLong();
-    const qint64 offset = planned->offset;
+    const qint64 offset = planned.offset;
 
-    if (planned->single && rows != 1)
+    if (planned.single && rows != 1)
         throw notSingle(rows);
     if (total && rows == 0 && offset > 0 && offset >= *total)
         throw ApiError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
@@ -133,14 +153,20 @@ HttpReply readTable(const SchemaCache& schema, const Identity& identity, const H
 
     HttpReply reply;
     reply.status = (total && (offset > 0 || offset + rows < *total)) ? 206 : 200;
-    reply.header("Content-Type", planned->single ? kObjectJson : kJson);
-    reply.header("Content-Range", planned->countOnly ? QByteArray("*/*") : contentRange(offset, rows, total));
+    reply.header("Content-Type", planned.csv ? kCsv : planned.single ? kObjectJson : kJson);
+    reply.header("Content-Range", planned.countOnly ? QByteArray("*/*") : contentRange(offset, rows, total));
     if (counting)
         reply.header("Preference-Applied", "count=exact");
-    if (!head)
-        reply.body = plainRows ? rowsJson(results[0], read.rowColumns, planned->single) : results[0].value(0, 0);
+    if (head)
+        return reply;
+    if (planned.csv)  // as the hosted interface: no rows, no header
+        reply.body = (rows > 0 ? planned.csvHeader : QByteArray()) + "\n" + results[0].value(0, 0);
+    else
+        reply.body = plainRows ? rowsJson(results[0], read.rowColumns, planned.single) : results[0].value(0, 0);
     return reply;
 }
+
+namespace {
 
 // The body as rows: an object or a list of objects; keys in order of first
 // appearance. Unless the columns are named (?columns=), every row of a list
@@ -251,7 +277,9 @@ HttpReply writeTable(const SchemaCache& schema, const Identity& identity, const 
     if (change.kind != WriteChange::Kind::Delete && change.columns.isEmpty() &&
         (change.kind == WriteChange::Kind::Update || request.body.trimmed() == "[]")) {
         // nothing to write
-        reply.header("Content-Range", "*/*");
+        reply.header("Content-Range", parsed.prefer.countExact ? "*/0" : "*/*");
+        if (parsed.prefer.countExact)
+            reply.header("Preference-Applied", "count=exact");
         if (representation) {
             reply.header("Content-Type", parsed.singleObject ? kObjectJson : kJson);
             if (parsed.singleObject)
@@ -274,7 +302,11 @@ HttpReply writeTable(const SchemaCache& schema, const Identity& identity, const 
         }
         connection.exec("COMMIT");
     }
-    reply.header("Content-Range", rows > 0 ? "0-" + QByteArray::number(rows - 1) + "/*" : QByteArray("*/*"));
+    // with Prefer: count=exact the total is the number of rows written
+    const QByteArray total = parsed.prefer.countExact ? QByteArray::number(rows) : QByteArray("*");
+    reply.header("Content-Range", rows > 0 ? "0-" + QByteArray::number(rows - 1) + "/" + total : "*/" + total);
+    if (parsed.prefer.countExact)
+        reply.header("Preference-Applied", "count=exact");
     if (change.mergeDuplicates)
         reply.header("Preference-Applied", "resolution=merge-duplicates");
     else if (change.ignoreDuplicates)

@@ -2,6 +2,7 @@
 
 #include "db/migrations.h"
 #include "functions/release_document.h"
+#include "realtime/broadcast_api.h"
 #include "realtime/realtime_hub.h"
 #include "rest/planner.h"
 #include "rest/table_api.h"
@@ -314,6 +315,14 @@ HttpReply Server::dispatch(const HttpRequest& request, PgConnection& db) const
     }
     if (p.size() >= 2 && p[0] == QLatin1String("storage") && p[1] == QLatin1String("v1"))
         return storage::handleStorage(m_storage, m_identities, request, db, now);
+    if (p.size() >= 4 && p[0] == QLatin1String("realtime") && p[1] == QLatin1String("v1") &&
+        p[2] == QLatin1String("api") && p[3] == QLatin1String("broadcast"))
+        return realtime::handleBroadcastApi(m_identities, request, db, now,
+                                            [this](QList<realtime::RealtimeHub::ApiBroadcast> messages) {
+                                                std::lock_guard lock(m_hubMutex);
+                                                if (m_realtime)
+                                                    m_realtime->broadcastFromApi(std::move(messages));
+                                            });
     if (functions::isReleaseRequest(request))
         return functions::handleReleaseRequest(request, db);
     if (p.size() >= 2 && p[0] == QLatin1String("functions") && p[1] == QLatin1String("v1")) {

@@ -116,7 +116,7 @@ private:
     std::shared_ptr<std::function<void(std::unique_ptr<QWebSocket>)>> m_webSocketHandler;
     std::mutex m_observerMutex;  // held while the observer runs
     std::function<void(const HttpRequest&)> m_requestObserver;
-    std::mutex m_hubMutex;  // listeners hand sockets to the hub while the server goes down
+    mutable std::mutex m_hubMutex;  // listeners hand sockets to the hub while the server goes down
     std::unique_ptr<realtime::RealtimeHub> m_realtime;
     // The hub's own event loop: its change listener and timers run whatever
     // the thread that started the server does (a test blocked in a wait would

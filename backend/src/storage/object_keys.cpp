@@ -6,14 +6,34 @@
 
 namespace backend::storage {
 
-StorageError::StorageError(int status, QString error, QString message)
-    : ApiError(status, std::move(error), std::move(message))
+namespace {
+QString codeOf(int status, const QString& error)
+{
+    if (error == QLatin1String("not_found"))
+        return status == 404 ? QStringLiteral("NoSuchKey") : QStringLiteral("InvalidRequest");
+    if (error == QLatin1String("Bucket not found"))
+        return QStringLiteral("NoSuchBucket");
+    if (error == QLatin1String("Duplicate"))
+        return QStringLiteral("KeyAlreadyExists");
+    if (error == QLatin1String("Unauthorized"))
+        return status == 401 ? QStringLiteral("InvalidJWT") : QStringLiteral("AccessDenied");
+    if (error == QLatin1String("Not Found"))
+        return {};  // a route the service does not have: no service code, as there
+    return error;   // InvalidKey, InvalidRequest, InvalidJWT, ... are codes already
+}
+} // namespace
+
+StorageError::StorageError(int status, QString error, QString message, QString code)
+    : ApiError(status, std::move(error), std::move(message)),
+      m_storageCode(code.isEmpty() ? codeOf(status, this->code()) : std::move(code))
 {
 }
 
 HttpReply StorageError::reply() const
 {
-    const QJsonObject body{{"statusCode", QString::number(status())}, {"error", code()}, {"message", message()}};
+    QJsonObject body{{"statusCode", QString::number(status())}, {"error", code()}, {"message", message()}};
+    if (!m_storageCode.isEmpty())
+        body.insert("code", m_storageCode);
     return HttpReply::json(status(), QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 

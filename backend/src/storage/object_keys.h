@@ -7,11 +7,17 @@
 namespace backend::storage {
 
 // A refusal of the storage interface. Its reply has the storage service's
-// shape: {statusCode, error, message}.
+// shape: {statusCode, code, error, message}; code is the service's error
+// code (NoSuchKey, NoSuchBucket, ...), by which its clients tell failures
+// apart. Without one it follows from the error.
 class StorageError : public ApiError {
 public:
-    StorageError(int status, QString error, QString message);
+    StorageError(int status, QString error, QString message, QString code = {});
     HttpReply reply() const;
+    const QString& storageCode() const { return m_storageCode; }
+
+private:
+    QString m_storageCode;
 };
 
 // An object key is a relative path of non-empty segments inside its bucket:

@@ -71,6 +71,50 @@ TEST(AuthPasswordGrant, WrongCredentialsAreRefusedAlike)
     EXPECT_EQ(wrong, unknown);  // nothing tells a wrong password from an unknown account
 }
 
+TEST(AuthPasswordGrant, ThePhoneFormSignsInTheAccountOfThatNumber)
+{
+    TestBackend backend;
+    // an account opened with a mobile number signs in under the address its number makes
+    const TestUser user =
+        backend.createUser("technician", "05321234567@telefon.qorinasansor.app", "telefon-sifre-1");
+    const TestUser other = backend.createUser("technician", "diger@example.com", "telefon-sifre-1");
+    const auto byPhone = [&backend](const QString& phone, const QString& password) {
+        return backend.request("POST", "/auth/v1/token?grant_type=password",
+                               json({{"phone", phone}, {"password", password}}), backend.anonHeaders());
+    };
+    const struct {
+        const char* phone;
+        const char* password;
+        int status;
+        const char* code;  // error_code of a refusal
+    } cases[] = {
+        {"05321234567", "telefon-sifre-1", 200, nullptr},
+        {"+905321234567", "telefon-sifre-1", 200, nullptr},
+        {"905321234567", "telefon-sifre-1", 200, nullptr},
+        {"5321234567", "telefon-sifre-1", 200, nullptr},
+        {"0 (532) 123-45-67", "telefon-sifre-1", 200, nullptr},
+        {"05321234567", "yanlis-sifre", 400, "invalid_credentials"},
+        {"05329999999", "telefon-sifre-1", 400, "invalid_credentials"},  // nobody's number
+        {"02121234567", "telefon-sifre-1", 400, "invalid_credentials"},  // no mobile number
+        {"", "telefon-sifre-1", 400, "validation_failed"},
+        {"05321234567", "", 400, "validation_failed"},
+    };
+    for (const auto& c : cases) {
+        const Response r = byPhone(QString::fromUtf8(c.phone), QString::fromUtf8(c.password));
+        EXPECT_EQ(r.status, c.status) << c.phone << ": " << r.body.toStdString();
+        const QJsonObject reply = r.json().toObject();
+        if (c.code) {
+            EXPECT_EQ(reply.value("error_code").toString(), c.code) << c.phone;
+            EXPECT_FALSE(reply.contains("access_token")) << c.phone;
+            continue;
+        }
+        EXPECT_EQ(reply.value("user").toObject().value("id").toString(), user.id) << c.phone;
+        EXPECT_NE(reply.value("user").toObject().value("id").toString(), other.id) << c.phone;
+    }
+    // a wrong password by phone and an unknown number are told apart by nothing
+    EXPECT_EQ(byPhone("05321234567", "yanlis-sifre").json(), byPhone("05329999999", "telefon-sifre-1").json());
+}
+
 TEST(AuthRefresh, RotatesAndRefusesAReusedToken)
 {
     TestBackend::Options options;

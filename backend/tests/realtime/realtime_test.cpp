@@ -666,7 +666,6 @@ TEST_P(Realtime, RefusedConnectionsJoinsAndMessages)
         {"realtime:b", changesOf("buildings", "*", "name=like.x%"), "filter", nullptr},
         {"realtime:c", changesOf("buildings", "*", "name"), "filter", nullptr},
         {"realtime:d", {{"postgres_changes", "buildings"}}, "list", nullptr},
-        {"realtime:e", {{"private", true}}, "Private", nullptr},
         {"realtime:f", changesOf("no_such_table"), nullptr, "Unable to subscribe"},
         {"realtime:g", changesOf("blocks"), nullptr, "Unable to subscribe"},  // its changes are not sent
         {"realtime:h", changesOf("buildings", "*", "no_column=eq.1"), nullptr, "Unable to subscribe"},

@@ -72,3 +72,24 @@ LANGUAGE sql STABLE AS $$ SELECT count(*), max(score) FROM public.fx_people WHER
 GRANT EXECUTE ON FUNCTION public.fx_add(integer, integer), public.fx_people_in(text), public.fx_names(integer[]),
     public.fx_bump(text, integer), public.fx_caller(), public.fx_fail(text), public.fx_summary(text)
     TO anon, authenticated;
+
+-- Documents with a JSON column (for JSON paths) and Turkish text (for text search).
+CREATE TABLE public.fx_docs (
+    id integer PRIMARY KEY,
+    data jsonb NOT NULL DEFAULT '{}',
+    body text NOT NULL DEFAULT ''
+);
+ALTER TABLE public.fx_docs ENABLE ROW LEVEL SECURITY;
+CREATE POLICY fx_docs_all ON public.fx_docs FOR ALL TO authenticated USING (true) WITH CHECK (true);
+INSERT INTO public.fx_docs (id, data, body) VALUES
+    (1, '{"kind": "bakım", "floor": 3, "tags": ["kabin", "kapı"], "owner": {"name": "Şule Güneş"}}',
+        'Asansör kabini bakımı yapıldı, kapı ayarlandı'),
+    (2, '{"kind": "arıza", "floor": 12, "tags": ["motor"], "owner": {"name": "Ömer Çelik"}}',
+        'Motor arızası: halat değişti'),
+    (3, '{"kind": "bakım", "floor": 7, "tags": [], "owner": null}', 'Yıllık kontrol, kapı sensörü temizlendi'),
+    (4, '{"floor": null}', '');
+
+-- A procedure that writes, declared volatile as such procedures are.
+CREATE FUNCTION public.fx_take(code_name text) RETURNS integer
+LANGUAGE sql AS $$ UPDATE public.fx_codes SET qty = qty - 1 WHERE code = code_name RETURNING qty $$;
+GRANT EXECUTE ON FUNCTION public.fx_take(text) TO anon, authenticated;

@@ -363,6 +363,11 @@ TEST_F(BackendClientTest, StorageUploadAndDownload)
     EXPECT_EQ(test::waitFor(contracts.download(key)), pdf);
     EXPECT_EQ(server.sql("SELECT cache_control FROM storage.objects WHERE name = $1", {key.toUtf8()}).scalar(),
               "max-age=3600");
+    // its signed address names it once encoded ("#" and all) and reads it without the user
+    const QString address = test::waitFor(contracts.createSignedUrl(key, 60));
+    ASSERT_TRUE(address.startsWith(server.baseUrl() + "/storage/v1/object/sign/contracts/2025-06/s%C3%B6zle%C5%9Fme%20%231.pdf?token="))
+        << address.toStdString();
+    EXPECT_EQ(server.request("GET", address.mid(server.baseUrl().size())).body, pdf);
 
     // an existing object is replaced only when overwriting is allowed
     EXPECT_THROW(test::waitFor(contracts.upload(key, "%PDF-1.4 other")), StorageException);

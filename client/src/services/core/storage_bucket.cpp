@@ -45,7 +45,14 @@ QCoro::Task<QString> signObject(BackendClient* client, HttpRequest request)
         QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("signedURL")).toString();
     if (signedPath.isEmpty())
         throw StorageException(QStringLiteral("The storage service gave no signed address"), reply.status, QStringLiteral("InvalidResponse"));
-    co_return client->url() + QStringLiteral("/storage/v1") + signedPath;
+    // The service answers the key as it is (spaces, Turkish letters); the
+    // address carries each of its segments encoded once, as its own client does.
+    const qsizetype query = signedPath.lastIndexOf(QLatin1Char('?'));
+    QStringList segments;
+    for (const QString& segment : signedPath.left(query < 0 ? signedPath.size() : query).split(QLatin1Char('/')))
+        segments.append(BackendClient::pathSegment(segment));
+    co_return client->url() + QStringLiteral("/storage/v1") + segments.join(QLatin1Char('/')) +
+        (query < 0 ? QString() : signedPath.mid(query));
 }
 
 } // namespace

@@ -136,6 +136,21 @@ TEST(BucketKinds, TheChatTakesPhotosVideosPdfsAndVoicesByTheirBytes)
         EXPECT_EQ(r.status, file.taken ? 200 : 415) << bodyOf(r);
         EXPECT_EQ(f.stored() == before, !file.taken);
     }
+    // a file taken by one bucket goes into another only if that one takes it too
+    const QString pdf = "chat-files/" + conversation + "/belge.pdf";
+    ASSERT_EQ(f.upload(f.techSession, pdf, "%PDF-1.7 belge", "application/pdf").status, 200);
+    const QString issue = f.issue;
+    const QString before = f.stored();
+    const Response copied = f.b.request(
+        "POST", "/storage/v1/object/copy",
+        QJsonDocument(QJsonObject{{"bucketId", "chat-files"}, {"sourceKey", conversation + "/belge.pdf"},
+                                  {"destinationBucket", "issue-photos"},
+                                  {"destinationKey", "issues/" + issue + "/belge.pdf"}})
+            .toJson(QJsonDocument::Compact),
+        f.b.headersFor(f.techSession));
+    EXPECT_EQ(copied.status, 415) << bodyOf(copied);
+    EXPECT_EQ(f.stored(), before);
+
     const Response action = f.action(f.techSession, "chat-operations", "uploadChatFile",
                                      {{"conversationId", conversation}, {"fileBase64", QString::fromLatin1(kPage.toBase64())},
                                       {"fileName", "fatura.pdf"}, {"mimeType", "application/pdf"},

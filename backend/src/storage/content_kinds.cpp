@@ -2,7 +2,6 @@
 
 #include "storage/object_keys.h"
 
-#include <QHash>
 #include <QSet>
 
 namespace backend::storage {

@@ -23,7 +23,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 
 #include <functional>
 
@@ -68,6 +67,37 @@ struct ListWorld : ChatWorld {
         return nav;
     }
 };
+
+// The conversation pages open and close without sound devices (none on the test machines).
+struct NoSound {
+    NoSound()
+    {
+        ClipPlayerControls::setMediaFrameworkEnabled(false);
+        VoiceRecorder::setFactory([] { return std::make_unique<SilentRecorder>(); });
+    }
+    ~NoSound()
+    {
+        VoiceRecorder::setFactory(nullptr);
+        ClipPlayerControls::setMediaFrameworkEnabled(true);
+    }
+};
+
+// The list's row of a conversation, -1 while it shows none.
+int rowOf(ChatListScreen* list, const QString& conversation)
+{
+    const auto rows = list->model()->rows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].conversation.id == conversation)
+            return i;
+    return -1;
+}
+
+// A tap on the conversation's row.
+void tapRow(ChatListScreen* list, const QString& conversation)
+{
+    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
+                      list->listView()->visualRect(list->model()->index(rowOf(list, conversation), 0)).center());
+}
 
 } // namespace
 
@@ -383,13 +413,7 @@ TEST(GroupManagementScreen, ANameAndOneMemberAreNeededThenTheGroupExists)
 TEST(ChatListScreen, ADeletedConversationComesBackWithOnlyTheMessagesAfterItsDelete)
 {
     ListWorld w;
-    // the conversation page opens and closes: no sound devices on the test machines
-    ClipPlayerControls::setMediaFrameworkEnabled(false);
-    VoiceRecorder::setFactory([] { return std::make_unique<SilentRecorder>(); });
-    const auto sound = qScopeGuard([] {
-        VoiceRecorder::setFactory(nullptr);
-        ClipPlayerControls::setMediaFrameworkEnabled(true);
-    });
+    const NoSound quiet;
     const DemoAccount& me = w.signIn("manager");
     auto tech = w.peer("technician", "Mehmet Usta");
     const QString talk = w.conversationWith(tech);
@@ -397,26 +421,18 @@ TEST(ChatListScreen, ADeletedConversationComesBackWithOnlyTheMessagesAfterItsDel
     w.says(tech, talk, "Parça siparişi verildi");
     ChatListScreen* list = nullptr;
     auto nav = w.mobile(&list);
-    const auto rowOf = [&]() -> int {
-        const auto rows = list->model()->rows();
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i].conversation.id == talk)
-                return i;
-        return -1;
-    };
-    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(list, talk) >= 0; }));
 
     // the first visit leaves its messages on the device
-    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
-                      list->listView()->visualRect(list->model()->index(rowOf(), 0)).center());
+    tapRow(list, talk);
     ModernChatScreen* page = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ModernChatScreen*>(nav->top())) && page->messages().size() == 2; }));
     nav->pop();
     ASSERT_TRUE(waitUntil([&] { return nav->top() == list; }));
 
     // the row's options (a right click), "Konuşmayı Sil", "Sil"
-    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
-    const QPoint at = list->listView()->visualRect(list->model()->index(rowOf(), 0)).center();
+    ASSERT_TRUE(waitUntil([&] { return rowOf(list, talk) >= 0; }));
+    const QPoint at = list->listView()->visualRect(list->model()->index(rowOf(list, talk), 0)).center();
     QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->listView()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(list->listView()->viewport(), &menu);
     ConversationOptionsSheet* sheet = nullptr;
@@ -427,14 +443,13 @@ TEST(ChatListScreen, ADeletedConversationComesBackWithOnlyTheMessagesAfterItsDel
     AppDialog* question = openDialog();
     ASSERT_TRUE(question);
     answer(question, "Sil");
-    ASSERT_TRUE(waitUntil([&] { return rowOf() < 0; }));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(list, talk) < 0; }));
 
     w.says(tech, talk, "Yarın geliyorum");
-    if (rowOf() < 0)
+    if (rowOf(list, talk) < 0)
         uitest::pullDown(list->listView(), QPoint(60, 30), 140, 700);
-    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
-    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
-                      list->listView()->visualRect(list->model()->index(rowOf(), 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return rowOf(list, talk) >= 0; }));
+    tapRow(list, talk);
     ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ModernChatScreen*>(nav->top())) && !page->isLoading(); }));
     ASSERT_TRUE(waitUntil([&] { return !page->messages().isEmpty(); }));
     QCoreApplication::processEvents();
@@ -460,12 +475,7 @@ TEST(ChatListScreen, ADeletedConversationComesBackWithOnlyTheMessagesAfterItsDel
 TEST(ChatListScreen, AMemberAddedToAGroupLaterReadsWhatCameAfterHeJoined)
 {
     ListWorld w;
-    ClipPlayerControls::setMediaFrameworkEnabled(false);
-    VoiceRecorder::setFactory([] { return std::make_unique<SilentRecorder>(); });
-    const auto sound = qScopeGuard([] {
-        VoiceRecorder::setFactory(nullptr);
-        ClipPlayerControls::setMediaFrameworkEnabled(true);
-    });
+    const NoSound quiet;
     w.signIn("technician");
     auto boss = w.peer("manager", "Ayşe Kaya");
     auto colleague = w.peer("technician", "Cem Usta");
@@ -484,16 +494,8 @@ TEST(ChatListScreen, AMemberAddedToAGroupLaterReadsWhatCameAfterHeJoined)
 
     ChatListScreen* list = nullptr;
     auto nav = w.mobile(&list);
-    const auto rowOf = [&]() -> int {
-        const auto rows = list->model()->rows();
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i].conversation.id == group)
-                return i;
-        return -1;
-    };
-    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
-    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
-                      list->listView()->visualRect(list->model()->index(rowOf(), 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return rowOf(list, group) >= 0; }));
+    tapRow(list, group);
     ModernChatScreen* page = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ModernChatScreen*>(nav->top())) && !page->isLoading(); }));
     ASSERT_TRUE(waitUntil([&] { return !page->messages().isEmpty(); }));

@@ -131,6 +131,8 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, const ScreenContex
     // the label's payload is the label printers' (managers'), as is the section that shows it
     if (isManager())
         start(loadQRData());
+    else
+        m_qrDone = true;
     start(loadBlockName());
 }
 

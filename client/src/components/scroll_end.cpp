@@ -18,7 +18,7 @@ ScrollEndWatch::ScrollEndWatch(QAbstractScrollArea* area, int distance, QObject*
 
 bool ScrollEndWatch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Wheel && watched == m_area->viewport() &&
+    if (m_area && event->type() == QEvent::Wheel && watched == m_area->viewport() &&
         static_cast<QWheelEvent*>(event)->angleDelta().y() < 0) {
         const QScrollBar* bar = m_area->verticalScrollBar();
         if (bar->value() >= bar->maximum())

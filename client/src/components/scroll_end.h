@@ -11,6 +11,7 @@
 //   connect(end, &ScrollEndWatch::endReached, this, [this] { loadNextPage(); });
 
 #include <QObject>
+#include <QPointer>
 
 class QAbstractScrollArea;
 class QScrollBar;
@@ -19,7 +20,7 @@ class ScrollEndWatch : public QObject {
     Q_OBJECT
 public:
     ScrollEndWatch(QAbstractScrollArea* area, int distance, QObject* parent);
-    QAbstractScrollArea* area() const { return m_area; }
+    QAbstractScrollArea* area() const { return m_area.data(); }
 
 signals:
     void endReached();
@@ -28,6 +29,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAbstractScrollArea* m_area;
+    QPointer<QAbstractScrollArea> m_area;
     int m_distance;
 };

@@ -223,9 +223,14 @@ TEST(BuildingListOperations, AnEditSavesTheStatusSwitchAndAClearedTaxNumber)
 TEST(BuildingListOperations, TransferLogTakesThePerformerFromTheToken)
 {
     ListFirm f;
-    // The building has moved to the other customer.
-    f.backend.sql("UPDATE public.buildings SET manager_id = $2::uuid WHERE id = $1::uuid",
-                  {f.cinar.toUtf8(), f.otherCustomerUser.id.toUtf8()});
+    // The manager moves the building to the other customer: the move writes its log.
+    const Response move = f.backend.request(
+        "POST", "/rest/v1/rpc/transfer_building_atomic",
+        QJsonDocument(QJsonObject{{"building_id", f.cinar}, {"from_customer_id", f.customerUser.id},
+                                  {"to_customer_id", f.otherCustomerUser.id}})
+            .toJson(QJsonDocument::Compact),
+        f.backend.headersFor(f.manager));
+    ASSERT_EQ(move.json()["success"], true) << move.body.toStdString();
     const QJsonObject data{{"buildingId", f.cinar},
                            {"buildingName", "Sahte"},
                            {"oldCustomerId", f.customerUser.id},

@@ -410,6 +410,18 @@ TEST(AddCustomerScreen, ChecksUniquenessThenCreatesTheCustomer)
     ASSERT_TRUE(waitUntil([&] { return f->identityCheck()->error().has_value(); }, 30000));
     EXPECT_EQ(f->identityCheck()->error(), QString("TC kimlik numarası geçersiz"));
     CustomerWorld::type(f->identity(), "");
+
+    // A number another account takes after the check found it free: the save says why and makes nobody.
+    CustomerWorld::type(f->phone(), "05559998866");
+    ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
+    EXPECT_FALSE(f->phoneCheck()->error().has_value());
+    w.b.server.sql("UPDATE public.profiles SET phone = '0555 999 88 66' WHERE id = "
+                   "(SELECT id FROM public.profiles WHERE role = 'technician' ORDER BY id LIMIT 1)");
+    save->click();
+    ASSERT_TRUE(waitUntil([&] { return w.snack(&screen).contains("Bu telefon numarası başka bir hesapta kayıtlı"); }, 30000))
+        << w.snack(&screen).toStdString();
+    EXPECT_EQ(w.text("SELECT count(*) FROM public.profiles WHERE role = 'buildingManager' AND name = 'Yeni Müşteri'"), "0");
+
     CustomerWorld::type(f->phone(), "05559998877");
     ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
     EXPECT_FALSE(f->phoneCheck()->error().has_value());

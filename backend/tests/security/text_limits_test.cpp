@@ -135,11 +135,14 @@ TEST(TextLimits, TextsPastTheirLimitsAreRefusedWithTheSameReasonOnEveryPath)
          }, 10000, "Mesaj en fazla 10.000 karakter olabilir (10.001 karakter girildi)"},
         {"a new customer's name through the wizard's staging", [&](const QString& text) {
              const QString session = newId();
+             // one phone per person: each try is a new customer with a number of its own
+             static int tries = 0;
+             const QString phone = QString("053244455%1").arg(++tries, 2, 10, QChar('0'));
              const Response staged = f.rpc(
                  f.technician, "stage_new_contract",
                  {{"session_id", session},
                   {"customer", QJsonObject{{"id", newId()}, {"fullName", text}, {"email", newId() + "@musteri.com"},
-                                           {"phone", "05324445566"}}},
+                                           {"phone", phone}}},
                   {"building", QJsonObject{{"id", newId()}, {"name", "Yeni Apt"}, {"address", "Adres"},
                                            {"province", "İZMİR"}, {"district", "Bornova"}}},
                   {"elevators", QJsonArray{QJsonObject{{"id", "E-" + newId().left(8)}, {"serialNumber", "S-1"}, {"manufacturer", "Kone"},

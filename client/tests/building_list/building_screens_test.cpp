@@ -40,7 +40,7 @@
 #include "services/maintenance_service.h"
 #include "services/saved_version.h"
 #include "ui/pull_gesture.h"
-#include "utils/city_data_helper.h"
+#include "models/city_data_helper.h"
 #include "utils/firm_time.h"
 #include "support/widget_finders.h"
 

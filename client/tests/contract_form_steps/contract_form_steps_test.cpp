@@ -20,7 +20,7 @@
 #include "services/core/backend_client.h"
 #include "support/form_finders.h"
 #include "support/picture_checks.h"
-#include "utils/city_data_helper.h"
+#include "models/city_data_helper.h"
 #include "utils/phone_auth_helper.h"
 
 #include <QCheckBox>

@@ -15,7 +15,7 @@
 #include "screens/manager/active_buildings_screen.h"
 #include "screens/manager/building_pages.h"
 #include "services/interfaces/i_user_service.h"
-#include "utils/city_data_helper.h"
+#include "models/city_data_helper.h"
 #include "widgets/app_bars.h"
 
 #include <QPushButton>

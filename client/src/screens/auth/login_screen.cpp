@@ -10,7 +10,7 @@
 #include "components/snack_bar.h"
 #include "firebase/firebase_messaging_service.h"
 #include "layouts/page_navigator.h"
-#include "navigation/page_routes.h"
+#include "layouts/page_routes.h"
 #include "platform/core/app_version.h"
 #include "providers/auth_provider.h"
 #include "screens/auth/brand_page.h"

@@ -6,7 +6,7 @@
 #include "components/icon_widgets.h"
 #include "components/slide_pager.h"
 #include "components/snack_bar.h"
-#include "navigation/page_routes.h"
+#include "layouts/page_routes.h"
 #include "platform/core/preferences.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"

@@ -33,7 +33,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "utils/registry_services.h"
+#include "services/core/registry_services.h"
 #include "widgets/app_bars.h"
 #include "theme/shades.h"
 

@@ -16,7 +16,7 @@
 #include "theme/app_typography.h"
 #include "theme/shades.h"
 #include "utils/app_exception.h"
-#include "utils/city_data_helper.h"
+#include "models/city_data_helper.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"

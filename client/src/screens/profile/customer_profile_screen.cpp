@@ -8,7 +8,7 @@
 #include "components/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_scaffold.h"
-#include "navigation/page_routes.h"
+#include "layouts/page_routes.h"
 #include "providers/auth_provider.h"
 #include "screens/profile/profile_panels.h"
 #include "services/customer_service.h"

@@ -10,7 +10,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
-#include "utils/city_data_helper.h"
+#include "models/city_data_helper.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "utils/validators.h"

@@ -1,4 +1,4 @@
-#include "navigation/page_routes.h"
+#include "layouts/page_routes.h"
 
 #include "layouts/page_navigator.h"
 #include "utils/logger.h"

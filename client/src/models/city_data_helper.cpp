@@ -1,4 +1,4 @@
-#include "utils/city_data_helper.h"
+#include "models/city_data_helper.h"
 
 #include "utils/app_exception.h"
 #include "utils/logger.h"

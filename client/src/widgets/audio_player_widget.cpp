@@ -3,7 +3,7 @@
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
-#include "screens/chat/chat_format.h"
+#include "services/chat/chat_format.h"
 #include "services/chat/audio_cache_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/storage_bucket.h"

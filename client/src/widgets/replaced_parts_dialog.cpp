@@ -2,7 +2,7 @@
 
 #include "components/icon_widgets.h"
 #include "documents/report_helpers.h"
-#include "screens/reports/technician_report_rules.h"
+#include "documents/technician_report_rules.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 

@@ -3,7 +3,7 @@
 #include "components/icon_widgets.h"
 #include "components/snack_bar.h"
 #include "platform/core/file_facilities.h"
-#include "screens/chat/chat_format.h"
+#include "services/chat/chat_format.h"
 #include "theme/app_colors.h"
 #include "utils/app_exception.h"
 

@@ -13,7 +13,7 @@
 #include "layouts/screen_builders.h"
 #include "platform/core/file_facilities.h"
 #include "screens/reports/reports_modules_screen.h"
-#include "screens/reports/technician_report_rules.h"
+#include "documents/technician_report_rules.h"
 #include "screens/reports/technician_report_screen.h"
 #include "support/picture_checks.h"
 #include "support/widget_finders.h"

@@ -10,7 +10,7 @@
 #include "layouts/page_navigator.h"
 #include "platform/core/preferences.h"
 #include "providers/route_provider.h"
-#include "screens/chat/chat_format.h"
+#include "services/chat/chat_format.h"
 #include "screens/chat/chat_options.h"
 #include "screens/chat/group_management_screen.h"
 #include "screens/chat/modern_chat_screen.h"

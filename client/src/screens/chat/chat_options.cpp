@@ -6,7 +6,7 @@
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
-#include "screens/chat/chat_format.h"
+#include "services/chat/chat_format.h"
 #include "services/chat/chat_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

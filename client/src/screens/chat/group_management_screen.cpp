@@ -6,7 +6,7 @@
 #include "components/search_line.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
-#include "screens/chat/chat_format.h"
+#include "services/chat/chat_format.h"
 #include "screens/chat/chat_people.h"
 #include "services/chat/chat_service.h"
 #include "services/interfaces/i_user_service.h"

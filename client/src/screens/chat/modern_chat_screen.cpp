@@ -9,7 +9,7 @@
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "providers/route_provider.h"
-#include "screens/chat/chat_format.h"
+#include "services/chat/chat_format.h"
 #include "screens/chat/widgets/chat_message_item.h"
 #include "services/chat/chat_offline_queue.h"
 #include "services/chat/chat_storage_service.h"

@@ -4,7 +4,7 @@
 #include "components/brand_dialog.h"
 #include "components/icon_widgets.h"
 #include "documents/report_helpers.h"
-#include "screens/reports/technician_report_rules.h"
+#include "documents/technician_report_rules.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"

@@ -12,7 +12,7 @@
 #include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
 #include "screens/reports/technician_report_content.h"
-#include "screens/reports/technician_report_rules.h"
+#include "documents/technician_report_rules.h"
 #include "services/interfaces/i_user_service.h"
 #include "services/technician_report_service.h"
 #include "theme/app_colors.h"

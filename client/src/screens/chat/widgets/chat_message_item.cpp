@@ -6,7 +6,7 @@
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
 #include "platform/core/file_facilities.h"
-#include "screens/chat/chat_format.h"
+#include "services/chat/chat_format.h"
 #include "services/chat/chat_storage_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

@@ -1,4 +1,4 @@
-#include "screens/chat/chat_format.h"
+#include "services/chat/chat_format.h"
 
 #include "utils/app_exception.h"
 

@@ -1,4 +1,4 @@
-#include "screens/reports/technician_report_rules.h"
+#include "documents/technician_report_rules.h"
 
 #include "documents/report_helpers.h"
 #include "utils/firm_time.h"

@@ -6,7 +6,7 @@
 #include "app/pending_page.h"
 #include "screens/onsite/onsite_pages.h"
 
-#include "app/connectivity_binding.h"
+#include "components/connectivity_binding.h"
 #include "app/deep_link_source.h"
 #include "components/realtime_error_presenter.h"
 #include "layouts/page_routes.h"

@@ -1,6 +1,6 @@
 #include "screens/maintenance_run/work_edits.h"
 
-#include "app/connectivity_binding.h"
+#include "components/connectivity_binding.h"
 #include "components/box_layouts.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"

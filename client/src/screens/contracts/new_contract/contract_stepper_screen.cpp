@@ -1,6 +1,6 @@
 #include "screens/contracts/new_contract/contract_stepper_screen.h"
 
-#include "app/connectivity_binding.h"
+#include "components/connectivity_binding.h"
 #include "components/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"

@@ -1,4 +1,4 @@
-#include "app/connectivity_binding.h"
+#include "components/connectivity_binding.h"
 
 #include "services/connectivity_helper_service.h"
 

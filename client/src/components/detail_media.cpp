@@ -3,8 +3,8 @@
 #include "components/box_layouts.h"
 #include "components/icon_widgets.h"
 #include "layouts/page_navigator.h"
-#include "widgets/media_viewer.h"
-#include "widgets/network_image.h"
+#include "components/media_viewer.h"
+#include "components/network_image.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

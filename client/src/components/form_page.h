@@ -3,7 +3,7 @@
 #include "components/box_layouts.h"
 #include "layouts/page_scaffold.h"
 #include "layouts/screen.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QFrame>
 #include <QScrollArea>

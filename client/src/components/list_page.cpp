@@ -2,7 +2,7 @@
 
 #include "components/box_layouts.h"
 #include "layouts/page_scaffold.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QVBoxLayout>
 

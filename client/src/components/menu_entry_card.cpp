@@ -5,7 +5,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

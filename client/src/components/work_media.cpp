@@ -7,7 +7,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/media_viewer.h"
+#include "components/media_viewer.h"
 
 #include <QFrame>
 #include <QPushButton>

@@ -8,7 +8,7 @@
 //    arguments and its services through its constructor, plus the
 //    ScreenContext that the frame hands it. It never builds a frame: on the
 //    desktop the master layout supplies sidebar and page header; as a pushed
-//    page (small screen) it shows its own app bar (widgets/app_bars.h).
+//    page (small screen) it shows its own app bar (components/app_bars.h).
 //
 //        class ElevatorDetailScreen : public Screen {
 //        public:

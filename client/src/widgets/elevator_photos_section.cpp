@@ -1,6 +1,6 @@
 #include "widgets/elevator_photos_section.h"
 
-#include "widgets/media_viewer.h"
+#include "components/media_viewer.h"
 
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
@@ -16,7 +16,7 @@
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
-#include "widgets/network_image.h"
+#include "components/network_image.h"
 
 #include <QCoroSignal>
 #include <QFile>

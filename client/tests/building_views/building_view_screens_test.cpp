@@ -31,7 +31,7 @@
 #include "services/maintenance_service.h"
 #include "components/snack_bar.h"
 #include "ui/pull_gesture.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "support/widget_finders.h"
 
 #include <QDeadlineTimer>

@@ -21,7 +21,7 @@
 #include "services/core/storage_bucket.h"
 #include "services/storage_service.h"
 #include "utils/firm_time.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "support/form_finders.h"
 
 #include <QJsonArray>

@@ -26,7 +26,7 @@
 #include "services/core/backend_errors.h"
 #include "theme/app_colors.h"
 #include "utils/firm_time.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -13,7 +13,7 @@
 #include "components/grouped_table.h"
 #include "components/progress_dialog.h"
 #include "components/snack_bar.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "components/toggle_switch.h"
 #include "documents/document_assets.h"
 #include "documents_reports/xlsx_reader.h"

@@ -16,7 +16,7 @@
 #include "screens/manager/building_pages.h"
 #include "services/interfaces/i_user_service.h"
 #include "models/city_data_helper.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QPushButton>
 #include <QTableWidget>

@@ -22,8 +22,8 @@
 #include "services/edge_function_service.h"
 #include "services/issue_service.h"
 #include "services/interfaces/i_issue_service.h"
-#include "widgets/app_bars.h"
-#include "widgets/media_viewer.h"
+#include "components/app_bars.h"
+#include "components/media_viewer.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -14,8 +14,8 @@
 #include "screens/maintenance/maintenance_detail_screen.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "services/interfaces/i_maintenance_service.h"
-#include "widgets/app_bars.h"
-#include "widgets/media_viewer.h"
+#include "components/app_bars.h"
+#include "components/media_viewer.h"
 
 #include <QDir>
 #include <QRegularExpression>

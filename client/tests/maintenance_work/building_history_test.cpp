@@ -17,7 +17,7 @@
 #include "support/held_replies.h"
 #include "support/widget_finders.h"
 #include "utils/firm_time.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QDirIterator>

@@ -13,7 +13,7 @@
 #include "screens/notifications/notification_cards.h"
 #include "screens/notifications/notification_detail_screen.h"
 #include "services/manager_notification_service.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

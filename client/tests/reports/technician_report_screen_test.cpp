@@ -19,7 +19,7 @@
 #include "support/widget_finders.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "widgets/replaced_parts_dialog.h"
 
 #include <QComboBox>

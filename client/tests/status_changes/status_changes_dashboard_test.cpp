@@ -11,7 +11,7 @@
 #include "screens/status_changes/entity_status_detail_screen.h"
 #include "support/picture_checks.h"
 #include "utils/firm_time.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QDir>
 #include <QFile>

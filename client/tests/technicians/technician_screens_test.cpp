@@ -11,7 +11,7 @@
 #include "components/form_field.h"
 #include "components/grouped_table.h"
 #include "components/snack_bar.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "components/toggle_switch.h"
 #include "documents/document_assets.h"
 #include "navigation/navigation_stack_manager.h"

@@ -4,7 +4,7 @@
 #include "components/snack_bar.h"
 #include "layouts/desktop_page_header.h"
 #include "layouts/page_navigator.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 

@@ -3,7 +3,7 @@
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "layouts/screen.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "theme/app_colors.h"
 #include "widgets/app_navigation_drawer.h"
 

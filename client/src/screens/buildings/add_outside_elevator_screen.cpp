@@ -25,7 +25,7 @@
 #include "utils/logger.h"
 #include "utils/turkish_number.h"
 #include "utils/uuid.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "theme/shades.h"
 
 #include <QCheckBox>

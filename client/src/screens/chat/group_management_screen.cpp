@@ -14,7 +14,7 @@
 #include "theme/app_icons.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "components/text_limit.h"
 #include "utils/text_limits.h"
 

@@ -23,8 +23,8 @@
 #include "utils/logger.h"
 #include "components/brand_logo.h"
 #include "widgets/audio_player_widget.h"
-#include "widgets/media_viewer.h"
-#include "widgets/network_image.h"
+#include "components/media_viewer.h"
+#include "components/network_image.h"
 #include "widgets/voice_record_button.h"
 #include "utils/text_limits.h"
 

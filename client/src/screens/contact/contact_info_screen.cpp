@@ -15,7 +15,7 @@
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/text_limits.h"
 
 #include <QFontDatabase>

@@ -31,7 +31,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -25,7 +25,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -29,7 +29,7 @@
 #include "theme/app_colors.h"
 #include "utils/logger.h"
 #include "utils/metadata_role.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

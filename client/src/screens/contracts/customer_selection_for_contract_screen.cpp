@@ -15,7 +15,7 @@
 #include "theme/app_typography.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QAction>
 #include <QHBoxLayout>

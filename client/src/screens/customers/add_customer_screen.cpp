@@ -22,7 +22,7 @@
 #include "utils/logger.h"
 #include "utils/phone_auth_helper.h"
 #include "utils/validators.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -20,7 +20,7 @@
 #include "utils/display_utils.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QDateTime>
 #include <QFrame>

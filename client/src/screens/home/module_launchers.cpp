@@ -10,7 +10,7 @@
 #include "theme/app_spacing.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QEnterEvent>
 #include <QGridLayout>

@@ -11,7 +11,7 @@
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QLabel>
 #include <QPointer>

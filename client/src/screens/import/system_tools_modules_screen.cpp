@@ -10,7 +10,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/role_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -34,7 +34,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "services/core/registry_services.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "theme/shades.h"
 
 #include <QCheckBox>

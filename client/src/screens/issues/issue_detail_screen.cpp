@@ -37,8 +37,8 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
-#include "widgets/app_bars.h"
-#include "widgets/media_viewer.h"
+#include "components/app_bars.h"
+#include "components/media_viewer.h"
 
 #include <QHash>
 #include <QHBoxLayout>

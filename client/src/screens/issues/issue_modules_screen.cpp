@@ -8,7 +8,7 @@
 #include "layouts/screen_host.h"
 #include "providers/route_provider.h"
 #include "theme/app_colors.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -21,7 +21,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/text_limits.h"
 
 #include <QComboBox>

@@ -20,7 +20,7 @@
 #include "utils/async_sleep.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -16,7 +16,7 @@
 #include "theme/shades.h"
 #include "utils/date_formatter.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -31,8 +31,8 @@
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
-#include "widgets/media_viewer.h"
+#include "components/app_bars.h"
+#include "components/media_viewer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -23,7 +23,7 @@
 #include "utils/firm_time.h"
 #include "utils/distinct_sorted.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>

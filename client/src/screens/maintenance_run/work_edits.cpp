@@ -8,7 +8,7 @@
 #include "layouts/page_scaffold.h"
 #include "theme/app_typography.h"
 #include "screens/maintenance_run/maintenance_run_state.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QCheckBox>
 #include <QFrame>

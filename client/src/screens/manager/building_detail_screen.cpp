@@ -32,7 +32,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "components/text_limit.h"
 #include "utils/text_limits.h"
 

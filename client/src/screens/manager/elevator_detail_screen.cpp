@@ -38,7 +38,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "widgets/building_deactivation_from_elevator_dialog.h"
 #include "widgets/elevator_maintenance_toggle_dialog.h"
 #include "widgets/elevator_photos_section.h"

@@ -28,7 +28,7 @@
 #include "utils/date_formatter.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "theme/shades.h"
 
 #include <QComboBox>

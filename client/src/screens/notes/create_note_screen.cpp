@@ -17,7 +17,7 @@
 #include "utils/json_utils.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "components/text_limit.h"
 #include "utils/text_limits.h"
 

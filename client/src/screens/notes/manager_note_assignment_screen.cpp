@@ -19,7 +19,7 @@
 #include "theme/app_colors.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "components/text_limit.h"
 #include "utils/text_limits.h"
 

@@ -14,8 +14,8 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
-#include "widgets/network_image.h"
+#include "components/app_bars.h"
+#include "components/network_image.h"
 
 #include <QDialog>
 #include <QGridLayout>

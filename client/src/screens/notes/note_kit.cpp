@@ -19,7 +19,7 @@
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/network_image.h"
+#include "components/network_image.h"
 #include "utils/row_reading.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "layouts/page_navigator.h"
 #include "providers/route_provider.h"
 #include "theme/app_colors.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QVBoxLayout>
 

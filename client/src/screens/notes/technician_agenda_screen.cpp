@@ -17,7 +17,7 @@
 #include "theme/app_icons.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

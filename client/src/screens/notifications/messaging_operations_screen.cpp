@@ -18,7 +18,7 @@
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QDateTime>
 #include <algorithm>

@@ -23,7 +23,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QLabel>
 #include <QLayout>

@@ -19,7 +19,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/logger.h"
 #include "utils/validators.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

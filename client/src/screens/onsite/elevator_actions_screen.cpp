@@ -22,7 +22,7 @@
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "theme/shades.h"
 
 #include <QCoroFuture>

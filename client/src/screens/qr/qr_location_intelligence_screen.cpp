@@ -22,7 +22,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/turkish_number.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>

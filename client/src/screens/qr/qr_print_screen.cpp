@@ -20,7 +20,7 @@
 #include "utils/app_exception.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QBuffer>
 #include <QDateTime>

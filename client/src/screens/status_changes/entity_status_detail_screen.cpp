@@ -10,7 +10,7 @@
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/json_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -13,7 +13,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

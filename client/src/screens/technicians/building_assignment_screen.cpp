@@ -19,7 +19,7 @@
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -35,7 +35,7 @@
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "widgets/technician/technician_detail_skeleton.h"
 #include "theme/shades.h"
 

@@ -14,7 +14,7 @@
 #include "utils/app_exception.h"
 #include "utils/distinct_sorted.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QLabel>
 #include <QPointer>

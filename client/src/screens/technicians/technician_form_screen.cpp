@@ -23,7 +23,7 @@
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "utils/validators.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/text_limits.h"
 
 #include <QFrame>

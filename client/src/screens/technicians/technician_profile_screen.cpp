@@ -18,7 +18,7 @@
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/text_limits.h"
 
 #include <QFrame>

@@ -15,7 +15,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/audio_player_widget.h"
-#include "widgets/network_image.h"
+#include "components/network_image.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>

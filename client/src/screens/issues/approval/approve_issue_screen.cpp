@@ -21,8 +21,8 @@
 #include "theme/app_typography.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
-#include "widgets/media_viewer.h"
+#include "components/app_bars.h"
+#include "components/media_viewer.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -12,7 +12,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>

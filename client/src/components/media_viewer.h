@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/video_player.h"
+#include "components/video_player.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "widgets/video_player.h"
+#include "components/video_player.h"
 
 #include <mpv/client.h>
 #include <mpv/render.h>

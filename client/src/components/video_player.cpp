@@ -1,4 +1,4 @@
-#include "widgets/video_player.h"
+#include "components/video_player.h"
 
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"

@@ -1,4 +1,4 @@
-#include "widgets/media_viewer.h"
+#include "components/media_viewer.h"
 
 #include "components/icon_widgets.h"
 #include "models/maintenance_media.h"
@@ -6,7 +6,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
-#include "widgets/network_image.h"
+#include "components/network_image.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "widgets/network_image.h"
+#include "components/network_image.h"
 
 #include "components/loading_indicators.h"
 #include "theme/app_colors.h"

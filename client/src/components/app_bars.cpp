@@ -1,4 +1,4 @@
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include "components/global_error_dialog.h"
 #include "components/icon_widgets.h"

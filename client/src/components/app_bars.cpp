@@ -1,7 +1,7 @@
 #include "components/app_bars.h"
 
-#include "components/global_error_dialog.h"
-#include "components/icon_widgets.h"
+#include "layouts/global_error_dialog.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "theme/app_colors.h"

@@ -1,7 +1,7 @@
 #include "components/detail_media.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/page_navigator.h"
 #include "components/media_viewer.h"
 #include "components/network_image.h"

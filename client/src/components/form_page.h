@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "layouts/page_scaffold.h"
 #include "layouts/screen.h"
 #include "components/app_bars.h"

@@ -1,6 +1,6 @@
 #include "components/list_export.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/excel_export.h"
 #include "documents/pdf_export.h"
 #include "utils/app_exception.h"

@@ -1,6 +1,6 @@
 #include "components/list_page.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "layouts/page_scaffold.h"
 #include "components/app_bars.h"
 

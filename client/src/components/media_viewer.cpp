@@ -1,6 +1,6 @@
 #include "components/media_viewer.h"
 
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "models/maintenance_media.h"
 #include "layouts/page_navigator.h"
 #include "theme/app_colors.h"

@@ -1,6 +1,6 @@
 #include "components/menu_entry_card.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "layouts/page_scaffold.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"

@@ -1,6 +1,6 @@
 #include "components/network_image.h"
 
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"

@@ -3,10 +3,10 @@
 #include "components/media_viewer.h"
 
 #include "components/busy_button.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "platform/core/media_picker.h"
 #include "services/edge_function_service.h"
 #include "services/elevator_photo_service.h"

@@ -1,6 +1,6 @@
 #include "widgets/replaced_parts_dialog.h"
 
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "documents/report_helpers.h"
 #include "documents/technician_report_rules.h"
 #include "theme/app_colors.h"

@@ -11,7 +11,7 @@
 #include "components/grouped_table.h"
 #include "components/progress_dialog.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "documents/document_assets.h"
 #include "layouts/desktop_page_header.h"

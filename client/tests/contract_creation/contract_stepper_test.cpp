@@ -7,8 +7,8 @@
 
 #include "components/busy_button.h"
 #include "components/connectivity_banner.h"
-#include "components/icon_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/snack_bar.h"
 #include "components/stepper.h"
 #include "layouts/page_navigator.h"
 #include "providers/contract_form_provider.h"

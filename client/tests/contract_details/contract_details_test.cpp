@@ -6,7 +6,7 @@
 
 #include "components/detail_card.h"
 #include "components/form_fields.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_entry.h"
 #include "navigation/navigation_record.h"

@@ -7,7 +7,7 @@
 #include "components/detail_card.h"
 #include "components/form_field.h"
 #include "components/signature_pad.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/customer_selection_for_contract_screen.h"

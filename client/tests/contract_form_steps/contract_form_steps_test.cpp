@@ -11,7 +11,7 @@
 #include "components/detail_card.h"
 #include "components/form_field.h"
 #include "components/form_fields.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/new_contract/steps/building_info_step.h"

@@ -7,7 +7,7 @@
 #include "components/busy_button.h"
 #include "components/card_grid.h"
 #include "components/connectivity_banner.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_entry.h"
 #include "providers/contract_form_provider.h"

@@ -21,7 +21,7 @@
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
 #include "services/storage_service.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "support/fake_connectivity.h"
 #include "support/picture_checks.h"
 #include "support/small_screen_checks.h"

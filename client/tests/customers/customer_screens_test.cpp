@@ -12,7 +12,7 @@
 #include "components/form_field.h"
 #include "components/grouped_table.h"
 #include "components/progress_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/app_bars.h"
 #include "components/toggle_switch.h"
 #include "documents/document_assets.h"

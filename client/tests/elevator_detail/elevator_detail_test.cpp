@@ -11,7 +11,7 @@
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/form_fields.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
 #include "models/elevator.h"

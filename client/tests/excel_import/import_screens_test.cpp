@@ -5,7 +5,7 @@
 #include "home/home_world.h"
 #include "import_workbooks.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "providers/technician_provider.h"

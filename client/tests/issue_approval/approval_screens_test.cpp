@@ -13,7 +13,7 @@
 #include "components/grouped_table.h"
 #include "components/list_screen.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_stack_manager.h"
 #include "screens/issues/approval/approve_issue_screen.h"

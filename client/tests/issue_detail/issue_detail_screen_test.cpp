@@ -8,7 +8,7 @@
 #include "documents_reports/document_reading.h"
 
 #include "components/detail_card.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/document_assets.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"

@@ -15,7 +15,7 @@
 #include "components/grouped_table.h"
 #include "components/list_screen.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "navigation/navigation_stack_manager.h"
 #include "screens/issues/building_issue_history_screen.h"
 #include "screens/issues/customer_issue_history_screen.h"

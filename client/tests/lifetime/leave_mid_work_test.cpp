@@ -6,7 +6,7 @@
 
 #include "components/busy_button.h"
 #include "components/form_fields.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/progress_dialog.h"
 #include "components/toggle_switch.h"
 #include "documents/document_assets.h"

@@ -6,8 +6,8 @@
 
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/snack_bar.h"
 #include "documents/document_assets.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"

@@ -6,7 +6,7 @@
 
 #include "components/detail_card.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_entry.h"
 #include "screens/home/notification_detail_dialog.h"

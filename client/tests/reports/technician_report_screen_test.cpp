@@ -7,7 +7,7 @@
 
 #include "components/brand_dialog.h"
 #include "components/progress_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/document_assets.h"
 #include "layouts/page_navigator.h"
 #include "layouts/screen_builders.h"

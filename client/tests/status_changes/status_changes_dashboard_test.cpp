@@ -5,8 +5,8 @@
 #include "status_changes/status_world.h"
 
 #include "components/data_table.h"
-#include "components/icon_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/snack_bar.h"
 #include "layouts/screen_builders.h"
 #include "screens/status_changes/entity_status_detail_screen.h"
 #include "support/picture_checks.h"

@@ -1,4 +1,4 @@
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/app_form.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"

@@ -1,10 +1,10 @@
 #include "screens/chat/new_conversation_dialog.h"
 
-#include "components/box_layouts.h"
-#include "components/loading_indicators.h"
+#include "layouts/box_layouts.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/search_line.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "services/chat/chat_format.h"
 #include "screens/chat/chat_people.h"
 #include "services/chat/chat_service.h"

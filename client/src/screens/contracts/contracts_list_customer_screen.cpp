@@ -1,7 +1,7 @@
 #include "screens/contracts/contracts_list_customer_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/filter_widgets.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"

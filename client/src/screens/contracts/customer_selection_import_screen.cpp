@@ -1,12 +1,12 @@
 #include "screens/contracts/customer_selection_import_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/card_grid.h"
 #include "components/card_painting.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "providers/contract_form_provider.h"

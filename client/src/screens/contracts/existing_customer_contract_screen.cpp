@@ -1,10 +1,10 @@
 #include "screens/contracts/existing_customer_contract_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/custom_button.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"

@@ -1,7 +1,7 @@
 #include "screens/home/home_cards.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/page_navigator.h"
 #include "theme/app_colors.h"
 #include "theme/app_spacing.h"

@@ -1,6 +1,6 @@
 #include "screens/home/manager_home_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/desktop_sidebar.h"
 #include "layouts/master_desktop_layout.h"

@@ -10,7 +10,7 @@
 #include "components/list_page.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/state_page.h"
 #include "layouts/page_navigator.h"
 #include "models/user.h"

@@ -1,8 +1,8 @@
 #include "screens/issues/assigned_issues_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/filter_widgets.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/page_scaffold.h"
 #include "models/elevator.h"

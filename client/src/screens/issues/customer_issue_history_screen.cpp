@@ -1,6 +1,6 @@
 #include "screens/issues/customer_issue_history_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/card_grid.h"
@@ -8,7 +8,7 @@
 #include "components/list_header_tools.h"
 #include "components/list_screen.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "models/elevator.h"

@@ -2,7 +2,7 @@
 
 #include "components/busy_button.h"
 #include "components/expandable_card_parts.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "models/elevator.h"
 #include "screens/issues/issue_list_rules.h"

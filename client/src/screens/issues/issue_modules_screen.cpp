@@ -1,7 +1,7 @@
 #include "screens/issues/issue_modules_screen.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "components/menu_entry_card.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"

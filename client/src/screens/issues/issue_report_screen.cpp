@@ -1,11 +1,11 @@
 #include "screens/issues/issue_report_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "layouts/screen_host.h"
 #include "components/busy_button.h"
 #include "components/filter_widgets.h"
 #include "components/form_fields.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/issue_severity_picker.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"

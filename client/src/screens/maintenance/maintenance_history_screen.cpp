@@ -1,5 +1,5 @@
 #include "screens/maintenance/maintenance_history_screen.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "screens/maintenance/maintenance_date_tiles.h"
 
 #include "components/app_dialog.h"

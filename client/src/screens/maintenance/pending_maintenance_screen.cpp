@@ -1,6 +1,6 @@
 #include "screens/maintenance/pending_maintenance_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/app_dialog.h"
@@ -9,7 +9,7 @@
 #include "components/card_menu.h"
 #include "components/card_painting.h"
 #include "components/filter_widgets.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/list_header_tools.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"

@@ -1,10 +1,10 @@
 #include "screens/manager/edit_building_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/question_dialog.h"
-#include "components/loading_indicators.h"
-#include "components/snack_bar.h"
+#include "layouts/loading_indicators.h"
+#include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"

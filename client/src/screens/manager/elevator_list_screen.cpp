@@ -1,6 +1,6 @@
 #include "screens/manager/elevator_list_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"

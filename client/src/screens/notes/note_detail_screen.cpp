@@ -1,10 +1,10 @@
 #include "screens/notes/note_detail_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "enums/elevator_type.h"
 
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
 #include "screens/notes/note_kit.h"

@@ -1,12 +1,12 @@
 #include "screens/notes/technician_notes_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/floating_button.h"
 
 #include "components/app_dialog.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/row_cards.h"
 #include "layouts/page_navigator.h"
 #include "screens/notes/note_kit.h"

@@ -1,8 +1,8 @@
 #include "screens/reports/technician_report_content.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/brand_dialog.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "documents/report_helpers.h"
 #include "documents/technician_report_rules.h"
 #include "theme/app_colors.h"

@@ -1,11 +1,11 @@
 #include "screens/contracts/steps/contract_import_pdf_step.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
+#include "layouts/snack_bar.h"
 #include "providers/contract_form_provider.h"
 #include "services/contract_import_service.h"
 #include "theme/app_colors.h"

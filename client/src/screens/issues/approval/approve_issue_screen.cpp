@@ -1,7 +1,7 @@
 #include "screens/issues/approval/approve_issue_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/form_field.h"

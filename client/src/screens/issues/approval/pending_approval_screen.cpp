@@ -7,7 +7,7 @@
 #include "components/data_table.h"
 #include "components/detail_sections.h"
 #include "components/filter_widgets.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/list_filter_dialog.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"

@@ -1,6 +1,6 @@
 #include "screens/contracts/new_contract/steps/building_info_step.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/detail_card.h"
 #include "components/filter_widgets.h"
 #include "components/form_field.h"

@@ -1,9 +1,9 @@
 #include "screens/contracts/new_contract/steps/customer_info_step.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/detail_card.h"
 #include "components/form_field.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"

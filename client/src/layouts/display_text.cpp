@@ -1,4 +1,4 @@
-#include "components/display_text.h"
+#include "layouts/display_text.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

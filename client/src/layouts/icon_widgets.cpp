@@ -1,8 +1,8 @@
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 
-#include "components/display_text.h"
+#include "layouts/display_text.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"
 

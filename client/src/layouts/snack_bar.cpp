@@ -1,6 +1,6 @@
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"

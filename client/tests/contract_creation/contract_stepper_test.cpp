@@ -11,7 +11,7 @@
 #include "layouts/snack_bar.h"
 #include "components/stepper.h"
 #include "layouts/page_navigator.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/new_contract/contract_stepper_screen.h"
 #include "theme/app_colors.h"
 #include "screens/contracts/new_contract/steps/building_info_step.h"

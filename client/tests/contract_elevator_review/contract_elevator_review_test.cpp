@@ -9,7 +9,7 @@
 #include "components/signature_pad.h"
 #include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/customer_selection_for_contract_screen.h"
 #include "screens/contracts/existing_customer_contract_screen.h"
 #include "screens/contracts/new_contract/steps/building_info_step.h"

@@ -13,7 +13,7 @@
 #include "components/form_fields.h"
 #include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/new_contract/steps/building_info_step.h"
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
 #include "screens/contracts/new_contract/steps/customer_info_step.h"

@@ -10,7 +10,7 @@
 #include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_entry.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "components/form_field.h"
 #include "platform/core/media_picker.h"
 #include "screens/contracts/contract_details_screen.h"

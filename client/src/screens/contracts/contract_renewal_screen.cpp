@@ -16,7 +16,7 @@
 #include "screens/contracts/contract_renewal_pdf.h"
 #include "screens/contracts/contract_renewal_progress.h"
 #include "screens/contracts/contract_renewal_rules.h"
-#include "screens/contracts/contract_renewal_service.h"
+#include "services/contracts/contract_renewal_service.h"
 #include "services/building_service.h"
 #include "services/connectivity_service.h"
 #include "services/core/backend_client.h"

@@ -8,7 +8,7 @@
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/new_contract/contract_wizard_step.h"
 #include "services/cache/data_cache_service.h"
 #include "services/customer_service.h"

@@ -4,7 +4,7 @@
 #include "components/detail_card.h"
 #include "layouts/icon_widgets.h"
 #include "components/technician_chooser.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "services/edge_function_service.h"
 #include "theme/app_colors.h"
 #include "utils/display_utils.h"

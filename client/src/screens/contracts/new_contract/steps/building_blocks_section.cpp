@@ -6,7 +6,7 @@
 #include "layouts/box_layouts.h"
 #include "components/form_field.h"
 #include "layouts/snack_bar.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

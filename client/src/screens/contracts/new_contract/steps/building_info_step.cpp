@@ -5,7 +5,7 @@
 #include "components/filter_widgets.h"
 #include "components/form_field.h"
 #include "components/form_fields.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

@@ -8,7 +8,7 @@
 #include "components/signature_pad.h"
 #include "layouts/snack_bar.h"
 #include "components/technician_chooser.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"

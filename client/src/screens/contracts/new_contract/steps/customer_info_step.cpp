@@ -5,7 +5,7 @@
 #include "components/form_field.h"
 #include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
 #include "screens/customers/customer_form_support.h"
 #include "theme/app_colors.h"

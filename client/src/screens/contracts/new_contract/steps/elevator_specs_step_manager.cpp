@@ -5,7 +5,7 @@
 #include "layouts/icon_widgets.h"
 #include "layouts/loading_indicators.h"
 #include "layouts/snack_bar.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/new_contract/steps/elevator_specs_form.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"

@@ -1,4 +1,4 @@
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 
 #include "enums/label_color.h"
 #include "services/core/service_locator.h"

@@ -1,4 +1,4 @@
-#include "screens/contracts/new_contract/utils/id_generator_wrapper.h"
+#include "services/contracts/id_generator_wrapper.h"
 
 #include "services/id_generator.h"
 

@@ -1,8 +1,8 @@
-#include "screens/contracts/new_contract/services/contract_creation_service_v2.h"
+#include "services/contracts/contract_creation_service_v2.h"
 
 #include "enums/building_type.h"
 #include "enums/elevator_type.h"
-#include "screens/contracts/contract_renewal_service.h"
+#include "services/contracts/contract_renewal_service.h"
 #include "services/cache/record_changes.h"
 #include "services/connectivity_service.h"
 #include "services/edge_function_service.h"

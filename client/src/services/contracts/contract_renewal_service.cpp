@@ -1,4 +1,4 @@
-#include "screens/contracts/contract_renewal_service.h"
+#include "services/contracts/contract_renewal_service.h"
 
 #include "services/connectivity_service.h"
 #include "services/edge_function_service.h"

@@ -1,7 +1,7 @@
-#include "screens/contracts/new_contract/services/elevator_creation_service.h"
+#include "services/contracts/elevator_creation_service.h"
 
-#include "providers/contract_form_provider.h"
-#include "screens/contracts/new_contract/utils/id_generator_wrapper.h"
+#include "services/contracts/contract_form_provider.h"
+#include "services/contracts/id_generator_wrapper.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"

@@ -1,6 +1,6 @@
-#include "screens/contracts/new_contract/services/building_creation_service.h"
+#include "services/contracts/building_creation_service.h"
 
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"

@@ -19,7 +19,7 @@
 #include "screens/issues/approval/approve_issue_screen.h"
 #include "screens/issues/approval/approve_maintenance_issue_screen.h"
 #include "screens/issues/approval/pending_approval_screen.h"
-#include "screens/issues/issue_list_rules.h"
+#include "providers/lists/issue_list_rules.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "services/edge_function_service.h"

@@ -20,7 +20,7 @@
 #include "screens/issues/building_issue_history_screen.h"
 #include "screens/issues/customer_issue_history_screen.h"
 #include "screens/issues/issue_history_screen.h"
-#include "screens/issues/issue_list_rules.h"
+#include "providers/lists/issue_list_rules.h"
 #include "services/cache/data_cache_service.h"
 #include "services/core/backend_errors.h"
 #include "services/customer_service.h"

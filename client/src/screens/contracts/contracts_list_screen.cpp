@@ -23,7 +23,7 @@
 #include "screens/contracts/contract_card_list.h"
 #include "services/cache/record_changes.h"
 #include "services/contract_service.h"
-#include "services/lists/contract_list_store.h"
+#include "providers/lists/contract_list_store.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
 #include "theme/app_colors.h"

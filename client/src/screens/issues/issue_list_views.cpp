@@ -15,7 +15,7 @@
 #include "layouts/loading_indicators.h"
 #include "components/state_page.h"
 #include "layouts/page_scaffold.h"
-#include "screens/issues/issue_list_rules.h"
+#include "providers/lists/issue_list_rules.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"

@@ -19,7 +19,7 @@
 #include "providers/route_provider.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
-#include "services/lists/maintenance_history_store.h"
+#include "providers/lists/maintenance_history_store.h"
 #include "services/maintenance_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

@@ -18,7 +18,7 @@
 #include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
 #include "screens/maintenance/maintenance_date_tiles.h"
-#include "services/lists/pending_maintenance_store.h"
+#include "providers/lists/pending_maintenance_store.h"
 #include "services/interfaces/i_maintenance_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

@@ -17,7 +17,7 @@
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
-#include "screens/manager/elevator_list_rules.h"
+#include "providers/lists/elevator_list_rules.h"
 #include "services/building_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/maintenance_service.h"

@@ -16,7 +16,7 @@
 #include "components/qr_label_export.h"
 #include "providers/route_provider.h"
 #include "services/cache/record_changes.h"
-#include "services/lists/elevator_labels.h"
+#include "screens/manager/elevator_labels.h"
 #include "theme/app_colors.h"
 #include "theme/shades.h"
 #include "utils/display_utils.h"

@@ -1,6 +1,6 @@
 #include "providers/lists/customer_list_rules.h"
 
-#include "components/list_export.h"
+#include "documents/list_report.h"
 #include "models/building.h"
 #include "theme/app_colors.h"
 #include "utils/phone_auth_helper.h"

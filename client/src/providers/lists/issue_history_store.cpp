@@ -1,6 +1,5 @@
 #include "providers/lists/issue_history_store.h"
 
-#include "components/list_model.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 
@@ -33,9 +32,9 @@ ResolvedIssuePageQuery IssueHistoryStore::pageQuery(const Key& key, int offset, 
     return q;
 }
 
-void IssueHistoryStore::bind(ListModel<Issue>* model, std::function<bool()> left)
+void IssueHistoryStore::bind(ListTarget<Issue>* list, std::function<bool()> left)
 {
-    m_model = model;
+    m_list = list;
     m_left = std::move(left);
 }
 
@@ -68,14 +67,14 @@ OwnedTask<IssueListRead> IssueHistoryStore::firstPage(Key key, int limit)
 
 OwnedTask<void> IssueHistoryStore::load(Key key, bool forceRefresh, bool silent)
 {
-    ListModel<Issue>& model = *m_model;
+    ListTarget<Issue>& model = *m_list;
     // A fresh list serves only the filters, search and sort it was read with.
     if (!forceRefresh && serves(key, FirmTime::now())) {
         model.setError(std::nullopt);
         model.changed();
         co_return;
     }
-    if (!silent && model.rows().isEmpty()) {
+    if (!silent && !model.hasRows()) {
         model.setLoading(true);
         model.setError(std::nullopt);
     }

@@ -5,12 +5,10 @@
 #include "services/cache/list_snapshot.h"
 #include "services/interfaces/i_issue_service.h"
 #include "providers/lists/list_store.h"
+#include "providers/lists/list_target.h"
 
 #include <chrono>
 #include <functional>
-
-template <typename Row>
-class ListModel;
 
 // The firm's history of resolved issues: the server filters, searches, sorts
 // and counts them and sends a range at a time. The first range and the
@@ -45,8 +43,8 @@ public:
     // Loads that reached the backend for the list.
     int backendLoads() const { return m_backendLoads; }
 
-    // The screen's model, and whether the screen has left (a load ends unseen).
-    void bind(ListModel<Issue>* model, std::function<bool()> left);
+    // The screen's list, and whether the screen has left (a load ends unseen).
+    void bind(ListTarget<Issue>* list, std::function<bool()> left);
 
     // What the list on show was read with; none before a load answered or a copy was taken.
     const std::optional<Key>& loadedWith() const { return m_loadedWith; }
@@ -74,7 +72,7 @@ private:
     void shown(const Key& key, const IssueListRead& read, const QDateTime& now);
 
     IIssueService& m_issues;
-    ListModel<Issue>* m_model = nullptr;
+    ListTarget<Issue>* m_list = nullptr;
     std::function<bool()> m_left;
     int m_backendLoads = 0;
     std::optional<Key> m_loadedWith;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "components/list_model.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
 #include "models/user.h"
+#include "providers/lists/list_choice.h"
 
 #include <QColor>
 #include <QDate>

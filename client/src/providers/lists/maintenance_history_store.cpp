@@ -1,6 +1,6 @@
 #include "providers/lists/maintenance_history_store.h"
 
-#include "components/list_screen.h"
+#include "utils/load_gate.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "utils/app_exception.h"

@@ -1,6 +1,6 @@
 #include "providers/lists/technician_list_rules.h"
 
-#include "components/list_export.h"
+#include "documents/list_report.h"
 #include "theme/app_colors.h"
 
 #include <algorithm>

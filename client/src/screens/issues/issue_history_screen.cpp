@@ -247,7 +247,8 @@ const QList<Issue>& IssueHistoryScreen::choiceRows() const
 void IssueHistoryScreen::declareList()
 {
     m_model = new ListModel<Issue>({.pageSize = kPage}, this);
-    m_store->bind(m_model, [this] { return hasLeft(); });
+    m_loadTarget = std::make_unique<ListModelTarget<Issue>>(*m_model);
+    m_store->bind(m_loadTarget.get(), [this] { return hasLeft(); });
     m_model->setColumns(issueHistoryColumns());
     // Every saved key, in the order the restore reads them; the backend
     // filters, searches and sorts, so each change reads the list again.

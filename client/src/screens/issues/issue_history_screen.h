@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppDialog;
@@ -84,6 +85,8 @@ private:
     void buildSmallScreen();
     QWidget* buildErrorView(bool desktop);
     IssueHistoryStore* m_store = nullptr;
+    // What the store loads into: the model.
+    std::unique_ptr<ListModelTarget<Issue>> m_loadTarget;
     std::function<QWidget*(const QString&)> m_detailPage;
 
     bool m_hasCachedData = false;

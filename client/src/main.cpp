@@ -3,6 +3,7 @@
 #include "app/program_window.h"
 #include "app/startup_sequence.h"
 #include "app/ui_probe.h"
+#include "components/media_source_dialog.h"
 #include "layouts/app_form.h"
 #include "platform/ui/desktop_platform.h"
 #include "services/core/backend_client.h"
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
     deepLinks.setInitialLink(link);
     deepLinks.listen();
 
-    installDesktopPlatform();
+    installDesktopPlatform(MediaSourceDialog::question());
     UiProbe::startFromEnvironment(&app);
 
     auto window = std::make_unique<ProgramWindow>();

@@ -6,6 +6,7 @@
 
 #include "app/elevator_app.h"
 #include "app/program_window.h"
+#include "app/screen_areas.h"
 #include "app/startup_sequence.h"
 #include "components/media_source_dialog.h"
 #include "layouts/app_form.h"
@@ -36,6 +37,7 @@ struct RunningProgram {
     explicit RunningProgram(const QString& folder, AppForm form = AppForm::desktop, bool updateChecks = false)
     {
         installDesktopPlatform(MediaSourceDialog::question());
+        registerScreenAreas();
         window = std::make_unique<ProgramWindow>();
         StartupOptions options = StartupOptions::defaults();
         options.programFolder = folder;

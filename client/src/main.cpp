@@ -1,6 +1,7 @@
 #include "app/deep_link_source.h"
 #include "app/elevator_app.h"
 #include "app/program_window.h"
+#include "app/screen_areas.h"
 #include "app/startup_sequence.h"
 #include "app/ui_probe.h"
 #include "components/media_source_dialog.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     deepLinks.listen();
 
     installDesktopPlatform(MediaSourceDialog::question());
+    registerScreenAreas();
     UiProbe::startFromEnvironment(&app);
 
     auto window = std::make_unique<ProgramWindow>();

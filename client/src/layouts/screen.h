@@ -19,7 +19,7 @@
 //        };
 //
 // 2. Plug it into the desktop builder table: one line in the register
-//    function of the screen's area (called from layouts/desktop_screens.cpp),
+//    function of the screen's area (called from app/screen_areas.cpp),
 //    under the screen's class name, the name the frame's body table
 //    (layouts/desktop_body.cpp) already uses for it:
 //

@@ -1,4 +1,5 @@
-#include "layouts/screen_builders.h"
+#include "app/screen_areas.h"
+
 #include "layouts/screen_pages.h"
 #include "screens/auth/auth_pages.h"
 #include "screens/buildings/building_view_pages.h"
@@ -32,12 +33,13 @@
 #include "screens/maintenance_run/maintenance_run_pages.h"
 #include "screens/onsite/onsite_pages.h"
 
+namespace {
 // Every screen area registers each of its screens once in the page table
 // (layouts/screen_pages.h), for the desktop body and the small-screen page
 // alike. The name is the one the body table (layouts/desktop_body.cpp) gives
 // the screen, and b.args holds the arguments it names there. A route whose
 // screen has no desktop body shows its title over an empty body.
-void registerScreenPages(ScreenPages& pages)
+void registerAreas(ScreenPages& pages)
 {
     registerTechnicianScreens(pages);
     registerContractListScreens(pages);
@@ -71,19 +73,12 @@ void registerScreenPages(ScreenPages& pages)
     registerImportScreens(pages);
     registerNotificationScreens(pages);
 }
+} // namespace
 
-ScreenPages& ScreenPages::program()
+void registerScreenAreas()
 {
-    static ScreenPages* table = [] {
-        auto* t = new ScreenPages;
-        registerScreenPages(*t);
-        return t;
+    [[maybe_unused]] static const bool registered = [] {
+        registerAreas(ScreenPages::program());
+        return true;
     }();
-    return *table;
-}
-
-// The desktop frame's builders are the page table's desktop bodies.
-void registerDesktopScreens(ScreenBuilders& builders)
-{
-    ScreenPages::program().addDesktopBuilders(builders);
 }

@@ -652,7 +652,7 @@ public:
         m_rowSource = std::move(source);
         invalidate();
     }
-    // The rows are a store's (services/lists): each of its changes reads
+    // The rows are a store's (providers/lists): each of its changes reads
     // them again, takes its loading flags and redraws.
     template <typename Store>
     void follow(Store* store, std::function<QList<Row>()> rows)

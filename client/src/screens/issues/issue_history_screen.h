@@ -24,7 +24,7 @@ class QLabel;
 // The resolved issues of every elevator. The backend filters, searches, sorts
 // and counts them and sends them a range of 50 at a time, the next at the end
 // of any view; each change of a filter, the search or the sort reads the list
-// again. The ranges read are the store's copy (services/lists), served for
+// again. The ranges read are the store's copy (providers/lists), served for
 // 300 s to the same filters; the view state stays in the navigation stack (desktop). Without the
 // desktop flag it is the small-screen page with its app bar and filter dialog.
 class IssueHistoryScreen : public Screen, public IssueViews::IssueListParts {

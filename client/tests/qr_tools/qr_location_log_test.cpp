@@ -443,10 +443,10 @@ TEST(QrLocationLog, TheRangeTakesTheFirmsDaysAtMonthAndYearEnds)
                      {yesterday, QTime(0, 10), true},
                      {d.day, QTime(23, 50), true},
                      {d.day.addDays(1), QTime(0, 10), false}};
-        QList<QDateTime> expected;
+        QStringList expected;
         for (const auto& s : scans) {
-            const QDateTime at = FirmTime::wallTime(s.day, s.time);
-            w.event(w.techA, 40, true, at.toString(Qt::ISODateWithMs).toUtf8().constData());
+            const QString at = FirmTime::wallTime(s.day, s.time).toString(Qt::ISODate);
+            w.event(w.techA, 40, true, at.toUtf8().constData());
             if (s.inside)
                 expected.prepend(at);
         }
@@ -487,9 +487,9 @@ TEST(QrLocationLog, TheRangeTakesTheFirmsDaysAtMonthAndYearEnds)
         ASSERT_TRUE(waitUntil([&] { return w.requests() > asked && !screen->isLoading(); }));
         EXPECT_EQ(qlLabel(screen.get(), "qrRangeLine"),
                   yesterday.toString("dd.MM.yyyy") + " - " + d.day.toString("dd.MM.yyyy"));
-        QList<QDateTime> shown;
+        QStringList shown;
         for (const QRLocationEvent& e : screen->events())
-            shown.append(e.createdAt);
+            shown.append(e.createdAt.toTimeZone(FirmTime::zone()).toString(Qt::ISODate));
         EXPECT_EQ(shown, expected);
     }
 }

@@ -69,6 +69,23 @@ QStringList shownIds(const RecentActivitiesScreen& screen)
 
 bool loaded(const RecentActivitiesScreen& screen) { return !screen.isLoading(); }
 
+// The calendar a tap on the dialog's date box opens, once it shows.
+DatePickerDialog* calendarOfBox(ActivityFilterDialog* dialog, const char* box)
+{
+    QWidget* tapped = dialog->findChild<QWidget*>(QString::fromLatin1(box));
+    if (!tapped)
+        return nullptr;
+    QTest::mouseClick(tapped, Qt::LeftButton);
+    DatePickerDialog* picker = nullptr;
+    waitUntil([&] {
+        for (DatePickerDialog* d : dialog->findChildren<DatePickerDialog*>())
+            if (d->isVisible())
+                picker = d;
+        return picker != nullptr;
+    });
+    return picker;
+}
+
 } // namespace
 
 TEST(ActivityFeed, PagesTwentyRowsAtATimeAsTheListReachesItsEnd)
@@ -274,20 +291,7 @@ TEST(ActivityFeed, EachDateBoxOpensItsCalendarOnItsDay)
     page.showFilterDialog();
     auto* dialog = qobject_cast<ActivityFilterDialog*>(openDialog());
     ASSERT_TRUE(dialog);
-    const auto calendarOf = [&](const char* box) -> DatePickerDialog* {
-        QWidget* tapped = dialog->findChild<QWidget*>(QString::fromLatin1(box));
-        if (!tapped)
-            return nullptr;
-        QTest::mouseClick(tapped, Qt::LeftButton);
-        DatePickerDialog* picker = nullptr;
-        waitUntil([&] {
-            for (DatePickerDialog* d : dialog->findChildren<DatePickerDialog*>())
-                if (d->isVisible())
-                    picker = d;
-            return picker != nullptr;
-        });
-        return picker;
-    };
+    const auto calendarOf = [&](const char* box) { return calendarOfBox(dialog, box); };
     const auto take = [](DatePickerDialog* picker, const QDate& day) {
         picker->calendar()->setSelectedDate(day);
         for (QPushButton* button : picker->findChildren<QPushButton*>())
@@ -394,17 +398,7 @@ TEST(ActivityFeed, TheDateRangeTakesTheFirmsDaysAtMonthAndYearEnds)
         QTest::mouseClick(page.findChild<QToolButton*>("feedFilterButton"), Qt::LeftButton);
         auto* dialog = qobject_cast<ActivityFilterDialog*>(openDialog());
         ASSERT_TRUE(dialog);
-        const auto calendarOf = [&](const char* box) -> DatePickerDialog* {
-            QTest::mouseClick(dialog->findChild<QWidget*>(QString::fromLatin1(box)), Qt::LeftButton);
-            DatePickerDialog* picker = nullptr;
-            waitUntil([&] {
-                for (DatePickerDialog* p : dialog->findChildren<DatePickerDialog*>())
-                    if (p->isVisible())
-                        picker = p;
-                return picker != nullptr;
-            });
-            return picker;
-        };
+        const auto calendarOf = [&](const char* box) { return calendarOfBox(dialog, box); };
         // the day before by the arrow key, then Enter, as on a keyboard
         DatePickerDialog* picker = calendarOf("startBox");
         ASSERT_TRUE(picker);

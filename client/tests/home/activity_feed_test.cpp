@@ -398,9 +398,8 @@ TEST(ActivityFeed, TheDateRangeTakesTheFirmsDaysAtMonthAndYearEnds)
         QTest::mouseClick(page.findChild<QToolButton*>("feedFilterButton"), Qt::LeftButton);
         auto* dialog = qobject_cast<ActivityFilterDialog*>(openDialog());
         ASSERT_TRUE(dialog);
-        const auto calendarOf = [&](const char* box) { return calendarOfBox(dialog, box); };
         // the day before by the arrow key, then Enter, as on a keyboard
-        DatePickerDialog* picker = calendarOf("startBox");
+        DatePickerDialog* picker = calendarOfBox(dialog, "startBox");
         ASSERT_TRUE(picker);
         EXPECT_EQ(picker->calendar()->selectedDate(), d.day);
         auto* view = picker->calendar()->findChild<QTableView*>("qt_calendar_calendarview");
@@ -409,7 +408,7 @@ TEST(ActivityFeed, TheDateRangeTakesTheFirmsDaysAtMonthAndYearEnds)
         EXPECT_EQ(picker->calendar()->monthShown(), d.day.addDays(-1).month());
         QTest::keyClick(view, Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return dialog->startText() == d.day.addDays(-1).toString("dd/MM/yyyy"); }));
-        picker = calendarOf("endBox");
+        picker = calendarOfBox(dialog, "endBox");
         ASSERT_TRUE(picker);
         EXPECT_EQ(picker->calendar()->selectedDate(), d.day);
         QTest::keyClick(picker->calendar()->findChild<QTableView*>("qt_calendar_calendarview"), Qt::Key_Return);

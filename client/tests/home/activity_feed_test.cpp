@@ -6,7 +6,7 @@
 
 #include "components/date_picker_dialog.h"
 #include "components/filter_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/master_desktop_layout.h"
 #include "screens/home/activity_filter_dialog.h"
 #include "screens/home/home_pages.h"

@@ -3,6 +3,7 @@
 // filters, and the desktop's saved state after leaving and coming back.
 #include "home_world.h"
 #include "support/list_gestures.h"
+#include "support/range_days.h"
 
 #include "components/date_picker_dialog.h"
 #include "components/filter_widgets.h"
@@ -345,21 +346,8 @@ TEST(ActivityFeed, TheDateRangeTakesTheFirmsDaysAtMonthAndYearEnds)
     page.show();
     ASSERT_TRUE(waitUntil([&] { return loaded(page); }));
     const QList<int> offsets{0, -1, -2, -6, -7, -29, -30};
-    const struct {
-        const char* name;
-        QDate day;
-        QTime time;
-    } days[] = {
-        {"31 December, evening", QDate(2026, 12, 31), QTime(23, 30)},
-        {"1 January just after midnight", QDate(2027, 1, 1), QTime(0, 30)},
-        {"a Sunday at January's end", QDate(2027, 1, 31), QTime(12, 0)},
-        {"a Monday, February's first", QDate(2027, 2, 1), QTime(0, 30)},
-        {"1 March after 28 February", QDate(2027, 3, 1), QTime(0, 30)},
-        {"29 February of a leap year", QDate(2028, 2, 29), QTime(12, 0)},
-        {"1 March after 29 February", QDate(2028, 3, 1), QTime(0, 30)},
-    };
     int n = 0;
-    for (const auto& d : days) {
+    for (const test::RangeDay& d : test::rangeDays()) {
         SCOPED_TRACE(d.name);
         const FirmTime::FixedNow clock(FirmTime::wallTime(d.day, d.time));
         const QString marker = QStringLiteral("kenar%1").arg(++n);

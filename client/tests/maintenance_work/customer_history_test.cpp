@@ -1,5 +1,6 @@
 // The building manager's own maintenance history through the real local backend.
 #include "home/home_world.h"
+#include "support/range_days.h"
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
@@ -192,20 +193,8 @@ TEST(CustomerMaintenanceHistory, TheRangeDialogTakesBothDaysThroughItsTiles)
 TEST(CustomerMaintenanceHistory, TheRangeTakesTheFirmsDaysAtMonthAndYearEnds)
 {
     CustomerWorld w;
-    const struct {
-        const char* name;
-        QDate day;
-        QTime time;
-    } days[] = {
-        {"1 January just after midnight", QDate(2027, 1, 1), QTime(0, 30)},
-        {"a Monday, February's first", QDate(2027, 2, 1), QTime(0, 30)},
-        {"1 March after 28 February", QDate(2027, 3, 1), QTime(0, 30)},
-        {"29 February of a leap year", QDate(2028, 2, 29), QTime(12, 0)},
-        {"1 March after 29 February", QDate(2028, 3, 1), QTime(0, 30)},
-        {"a Sunday at a month's end", QDate(2027, 10, 31), QTime(23, 30)},
-    };
     int n = 0;
-    for (const auto& d : days) {
+    for (const test::RangeDay& d : test::rangeDays()) {
         SCOPED_TRACE(d.name);
         const FirmTime::FixedNow clock(FirmTime::wallTime(d.day, d.time));
         const QString marker = QStringLiteral("gün%1 ").arg(++n);

@@ -10,6 +10,7 @@
 #include "layouts/snack_bar.h"
 #include "layouts/screen_builders.h"
 #include "support/list_gestures.h"
+#include "support/range_days.h"
 #include "screens/qr/qr_location_intelligence_screen.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
@@ -418,19 +419,7 @@ TEST(QrLocationLog, TheRangeTakesTheFirmsDaysAtMonthAndYearEnds)
     LogWorld w;
     auto screen = w.open(true);
     ASSERT_TRUE(waitUntil([&] { return qlSettled(*screen); }));
-    const struct {
-        const char* name;
-        QDate day;
-        QTime time;
-    } days[] = {
-        {"1 January just after midnight", QDate(2027, 1, 1), QTime(0, 30)},
-        {"31 December, evening", QDate(2026, 12, 31), QTime(23, 30)},
-        {"1 March after 28 February", QDate(2027, 3, 1), QTime(0, 30)},
-        {"29 February of a leap year", QDate(2028, 2, 29), QTime(12, 0)},
-        {"1 March after 29 February", QDate(2028, 3, 1), QTime(0, 30)},
-        {"a Monday, February's first", QDate(2027, 2, 1), QTime(0, 30)},
-    };
-    for (const auto& d : days) {
+    for (const test::RangeDay& d : test::rangeDays()) {
         SCOPED_TRACE(d.name);
         const FirmTime::FixedNow clock(FirmTime::wallTime(d.day, d.time));
         const QDate yesterday = d.day.addDays(-1);

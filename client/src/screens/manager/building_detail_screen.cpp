@@ -19,6 +19,7 @@ namespace BDR = BuildingDetailRules;
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
+#include "screens/manager/building_detail_sections.h"
 #include "screens/manager/building_elevator_cards.h"
 #include "screens/manager/periodic_calendar_dialog.h"
 #include "services/details/building_detail_store.h"
@@ -55,17 +56,9 @@ namespace BDR = BuildingDetailRules;
 
 namespace {
 
-// The same note as a card's note, optionally under a large icon.
-DetailCard::Note bdNote(const QString& name = {}, bool italic = false, const QString& icon = {}, int iconSize = 0)
-{
-    return {.name = name, .italic = italic, .color = Shades::grey500, .margin = 0, .icon = icon, .iconSize = iconSize,
-            .iconColor = Shades::grey500};
-}
-
 // The text of the raised error as the snack bars show it.
 QString bdErrorText(const std::exception_ptr& error) { return SnackBar::messageOf(Logger::errorText(error), QString()); }
 
-QString bdDateTime(const QDateTime& t) { return t.toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
 
 } // namespace
 
@@ -108,6 +101,16 @@ BuildingDetailScreen::BuildingDetailScreen(Building building, BuildingDetailDeps
                               .arg(AppColors::css(AppColors::primary)));
     m_busy->hide();
 
+    m_actions = {.deactivate = [this] { return showDeactivateDialog(); },
+                 .edit = [this] { editBuilding(); },
+                 .openAddress = [this] { QCoro::connect(openAddressNavigation(), this, [] {}); },
+                 .showCalendar = [this] { QCoro::connect(showPeriodicMaintenanceCalendar(), this, [] {}); },
+                 .reassignManager = [this] { reassignManager(); },
+                 .openManager = [this] { navigateToCustomerDetail(); },
+                 .assignTechnician = [this] { navigateToBuildingAssignment(); },
+                 .removeTechnician = [this] { return removeTechnician(); },
+                 .openMaintenanceHistory = [this] { openMaintenanceHistory(); },
+                 .openIssueHistory = [this] { openIssueHistory(); }};
     if (m_deps.technicians)
         connect(m_deps.technicians, &TechnicianProvider::changed, this, [this] { redraw(); });
     restoreStateFromNavigation();
@@ -408,236 +411,22 @@ void BuildingDetailScreen::redraw()
         m_page->showLoading();
         return;
     }
+    const BuildingDetailSections s(*m_store, this, m_actions, {.desktop = isDesktop(), .manager = isManager(), .today = today()});
     if (isDesktop()) {
         // Six equal columns: two thirds and a third, or halves, line up row under row.
-        m_page->showGrid({{buildingInfoCard(), 0, 0, 4},
-                          {periodicCard(), 0, 4, 2},
-                          {managerCard(), 1, 0, 4},
-                          {technicianSection(), 1, 4, 2},
-                          {historyCard(true), 2, 0, 3},
-                          {historyCard(false), 2, 3, 3},
+        m_page->showGrid({{s.buildingInfoCard(), 0, 0, 4},
+                          {s.periodicCard(), 0, 4, 2},
+                          {s.managerCard(), 1, 0, 4},
+                          {s.technicianSection(), 1, 4, 2},
+                          {s.historyCard(true), 2, 0, 3},
+                          {s.historyCard(false), 2, 3, 3},
                           {elevatorSection(), 3, 0, 6}},
                          6, {.margins = {24, 24, 24, 24}, .spacing = 24});
         return;
     }
-    m_page->showColumns({{{buildingInfoCard(), periodicCard(), managerCard(), technicianSection(), historyCard(true),
-                           historyCard(false), elevatorSection()}}},
+    m_page->showColumns({{{s.buildingInfoCard(), s.periodicCard(), s.managerCard(), s.technicianSection(), s.historyCard(true),
+                           s.historyCard(false), elevatorSection()}}},
                         {.margins = {16, 16, 16, 32}});
-}
-
-QWidget* BuildingDetailScreen::buildingInfoCard()
-{
-    const Building& b = building();
-    const bool active = BDR::isActiveBuilding(b);
-    QList<QWidget*> actions;
-    if (isManager()) {
-        if (active) {
-            QPushButton* off = detailHeaderButton(QStringLiteral("Bakımdan Çıkar"), QStringLiteral("block"), Shades::red500);
-            off->setObjectName(QStringLiteral("deactivateButton"));
-            startsRequest(off, [this] { return showDeactivateDialog(); });
-            actions.append(off);
-        }
-        QPushButton* edit = detailHeaderButton(QStringLiteral("Düzenle"), QStringLiteral("edit"), AppColors::primary);
-        edit->setObjectName(QStringLiteral("editButton"));
-        connect(edit, &QPushButton::clicked, this, &BuildingDetailScreen::editBuilding);
-        actions.append(edit);
-    }
-    const QString office = b.taxOffice.value_or(QString()).trimmed();
-    const bool navigates = RoleUtils::hasRole(QStringLiteral("manager")) || RoleUtils::hasRole(QStringLiteral("technician"));
-    return detailSection(
-        {.title = b.name,
-         .icon = QStringLiteral("business"),
-         .actions = actions,
-         .rows = {{QStringLiteral("toggle_on"), QStringLiteral("Bina Durumu"), active ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
-                   {.valueColor = active ? Shades::green500 : Shades::red500}},
-                  {QStringLiteral("category"), QStringLiteral("Bina Tipi"), displayName(b.type)},
-                  {QStringLiteral("location_city"), QStringLiteral("İl/İlçe"), b.province + QLatin1Char('/') + b.district},
-                  {.icon = QStringLiteral("location_on"),
-                   .label = QStringLiteral("Adres"),
-                   .value = b.address,
-                   .tap = navigates ? std::function<void()>([this] { QCoro::connect(openAddressNavigation(), this, [] {}); })
-                                    : std::function<void()>(),
-                   .tapIcon = BDR::navigationIconColor(b),
-                   .name = QStringLiteral("addressRow")},
-                  {QStringLiteral("apartment"), QStringLiteral("Blok Sayısı"), QString::number(m_store->blocks() ? m_store->blocks()->size() : 0)},
-                  {QStringLiteral("tag"), QStringLiteral("Bakım Numarası"), b.maintenanceNumber},
-                  {QStringLiteral("receipt_long"), QStringLiteral("Vergi No"), BDR::taxNumberText(b)},
-                  {QStringLiteral("account_balance"), QStringLiteral("Vergi Dairesi"), office, {},
-                   !office.isEmpty() && office != QLatin1String("Vergi Dairesi")}},
-         .stretch = true},
-        isDesktop());
-}
-
-QWidget* BuildingDetailScreen::periodicCard()
-{
-    const PeriodicBadge badge = BDR::periodicBadge(m_store->elevators(), today());
-    QWidget* badgeWidget = nullptr;
-    if (badge.loading) {
-        badgeWidget = new CircularProgress(24, AppColors::primary);
-        badgeWidget->setObjectName(QStringLiteral("periodicBadgeLoading"));
-    } else {
-        badgeWidget = detailChip(badge.icon, badge.text, badge.color);
-        badgeWidget->setObjectName(QStringLiteral("periodicBadge"));
-    }
-    auto* calendar = new IconButton(QStringLiteral("calendar_view_month"), AppColors::primary,
-                                    QStringLiteral("Periyodik Bakım Takvimi"), 22);
-    calendar->setObjectName(QStringLiteral("calendarButton"));
-    connect(calendar, &QToolButton::clicked, this,
-            [this] { QCoro::connect(showPeriodicMaintenanceCalendar(), this, [] {}); });
-    const std::optional<QList<BuildingInfoRow>> info = BDR::maintenanceInfo(m_store->elevators(), today());
-    QList<DetailRow> rows;
-    if (info && info->size() > 1)
-        for (const BuildingInfoRow& row : *info)
-            rows.append({row.icon, row.label, row.value, {.valueColor = row.valueColor}});
-    DetailCard* card = detailSection({.title = QStringLiteral("Periyodik Bakım Bilgisi"),
-                                      .icon = QStringLiteral("calendar_month"),
-                                      .chips = {badgeWidget},
-                                      .actions = {calendar},
-                                      .actionsInHeader = true,
-                                      .rows = rows},
-                                     isDesktop());
-    QVBoxLayout* r = card->rows();
-    if (!info) {
-        r->addWidget(new CircularProgress(20, AppColors::primary), 0, Qt::AlignCenter);
-    } else if (info->size() == 1) {
-        QLabel* text = AppTypography::bodyMedium().withColor(Shades::grey500).withItalic().label(info->first().value);
-        text->setObjectName(QStringLiteral("maintenanceText"));
-        r->addWidget(text);
-    }
-    r->addStretch(1);
-    return card;
-}
-
-QWidget* BuildingDetailScreen::managerCard()
-{
-    const std::optional<Customer>& manager = building().manager;
-    QList<QWidget*> actions;
-    if (BDR::isActiveBuilding(building())) {
-        QPushButton* change = manager ? detailHeaderButton(QStringLiteral("Değiştir"), QStringLiteral("swap_horiz"),
-                                                           AppColors::primary)
-                                      : detailHeaderButton(QStringLiteral("Yönetici Ata"), QStringLiteral("person_add"),
-                                                           AppColors::primary);
-        change->setObjectName(QStringLiteral("reassignButton"));
-        connect(change, &QPushButton::clicked, this, &BuildingDetailScreen::reassignManager);
-        actions.append(change);
-    }
-    DetailSection section{.title = QStringLiteral("Yönetici Bilgileri"), .icon = QStringLiteral("person"), .actions = actions, .stretch = true};
-    if (!manager) {
-        section.note = DetailNote{QStringLiteral("Bu binaya henüz bir yönetici atanmamış"), bdNote(QStringLiteral("noManager"))};
-        return detailSection(section, isDesktop());
-    }
-    section.rows = {{.icon = QStringLiteral("person"),
-                     .label = QStringLiteral("Ad Soyad"),
-                     .value = manager->fullName,
-                     .options = {.valueColor = AppColors::primary, .valueBold = true},
-                     .tap = [this] { navigateToCustomerDetail(); },
-                     .name = QStringLiteral("managerNameRow")},
-                    {QStringLiteral("phone"), QStringLiteral("Telefon"), manager->phone},
-                    {QStringLiteral("email"), QStringLiteral("E-posta"), manager->email, {}, !manager->email.isEmpty()},
-                    {QStringLiteral("badge"), QStringLiteral("TC Kimlik No"), DisplayUtils::getDisplayValue(manager->identityNumber)},
-                    {QStringLiteral("qr_code"), QStringLiteral("Müşteri Kodu"), manager->customerCode}};
-    return detailSection(section, isDesktop());
-}
-
-QWidget* BuildingDetailScreen::technicianSection()
-{
-    const std::optional<QJsonObject> technician = BDR::assignedTechnician(building());
-    DetailSection section{.title = QStringLiteral("Teknisyen Bilgileri"), .icon = QStringLiteral("engineering"), .stretch = true};
-    if (BDR::isActiveBuilding(building())) {
-        QPushButton* assign = technician ? detailHeaderButton(QStringLiteral("Değiştir"), QStringLiteral("swap_horiz"),
-                                                              AppColors::primary)
-                                         : detailHeaderButton(QStringLiteral("Teknisyen Ata"),
-                                                              QStringLiteral("person_add"), AppColors::primary);
-        assign->setObjectName(QStringLiteral("assignTechnicianButton"));
-        connect(assign, &QPushButton::clicked, this, &BuildingDetailScreen::navigateToBuildingAssignment);
-        section.actions = {assign};
-    }
-    if (!technician) {
-        section.note = DetailNote{QStringLiteral("Bu binaya henüz teknisyen atanmamış"), bdNote(QStringLiteral("noTechnician"), true)};
-        return detailSection(section, isDesktop());
-    }
-    auto* tile = new QFrame;
-    tile->setObjectName(QStringLiteral("technicianTile"));
-    tile->setStyleSheet(QStringLiteral("#technicianTile { background: #FAFAFA; border-radius: 8px; }"));
-    auto* line = Box::row(tile, {12, 10, 8, 10});
-    QColor tint = AppColors::primary;
-    tint.setAlphaF(0.1);
-    line->addWidget(new IconBox(QStringLiteral("engineering"), AppColors::primary, tint, 40, 22, 20));
-    auto* text = new QVBoxLayout;
-    text->setSpacing(2);
-    const QString name = technician->value(QStringLiteral("name")).toString();
-    const QString phone = technician->value(QStringLiteral("phone")).toString();
-    // still the building's technician after his deactivation, shown as such
-    const bool deactivated = technician->value(QStringLiteral("is_active")) == QJsonValue(false);
-    QLabel* nameLabel = AppTypography::titleSmall()
-                            .withColor(AppColors::textPrimary)
-                            .label((name.isEmpty() ? QStringLiteral("Bilinmeyen Teknisyen") : name) +
-                                   (deactivated ? QStringLiteral(" (Pasif)") : QString()));
-    nameLabel->setObjectName(QStringLiteral("technicianName"));
-    text->addWidget(nameLabel);
-    text->addWidget(AppTypography::bodySmall().withColor(AppColors::primary).label(QStringLiteral("Birincil Teknisyen")));
-    text->addWidget(AppTypography::bodySmall()
-                        .withColor(AppColors::textSecondary)
-                        .label(phone.isEmpty() ? QStringLiteral("Telefon bilgisi yok") : phone));
-    line->addLayout(text, 1);
-    auto* remove = new IconButton(QStringLiteral("person_remove"), Shades::red500, QStringLiteral("Kaldır"), 22);
-    remove->setObjectName(QStringLiteral("removeTechnicianButton"));
-    startsRequest(remove, [this] { return removeTechnician(); });
-    line->addWidget(remove);
-    section.content = {tile};
-    return detailSection(section, isDesktop());
-}
-
-QWidget* BuildingDetailScreen::historyCard(bool maintenances)
-{
-    auto* all = new QPushButton(QStringLiteral("Tümünü Gör"));
-    all->setObjectName(QStringLiteral("seeAllButton"));
-    all->setLayoutDirection(Qt::RightToLeft);
-    all->setIcon(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::primary, 16));
-    all->setCursor(Qt::PointingHandCursor);
-    all->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 4px; }")
-                           .arg(AppColors::css(AppColors::primary)));
-    connect(all, &QPushButton::clicked, this,
-            maintenances ? &BuildingDetailScreen::openMaintenanceHistory : &BuildingDetailScreen::openIssueHistory);
-    DetailRelatedGroup records;
-    if (maintenances) {
-        for (const Maintenance& m : m_store->recentMaintenances().value_or(QList<Maintenance>{}))
-            records.rows.append({.icon = m.isPeriodic ? QStringLiteral("repeat") : QStringLiteral("build"),
-                                 .iconColor = m.isPeriodic ? AppColors::primary : Shades::orange700,
-                                 .title = m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
-                                 .lines = {bdDateTime(m.date), m.technicianName.value_or(QString())}});
-    } else {
-        for (const Issue& i : m_store->recentIssues().value_or(QList<Issue>{}))
-            records.rows.append({.icon = i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build"),
-                                 .iconColor = i.isUrgent ? Shades::red500 : AppColors::primary,
-                                 .title = i.title,
-                                 .lines = {bdDateTime(i.endTime.value_or(i.reportTime)), i.technicianName.value_or(QString())},
-                                 .badge = i.isUrgent ? QStringLiteral("ACİL") : QString()});
-    }
-    return detailRelatedList(
-        {.title = maintenances ? QStringLiteral("Son Bakımlar") : QStringLiteral("Son Arızalar"),
-         .icon = maintenances ? QStringLiteral("home_repair_service") : QStringLiteral("warning"),
-         .actions = {all},
-         .actionsInHeader = true,
-         .loading = m_store->isLoadingHistory(),
-         .groups = {records},
-         .empty = {maintenances ? QStringLiteral("Henüz tamamlanmış bakım yok") : QStringLiteral("Henüz çözülmüş arıza yok"),
-                   bdNote({}, false, maintenances ? QStringLiteral("history") : QStringLiteral("check_circle"), 36)},
-         .look = {.rowStyle = QStringLiteral("#historyRow { background: #F5F5F5; border-radius: 8px; }"),
-                  .textSpacing = 2,
-                  .titleWeight = maintenances ? 500 : 600,
-                  .titleColor = AppColors::textPrimary,
-                  .badge = [](const QString& text) {
-                      auto* badge = new QLabel(text);
-                      badge->setObjectName(QStringLiteral("urgentBadge"));
-                      badge->setStyleSheet(QStringLiteral("#urgentBadge { background: %1; color: white; border-radius: 6px; "
-                                                          "padding: 2px 6px; font-weight: 600; }")
-                                               .arg(Shades::red500.name()));
-                      return badge;
-                  },
-                  .badgeAlignment = Qt::AlignTop},
-         .stretch = true},
-        isDesktop());
 }
 
 QWidget* BuildingDetailScreen::elevatorSection()

@@ -2,6 +2,7 @@
 
 #include "screens/buildings/building_view_rules.h"
 #include "screens/manager/building_detail_rules.h"
+#include "screens/manager/building_detail_sections.h"
 #include "components/detail_sections.h"
 #include "layouts/screen.h"
 #include "models/block.h"
@@ -98,17 +99,13 @@ private:
     // Opens it; with `reloads`, the building is read again when the page comes back (`onlyOnTrue`: when it saved).
     void open(DetailTarget target, bool reloads = false, bool onlyOnTrue = false);
     QVariantMap buildingArgs(bool withForm) const;
-    QWidget* buildingInfoCard();
-    QWidget* periodicCard();
-    QWidget* managerCard();
-    QWidget* technicianSection();
-    QWidget* historyCard(bool maintenances);
     QWidget* elevatorSection();
 
     void resizeEvent(QResizeEvent* event) override;
 
     BuildingDetailDeps m_deps;
     BuildingDetailStore* m_store = nullptr;
+    BuildingDetailActions m_actions;
     QList<BlockGroup> m_groups;
     int m_gridColumns = 3;
 

@@ -5,7 +5,7 @@
 #include "components/list_export.h"
 #include "components/list_filter_dialog.h"
 #include "components/list_presenter.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -347,8 +347,9 @@ TEST(ListPresenter, EveryViewReachesTheLastRowHeldOrReadFromTheServer)
             EXPECT_EQ(views->groupedView()->groupCountText(0), "43 durak") << "the groups grew with their rows";
             EXPECT_FALSE(list->groupedLoadingRow()->isVisibleTo(list)) << "no footer once nothing is read";
         }
-        if (c.view == View::mobile && c.server)
+        if (c.view == View::mobile && c.server) {
             EXPECT_FALSE(views->mobileModel()->hasLoadingTile());
+        }
     }
 }
 

@@ -8,7 +8,7 @@
 #include "components/busy_button.h"
 #include "components/filter_widgets.h"
 #include "components/form_field.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "providers/building_provider.h"

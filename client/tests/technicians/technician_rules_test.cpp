@@ -2,7 +2,7 @@
 // figures' texts and what the exports write.
 #include "screens/technicians/technician_detail_rules.h"
 #include "screens/technicians/technician_detail_screen.h"
-#include "screens/technicians/technician_list_rules.h"
+#include "providers/lists/technician_list_rules.h"
 #include "utils/firm_time.h"
 
 #include <gtest/gtest.h>

@@ -2,18 +2,18 @@
 
 namespace BDR = BuildingDetailRules;
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
 #include "components/detail_sections.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"
 #include "providers/auth_provider.h"
@@ -35,7 +35,7 @@ namespace BDR = BuildingDetailRules;
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "components/text_limit.h"
 #include "utils/text_limits.h"
 

@@ -1,10 +1,10 @@
 #include "screens/technicians/technician_detail_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 
 #include "components/detail_page.h"
 #include "components/simple_views.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"
 #include "providers/building_provider.h"
@@ -18,7 +18,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "widgets/technician/technician_detail_skeleton.h"
 
 #include <QDialog>

@@ -1,11 +1,11 @@
 #include "screens/technicians/technician_detail_sections.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
 #include "components/detail_sections.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/simple_views.h"
 #include "layouts/screen.h"
 #include "models/building.h"

@@ -120,6 +120,8 @@ public:
         qint64 maxBodyBytes = 256LL * 1024 * 1024;
         int realtimeHeartbeatTimeoutMs = 60000;
         int realtimeCheckConnections = 0;  // 0: the server's own choice
+        int dbWorkers = 4;                 // threads (and sessions) of the edge actions and storage
+        int listeners = 4;                 // threads (and sessions) of the table interface
     };
 
     TestBackend();

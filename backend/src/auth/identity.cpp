@@ -151,7 +151,7 @@ Identity IdentityResolver::current(const Identity& identity, PgConnection& db)
     }
     const PgResult state = db.exec("SELECT CASE WHEN $3::bigint = x.epoch THEN $4 "
                                    "ELSE auth.request_role($1::uuid, $2::uuid, false) END, x.epoch "
-                                   "FROM (SELECT " ACCOUNT_EPOCH_OF("$1::uuid") " AS epoch) x",
+                                   "FROM " ACCOUNT_EPOCH_OF("$1::uuid") " x",
                                    {identity.userId.toUtf8(), identity.sessionId.toUtf8(), keptEpoch, keptRole});
     if (state.rows() != 1 || state.isNull(0, 0)) {
         db.accounts().take(identity.userId, identity.sessionId, {}, {}, now);

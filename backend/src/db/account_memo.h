@@ -6,9 +6,12 @@
 
 #include <optional>
 
-// SQL for the account epoch of the user the SQL expression names, 0 for one
-// whose state never changed.
-#define ACCOUNT_EPOCH_OF(user) "coalesce((SELECT e.value FROM auth.account_epochs e WHERE e.user_id = " user "), 0)"
+// SQL for a FROM item of one row whose column epoch is the account epoch of
+// the user the SQL expression names: 0 for one whose state never changed,
+// none for no user. A join, not a subquery, as it costs the statement less.
+#define ACCOUNT_EPOCH_OF(user)                                                                                      \
+    "(SELECT CASE WHEN (" user ") IS NOT NULL THEN coalesce(e.value, 0) END AS epoch FROM (SELECT) o "             \
+    "LEFT JOIN auth.account_epochs e ON e.user_id = (" user "))"
 
 namespace backend {
 

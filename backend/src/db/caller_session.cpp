@@ -28,7 +28,7 @@ PgStatement settingsOf(PgConnection& connection, const Identity& identity, const
             "ELSE $5 END, true), set_config('request.jwt.app_role', coalesce(c.role, '-'), true), c.epoch "
             "FROM (SELECT x.epoch, CASE WHEN $7 = '' THEN $6 WHEN $9::bigint = x.epoch THEN $10 "
             "ELSE auth.request_role(nullif($5, '')::uuid, nullif($7, '')::uuid, $8::boolean) END AS role "
-            "FROM (SELECT CASE WHEN $7 <> '' THEN " ACCOUNT_EPOCH_OF("nullif($5, '')::uuid") " END AS epoch) x) c",
+            "FROM " ACCOUNT_EPOCH_OF("CASE WHEN $7 <> '' THEN nullif($5, '')::uuid END") " x) c",
             {identity.databaseRole(), identity.claimsJson.isEmpty() ? QByteArray("{}") : identity.claimsJson, method,
              path, identity.userId.toUtf8(), identity.appRole.toUtf8(),
              identity.isUser() ? identity.sessionId.toUtf8() : QByteArray(), refuse ? "true" : "false", keptEpoch,

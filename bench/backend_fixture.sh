@@ -4,34 +4,37 @@
 # (stop_loaded_backend, run by the EXIT trap set here, stops both and the
 # process in extra_pid). Extra backend flags: BACKEND_FLAGS; another backend
 # program than the build's (an older one, to compare): BACKEND_PROGRAM.
+# start_baseline_backend PROGRAM starts a second backend, on a database of its
+# own in the same cluster with the same rows, and sets base_url, base_anon and
+# base_token, so that two backends can be loaded in turn in one run.
 backend_pid=""
+base_pid=""
 extra_pid=""
 stop_loaded_backend() {
   [ -n "$extra_pid" ] && kill "$extra_pid" 2>/dev/null || true
   [ -n "$backend_pid" ] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null || true
+  [ -n "$base_pid" ] && kill "$base_pid" 2>/dev/null && wait "$base_pid" 2>/dev/null || true
   scripts/pg stop "$fixture_work/pg" >/dev/null 2>&1 || true
   rm -rf "$fixture_work"
 }
 
-start_loaded_backend() {
-  local build=$1 work=$2
-  fixture_work=$work
-  trap stop_loaded_backend EXIT
-  scripts/pg start "$work/pg" >/dev/null
-  set -a; . "$work/pg/cluster.env"; set +a
-  createdb qorin_bench
-  createdb pgbench_bench
-
+# start_backend PROGRAM DATABASE NAME: the backend on its own seeded database;
+# sets NAME_url, NAME_anon, NAME_token and NAME_pid.
+start_backend() {
+  local program=$1 db=$2 name=$3 dir="$fixture_work/$3"
+  mkdir -p "$dir"
+  createdb "$db"
   # shellcheck disable=SC2086
-  "${BACKEND_PROGRAM:-$build/bin/qorin-backend}" --port 0 --data-dir "$work/data" --write-env "$work/env" ${BACKEND_FLAGS:-} \
-    --database "host=$PGHOST port=$PGPORT user=$PGUSER password=$PGPASSWORD dbname=qorin_bench" >"$work/backend.log" 2>&1 &
-  backend_pid=$!
-  for _ in $(seq 1 100); do [ -s "$work/env" ] && break; sleep 0.1; done
-  [ -s "$work/env" ] || { cat "$work/backend.log" >&2; exit 1; }
-  url=$(sed -n 's/^SUPABASE_URL=//p' "$work/env")
-  anon=$(sed -n 's/^SUPABASE_ANON_KEY=//p' "$work/env")
+  "$program" --port 0 --data-dir "$dir/data" --write-env "$dir/env" ${BACKEND_FLAGS:-} \
+    --database "host=$PGHOST port=$PGPORT user=$PGUSER password=$PGPASSWORD dbname=$db" >"$dir.log" 2>&1 &
+  declare -g "${name}_pid=$!"
+  for _ in $(seq 1 100); do [ -s "$dir/env" ] && break; sleep 0.1; done
+  [ -s "$dir/env" ] || { cat "$dir.log" >&2; exit 1; }
+  local url anon token
+  url=$(sed -n 's/^SUPABASE_URL=//p' "$dir/env")
+  anon=$(sed -n 's/^SUPABASE_ANON_KEY=//p' "$dir/env")
 
-  psql -q -d qorin_bench <<'SQL'
+  psql -q -d "$db" <<'SQL'
 INSERT INTO auth.users (id, email, encrypted_password)
 VALUES ('00000000-0000-4000-8000-000000000001', 'bench.manager@example.com',
         internal.crypt('bench-password', internal.gen_salt('bf', 4)));
@@ -47,4 +50,21 @@ SQL
   token=$(curl -sf -X POST "$url/auth/v1/token?grant_type=password" -H "apikey: $anon" -H 'Content-Type: application/json' \
     -d '{"email":"bench.manager@example.com","password":"bench-password"}' | sed -n 's/.*"access_token":"\([^"]*\)".*/\1/p')
   [ -n "$token" ] || { echo "backend_load: sign-in failed" >&2; exit 1; }
+  declare -g "${name}_url=$url" "${name}_anon=$anon" "${name}_token=$token"
+}
+
+start_loaded_backend() {
+  local build=$1 work=$2
+  fixture_work=$work
+  trap stop_loaded_backend EXIT
+  scripts/pg start "$work/pg" >/dev/null
+  set -a; . "$work/pg/cluster.env"; set +a
+  createdb pgbench_bench
+  start_backend "${BACKEND_PROGRAM:-$build/bin/qorin-backend}" qorin_bench main
+  # shellcheck disable=SC2154
+  url=$main_url anon=$main_anon token=$main_token backend_pid=$main_pid
+}
+
+start_baseline_backend() {
+  start_backend "$1" qorin_bench_base base
 }

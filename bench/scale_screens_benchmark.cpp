@@ -399,6 +399,12 @@ void sampleAll()
     }
 }
 
+// The goals each figure is printed beside (the large firm's).
+constexpr double kFirstRowsGoalMs = 300;
+constexpr double kNextRangeGoalMs = 200;
+constexpr double kMemoryPerThousandRowsGoalMiB = 2;
+constexpr double kRssAfterWalkGoalMiB = 200;
+
 void registerResults()
 {
     for (const QString& screen : allScreenNames()) {
@@ -418,6 +424,7 @@ void registerResults()
                     }
                     state.SetIterationTime(samples[i++ % samples.size()] / 1000.0);
                 }
+                state.counters["goal_ms"] = kFirstRowsGoalMs;
             })->UseManualTime()->Iterations(std::max<int64_t>(1, int64_t(samples.size())))->Unit(benchmark::kMillisecond);
           }
         }
@@ -452,6 +459,8 @@ void registerResults()
                 state.counters["slowest_ms"] = slowest;
                 state.counters["rows_reached"] = reached.first;
                 state.counters["rows_listed"] = reached.second;
+                state.counters["goal_ms"] = kNextRangeGoalMs;
+                state.counters["goal_MiB_per_1000_rows"] = kMemoryPerThousandRowsGoalMiB;
                 if (memory.size() >= 2) {
                     const double rows = memory.back().first - memory.front().first;
                     state.counters["rss_first_MiB"] = memory.front().second;
@@ -474,6 +483,7 @@ void registerResults()
                 for (double r : rss)
                     sum += r;
             state.counters["rss_MiB"] = rss.empty() ? -1 : sum / double(rss.size()) / double(state.iterations());
+            state.counters["goal_MiB"] = kRssAfterWalkGoalMiB;
         })->Iterations(1);
       }
     }

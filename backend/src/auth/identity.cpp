@@ -142,14 +142,26 @@ Identity IdentityResolver::current(const Identity& identity, PgConnection& db)
 {
     if (!identity.isUser())
         return identity;
-    const PgResult state = db.exec("SELECT auth.request_role($1::uuid, $2::uuid, false)",
-                                   {identity.userId.toUtf8(), identity.sessionId.toUtf8()});
-    if (state.rows() != 1 || state.isNull(0, 0))
+    // what this connection found before stands while the account epoch does (caller_session.cpp)
+    PgParam keptEpoch, keptRole;
+    const qint64 now = AccountMemo::nowMs();
+    if (const auto kept = db.accounts().find(identity.userId, identity.sessionId, now)) {
+        keptEpoch = QByteArray::number(kept->epoch);
+        keptRole = kept->role;
+    }
+    const PgResult state = db.exec("SELECT CASE WHEN $3::bigint = x.epoch THEN $4 "
+                                   "ELSE auth.request_role($1::uuid, $2::uuid, false) END, x.epoch "
+                                   "FROM " ACCOUNT_EPOCH_OF("$1::uuid") " x",
+                                   {identity.userId.toUtf8(), identity.sessionId.toUtf8(), keptEpoch, keptRole});
+    if (state.rows() != 1 || state.isNull(0, 0)) {
+        db.accounts().take(identity.userId, identity.sessionId, {}, {}, now);
         throw IdentityError(IdentityFailure::SessionEnded);
-    Identity now = identity;
+    }
+    db.accounts().take(identity.userId, identity.sessionId, state.value(0, 0), state.value(0, 1), now);
+    Identity current = identity;
     const QString role = state.text(0, 0);
-    now.appRole = role == QLatin1String("-") ? QString() : role;
-    return now;
+    current.appRole = role == QLatin1String("-") ? QString() : role;
+    return current;
 }
 
 Identity IdentityResolver::resolve(const HttpRequest& request, qint64 now) const

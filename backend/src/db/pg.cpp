@@ -120,6 +120,7 @@ void PgConnection::ensureConnected()
     if (isConnected() && !endedWhileIdle())
         return;
     m_prepared.clear();  // a new session knows none of them
+    m_accounts.clear();
     if (m_conn) {
         // a fresh session, set up as the first one was
         PQfinish(m_conn);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/account_memo.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -105,6 +107,9 @@ public:
     static quint64 preparedGenerationNow();
     int preparedCount() const { return int(m_prepared.size()); }
 
+    // What this session's account checks found (caller_session.h).
+    AccountMemo& accounts() { return m_accounts; }
+
 private:
     // The server ended the session since its last statement (found and read now).
     bool endedWhileIdle();
@@ -123,6 +128,7 @@ private:
     QHash<QByteArray, QByteArray> m_prepared;  // statement text -> name
     quint64 m_nextName = 0;
     quint64 m_generation = 0;
+    AccountMemo m_accounts;
 };
 
 // BEGIN on construction, ROLLBACK on destruction unless committed.

@@ -19,6 +19,9 @@ namespace account_state_test {
 QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
 struct Firm {
+    Firm() = default;
+    explicit Firm(const TestBackend::Options& options) : b(options) {}
+
     TestBackend b;
     TestUser manager = b.createUser("manager", {}, {}, "Müdür Bey");
     TestUser tech = b.createUser("technician", {}, {}, "Teknisyen Ali",
@@ -58,6 +61,30 @@ struct Firm {
                      "(SELECT count(*) FROM storage.objects)))");
     }
 };
+
+// One thread and one database session for each kind of work: each request
+// meets what the ones before it left in its session.
+TestBackend::Options oneSessionEach()
+{
+    TestBackend::Options one;
+    one.dbWorkers = 1;
+    one.listeners = 1;
+    one.realtimeCheckConnections = 1;
+    return one;
+}
+
+// The names of the buildings a channel hears of until the one named last.
+QStringList buildingsUntil(PhoenixClient& socket, const QString& topic, const QString& last)
+{
+    QStringList seen;
+    while (!seen.contains(last)) {
+        const QJsonObject m = socket.nextEvent(topic, "postgres_changes");
+        if (m.isEmpty())
+            return seen << "<none>";
+        seen << m["payload"]["data"]["record"]["name"].toString();
+    }
+    return seen;
+}
 
 // Each path a token can take, with what counts as being let in.
 struct Path {
@@ -128,7 +155,7 @@ bool realtimeJoins(Firm& f, const Session& s)
 TEST(AccountState, ADeactivatedAccountIsOutOnEveryPathAtOnceAndInAgainWhenReactivated)
 {
     using namespace account_state_test;
-    Firm f;
+    Firm f(oneSessionEach());
     const Session old = f.b.signIn(f.tech);
     for (const Path& p : kPaths) {
         SCOPED_TRACE(p.name);
@@ -201,12 +228,16 @@ TEST(AccountState, ADeactivatedCustomerOrManagerIsBannedAlikeWhateverPathDeactiv
 TEST(AccountState, ASignedOutSessionsTokenIsRefusedOnEveryPath)
 {
     using namespace account_state_test;
-    Firm f;
+    Firm f(oneSessionEach());
     const Session signedOut = f.b.signIn(f.tech);
     const Session other = f.b.signIn(f.tech);  // his session on another device
     PhoenixClient socket(f.b);
     ASSERT_EQ(socket.join("realtime:buildings", changesOf("buildings"), signedOut.accessToken)["payload"]["status"],
               "ok");
+    for (const Path& p : kPaths) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(p.admitted(p.call(f, signedOut))) << "before the sign-out";
+    }
     ASSERT_EQ(f.b.request("POST", "/auth/v1/logout", {}, f.b.headersFor(signedOut)).status, 204);
 
     const QString before = f.state();
@@ -228,7 +259,7 @@ TEST(AccountState, ASignedOutSessionsTokenIsRefusedOnEveryPath)
 TEST(AccountState, AChangedRoleTakesEffectWithTheTokenHeHolds)
 {
     using namespace account_state_test;
-    Firm f;
+    Firm f(oneSessionEach());  // the reads after the change meet what those before it found
     const Session s = f.b.signIn(f.tech);
     PhoenixClient socket(f.b);
     ASSERT_EQ(socket.join("realtime:buildings", changesOf("buildings"), s.accessToken)["payload"]["status"], "ok");
@@ -258,4 +289,92 @@ TEST(AccountState, AChangedRoleTakesEffectWithTheTokenHeHolds)
     ASSERT_EQ(refreshed.status, 200);
     EXPECT_EQ(tokenClaims(refreshed.json()["access_token"].toString().toUtf8()).value("app_metadata")["role"],
               "buildingManager");
+}
+
+// The server keeps what each database session's account check found; with
+// one thread and one session for each kind of work, every request below
+// meets what the ones before it kept. A change made in the database itself,
+// by no path of ours, voids it for the very next request on every path.
+TEST(AccountState, WhatTheServerKeptOfAnAccountIsVoidAtOnceWhateverChangedItInTheDatabase)
+{
+    using namespace account_state_test;
+    const struct {
+        const char* name;
+        QByteArray change;  // $1 the account (or, bySession, the session)
+        QByteArray undo;    // none: the session stays ended
+        bool socketStays;   // the server hears of the change only through the checks
+        bool bySession;
+    } cases[] = {
+        {"a ban", "UPDATE auth.users SET banned_until = 'infinity' WHERE id = $1::uuid",
+         "UPDATE auth.users SET banned_until = NULL WHERE id = $1::uuid", true, false},
+        {"a profile made inactive", "UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {}, false, false},
+        {"an ended session", "UPDATE auth.sessions SET revoked_at = now() WHERE id = $1::uuid", {}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Firm f(oneSessionEach());
+        const Session s = f.b.signIn(f.tech);
+        PhoenixClient socket(f.b);
+        ASSERT_EQ(socket.join("realtime:buildings", changesOf("buildings"), s.accessToken)["payload"]["status"], "ok");
+        // the manager's socket hears of each building after the check that also decided the technician's
+        PhoenixClient witness(f.b);
+        ASSERT_EQ(witness.join("realtime:buildings", changesOf("buildings"), f.managerSession.accessToken)["payload"]["status"],
+                  "ok");
+        for (int round = 0; round < 2; ++round)
+            for (const Path& p : kPaths) {
+                SCOPED_TRACE(p.name);
+                ASSERT_TRUE(p.admitted(p.call(f, s)));
+            }
+        f.b.sql("INSERT INTO public.buildings (name) VALUES ('önce')");
+        ASSERT_EQ(buildingsUntil(socket, "realtime:buildings", "önce"), QStringList{"önce"});
+
+        const backend::PgParams who{(c.bySession ? s.sessionId : f.tech.id).toUtf8()};
+        f.b.sql(c.change, who);
+        const QString before = f.state();
+        for (const Path& p : kPaths) {
+            SCOPED_TRACE(p.name);
+            const Response r = p.call(f, s);
+            EXPECT_FALSE(p.admitted(r)) << r.status << " " << r.body.toStdString();
+        }
+        EXPECT_EQ(f.state(), before) << "nothing was written with the old answer";
+        f.b.sql("INSERT INTO public.buildings (name) VALUES ('sırasında')");
+        ASSERT_EQ(buildingsUntil(witness, "realtime:buildings", "sırasında"), (QStringList{"önce", "sırasında"}));
+        if (c.undo.isEmpty())
+            continue;
+
+        f.b.sql(c.undo, who);
+        for (const Path& p : kPaths) {
+            SCOPED_TRACE(p.name);
+            EXPECT_TRUE(p.admitted(p.call(f, s))) << "undone, the session counts again";
+        }
+        if (c.socketStays) {
+            f.b.sql("INSERT INTO public.buildings (name) VALUES ('sonra')");
+            EXPECT_EQ(buildingsUntil(socket, "realtime:buildings", "sonra"), QStringList{"sonra"})
+                << "the building made while he was out never reached him";
+        }
+    }
+}
+
+// The number a sign-out or ban moves is the account's own: while one account's
+// sign-out has not committed yet, the others sign in, sign out and are
+// deactivated without waiting for it, and his own new sign-in does not wait either.
+TEST(AccountState, ASignOutStillOpenHoldsUpNoOtherAccountsSignInOrSignOut)
+{
+    using namespace account_state_test;
+    Firm f;
+    const Session tech = f.b.signIn(f.tech);
+    const Session customer = f.b.signIn(f.customer);
+    backend::PgConnection open(testClusterConninfo() + " dbname=" + f.b.databaseName().toUtf8());
+    open.exec("BEGIN");
+    open.exec("UPDATE auth.sessions SET revoked_at = now() WHERE id = $1::uuid", {tech.sessionId.toUtf8()});
+
+    EXPECT_EQ(f.signIn(f.manager).status, 200);
+    EXPECT_EQ(f.signIn(f.tech).status, 200) << "a sign-in adds a session and moves no number";
+    EXPECT_EQ(f.b.request("POST", "/auth/v1/logout", {}, f.b.headersFor(customer)).status, 204);
+    f.setActive(f.customer, false);
+    EXPECT_EQ(f.b.request("GET", "/auth/v1/user", {}, f.b.headersFor(tech)).status, 200)
+        << "his sign-out counts once it commits";
+
+    open.exec("COMMIT");
+    EXPECT_EQ(f.b.request("GET", "/auth/v1/user", {}, f.b.headersFor(tech)).status, 403);
 }

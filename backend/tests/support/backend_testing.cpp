@@ -247,8 +247,8 @@ void TestBackend::start(const Options& options)
     ServerConfig& config = *m_config;
     config.port = 0;
     config.database = m_clusterInfo + " dbname=" + conninfoValue(m_database);
-    config.dbWorkers = 4;
-    config.listeners = 4;  // a test sends a few requests at a time; each listener is a thread and a session
+    config.dbWorkers = options.dbWorkers;
+    config.listeners = options.listeners;  // a test sends a few requests at a time; each listener is a thread and a session
     config.bcryptCost = 4;  // fast; the algorithm is the same
     config.accessTokenSeconds = options.accessTokenSeconds;
     config.refreshReuseSeconds = options.refreshReuseSeconds;

@@ -123,6 +123,8 @@ public:
         int connectionsPerAddress = 256;
         int realtimeHeartbeatTimeoutMs = 60000;
         int realtimeCheckConnections = 0;  // 0: the server's own choice
+        int dbWorkers = 4;                 // threads (and sessions) of the edge actions and storage
+        int listeners = 4;                 // threads (and sessions) of the table interface
     };
 
     TestBackend();

@@ -21,6 +21,12 @@ void shadowBlurRows(std::vector<float>& alpha, int width, int height, int radius
     const float scale = 1.0f / float(2 * radius + 1);
     for (int y = 0; y < height; ++y) {
         float* row = alpha.data() + size_t(y) * size_t(width);
+        // a card's rows between its ends are alike: a row like the one
+        // before it (still in line) blurs as that one did
+        if (y > 0 && std::equal(row, row + width, line.begin())) {
+            std::copy(row - width, row, row);
+            continue;
+        }
         std::copy(row, row + width, line.begin());
         float sum = 0;
         for (int i = -radius; i <= radius; ++i)
@@ -52,14 +58,22 @@ void shadowBlurColumns(std::vector<float>& alpha, int width, int height, int rad
         for (int x = 0; x < width; ++x)
             sums[size_t(x)] += in[x];
     }
+    // the sums stay as they are while the row that enters the window is like
+    // the one that leaves it, and so does the row they give
+    bool changed = true;
     for (int y = 0; y < height; ++y) {
         float* target = alpha.data() + size_t(y) * size_t(width);
         const float* added = row(y + radius + 1);
         const float* dropped = row(y - radius);
-        for (int x = 0; x < width; ++x) {
-            target[x] = sums[size_t(x)] * scale;
-            sums[size_t(x)] += added[x] - dropped[x];
-        }
+        if (!changed)
+            std::copy(target - width, target, target);
+        else
+            for (int x = 0; x < width; ++x)
+                target[x] = sums[size_t(x)] * scale;
+        changed = !std::equal(added, added + width, dropped);
+        if (changed)
+            for (int x = 0; x < width; ++x)
+                sums[size_t(x)] += added[x] - dropped[x];
     }
 }
 
@@ -113,6 +127,11 @@ void ShadowEffect::renderShadow(const QImage& outline, const QPoint& at)
     for (int y = 0; y < height; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(m_shadow.scanLine(y));
         const float* shade = alpha.data() + size_t(y) * size_t(width);
+        if (y > 0 && std::equal(shade, shade + width, shade - width)) {
+            const QRgb* above = reinterpret_cast<const QRgb*>(m_shadow.constScanLine(y - 1));
+            std::copy(above, above + width, row);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             const int a = std::clamp(int(shade[x] * tintAlpha / 255.0f + 0.5f), 0, 255);
             row[x] = qPremultiply(qRgba(red, green, blue, a));

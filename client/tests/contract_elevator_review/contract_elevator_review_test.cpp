@@ -300,7 +300,13 @@ TEST(ElevatorInfoStep, IncompleteOrEmptyBuildingData)
         auto* step = new ElevatorInfoStep(&form, &host);
         host.layout()->addWidget(step);
         host.show();
-        uitest::waitUntil([&] { return step->isSystemEnabled() && step->manager()->isReady(); }, 300);
+        // an open step has its manager ready; a closed one says why
+        if (c.enabled) {
+            ASSERT_TRUE(uitest::waitUntil([&] { return step->isSystemEnabled() && step->manager()->isReady(); }))
+                << c.what;
+        } else {
+            ASSERT_TRUE(uitest::waitUntil([&] { return !lastSnack(step).isEmpty(); })) << c.what;
+        }
         EXPECT_EQ(step->isSystemEnabled(), c.enabled) << c.what;
         EXPECT_EQ(form.elevatorSpecs().size(), c.specs) << c.what;
         if (!c.enabled)

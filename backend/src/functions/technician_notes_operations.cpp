@@ -222,6 +222,9 @@ const QByteArray kNoteInsert =
     "$22::date, $23, $24, $25::boolean, $26::boolean, $27::jsonb, $28, "
     "ARRAY(SELECT jsonb_array_elements_text($29::jsonb)), $30::jsonb, $31::jsonb, " + kNoteNow + ", " + kNoteNow + ") ";
 
+// Where the note's key stands among kNoteInsert's parameters (its $18).
+constexpr qsizetype kNoteKeyParam = 17;
+
 // A new note in the caller's name (a technician writes only his own). A note
 // given a completion key is written once: a retry with the same key answers
 // the stored note.
@@ -258,20 +261,31 @@ QJsonObject createBulkNotes(FunctionCall& call)
         if (!technicians.contains(id.toString()))
             technicians.append(id.toString());
     }
-    if (call.data.contains(QLatin1String("idempotencyKey")))
-        refuse(QStringLiteral("idempotencyKey is not taken here"));
     const PgParams body = noteBodyParams(call);
+    // the assignment's key, one per technician's note: the same assignment
+    // sent again (its answer lost) answers the notes the first one stored
+    const std::optional<QString> key = optionalText(call.data, "idempotencyKey");
     std::vector<PgStatement> statements;
     for (const QString& technician : technicians) {
         PgParams params{technician.toUtf8()};
         params.append(body);
-        statements.push_back({kNoteInsert + "RETURNING to_jsonb(n.*)::text", params});
+        if (key)
+            params[kNoteKeyParam] = (*key + QLatin1Char(':') + technician).toUtf8();
+        statements.push_back({kNoteInsert + "ON CONFLICT (completion_key) WHERE completion_key IS NOT NULL DO NOTHING "
+                                            "RETURNING to_jsonb(n.*)::text",
+                              params});
+        if (key)
+            statements.push_back({"SELECT to_jsonb(n.*)::text FROM public.technician_notes n WHERE n.completion_key = $1",
+                                  {params[kNoteKeyParam]}});
     }
     const auto results = callerRun(call, statements);
     QJsonArray notes;
-    for (const PgResult& r : results)
-        notes.append(noteOrNotFound(r));
-    return success({{"notes", notes}, {"count", notes.size()}});
+    bool existing = false;
+    for (size_t i = 0; i < results.size(); i += key ? 2 : 1) {
+        existing = existing || (key && results[i].rows() == 0);
+        notes.append(noteOrNotFound(key && results[i].rows() == 0 ? results[i + 1] : results[i]));
+    }
+    return success({{"notes", notes}, {"count", notes.size()}, {"existing", existing}});
 }
 
 QJsonObject deleteNote(FunctionCall& call)

@@ -5,6 +5,8 @@
 #include "contract_creation_world.h"
 
 #include "screens/contracts/new_contract/widgets/contract_creation_progress_widget.h"
+#include "services/create_check.h"
+#include "support/first_answers.h"
 #include "support/wait_for.h"
 
 #include <QPushButton>
@@ -246,6 +248,58 @@ TEST(StagedContractCreation, EachStagesFailureLeavesNothingMade)
             EXPECT_EQ(w.count("SELECT count(*) FROM internal.contract_creation_stagings", {}), 0);
             EXPECT_EQ(w.count("SELECT count(*) FROM storage.objects", {}), objects);
         }
+    }
+}
+
+// The backend makes the contract but the commit's answer is lost on the
+// way, and so is its check's: the attempt says the outcome is not known yet
+// (never to try again) and keeps what it staged; the next attempt under the
+// same session finds the contract instead of making a second customer,
+// building and contract. One lost answer alone is checked at once.
+TEST(StagedContractCreation, AContractWhoseCommitAnswersWereLostIsCheckedAndMadeOnce)
+{
+    for (const int lost : {1, 2}) {
+        SCOPED_TRACE(lost == 1 ? "the commit's answer lost" : "the commit's and its check's answers lost");
+        CreationWorld w(QStringLiteral("technician"), true);
+        CreationInput in;
+        auto service = w.service();
+        QStringList messages;
+        QObject::connect(service.get(), &ContractCreationServiceV2::changed,
+                         [&] { messages.append(service->currentMessage()); });
+        const auto commits = [&] { return w.b.calls("contract-operations", "commitStagedContract"); };
+        w.b.held->holdAnswersTo("POST /functions/v1/contract-operations");
+        auto creating = in.start(*service);
+        for (int n = 1; n <= lost; ++n)
+            ASSERT_TRUE(test::loseAnswerOfCall(*w.b.held, commits, n));
+        w.b.held->releaseAll();
+        const ContractCreationResult result = test::waitFor(std::move(creating));
+        EXPECT_TRUE(messages.contains(CreateCheck::checking));
+        const backend::PgParams building{in.building.name.toUtf8()};
+        const QByteArray made = "SELECT count(*) FROM public.contracts c JOIN public.buildings b ON b.id = c.building_id "
+                                "WHERE b.name = $1";
+        EXPECT_EQ(w.count(made, building), 1);
+        if (lost == 1) {
+            ASSERT_TRUE(result.success) << result.error.value_or("").toStdString();
+            EXPECT_EQ(result.elevatorIds, (QStringList{in.elevators[0].id, in.elevators[1].id}));
+            continue;
+        }
+        EXPECT_FALSE(result.success);
+        EXPECT_TRUE(result.outcomeUnknown);
+        ASSERT_TRUE(result.error);
+        EXPECT_TRUE(result.error->contains("Kaydın durumu henüz bilinmiyor")) << result.error->toStdString();
+        EXPECT_FALSE(result.error->contains("tekrar deneyin", Qt::CaseInsensitive)) << result.error->toStdString();
+
+        auto again = w.service();
+        again->checkSessionFirst(*service->sessionId());
+        const ContractCreationResult checked = in.run(*again);
+        ASSERT_TRUE(checked.success) << checked.error.value_or("").toStdString();
+        EXPECT_EQ(checked.contractId, std::optional<QString>(w.text(
+                                          "SELECT c.id::text FROM public.contracts c JOIN public.buildings b "
+                                          "ON b.id = c.building_id WHERE b.name = $1",
+                                          building)));
+        EXPECT_EQ(w.count(made, building), 1);
+        EXPECT_EQ(w.count("SELECT count(*) FROM public.profiles WHERE email = $1", {in.customer.email.toUtf8()}), 1);
+        EXPECT_EQ(w.b.calls("contract-operations", "validateAndStageContract"), 1) << "staged once";
     }
 }
 

@@ -9,7 +9,9 @@
 #include "support/held_replies.h"
 
 #include <QString>
+#include <QTest>
 
+#include <functional>
 #include <vector>
 
 namespace test {
@@ -36,6 +38,21 @@ inline void answerFirstAs(HeldReplies& held, FirstAnswer answer, const QString& 
         held.holdAnswersTo(request);
     else if (answer == FirstAnswer::lost)
         held.loseAnswersTo(request);
+}
+
+// With the answers to one request held (holdAnswersTo): lets them reach the
+// program until the backend has had the `nth` call that callsSoFar counts
+// (its action), and loses the answer of that one. False when it never came.
+inline bool loseAnswerOfCall(HeldReplies& held, const std::function<int()>& callsSoFar, int nth)
+{
+    for (;;) {
+        if (!QTest::qWaitFor([&] { return held.heldCount() > 0; }, 30000))
+            return false;
+        if (callsSoFar() >= nth)
+            return held.loseOne();
+        if (!held.releaseOne())
+            return false;
+    }
 }
 
 } // namespace test

@@ -448,21 +448,6 @@ QJsonObject CreateNoteScreen::noteBody() const
     return body;
 }
 
-namespace {
-
-// One send of a note; an answer that never came fails as such, so that a
-// create can be checked by sending it again.
-QCoro::Task<void> sendNote(EdgeFunctionService* functions, QJsonObject request, QString failure)
-{
-    const QJsonObject reply = co_await functions->callFunction(NoteKit::kFunction, request);
-    if (EdgeFunctionService::isNoAnswerResult(reply))
-        throw AppException(EdgeReply::errorText(reply));
-    if (!EdgeReply::succeeded(reply))
-        throw AppException(NoteKit::failureOf(reply, failure));
-}
-
-} // namespace
-
 OwnedTask<void> CreateNoteScreen::save()
 {
     if (m_busy)
@@ -480,12 +465,12 @@ OwnedTask<void> CreateNoteScreen::save()
             EdgeReply::body(editing ? QStringLiteral("updateNote") : QStringLiteral("createNote"), noteBody());
         const QString failure = editing ? QStringLiteral("Not güncellenemedi") : QStringLiteral("Not oluşturulamadı");
         if (editing) {
-            co_await sendNote(&m_functions, request, failure);
+            co_await NoteKit::sendOnce(&m_functions, request, failure);
         } else {
             // a note whose answer was lost is checked under its own key, never made twice
             // (named before the wait: GCC frees a temporary of a co_await's expression twice)
             const std::function<QCoro::Task<void>()> create = [functions = &m_functions, request, failure] {
-                return sendNote(functions, request, failure);
+                return NoteKit::sendOnce(functions, request, failure);
             };
             const std::function<void()> checking = [self] {
                 if (self)

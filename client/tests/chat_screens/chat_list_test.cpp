@@ -12,6 +12,8 @@
 #include "screens/chat/group_management_screen.h"
 #include "screens/chat/modern_chat_screen.h"
 #include "screens/chat/new_conversation_dialog.h"
+#include "services/create_check.h"
+#include "support/first_answers.h"
 #include "support/small_screen_checks.h"
 #include "ui/pull_gesture.h"
 #include "widgets/audio_player_widget.h"
@@ -23,6 +25,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
@@ -357,21 +360,29 @@ TEST(GroupManagementScreen, AGroupOrTalkWhoseAnswerWasLostIsCheckedAndMadeOnce)
     page->nameField()->setText("Gece Ekibi");
     page->toggleUserSelection(other.id);
     QCoreApplication::processEvents();
-    w.b.held->loseAnswersTo("POST /functions/v1/chat-operations");
+    const QPointer<GroupManagementScreen> shown(page);
+    w.b.held->holdAnswersTo("POST /functions/v1/chat-operations");
     QTest::mouseClick(page->createButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return nav.top() != page; })) << snackText(page).toStdString();
+    // lost until the screen checks
+    ASSERT_TRUE(test::loseAnswersWhile(*w.b.held, [&] { return w.b.calls("chat-operations", "createGroup"); },
+                                       [&] { return shown && snackText(page) != CreateCheck::checking; }));
+    ASSERT_TRUE(waitUntil([&] { return nav.top() != page; }));
     EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_conversations WHERE name = 'Gece Ekibi'"), "1");
-    EXPECT_EQ(w.b.calls("chat-operations", "createGroup"), 2) << "the lost one and its check";
 
     // the one-to-one talk: two sends, one talk between the two
     auto* dialog = new NewConversationDialog(ScreenContext::page(&w.b.registry), &nav);
     dialog->show();
     ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
     dialog->select(other.id);
-    w.b.held->loseAnswersTo("POST /functions/v1/chat-operations");
+    w.b.held->holdAnswersTo("POST /functions/v1/chat-operations");
     QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
+    const auto checking = [&] {
+        auto* progress = dialog->findChild<QProgressDialog*>();
+        return progress && progress->labelText() == CreateCheck::checking;
+    };
+    ASSERT_TRUE(test::loseAnswersWhile(*w.b.held, [&] { return w.b.calls("chat-operations", "createConversation"); },
+                                       [&] { return !checking() && !dialog->result(); }));
     ASSERT_TRUE(waitUntil([&] { return dialog->result().has_value(); })) << snackText(dialog).toStdString();
-    EXPECT_EQ(w.b.calls("chat-operations", "createConversation"), 2) << "the lost one and its check";
     EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_conversations c WHERE c.type = 'one_to_one' AND "
                         "(SELECT count(*) FROM public.chat_conversation_participants p WHERE p.conversation_id = c.id "
                         " AND p.user_id IN ($1::uuid, $2::uuid)) = 2",

@@ -506,7 +506,6 @@ TEST(ConversationScreen, TextsSentWhileTheDatabaseHangsWaitAndOnlyTheFirstWaitsF
     ASSERT_TRUE(waitUntil([&] {
         return screen->waitingRows().size() == 1 && w.chat().sendingItems(id, w.myId()).size() == 1;
     }));
-    EXPECT_GE(sendsOf("Birinci mesaj"), 1);
     EXPECT_FALSE(screen->isSending());
     EXPECT_TRUE(attachButton(screen)->isEnabled());
     EXPECT_TRUE(recordButton(screen)->micButton()->isEnabled());
@@ -517,6 +516,7 @@ TEST(ConversationScreen, TextsSentWhileTheDatabaseHangsWaitAndOnlyTheFirstWaitsF
     // the time-out: the first waits in the queue, before the one sent after it
     ASSERT_TRUE(waitUntil([&] { return w.chat().offlineQueue().storedItems().size() == 2; }, 30000));
     EXPECT_EQ(w.chat().offlineQueue().storedItems().first().toObject().value("content").toString(), "Birinci mesaj");
+    EXPECT_GE(sendsOf("Birinci mesaj"), 1);
     send("İkinci mesaj");
     ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 3 && !screen->isSending(); }));
     EXPECT_EQ(sendsOf("İkinci mesaj"), 0) << "the second text waited for the hung server again";

@@ -269,9 +269,10 @@ TEST(StagedContractCreation, AContractWhoseCommitAnswersWereLostIsCheckedAndMade
         const auto commits = [&] { return w.b.calls("contract-operations", "commitStagedContract"); };
         w.b.held->holdAnswersTo("POST /functions/v1/contract-operations");
         auto creating = in.start(*service);
-        for (int n = 1; n <= lost; ++n)
-            ASSERT_TRUE(test::loseAnswerOfCall(*w.b.held, commits, n));
-        w.b.held->releaseAll();
+        // lost until the program checks, or until it gives up too
+        ASSERT_TRUE(test::loseAnswersWhile(*w.b.held, commits, [&] {
+            return lost == 1 ? !messages.contains(CreateCheck::checking) : !service->outcomeUnknown();
+        }));
         const ContractCreationResult result = test::waitFor(std::move(creating));
         EXPECT_TRUE(messages.contains(CreateCheck::checking));
         const backend::PgParams building{in.building.name.toUtf8()};

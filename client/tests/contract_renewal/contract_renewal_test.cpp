@@ -428,12 +428,14 @@ TEST(ContractRenewalService, ARenewalWhoseCommitAnswersWereLostIsCheckedAndWritt
                          [&] { messages.append(service->currentMessage()); });
         const QDateTime start = FirmTime::wallTime(QDate(2026, 6, 1), QTime(0, 0));
         const auto commits = [&] { return w.b.calls("contract-operations", "commitStagedRenewal"); };
+        const Contract moda = w.contract(kModa);
         w.b.held->holdAnswersTo("POST /functions/v1/contract-operations");
-        auto renewing = service->renewContract(w.contract(kModa), start, start.addDays(365), "Moda (Yenileme)", 8350,
+        auto renewing = service->renewContract(moda, start, start.addDays(365), "Moda (Yenileme)", 8350,
                                                QJsonObject{}, "%PDF-1.4 renewed", {});
-        for (int n = 1; n <= lost; ++n)
-            ASSERT_TRUE(test::loseAnswerOfCall(*w.b.held, commits, n));
-        w.b.held->releaseAll();
+        // lost until the program checks, or until it gives up too
+        ASSERT_TRUE(test::loseAnswersWhile(*w.b.held, commits, [&] {
+            return lost == 1 ? !messages.contains(CreateCheck::checking) : !service->outcomeUnknown();
+        }));
         const ContractRenewalResult result = test::waitFor(std::move(renewing));
         EXPECT_TRUE(messages.contains(CreateCheck::checking));
         const QByteArray renewals =
@@ -441,7 +443,6 @@ TEST(ContractRenewalService, ARenewalWhoseCommitAnswersWereLostIsCheckedAndWritt
         EXPECT_EQ(w.count(renewals), 1);
         if (lost == 1) {
             ASSERT_TRUE(result.success) << result.error.value_or("").toStdString();
-            EXPECT_EQ(commits(), 2);
             continue;
         }
         EXPECT_FALSE(result.success);
@@ -455,7 +456,7 @@ TEST(ContractRenewalService, ARenewalWhoseCommitAnswersWereLostIsCheckedAndWritt
         auto again = w.service(connectivity);
         again->checkSessionFirst(*service->sessionId());
         const ContractRenewalResult checked = test::waitFor(again->renewContract(
-            w.contract(kModa), start, start.addDays(365), "Moda (Yenileme)", 8350, QJsonObject{}, "%PDF-1.4 again", {}));
+            moda, start, start.addDays(365), "Moda (Yenileme)", 8350, QJsonObject{}, "%PDF-1.4 again", {}));
         ASSERT_TRUE(checked.success) << checked.error.value_or("").toStdString();
         EXPECT_EQ(w.count(renewals), 1);
         EXPECT_EQ(checked.contractId, std::optional<QString>(w.text(

@@ -40,19 +40,26 @@ inline void answerFirstAs(HeldReplies& held, FirstAnswer answer, const QString& 
         held.loseAnswersTo(request);
 }
 
-// With the answers to one request held (holdAnswersTo): lets them reach the
-// program until the backend has had the `nth` call that callsSoFar counts
-// (its action), and loses the answer of that one. False when it never came.
-inline bool loseAnswerOfCall(HeldReplies& held, const std::function<int()>& callsSoFar, int nth)
+// With the answers to one request held (holdAnswersTo): while keepLosing
+// holds, each answer given after the first call that callsSoFar counts (the
+// action's) is lost, and those before it reach the program; then every
+// answer passes again. The program's own state ends it (its check began,
+// it gave up): the network layer may send a request again by itself.
+inline bool loseAnswersWhile(HeldReplies& held, const std::function<int()>& callsSoFar,
+                             const std::function<bool()>& keepLosing)
 {
-    for (;;) {
-        if (!QTest::qWaitFor([&] { return held.heldCount() > 0; }, 30000))
+    while (keepLosing()) {
+        if (!QTest::qWaitFor([&] { return held.heldCount() > 0 || !keepLosing(); }, 60000))
             return false;
-        if (callsSoFar() >= nth)
-            return held.loseOne();
-        if (!held.releaseOne())
-            return false;
+        if (held.heldCount() == 0)
+            break;
+        if (callsSoFar() > 0)
+            held.loseOne();
+        else
+            held.releaseOne();
     }
+    held.releaseAll();
+    return true;
 }
 
 } // namespace test

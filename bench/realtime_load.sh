@@ -16,7 +16,8 @@
 # wrk's connections (64; 0 for no read load, to see what it costs the writes);
 # REALTIME_CLIENT_THREADS the threads the sockets are read on (4);
 # REALTIME_CLIENT_NICE their nice value (0; lower, to see how much of the
-# latency is their own wait for a core).
+# latency is their own wait for a core); BACKEND_FLAGS the backend's flags
+# (--connections-per-address 4096 when unset: all of it comes from one address).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +39,8 @@ fi
 work=$(mktemp -d /tmp/qorin-realtime-load.XXXXXX)
 chmod 755 "$work"
 . bench/backend_fixture.sh
+# every socket and wrk connection comes from the one loopback address
+BACKEND_FLAGS=${BACKEND_FLAGS---connections-per-address 4096}
 start_loaded_backend "$build" "$work"
 
 # 20 staff users (10 managers, 10 technicians), one token each

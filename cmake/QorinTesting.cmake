@@ -54,3 +54,31 @@ function(qorin_add_database_fixture tool)
   set_tests_properties(qorin_pg_setup PROPERTIES FIXTURES_SETUP qorin_pg TIMEOUT 180)
   set_tests_properties(qorin_pg_cleanup PROPERTIES FIXTURES_CLEANUP qorin_pg TIMEOUT 60)
 endfunction()
+
+# The tests that depend on the day, the month or the year carry the label
+# "dates" (LABEL dates-costly: the end-to-end walks and the tests that walk a
+# table of dates under a clock of their own): scripts/test-dates runs them
+# under faketime at the dates that break calendars. Names are gtest patterns
+# of the executable's tests ("Suite.*", "Suite.Name"); the label is set when
+# ctest has discovered them, and a later call's label wins over an earlier's.
+function(qorin_date_tests target)
+  cmake_parse_arguments(D "" "LABEL" "" ${ARGN})
+  if(NOT D_LABEL)
+    set(D_LABEL dates)
+  endif()
+  set(alternatives "")
+  foreach(pattern IN LISTS D_UNPARSED_ARGUMENTS)
+    string(REPLACE "." "\\\\." regex "${pattern}")
+    string(REPLACE "*" ".*" regex "${regex}")
+    list(APPEND alternatives "${regex}")
+  endforeach()
+  list(JOIN alternatives "|" regex)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_${D_LABEL}.cmake)
+  file(WRITE ${script}
+    "foreach(t IN LISTS ${target}_TESTS)\n"
+    "  if(t MATCHES \"^(${regex})$\")\n"
+    "    set_tests_properties(\"\${t}\" PROPERTIES LABELS ${D_LABEL})\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()

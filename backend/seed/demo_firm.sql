@@ -7,6 +7,22 @@
 -- triggers stamp. Accounts come from accounts.json; pg_temp.account('key')
 -- gives an account's id.
 
+-- Every other month of the year, starting with the seeding month's (true) or
+-- with the month after it (false): one elevator is due in the month of the
+-- seeding and left to its technician, one is out of season then, whichever
+-- month that is.
+CREATE OR REPLACE FUNCTION pg_temp.every_other_month(p_this_month boolean) RETURNS integer[] LANGUAGE sql STABLE AS $$
+    SELECT array_agg(m ORDER BY m) FROM generate_series(1, 12) m
+    WHERE (m % 2 = firm.month_of(pg_temp.seed_now()) % 2) = p_this_month
+$$;
+
+-- That long before the seeding, but not before the firm's month of it began:
+-- what the month's reports show as this month's stays in it on the 1st too.
+CREATE OR REPLACE FUNCTION pg_temp.this_month(p_before interval) RETURNS timestamptz LANGUAGE sql STABLE AS $$
+    SELECT greatest(pg_temp.seed_now() - p_before,
+                    firm.month_start(firm.year_of(pg_temp.seed_now()), firm.month_of(pg_temp.seed_now())))
+$$;
+
 -- buildings -------------------------------------------------------------------
 INSERT INTO public.buildings (id, name, address, district, province, city, state, country, zip_code, number_of_floors,
     number_of_blocks, type, manager_id, primary_technician_id, latitude, longitude, geocoded_at, geocoding_source,
@@ -102,7 +118,7 @@ VALUES
      'SCH-2015-00871', 'Schindler', '3300', 'Moda B-Yük', 'Moda B-Yük', 'freight', 'yellow', 1000, 13, 8, 3100,
      true, true, false, NULL, 'active', true, pg_temp.seed_now() - interval '70 days', pg_temp.seed_now() - interval '330 days',
      pg_temp.seed_now() - interval '10 years', pg_temp.seed_now() - interval '10 years', pg_temp.seed_now() - interval '300 days', pg_temp.seed_now() + interval '65 days',
-     'Otopark', '{1,3,5,7,9,11}', '{"speed": 0.63, "hasGear": true, "ropeSize": "12 mm", "hasMotor": true}',
+     'Otopark', pg_temp.every_other_month(false), '{"speed": 0.63, "hasGear": true, "ropeSize": "12 mm", "hasMotor": true}',
      'Sarı etiket: eksikler giderilene kadar periyodik bakım dışı.', pg_temp.seed_now() - interval '400 days'),
     ('E-000000104', 'b0000000-0000-4000-8000-000000000002', NULL, pg_temp.account('tech1'),
      'ARK-2012-55012', 'Arkel', 'ARL-500', 'Bağdat-1', 'Bağdat-1', 'hydraulic', 'red', 400, 5, 6, 1900,
@@ -126,7 +142,7 @@ VALUES
      'MTS-2021-00412', 'Mitsubishi', 'Dumbwaiter DW-100', 'Levent Yemek', 'Levent Yemek', 'dumbwaiter', 'green', 100, 0, 3, 900,
      true, true, false, NULL, 'active', false, pg_temp.seed_now() - interval '36 days', NULL,
      pg_temp.seed_now() - interval '3 years', pg_temp.seed_now() - interval '3 years', pg_temp.seed_now() - interval '10 days', pg_temp.seed_now() + interval '355 days',
-     'Mutfak', '{2,4,6,8,10,12}', '{"speed": 0.3, "hasGear": true, "ropeSize": "6 mm", "hasMotor": true}',
+     'Mutfak', pg_temp.every_other_month(true), '{"speed": 0.3, "hasGear": true, "ropeSize": "6 mm", "hasMotor": true}',
      NULL, pg_temp.seed_now() - interval '150 days'),
     ('E-000000108', 'b0000000-0000-4000-8000-000000000004', 'c0000000-0000-4000-8000-000000000003', pg_temp.account('tech2'),
      'ALP-2014-20331', 'Alp Asansör', 'ALP-M8', 'Çankaya A-1', 'Çankaya A-1', 'passenger', 'blue', 630, 8, 12, 2400,
@@ -232,8 +248,8 @@ VALUES
      NULL, '{}', NULL, 'import', pg_temp.seed_now() - interval '765 days', pg_temp.seed_now() - interval '34 days'),
     ('d0000000-0000-4000-8000-000000000003', 'SZL-2025-0140', 'Levent Plaza Bakım Sözleşmesi', 'pending_signatures',
      pg_temp.account('kemal'), 'b0000000-0000-4000-8000-000000000003', pg_temp.account('office'), 'Kemal Doğan',
-     'Levent Plaza', pg_temp.seed_now() - interval '10 days', pg_temp.seed_now() + interval '355 days', 12900, true, pg_temp.seed_now() + interval '500 days',
-     NULL, '{}', NULL, 'new', pg_temp.seed_now() - interval '12 days', pg_temp.seed_now() - interval '12 days'),
+     'Levent Plaza', pg_temp.this_month(interval '10 days'), pg_temp.seed_now() + interval '355 days', 12900, true, pg_temp.seed_now() + interval '500 days',
+     NULL, '{}', NULL, 'new', pg_temp.this_month(interval '12 days'), pg_temp.this_month(interval '12 days')),
     ('d0000000-0000-4000-8000-000000000004', 'SZL-2025-0112', 'Çankaya Konutları Bakım Sözleşmesi', 'active',
      pg_temp.account('hasan'), 'b0000000-0000-4000-8000-000000000004', pg_temp.account('manager'), 'Hasan Öztürk',
      'Çankaya Konutları', pg_temp.seed_now() - interval '345 days', pg_temp.seed_now() + interval '20 days', 4800, false, NULL,

@@ -74,7 +74,7 @@ UPDATE public.profiles p SET building_ids = coalesce((SELECT array_agg(b.id::tex
     WHERE b.primary_technician_id = p.id OR b.manager_id = p.id), '{}')
 WHERE p.role IN ('technician', 'buildingManager');
 INSERT INTO public.periodic_maintenance_configs (elevator_id, is_active, next_generation_date)
-SELECT id, true, date_trunc('month', now()) + interval '1 month' FROM public.elevators WHERE id LIKE 'E-9%';
+SELECT id, true, firm.month_end(firm.year_of(now()), firm.month_of(now())) FROM public.elevators WHERE id LIKE 'E-9%';
 
 -- contracts: one for each new building ---------------------------------------------------
 INSERT INTO public.contracts
@@ -95,7 +95,7 @@ FROM public.contracts c JOIN public.elevators e ON e.building_id = c.building_id
 WHERE c.document_number LIKE 'SZL-S-%';
 
 -- maintenances of Liste Sitesi: one done (every tenth halted) in each of the past
--- months, and this month's planned ones -----------------------------------------------------
+-- months, and this month's planned ones (the firm's months) ----------------------------------
 INSERT INTO public.maintenances (elevator_id, technician_id, technician_name, date, scheduled_date, status,
     maintenance_type, description, checklist, checklist_json, start_time, end_time, notes, is_periodic,
     maintenance_month, maintenance_year, replaced_parts, building_name, elevator_name, created_at, updated_at)
@@ -103,14 +103,14 @@ SELECT e.id, e.technician_id, t.name, d.day, d.day, CASE WHEN g % 10 = 0 THEN 'p
        CASE WHEN g % 3 = 0 THEN 'REPAIR' ELSE 'PERIODIC' END, 'Liste bakımı ' || g,
        c.items, c.items, d.day + interval '9 hours',
        CASE WHEN g % 10 <> 0 THEN d.day + interval '9 hours' + make_interval(mins => 30 + g % 60) END,
-       'Kontroller yapıldı.', g % 3 <> 0, extract(month FROM d.day)::int, extract(year FROM d.day)::int,
+       'Kontroller yapıldı.', g % 3 <> 0, firm.month_of(d.day), firm.year_of(d.day),
        CASE WHEN g % 4 = 0 THEN '[{"name": "Kapı kilit kontağı", "quantity": 1, "unit": "ad."}]'::jsonb ELSE '[]'::jsonb END,
        e.building_name, e.custom_label, d.day, d.day + interval '10 hours'
 FROM generate_series(1, 120) g
 JOIN public.elevators e ON e.id = 'E-9' || lpad(g::text, 8, '0')
 JOIN public.profiles t ON t.id = e.technician_id
-CROSS JOIN LATERAL (SELECT date_trunc('month', now()) - make_interval(months => 1 + g % 11)
-                           + make_interval(days => g % 27, hours => g % 7) AS day) d
+CROSS JOIN LATERAL (SELECT (date_trunc('month', firm.wall(now())) - make_interval(months => 1 + g % 11)
+                           + make_interval(days => g % 27, hours => g % 7)) AT TIME ZONE firm.zone() AS day) d
 CROSS JOIN (SELECT '[{"title": "Makine dairesi kontrolü", "is_suitable": true},
     {"title": "Kapı kilitleri ve kontakları", "is_suitable": true}]'::jsonb AS items) c;
 
@@ -119,7 +119,7 @@ INSERT INTO public.maintenances (elevator_id, technician_id, technician_name, da
     created_at, updated_at)
 SELECT e.id, CASE WHEN g % 3 = 0 THEN e.technician_id END, CASE WHEN g % 3 = 0 THEN t.name END, d.day, d.day,
        CASE WHEN g % 3 = 0 THEN 'assigned' ELSE 'scheduled' END, 'PERIODIC', 'Aylık periyodik bakım', true,
-       extract(month FROM now())::int, extract(year FROM now())::int, e.building_name, e.custom_label,
+       firm.month_of(now()), firm.year_of(now()), e.building_name, e.custom_label,
        now() - interval '3 days', now() - interval '3 days'
 FROM generate_series(1, 115) g
 JOIN public.elevators e ON e.id = 'E-9' || lpad(g::text, 8, '0')

@@ -96,6 +96,9 @@ QString UserAdmin::createUser(PgConnection& db, const NewUser& user) const
     } catch (const DbError& e) {
         if (e.error().sqlState == "23505")
             throw emailTaken();
+        // one person per phone number (the profiles' guard)
+        if (e.error().sqlState == "PT409")
+            throw ApiError(422, QStringLiteral("phone_exists"), e.error().message);
         throw;
     }
     tx.commit();

@@ -209,6 +209,9 @@ std::pair<QString, bool> importCustomer(FunctionCall& call, const QJsonObject& e
         return {call.users.createUser(call.db, user), true};
     } catch (const ApiError& e) {
         throw ImportRowError(QStringLiteral("Müşteri hesabı oluşturulamadı: ") + e.message());
+    } catch (const DbError& e) {
+        // a value the tables refuse (a name past its length): this row's, not the batch's
+        throw ImportRowError(QStringLiteral("Müşteri hesabı oluşturulamadı: ") + e.error().message);
     }
 }
 

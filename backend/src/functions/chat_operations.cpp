@@ -232,7 +232,9 @@ QJsonObject createGroup(FunctionCall& call)
     const QString self = me(call);
     const QString name = requiredText(call.data, "name").trimmed();
     const std::optional<QString> description = optionalText(call.data, "description");
-    const std::optional<QString> avatarUrl = optionalText(call.data, "avatarUrl");
+    // a group takes no picture by address (the program sends none)
+    if (const std::optional<QString> avatarUrl = optionalText(call.data, "avatarUrl"); avatarUrl && !avatarUrl->isEmpty())
+        refuse(QStringLiteral("Grup resmi adresle verilemez"));
     QStringList members;
     for (const QJsonValue& value : requiredList(call.data, "participantIds")) {
         if (!value.isString() || !isUuid(value.toString()))
@@ -261,9 +263,9 @@ QJsonObject createGroup(FunctionCall& call)
         return success({{"conversation", conversationJson(call, id)}, {"existing", true}});
     }
     std::vector<PgStatement> statements{
-        {"INSERT INTO public.chat_conversations (id, type, name, description, avatar_url, created_by) "
-         "VALUES ($1::uuid, 'group', $2, $3, $4, $5::uuid)",
-         {textParam(id), textParam(name), textParam(description), textParam(avatarUrl), textParam(self)}},
+        {"INSERT INTO public.chat_conversations (id, type, name, description, created_by) "
+         "VALUES ($1::uuid, 'group', $2, $3, $4::uuid)",
+         {textParam(id), textParam(name), textParam(description), textParam(self)}},
         {"INSERT INTO public.chat_conversation_participants (conversation_id, user_id, role) "
          "VALUES ($1::uuid, $2::uuid, 'admin')",
          {textParam(id), textParam(self)}},

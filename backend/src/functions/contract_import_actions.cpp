@@ -75,12 +75,11 @@ PgParam numberParam(double value)
     return QByteArray::number(value, 'g', 17);
 }
 
-QString plainLimited(const QJsonObject& data, const char* key, int limit)
+// A text of the import, trimmed. Its length is its column's: the tables'
+// guard refuses a longer one with the field's Turkish name.
+QString plainText(const QJsonObject& data, const char* key)
 {
-    const QString text = importText(data, key).trimmed();
-    if (text.size() > limit)
-        refuse(QStringLiteral("%1 is too long").arg(QLatin1String(key)));
-    return text;
+    return importText(data, key).trimmed();
 }
 
 // A key of the contracts bucket: folders and file names of plain characters.
@@ -146,7 +145,7 @@ QJsonObject updateProfileByEmail(FunctionCall& call)
     const QString status = importText(d, "status").isEmpty() ? QStringLiteral("active") : importText(d, "status");
     if (status != QLatin1String("active") && status != QLatin1String("inactive"))
         refuse(QStringLiteral("status must be active or inactive"));
-    const QString code = plainLimited(d, "customerCode", 40);
+    const QString code = plainText(d, "customerCode");
     if (!code.isEmpty() &&
         callerExec(call, "SELECT 1 FROM public.profiles WHERE customer_code = $1 AND id <> $2::uuid",
                    {textParam(code), textParam(id)})
@@ -179,12 +178,12 @@ QJsonObject updateProfileByEmail(FunctionCall& call)
         "sms_notification = $11::boolean, email_notification = $12::boolean, status = $13, is_active = ($13 = 'active'), "
         "title = coalesce(nullif($14, ''), title), email = coalesce(nullif($15, ''), email), updated_at = now() "
         "WHERE id = $1::uuid",
-        {textParam(id), textParam(plainLimited(d, "fullName", 200)), textParam(plainLimited(d, "phone", 40)),
+        {textParam(id), textParam(plainText(d, "fullName")), textParam(plainText(d, "phone")),
          textParam(identity), textParam(code), importFlag(d, "isCompany", false),
-         textParam(plainLimited(d, "buildingName", 200)), textParam(plainLimited(d, "companyName", 200)),
-         textParam(plainLimited(d, "taxNumber", 40)), textParam(plainLimited(d, "taxOffice", 100)),
+         textParam(plainText(d, "buildingName")), textParam(plainText(d, "companyName")),
+         textParam(plainText(d, "taxNumber")), textParam(plainText(d, "taxOffice")),
          importFlag(d, "smsNotification", true), importFlag(d, "emailNotification", false), textParam(status),
-         textParam(plainLimited(d, "title", 100)), textParam(email)});
+         textParam(plainText(d, "title")), textParam(email)});
     if (updated.affectedRows() != 1)
         refuse(QStringLiteral("The customer's profile is not yours to change"));
     return success({{"id", id}});
@@ -197,7 +196,7 @@ QJsonObject updateProfileByEmail(FunctionCall& call)
 QJsonObject createBuilding(FunctionCall& call)
 {
     const QJsonObject& d = call.data;
-    const QString name = plainLimited(d, "name", 200);
+    const QString name = plainText(d, "name");
     if (name.isEmpty())
         refuse(QStringLiteral("name is required"));
     const QString managerId = requiredUuid(d, "managerId");
@@ -219,14 +218,14 @@ QJsonObject createBuilding(FunctionCall& call)
                "number_of_floors, number_of_blocks, type, manager_id, is_active, status, tax_number, tax_office) "
                "VALUES ($1::uuid, $2, $3, $4, $5, $6, $7, $8, $9, $10::integer, $11::integer, $12, $13::uuid, "
                "$14::boolean, CASE WHEN $14::boolean THEN 'active' ELSE 'inactive' END, nullif($15, ''), nullif($16, ''))",
-               {textParam(id), textParam(name), textParam(plainLimited(d, "address", 500)),
-                textParam(plainLimited(d, "district", 100)), textParam(plainLimited(d, "province", 100)),
-                textParam(plainLimited(d, "city", 100)), textParam(plainLimited(d, "state", 100)),
-                textParam(plainLimited(d, "country", 100)), textParam(plainLimited(d, "zipCode", 20)),
+               {textParam(id), textParam(name), textParam(plainText(d, "address")),
+                textParam(plainText(d, "district")), textParam(plainText(d, "province")),
+                textParam(plainText(d, "city")), textParam(plainText(d, "state")),
+                textParam(plainText(d, "country")), textParam(plainText(d, "zipCode")),
                 QByteArray::number(importWhole(d, "numberOfFloors", 0, 0, 500)),
                 QByteArray::number(importWhole(d, "numberOfBlocks", 1, 1, 100)), textParam(type),
-                textParam(managerId), importFlag(d, "isActive", true), textParam(plainLimited(d, "taxNumber", 40)),
-                textParam(plainLimited(d, "taxOffice", 100))});
+                textParam(managerId), importFlag(d, "isActive", true), textParam(plainText(d, "taxNumber")),
+                textParam(plainText(d, "taxOffice"))});
     return success({{"buildingId", id}});
 }
 
@@ -234,7 +233,7 @@ QJsonObject createBuilding(FunctionCall& call)
 QJsonObject createOrGetBlock(FunctionCall& call)
 {
     const QString buildingId = requiredUuid(call.data, "buildingId");
-    const QString name = plainLimited(call.data, "blockName", 100);
+    const QString name = plainText(call.data, "blockName");
     if (name.isEmpty())
         refuse(QStringLiteral("blockName is required"));
     buildingRow(call, buildingId);
@@ -324,7 +323,7 @@ QJsonObject createElevator(FunctionCall& call)
             {textParam(blockId), textParam(buildingId)}, QStringLiteral("Block not found in this building"));
         blockName = block.value("name").toString();
     }
-    const QString serial = plainLimited(d, "serial_number", 100);
+    const QString serial = plainText(d, "serial_number");
     if (serial.isEmpty())
         refuse(QStringLiteral("serial_number is required"));
     if (valueAsCaller(call, "SELECT to_jsonb(true) FROM public.elevators WHERE id = $1", {textParam(id)}).isBool())
@@ -352,12 +351,12 @@ QJsonObject createElevator(FunctionCall& call)
                 "$22::boolean, $23::boolean, $24::jsonb)",
                 {textParam(id), textParam(buildingId), textParam(blockId),
                  textParam(building.value("name").toString()), textParam(blockName.isEmpty() ? QString() : blockName),
-                 textParam(serial), textParam(plainLimited(d, "manufacturer", 100)),
-                 textParam(plainLimited(d, "model", 100)), textParam(plainLimited(d, "custom_label", 200)),
+                 textParam(serial), textParam(plainText(d, "manufacturer")),
+                 textParam(plainText(d, "model")), textParam(plainText(d, "custom_label")),
                  textParam(type), QByteArray::number(importWhole(d, "capacity_kg", 0, 0, 1000000)),
                  QByteArray::number(importWhole(d, "capacity_persons", 0, 0, 100000)),
                  QByteArray::number(importWhole(d, floorsKey, 0, 0, 100000)),
-                 textParam(plainLimited(d, "location", 500)), textParam(building.value("address").toString()),
+                 textParam(plainText(d, "location")), textParam(building.value("address").toString()),
                  textParam(building.value("district").toString()), textParam(building.value("province").toString()),
                  importFlag(d, "is_active", true), hasWarranty ? "true" : "false",
                  hasWarranty ? importTime(d, "warranty_end_date", false) : PgParam(),
@@ -412,7 +411,7 @@ QJsonObject saveImportContract(FunctionCall& call)
         return success({{"contractId", id}, {"alreadySaved", true}});
     }
 
-    const QString documentNumber = plainLimited(d, "documentNumber", 100);
+    const QString documentNumber = plainText(d, "documentNumber");
     if (documentNumber.isEmpty())
         refuse(QStringLiteral("documentNumber is required"));
     const QString filePath = importText(d, "filePath").trimmed();
@@ -434,7 +433,7 @@ QJsonObject saveImportContract(FunctionCall& call)
                 "VALUES ($1::uuid, $2, $3, $4, $5::uuid, $6::uuid, (SELECT id FROM public.profiles WHERE id = $7::uuid), "
                 "$8, $9, firm.instant($10), firm.instant($11), $12::numeric, false, NULL, nullif($13, ''), $14::jsonb, "
                 "'import')",
-                {textParam(id), textParam(documentNumber), textParam(plainLimited(d, "title", 300)), textParam(status),
+                {textParam(id), textParam(documentNumber), textParam(plainText(d, "title")), textParam(status),
                  textParam(customerId), textParam(buildingId), actorParam(call),
                  textParam(customer.value("name").toString()), textParam(building.value("name").toString()), start, end,
                  numberParam(importAmount(d, "monthlyMaintenanceFee")), textParam(filePath),

@@ -28,6 +28,17 @@ QJsonObject buildingState(FunctionCall& call, const QString& buildingId)
     return row.toObject();
 }
 
+// Whether the building is one of the calling technician's (he is its primary
+// technician or it stands in his list).
+bool technicianOwnsBuilding(FunctionCall& call, const QString& buildingId)
+{
+    return jsonAsService(call, "SELECT to_jsonb(true) WHERE $2::uuid IN " + kTechnicianBuildingIds,
+                         {actorParam(call), textParam(buildingId)})
+        .toBool();
+}
+
+const QString kNotHisBuilding = QStringLiteral("Bu binanın koordinatlarını yalnızca binanın teknisyeni düzeltebilir");
+
 // Whether the calling technician holds a live session on an elevator of the
 // building (on elevatorId itself when one is named).
 bool technicianOnSite(FunctionCall& call, const QString& buildingId, const std::optional<QString>& elevatorId)
@@ -49,6 +60,11 @@ QJsonObject canUpdateCoordinates(FunctionCall& call)
     if (isManagerCall(call)) {
         reply.insert("canUpdate", true);
         reply.insert("monthsRemaining", 0);
+        return reply;
+    }
+    if (!technicianOwnsBuilding(call, buildingId)) {
+        reply.insert("canUpdate", false);
+        reply.insert("reason", kNotHisBuilding);
         return reply;
     }
     if (!technicianOnSite(call, buildingId, std::nullopt)) {
@@ -76,9 +92,11 @@ double coordinateArg(const QJsonObject& data, const char* key, double bound)
 
 QByteArray number(double value) { return QByteArray::number(value, 'g', 17); }
 
-// The correction. A technician needs a live session on an elevator of that
-// building (the one he names), his device within the firm's distance of the
-// new point, and the building out of its period; a manager needs none.
+// The correction. A technician needs a building of his, a live session on an
+// elevator of it (the one he names), the new point within the firm's distance
+// of the building's stored position (the place his scan was checked against;
+// his device position is his own statement) and of his device, and the
+// building out of its period; a manager needs none.
 QJsonObject updateBuildingCoordinates(FunctionCall& call)
 {
     const QJsonObject& d = call.data;
@@ -95,12 +113,22 @@ QJsonObject updateBuildingCoordinates(FunctionCall& call)
     const bool manager = isManagerCall(call);
     const int distance = int(std::lround(greatCircleMeters(deviceLat, deviceLng, lat, lng)));
     if (!manager) {
+        if (!technicianOwnsBuilding(call, buildingId))
+            refuse(kNotHisBuilding);
         if (!elevatorId || !technicianOnSite(call, buildingId, elevatorId))
             refuse(QStringLiteral("Bu binada aktif bir QR oturumunuz yok"));
         if (building.value("months").toInt() > 0)
             refuse(QStringLiteral("Bu binanın koordinatları %1 ay sonra yeniden güncellenebilir")
                        .arg(building.value("months").toInt()));
+        if (!building.value("latitude").isDouble() || !building.value("longitude").isDouble())
+            refuse(QStringLiteral("Binanın kayıtlı konumu yok; koordinatlarını yönetici belirler"));
         const int limit = firmLocationLimit(call);
+        const int moved = int(std::lround(greatCircleMeters(building.value("latitude").toDouble(),
+                                                            building.value("longitude").toDouble(), lat, lng)));
+        if (moved > limit)
+            refuse(QStringLiteral("Yeni konum binanın kayıtlı konumundan %1 m uzakta; en fazla %2 m olabilir")
+                       .arg(moved)
+                       .arg(limit));
         if (distance > limit)
             refuse(QStringLiteral("Yeni konum bulunduğunuz yerden %1 m uzakta; en fazla %2 m olabilir")
                        .arg(distance)

@@ -863,8 +863,8 @@ QJsonObject createOrUpdateCustomer(FunctionCall& call)
 }
 
 // Whether a phone number or an identity number already belongs to an
-// account, before a new customer is made with it. Phones compare by their
-// digits; the markers of a missing identity number belong to nobody.
+// account, before a new customer is made with it. Phones compare in their
+// national form; the markers of a missing number belong to nobody.
 QJsonObject uniquenessReply(bool exists, const QString& message)
 {
     QJsonObject reply = success({{"exists", exists}});
@@ -882,11 +882,12 @@ QJsonObject validatePhoneUniqueness(FunctionCall& call)
             digits.append(c);
     if (digits.isEmpty())
         refuse(QStringLiteral("phone must hold digits"));
-    const bool exists =
-        call.db
-            .exec("SELECT 1 FROM public.profiles p WHERE regexp_replace(coalesce(p.phone, ''), '[^0-9]', '', 'g') = $1",
-                  {digits.toUtf8()})
-            .rows() > 0;
+    // the profiles' own rule of one person per number (its national form)
+    const bool exists = call.db
+                            .exec("SELECT 1 FROM public.profiles p WHERE logic.phone_owner_key(p.phone) = "
+                                  "coalesce(logic.phone_owner_key($1), $1)",
+                                  {digits.toUtf8()})
+                            .rows() > 0;
     return uniquenessReply(exists,
                            QStringLiteral("Bu telefon numarası sisteme kayıtlı, yeni müşteri için kullanılamaz"));
 }

@@ -469,14 +469,17 @@ QString newVerificationCode()
 }
 
 // The elevator's stored payload, made once: every label and detail of the
-// elevator shows the same code, so a printed label stays valid.
+// elevator shows the same code, so a printed label stays valid. It is kept
+// apart from the elevator row and handed only to those who print labels
+// (managers): a technician proves his presence by scanning it, never by
+// asking for it.
 QJsonObject generateQRCode(FunctionCall& call)
 {
     const QString id = requiredText(call.data, "elevatorId");
     if (!visibleElevator(call, id).isObject())
         refuse(QStringLiteral("Elevator not found"));
-    const QJsonValue stored =
-        jsonAsService(call, "SELECT to_jsonb(qr_code) FROM public.elevators WHERE id = $1", {textParam(id)});
+    const QJsonValue stored = jsonAsService(
+        call, "SELECT to_jsonb(payload) FROM internal.elevator_labels WHERE elevator_id = $1", {textParam(id)});
     if (stored.isString() && !stored.toString().isEmpty())
         return success({{"qrData", stored}, {"isNew", false}});
     QUrlQuery query;
@@ -485,8 +488,10 @@ QJsonObject generateQRCode(FunctionCall& call)
     const QString payload = kQrLinkBase + QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
     // A payload written meanwhile by another call wins.
     const QJsonValue kept = jsonAsService(call,
-                                          "UPDATE public.elevators SET qr_code = COALESCE(NULLIF(qr_code, ''), $2) "
-                                          "WHERE id = $1 RETURNING to_jsonb(qr_code)",
+                                          "WITH made AS (INSERT INTO internal.elevator_labels (elevator_id, payload) "
+                                          "VALUES ($1, $2) ON CONFLICT (elevator_id) DO NOTHING RETURNING payload) "
+                                          "SELECT to_jsonb(coalesce((SELECT payload FROM made), "
+                                          "(SELECT payload FROM internal.elevator_labels WHERE elevator_id = $1)))",
                                           {textParam(id), textParam(payload)});
     return success({{"qrData", kept}, {"isNew", kept.toString() == payload}});
 }
@@ -504,8 +509,8 @@ const QString kForgedCode =
 // The verification code of the elevator's stored payload; none before a label was made.
 std::optional<QString> storedVerificationCode(FunctionCall& call, const QString& elevatorId)
 {
-    const QJsonValue stored =
-        jsonAsService(call, "SELECT to_jsonb(qr_code) FROM public.elevators WHERE id = $1", {textParam(elevatorId)});
+    const QJsonValue stored = jsonAsService(
+        call, "SELECT to_jsonb(payload) FROM internal.elevator_labels WHERE elevator_id = $1", {textParam(elevatorId)});
     if (!stored.isString() || stored.toString().isEmpty())
         return std::nullopt;
     const QUrl url(stored.toString());
@@ -649,8 +654,8 @@ void registerElevatorOperations(FunctionRegistry& registry)
         .action("getElevatorsByIds", makeAction(getElevatorsByIds))
         .action("getActiveElevatorsByTechnician", makeAction(getElevatorsByTechnician))
         .action("getElevatorsByTechnicianBatch", makeAction(getElevatorsByTechnician))
-        // the stored QR payload of an elevator the caller sees, made on first request
-        .action("generateQRCode", makeAction(generateQRCode))
+        // the stored QR payload of an elevator, made on first request: the label printers'
+        .action("generateQRCode", makeAction(generateQRCode, kManagers))
         // the on-site session of a scan
         .action("verifyQRCode", makeAction(verifyQRCode, kStaff))
         .action("checkActiveSession", makeAction(checkActiveSession, kStaff))

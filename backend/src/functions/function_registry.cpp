@@ -127,6 +127,9 @@ HttpReply FunctionRegistry::handle(const QString& name, const Identity& identity
         return replyOf(200, reply);
     } catch (const ApiError& e) {
         db.resetTransaction();
+        // a file its bucket does not take: the action's refusal, with its text
+        if (e.status() == 415)
+            return replyOf(200, {{"success", false}, {"error", e.message()}});
         return e.functionReply();
     } catch (const DbError& e) {
         db.resetTransaction();

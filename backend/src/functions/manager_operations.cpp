@@ -129,12 +129,17 @@ QJsonObject createActivity(FunctionCall& call)
 
 namespace qr_log_actions {
 
-// The newest checks first; the log is shown unpaged, so it stops here.
+// A request without a range (the unpaged form) gets at most this many of
+// the newest checks, and the reply's figures say how many there are.
 constexpr int kMaxQrEvents = 1000;
+constexpr int kMaxQrPage = 200;
 
-// The location checks of the scans, with the scanning user's name, the
-// building's verification and the elevator's label. maxDistanceMeters keeps
-// the checks made within that distance (and those that measured none).
+// The location checks of the scans, newest first, with the scanning user's
+// name, the building's verification and the elevator's label. maxDistanceMeters
+// keeps the checks made within that distance (and those that measured none).
+// `offset` and `limit` ask for one range of the list; `total`, `validCount`
+// and `invalidCount` count the whole filtered period on the server, and
+// `hasMore` says whether checks follow the range given.
 QJsonObject getQRLocationEvents(FunctionCall& call)
 {
     const QJsonObject& d = call.data;
@@ -158,8 +163,20 @@ QJsonObject getQRLocationEvents(FunctionCall& call)
             refuse(QStringLiteral("maxDistanceMeters must not be negative"));
         add("(v.distance_meters IS NULL OR v.distance_meters <= $?::integer)", QByteArray::number(*max));
     }
+    const qint64 offset = optionalWhole(d, "offset").value_or(0);
+    if (offset < 0)
+        refuse(QStringLiteral("offset must not be negative"));
+    const std::optional<qint64> asked = optionalWhole(d, "limit");
+    if (asked && (*asked < 1 || *asked > kMaxQrPage))
+        refuse(QStringLiteral("limit must be between 1 and %1").arg(kMaxQrPage));
+    const qint64 limit = asked.value_or(kMaxQrEvents);
     const QByteArray sql =
-        "SELECT coalesce(jsonb_agg(x.row ORDER BY x.created_at DESC, x.id), '[]'::jsonb) FROM ("
+        "WITH matching AS (SELECT v.* FROM public.qr_location_events v WHERE true" + filters +
+        "), figures AS (SELECT count(*) AS total, count(*) FILTER (WHERE is_valid) AS valid FROM matching), "
+        "page AS (SELECT * FROM matching ORDER BY created_at DESC, id LIMIT " + QByteArray::number(limit) +
+        " OFFSET " + QByteArray::number(offset) + ") "
+        "SELECT jsonb_build_object('total', f.total, 'validCount', f.valid, 'invalidCount', f.total - f.valid, "
+        "'events', coalesce((SELECT jsonb_agg(x.row ORDER BY x.created_at DESC, x.id) FROM ("
         "SELECT v.created_at, v.id, jsonb_build_object("
         "'id', v.id::text, 'user_id', v.user_id::text, 'elevator_id', v.elevator_id, "
         "'building_id', coalesce(v.building_id::text, e.building_id::text, ''), "
@@ -172,11 +189,15 @@ QJsonObject getQRLocationEvents(FunctionCall& call)
         "'geocoding_confidence', b.geocoding_confidence, 'is_confirmed', b.is_confirmed) END, "
         "'elevators', CASE WHEN e.id IS NULL THEN NULL ELSE jsonb_build_object('custom_label', e.custom_label, "
         "'serial_number', e.serial_number) END) AS row "
-        "FROM public.qr_location_events v LEFT JOIN public.profiles p ON p.id = v.user_id "
+        "FROM page v LEFT JOIN public.profiles p ON p.id = v.user_id "
         "LEFT JOIN public.elevators e ON e.id = v.elevator_id "
-        "LEFT JOIN public.buildings b ON b.id = coalesce(v.building_id, e.building_id) WHERE true" +
-        filters + " ORDER BY v.created_at DESC, v.id LIMIT " + QByteArray::number(kMaxQrEvents) + ") x";
-    return success({{"events", jsonAsService(call, sql, params)}});
+        "LEFT JOIN public.buildings b ON b.id = coalesce(v.building_id, e.building_id)) x), '[]'::jsonb)) "
+        "FROM figures f";
+    QJsonObject reply = jsonAsService(call, sql, params).toObject();
+    const qint64 total = qint64(reply.value("total").toDouble());
+    reply.insert("offset", double(offset));
+    reply.insert("hasMore", offset + reply.value("events").toArray().size() < total);
+    return success(reply);
 }
 
 // The field staff who scan labels; only the columns the log shows.

@@ -132,7 +132,10 @@ QJsonObject removeMedia(FunctionCall& call, const Owner& owner)
     const qsizetype at = path.indexOf(marker);
     if (call.storage && at >= 0) {
         const QString key = QUrl::fromPercentEncoding(path.mid(at + marker.size()).toUtf8());
-        if (key.startsWith(owner.folder + QLatin1Char('/'))) {
+        // only a file of this medium's own record (its folder of issues/ or maintenances/)
+        const QString folder = owner.folder + QLatin1Char('/') +
+                               medium.value(QString::fromLatin1(owner.column)).toString() + QLatin1Char('/');
+        if (!medium.value(QString::fromLatin1(owner.column)).toString().isEmpty() && key.startsWith(folder)) {
             Identity service;
             service.role = Identity::Role::Service;
             try {

@@ -285,7 +285,7 @@ void RealtimeHub::accept(SocketHost& host, std::unique_ptr<QWebSocket> owned)
     client->host = &host;
     client->protocol = *protocol;
     client->apiKey = apiKey;
-    socket->setMaxAllowedIncomingMessageSize(1 << 20);
+    socket->setMaxAllowedIncomingMessageSize(quint64(m_options.maxMessageBytes));
     // Watched here, before the socket reads anything more; the hub takes the
     // frames on its thread, after the client is adopted (queued first).
     host.watch(client->serial, socket);

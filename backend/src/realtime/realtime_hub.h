@@ -33,6 +33,8 @@ struct HubOptions {
     // A socket that sends nothing (heartbeats included) for this long is closed.
     int heartbeatTimeoutMs = 60000;
     int maxChannelsPerSocket = 100;
+    // A larger message from a client closes its socket (1009, too big).
+    int maxMessageBytes = 1 << 20;
     // Threads the sockets are served on, and connections a change's checks
     // are spread over; 0: from the number of cores.
     int socketThreads = 0;

@@ -29,11 +29,14 @@ std::optional<ServerConfig> parseServerFlags(const QStringList& arguments, QStri
     const QCommandLineOption listeners("listeners", "Listener threads sharing the port, and the most database "
                                                     "sessions they keep open (default: two per core).", "n");
     const QCommandLineOption maxBody("max-body-mb", "Largest request body in MiB (default 256).", "mib", "256");
+    const QCommandLineOption perAddress("connections-per-address",
+                                        "Open connections one client address may hold (default 256).", "n", "256");
     const QCommandLineOption tokenSeconds("jwt-expiry", "Access token lifetime in seconds (default 3600).", "s", "3600");
     const QCommandLineOption noMigrations("no-migrations", "Do not apply migrations at start.");
     const QCommandLineOption seedDemo("seed-demo", "Seed the demo firm unless done before; write its accounts to this file.",
                                       "file");
-    parser.addOptions({listen, port, database, dataDir, envFile, workers, listeners, maxBody, tokenSeconds, noMigrations, seedDemo});
+    parser.addOptions({listen, port, database, dataDir, envFile, workers, listeners, maxBody, perAddress, tokenSeconds,
+                       noMigrations, seedDemo});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -84,6 +87,11 @@ std::optional<ServerConfig> parseServerFlags(const QStringList& arguments, QStri
         return std::nullopt;
     }
     config.maxBodyBytes = mib * 1024 * 1024;
+    config.connectionsPerAddress = parser.value(perAddress).toInt(&ok);
+    if (!ok || config.connectionsPerAddress < 1) {
+        *error = QStringLiteral("--connections-per-address: expected a number of at least 1");
+        return std::nullopt;
+    }
     config.accessTokenSeconds = parser.value(tokenSeconds).toInt(&ok);
     if (!ok || config.accessTokenSeconds < 60) {
         *error = QStringLiteral("--jwt-expiry: expected at least 60 seconds");

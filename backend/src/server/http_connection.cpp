@@ -2,7 +2,9 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace backend {
 
@@ -231,13 +233,93 @@ QByteArray replyHead(const HttpReply& reply, bool close)
 HttpConnection::HttpConnection(QTcpSocket* socket, const Handlers& handlers)
     : QObject(socket), m_socket(socket), m_handlers(handlers)
 {
+    m_clock.start();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &HttpConnection::deadlinePassed);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readSome);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] { m_lastActivity = m_clock.elapsed(); });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     // Replies go out in one piece; without this, Nagle's algorithm holds the
     // tail of a large reply until the client's delayed acknowledgement.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &HttpConnection::readSome, Qt::QueuedConnection);
+    armDeadline();
+}
+
+qint64 HttpConnection::deadline() const
+{
+    const ConnectionTimeouts& t = m_handlers.timeouts;
+    const qint64 idle = t.idleMs > 0 ? m_lastActivity + t.idleMs : std::numeric_limits<qint64>::max();
+    switch (m_state) {
+    case State::Head:
+        if (m_headStarted >= 0 && t.headerMs > 0)
+            return std::min(idle, m_headStarted + t.headerMs);
+        return idle;
+    case State::Body:
+    case State::ChunkSize:
+    case State::ChunkData:
+    case State::ChunkEnd:
+    case State::Trailer:
+        if (t.minBodyBytesPerSecond > 0)
+            return std::min(idle, m_bodyStarted + t.bodyGraceMs + m_bodyRead * 1000 / t.minBodyBytesPerSecond);
+        return idle;
+    case State::Discard:
+    case State::Closing:
+        return idle;
+    case State::Waiting:
+    case State::Upgraded:
+        break;
+    }
+    return -1;
+}
+
+void HttpConnection::armDeadline()
+{
+    const qint64 at = deadline();
+    if (at < 0 || at == std::numeric_limits<qint64>::max()) {
+        m_timer.stop();
+        return;
+    }
+    m_timer.start(int(std::clamp<qint64>(at - m_clock.elapsed(), 0, std::numeric_limits<int>::max())));
+}
+
+void HttpConnection::deadlinePassed()
+{
+    const qint64 at = deadline();
+    if (at < 0)
+        return;
+    if (m_clock.elapsed() < at) {
+        armDeadline();  // bytes came meanwhile
+        return;
+    }
+    switch (m_state) {
+    case State::Head:
+        if (m_headStarted >= 0) {
+            fail(408, "Request header timeout");
+        } else {
+            close();  // idle between requests: nothing to answer
+        }
+        break;
+    case State::Body:
+    case State::ChunkSize:
+    case State::ChunkData:
+    case State::ChunkEnd:
+    case State::Trailer:
+        fail(408, "Request body timeout");
+        break;
+    case State::Discard:
+        close();
+        break;
+    case State::Closing:
+        // a peer that takes nothing of what is left to write
+        m_socket->abort();
+        return;
+    case State::Waiting:
+    case State::Upgraded:
+        return;
+    }
+    armDeadline();
 }
 
 void HttpConnection::fill()
@@ -256,6 +338,7 @@ void HttpConnection::readSome()
     if (m_reading)
         return;  // a reply given during a request: the loop below goes on
     m_reading = true;
+    m_lastActivity = m_clock.elapsed();
     bool more = true;
     while (more) {
         switch (m_state) {
@@ -286,8 +369,12 @@ void HttpConnection::readSome()
         }
     }
     m_reading = false;
-    if (m_state == State::Upgraded)
+    if (m_state == State::Upgraded) {
+        m_timer.stop();
         deleteLater();
+        return;
+    }
+    armDeadline();
 }
 
 bool HttpConnection::readHead()
@@ -299,6 +386,8 @@ bool HttpConnection::readHead()
         m_inTransaction = true;
     }
     fill();
+    if (m_headStarted < 0 && !m_buffer.isEmpty())
+        m_headStarted = m_clock.elapsed();
     // empty lines before a request line are allowed
     qsizetype skip = 0;
     while (skip + 1 < m_buffer.size() && m_buffer[skip] == '\r' && m_buffer[skip + 1] == '\n')
@@ -340,13 +429,19 @@ bool HttpConnection::readHead()
     }
     m_buffer.remove(0, end + 4);
     m_scanned = 0;
+    m_headStarted = -1;
     m_isHead = m_request.method == "HEAD";
+    m_bodyStarted = m_clock.elapsed();
+    m_bodyRead = 0;
+    const qint64 limit = m_handlers.bodyLimit ? std::min(m_handlers.bodyLimit(m_request), m_handlers.maxBodyBytes)
+                                              : m_handlers.maxBodyBytes;
 
     if (m_framing.chunked) {
         m_state = State::ChunkSize;
         m_overLimit = false;
+        m_chunkLimit = limit;
     } else {
-        if (m_framing.contentLength > m_handlers.maxBodyBytes) {
+        if (m_framing.contentLength > limit) {
             refuse(413, kHttpTooLarge);
             return m_state != State::Closing;
         }
@@ -405,7 +500,7 @@ bool HttpConnection::readChunked()
                 m_state = State::Trailer;
                 break;
             }
-            if (!m_overLimit && m_request.body.size() + size > m_handlers.maxBodyBytes) {
+            if (!m_overLimit && m_request.body.size() + size > m_chunkLimit) {
                 // refused at once; the rest is read to its end and dropped
                 m_overLimit = true;
                 m_request.body = QByteArray();
@@ -423,6 +518,7 @@ bool HttpConnection::readChunked()
                 m_request.body.append(m_buffer.constData(), taken);
             m_buffer.remove(0, taken);
             m_chunkLeft -= taken;
+            m_bodyRead += taken;
             if (m_chunkLeft == 0)
                 m_state = State::ChunkEnd;
             break;
@@ -489,6 +585,7 @@ void HttpConnection::respond(const HttpReply& reply)
         return;
     }
     m_state = State::Head;
+    m_lastActivity = m_clock.elapsed();
     readSome();
 }
 
@@ -528,6 +625,8 @@ void HttpConnection::close()
         m_inTransaction = false;
     }
     m_socket->disconnectFromHost();
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        armDeadline();
 }
 
 } // namespace backend

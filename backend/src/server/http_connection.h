@@ -1,9 +1,12 @@
 #pragma once
 
 #include "http/http_types.h"
+#include "server/config.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 
@@ -32,13 +35,18 @@ QByteArray replyHead(const HttpReply& reply, bool close);
 // time, and writes each reply before the next request is read, so replies
 // leave in the order the requests came. Bodies are read straight into a
 // buffer of the declared size; one above the limit is refused by its
-// Content-Length before any of it is kept. Lives on the socket's thread, as
-// a child of the socket.
+// Content-Length before any of it is kept. A head that takes too long, a
+// body that comes too slowly (408) and a connection where nothing moves are
+// cut off (ConnectionTimeouts); a request being answered is never. Lives on
+// the socket's thread, as a child of the socket.
 class HttpConnection : public QObject {
     Q_OBJECT
 public:
     struct Handlers {
         qint64 maxBodyBytes = 0;
+        // The largest body of a request with this head (at most maxBodyBytes); none: maxBodyBytes.
+        std::function<qint64(const HttpRequest&)> bodyLimit;
+        ConnectionTimeouts timeouts;
         // A complete request; answered with respond(), now or later.
         std::function<void(HttpConnection&, HttpRequest&&)> request;
         // A WebSocket handshake on the realtime path: the socket, with the
@@ -66,6 +74,11 @@ private:
     void close();
     // Takes what the socket holds into m_buffer.
     void fill();
+    // The time-out of the present state: the deadline it sets, and what
+    // happens when it passes (checked when the timer fires, not on every read).
+    qint64 deadline() const;
+    void armDeadline();
+    void deadlinePassed();
 
     QTcpSocket* m_socket;
     const Handlers& m_handlers;
@@ -80,7 +93,13 @@ private:
     RequestFraming m_framing;
     qint64 m_bodyRead = 0;
     qint64 m_chunkLeft = 0;
+    qint64 m_chunkLimit = 0;
     qint64 m_discardLeft = 0;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    qint64 m_lastActivity = 0;   // m_clock's time of the last byte either way
+    qint64 m_headStarted = -1;   // of the first byte of the head being read
+    qint64 m_bodyStarted = 0;
 };
 
 } // namespace backend

@@ -4,6 +4,7 @@
 #include "util/handoff.h"
 
 #include <QTcpServer>
+#include <QTimer>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -20,6 +21,8 @@ namespace backend {
 Listener::Listener(Server& server) : m_server(server)
 {
     m_handlers.maxBodyBytes = server.config().maxBodyBytes;
+    m_handlers.bodyLimit = [this](const HttpRequest& head) { return m_server.bodyLimitFor(head); };
+    m_handlers.timeouts = server.config().timeouts;
     m_handlers.request = [this](HttpConnection& connection, HttpRequest&& request) {
         m_server.handle(connection, std::move(request));
     };
@@ -66,8 +69,30 @@ bool Listener::listen(int socketDescriptor)
 
 void Listener::acceptConnections()
 {
-    while (QTcpSocket* socket = m_tcp->nextPendingConnection())
+    while (QTcpSocket* socket = m_tcp->nextPendingConnection()) {
+        const QHostAddress peer = socket->peerAddress();
+        if (!m_server.admitConnection(peer)) {
+            refuseConnection(socket);
+            continue;
+        }
+        // counted until the socket goes, a realtime socket's whole life included
+        Server* server = &m_server;
+        connect(socket, &QObject::destroyed, [server, peer] { server->releaseConnection(peer); });
         new HttpConnection(socket, m_handlers);
+    }
+}
+
+void Listener::refuseConnection(QTcpSocket* socket)
+{
+    static const QByteArray body = R"({"success":false,"error":"Too many connections from this address",)"
+                                   R"("message":"Too many connections from this address"})";
+    HttpReply reply = HttpReply::json(429, body);
+    reply.header("Retry-After", "5");
+    socket->write(replyHead(reply, true) + body);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromHost();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        QTimer::singleShot(5000, socket, &QTcpSocket::abort);  // a peer that takes nothing
 }
 
 ListenerThread::ListenerThread(Server& server, int socketDescriptor) : m_server(server), m_socket(socketDescriptor)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QTcpServer;
+class QTcpSocket;
 class QWebSocketServer;
 
 namespace backend {
@@ -30,6 +31,8 @@ public:
 
 private:
     void acceptConnections();
+    // A connection over its address's limit: 429, then closed.
+    void refuseConnection(QTcpSocket* socket);
 
     Server& m_server;
     HttpConnection::Handlers m_handlers;  // outlives the connections below

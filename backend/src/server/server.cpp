@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QWebSocket>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace backend {
@@ -72,8 +74,10 @@ quint16 Server::start()
     if (m_config.applyMigrations)
         applyMigrations(*first, bundledMigrations());
     {
+        auto buckets = bucketFileLimits(*first);
         std::lock_guard lock(m_schemaMutex);
         m_schema = SchemaCache::load(*first);
+        m_bucketFileLimits = std::move(buckets);
     }
     // one session per listener at most (each answers one request at a time);
     // the first request finds this one open
@@ -83,6 +87,7 @@ quint16 Server::start()
     realtime::HubOptions hub;
     hub.heartbeatTimeoutMs = m_config.realtimeHeartbeatTimeoutMs;
     hub.checkConnections = m_config.realtimeCheckConnections;
+    hub.maxMessageBytes = int(std::min<qint64>(m_config.bodyLimits.realtimeMessage, m_config.maxBodyBytes));
     auto realtime = std::make_unique<realtime::RealtimeHub>(m_config.database, m_secrets.jwtSecret,
                                                             [this] { return schema(); }, hub);
     m_hubThread = std::make_unique<QThread>();
@@ -176,11 +181,13 @@ void Server::reloadSchema()
 {
     PgConnection connection(m_config.database);
     auto fresh = SchemaCache::load(connection);
+    auto buckets = bucketFileLimits(connection);
     // statements prepared against the old tables are prepared again
     PgConnection::forgetPreparedStatements();
     {
         std::lock_guard lock(m_schemaMutex);
         m_schema = std::move(fresh);
+        m_bucketFileLimits = std::move(buckets);
     }
     std::lock_guard lock(m_hubMutex);
     if (m_realtime) {
@@ -196,6 +203,84 @@ std::shared_ptr<const SchemaCache> Server::schema() const
 {
     std::lock_guard lock(m_schemaMutex);
     return m_schema;
+}
+
+qint64 Server::bodyLimitFor(const HttpRequest& head) const
+{
+    const BodyLimits& limits = m_config.bodyLimits;
+    const QStringList& p = head.path;
+    const QString area = p.value(0);
+    if (area == QLatin1String("auth"))
+        return limits.auth;
+
+    std::shared_ptr<const QHash<QString, qint64>> buckets;
+    {
+        std::lock_guard lock(m_schemaMutex);
+        buckets = m_bucketFileLimits;
+    }
+    const auto fileLimit = [&](const QString& bucket) -> std::optional<qint64> {
+        if (buckets && buckets->contains(bucket))
+            return buckets->value(bucket);
+        return std::nullopt;
+    };
+    if (area == QLatin1String("functions")) {
+        const QString bucket = limits.fileFunctions.value(p.value(2));
+        if (const std::optional<qint64> file = bucket.isEmpty() ? std::nullopt : fileLimit(bucket))
+            return std::max(limits.functions, (*file + 2) / 3 * 4 + limits.fileEnvelope);
+        return limits.functions;
+    }
+    static const QStringList storageRequests{QStringLiteral("list"), QStringLiteral("sign"), QStringLiteral("move"),
+                                             QStringLiteral("copy")};
+    if (area == QLatin1String("storage") && (head.method == "POST" || head.method == "PUT") && p.size() > 4 &&
+        !storageRequests.contains(p[3])) {
+        // an upload names its bucket after "object" and at most two words
+        // of its own ("upload/sign/<bucket>/..."); lists, links and moves are small
+        for (qsizetype i = 3; i < std::min<qsizetype>(p.size() - 1, 6); ++i)
+            if (const std::optional<qint64> file = fileLimit(p[i]))
+                return *file + limits.storageFraming;
+        return limits.storageFile + limits.storageFraming;
+    }
+    return limits.rest;
+}
+
+std::shared_ptr<const QHash<QString, qint64>> Server::bucketFileLimits(PgConnection& db) const
+{
+    auto limits = std::make_shared<QHash<QString, qint64>>();
+    const PgResult r = db.exec("SELECT id, file_size_limit FROM storage.buckets");
+    for (int row = 0; row < r.rows(); ++row)
+        limits->insert(r.text(row, 0),
+                       r.isNull(row, 1) ? m_config.bodyLimits.storageFile : r.text(row, 1).toLongLong());
+    return limits;
+}
+
+namespace {
+// IPv4 clients of a dual-stack socket come as ::ffff:a.b.c.d: one address either way.
+QHostAddress plainAddress(const QHostAddress& address)
+{
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip) : address;
+}
+} // namespace
+
+bool Server::admitConnection(const QHostAddress& address)
+{
+    std::lock_guard lock(m_addressMutex);
+    int& open = m_connectionsByAddress[plainAddress(address)];
+    if (open >= m_config.connectionsPerAddress)
+        return false;
+    ++open;
+    return true;
+}
+
+void Server::releaseConnection(const QHostAddress& address)
+{
+    std::lock_guard lock(m_addressMutex);
+    const auto it = m_connectionsByAddress.find(plainAddress(address));
+    if (it == m_connectionsByAddress.end())
+        return;
+    if (--*it <= 0)
+        m_connectionsByAddress.erase(it);
 }
 
 void Server::setWebSocketHandler(std::function<void(std::unique_ptr<QWebSocket>)> handler)

@@ -86,6 +86,15 @@ public:
     // Writes SUPABASE_URL and SUPABASE_ANON_KEY for the program (owner-only file).
     void writeEnvFile(const QString& path) const;
 
+    // The largest body the interface of a request with this head takes
+    // (ServerConfig::bodyLimits); on the listener threads.
+    qint64 bodyLimitFor(const HttpRequest& head) const;
+    // A connection from this address may stay open (false: that address has
+    // its ServerConfig::connectionsPerAddress already); each true is given
+    // back with releaseConnection when the connection ends. Any thread.
+    bool admitConnection(const QHostAddress& address);
+    void releaseConnection(const QHostAddress& address);
+
 private:
     friend class Listener;
     HttpReply dispatch(const HttpRequest& request, PgConnection& db) const;
@@ -97,6 +106,7 @@ private:
     // On a listener thread: a socket upgraded there (none go to the hub so).
     void takeWebSocket(std::unique_ptr<QWebSocket> socket);
     std::shared_ptr<const FunctionRegistry> functions() const;
+    std::shared_ptr<const QHash<QString, qint64>> bucketFileLimits(PgConnection& db) const;
     void stopListeners();
     void recordServerSettings();
 
@@ -113,6 +123,9 @@ private:
     mutable std::mutex m_schemaMutex;  // guards the schema and the hooks below
     std::shared_ptr<const SchemaCache> m_schema;
     std::shared_ptr<const FunctionRegistry> m_functions;
+    std::shared_ptr<const QHash<QString, qint64>> m_bucketFileLimits;  // id -> file_size_limit, where set
+    std::mutex m_addressMutex;
+    QHash<QHostAddress, int> m_connectionsByAddress;
     std::shared_ptr<std::function<void(std::unique_ptr<QWebSocket>)>> m_webSocketHandler;
     std::mutex m_observerMutex;  // held while the observer runs
     std::function<void(const HttpRequest&)> m_requestObserver;

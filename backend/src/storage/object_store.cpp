@@ -2,6 +2,7 @@
 
 #include "auth/jwt.h"
 #include "db/caller_session.h"
+#include "storage/content_kinds.h"
 
 #include <algorithm>
 
@@ -141,15 +142,32 @@ bool ObjectStore::requireBucket(PgConnection& db, const QString& bucket) const
     return r.value(0, 0) == "t";
 }
 
+QStringList ObjectStore::bucketKinds(PgConnection& db, const QString& bucket) const
+{
+    QStringList kinds;
+    const PgResult row =
+        db.exec("SELECT coalesce(array_to_json(allowed_mime_types), '[]')::text FROM storage.buckets WHERE id = $1",
+                {bucket.toUtf8()});
+    for (const QJsonValue& kind : QJsonDocument::fromJson(row.value(0, 0)).array())
+        kinds.append(kind.toString());
+    return kinds;
+}
+
 StoredObject ObjectStore::upload(PgConnection& db, const Identity& caller, const QString& bucket, const QString& key,
                                  const QByteArray& bytes, const UploadOptions& options) const
 {
     checkObjectKey(key);
     requireBucket(db, bucket);
-    const QString contentType =
+    const PgResult limit = db.exec("SELECT file_size_limit FROM storage.buckets WHERE id = $1", {bucket.toUtf8()});
+    if (limit.rows() > 0 && !limit.isNull(0, 0) && bytes.size() > limit.text(0, 0).toLongLong())
+        throw StorageError(413, QStringLiteral("Payload too large"),
+                           QStringLiteral("The object exceeded the maximum allowed size"));
+    const QString declared =
         options.contentType.isEmpty() ? QStringLiteral("application/octet-stream") : options.contentType;
-    if (!isHeaderSafe(contentType) || !contentType.contains(QLatin1Char('/')))
+    if (!isHeaderSafe(declared) || !declared.contains(QLatin1Char('/')))
         throw StorageError(400, QStringLiteral("InvalidMimeType"), QStringLiteral("Invalid content type"));
+    // the bucket's kinds, judged by the bytes: what it serves is what it took
+    const QString contentType = checkedContentType(bucketKinds(db, bucket), declared, bytes);
     if (!isHeaderSafe(options.cacheControl))
         throw StorageError(400, QStringLiteral("InvalidRequest"), QStringLiteral("Invalid cache-control value"));
     const QString cacheControl = normalisedCacheControl(options.cacheControl);
@@ -259,6 +277,9 @@ StoredObject ObjectStore::transfer(PgConnection& db, const Identity& caller, con
     const StoredObject source = find(db, caller, bucket, key);  // the caller must be able to read it
     if (bucket == toBucket && key == toKey)
         return source;  // nothing to do, as the storage service answers it
+    // into another bucket only what that bucket takes, judged as an upload is
+    if (toBucket != bucket)
+        checkedContentType(bucketKinds(db, toBucket), source.mimeType, readBytes(source));
     const QString version = QUuid::createUuid().toString(QUuid::WithoutBraces);
     copyVersion(bucket, source.version, toBucket, version);
     const PgParams insertParams{bucket.toUtf8(),

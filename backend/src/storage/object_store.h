@@ -128,6 +128,8 @@ private:
     QString madeBucketFolder(const QString& bucket) const;
     void writeVersion(const QString& bucket, const QString& version, const QByteArray& bytes) const;
     void dropVersion(const QString& bucket, const QString& version) const;
+    // The kinds the bucket takes (storage.buckets.allowed_mime_types); none: any.
+    QStringList bucketKinds(PgConnection& db, const QString& bucket) const;
 
     // The statements as the caller; a failure drops the version file written for them.
     std::vector<PgResult> runDroppingOnFailure(PgConnection& db, const Identity& caller, const QByteArray& path,

@@ -14,6 +14,9 @@ namespace attacks_test {
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
+// The first bytes of a JPEG photo: the photos bucket takes photos only.
+const QByteArray kJpeg = QByteArray("\xFF\xD8\xFF\xE0", 4);
+
 // What the attacks below could change, whole.
 const QByteArray kState =
     "SELECT md5(concat_ws('|', "
@@ -56,22 +59,22 @@ TEST(Attacks, EachIsRefusedOnItsPathAndChangesNothing)
     const QString photoA = "issues/" + f.issueA + "/kapi.jpg";
     const QString photoB = "issues/" + f.issueB + "/fren.jpg";
     const Headers jpeg{{"Content-Type", "image/jpeg"}};
-    ASSERT_EQ(f.storage(f.techSession, "POST", "issue-photos/" + photoA, "A'nın kanıtı", jpeg).status, 200);
-    ASSERT_EQ(f.storage(f.otherTechSession, "POST", "issue-photos/" + photoB, "B'nin kanıtı", jpeg).status, 200);
+    ASSERT_EQ(f.storage(f.techSession, "POST", "issue-photos/" + photoA, kJpeg + "A'nın kanıtı", jpeg).status, 200);
+    ASSERT_EQ(f.storage(f.otherTechSession, "POST", "issue-photos/" + photoB, kJpeg + "B'nin kanıtı", jpeg).status, 200);
 
     const struct {
         const char* name;
         std::function<Response()> attack;
     } attacks[] = {
         {"a technician replaces another's issue photo (PUT)",
-         [&] { return f.storage(f.techSession, "PUT", "issue-photos/" + photoB, "sahte", jpeg); }},
+         [&] { return f.storage(f.techSession, "PUT", "issue-photos/" + photoB, kJpeg + "sahte", jpeg); }},
         {"a technician replaces another's issue photo (POST with x-upsert)",
          [&] {
-             return f.storage(f.techSession, "POST", "issue-photos/" + photoB, "sahte",
+             return f.storage(f.techSession, "POST", "issue-photos/" + photoB, kJpeg + "sahte",
                               {{"Content-Type", "image/jpeg"}, {"x-upsert", "true"}});
          }},
         {"a technician adds a photo to another's issue",
-         [&] { return f.storage(f.techSession, "POST", "issue-photos/issues/" + f.issueB + "/ek.jpg", "ek", jpeg); }},
+         [&] { return f.storage(f.techSession, "POST", "issue-photos/issues/" + f.issueB + "/ek.jpg", kJpeg + "ek", jpeg); }},
         {"a building manager lists another customer's issue folder",
          [&] {
              return f.b.request("POST", "/storage/v1/object/list/issue-photos",
@@ -112,10 +115,10 @@ TEST(Attacks, EachIsRefusedOnItsPathAndChangesNothing)
         EXPECT_TRUE(r.status >= 400 || (answer.isArray() && answer.toArray().isEmpty())) << bodyOf(r);
         EXPECT_EQ(f.value(kState), before) << bodyOf(r);
     }
-    EXPECT_EQ(f.bytesOf(photoB), "B'nin kanıtı");
+    EXPECT_EQ(f.bytesOf(photoB), kJpeg + "B'nin kanıtı");
     // the rightful get through beside them
     EXPECT_EQ(f.storage(f.customerASession, "GET", "issue-photos/" + photoA).status, 200);
-    EXPECT_EQ(f.storage(f.techSession, "PUT", "issue-photos/" + photoA, "yeni", jpeg).status, 200);
+    EXPECT_EQ(f.storage(f.techSession, "PUT", "issue-photos/" + photoA, kJpeg + "yeni", jpeg).status, 200);
     EXPECT_EQ(f.rpc(f.otherTechSession, "setup_periodic_maintenance", {{"elevator_id", "E-B"}}).status, 403)
         << "E-B's building has no primary technician, nor a session of his";
     EXPECT_EQ(f.rpc(f.managerSession, "setup_periodic_maintenance", {{"elevator_id", "E-B"}}).json().toArray().at(0)
@@ -169,9 +172,9 @@ TEST(Attacks, AStagedContractsNewCustomerSignsInUnderHisPhoneWithAPasswordNobody
 }
 
 // The firm's history of a building handed to another customer is written by
-// the building's primary technician's action (or a manager's), never by the
-// table interface; another technician is refused on both.
-TEST(Attacks, TheHandOverLogIsTheActionsOnly)
+// the hand-over itself (here a manager's), never by the table interface nor
+// by a later log request of someone who did not make it.
+TEST(Attacks, TheHandOverLogIsTheHandOversOnly)
 {
     using namespace attacks_test;
     AttackFirm f;
@@ -185,20 +188,24 @@ TEST(Attacks, TheHandOverLogIsTheActionsOnly)
     const QJsonObject data{{"buildingId", f.buildingA}, {"oldCustomerId", f.customerA.id},
                            {"newCustomerId", f.customerB.id}};
     const int before = logged();
+    EXPECT_EQ(before, 1);
     EXPECT_EQ(f.action(f.otherTechSession, "customer-operations", "logContractTransferChanges", data).json()["success"],
               false);
+    EXPECT_EQ(f.action(f.techSession, "customer-operations", "logContractTransferChanges", data).json()["success"],
+              false)
+        << "the primary technician did not make this hand-over";
     EXPECT_GE(f.table(f.techSession, "POST", "contract_changes",
                       {{"contract_id", f.contractA}, {"change_type", "customer_transfer"},
                        {"change_details", QJsonObject{{"building_id", f.buildingA}}}, {"created_by", f.tech.id}})
                   .status,
               400);
     EXPECT_EQ(logged(), before);
-    const Response primary = f.action(f.techSession, "customer-operations", "logContractTransferChanges", data);
-    EXPECT_EQ(primary.json()["success"], true) << bodyOf(primary);
-    EXPECT_EQ(logged(), before + 1);
+    const Response confirmed = f.action(f.managerSession, "customer-operations", "logContractTransferChanges", data);
+    EXPECT_EQ(confirmed.json()["loggedChanges"], 1) << bodyOf(confirmed);
+    EXPECT_EQ(logged(), before);
     EXPECT_EQ(f.value("SELECT created_by::text || ' ' || (change_details ->> 'performed_by_id') FROM "
-                      "public.contract_changes WHERE change_type = 'customer_transfer' ORDER BY created_at DESC LIMIT 1"),
-              f.tech.id + " " + f.tech.id);
+                      "public.contract_changes WHERE change_type = 'customer_transfer'"),
+              f.manager.id + " " + f.manager.id);
 }
 
 // A customer's account a technician opens by the edge action takes no

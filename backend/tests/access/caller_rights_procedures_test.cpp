@@ -102,7 +102,7 @@ TEST(CallerRightsProcedures, EachRefusesTheRolesItsActionsRefuseAndWritesNothing
         return QJsonObject{{"maintenance_id", id}, {"technician_id", to}, {"technician_name", "Teknisyen Veli"}};
     };
     const QJsonObject completion{{"maintenance_id", visit}, {"checklist", QJsonArray()}, {"notes", "Tamam"},
-                                 {"next_maintenance_notes", QJsonValue()}, {"photos", QJsonArray{"b.jpg"}},
+                                 {"next_maintenance_notes", QJsonValue()}, {"photos", QJsonArray{f.b.baseUrl() + "/storage/v1/object/public/issue-photos/maintenances/" + visit + "/b.jpg"}},
                                  {"parts_used", QJsonArray()}, {"end_stamp", now}};
     const QJsonObject customerANotes{{"p_user_id", f.customerA.id}};
     const QJsonObject tokenA{{"p_token", "jeton-a"}};

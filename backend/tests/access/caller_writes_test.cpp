@@ -144,7 +144,7 @@ TEST(CallerWrites, OnlyAManagerOrTheUserHimselfMovesASignInAddress)
 
 // A building's primary technician records the activity changes of the
 // customers of his own hand-over, on the action as on the table; nobody
-// else's, and always in his own name.
+// else's, only changes that happened, and always in his own name.
 TEST(CallerWrites, APrimaryTechnicianRecordsOnlyHisHandOversCustomers)
 {
     AccessFirm f;
@@ -164,8 +164,11 @@ TEST(CallerWrites, APrimaryTechnicianRecordsOnlyHisHandOversCustomers)
                                    {{"entity_id", f.customerB.id}, {"entity_type", "customer"},
                                     {"changed_by", f.tech.id}, {"new_is_active", false}});
     EXPECT_GE(table.status, 400) << bodyOf(table);
+    EXPECT_TRUE(record(f.techSession, f.customerA.id).json()["success"] == false) << "A is still active";
+    f.b.sql("UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {f.customerA.id.toUtf8()});
     EXPECT_TRUE(record(f.techSession, f.customerA.id).json()["success"].toBool());
     EXPECT_EQ(recorded(f.customerA.id), "1/" + f.tech.id);
+    f.b.sql("UPDATE public.profiles SET is_active = true WHERE id = $1::uuid", {f.customerA.id.toUtf8()});
     // once A is handed to B, B's old customer is still his hand-over's
     f.b.sql("INSERT INTO public.contracts (id, title, building_id) VALUES "
             "('00000000-0000-0000-0000-00000000000a', 'A', $1::uuid)",
@@ -175,6 +178,7 @@ TEST(CallerWrites, APrimaryTechnicianRecordsOnlyHisHandOversCustomers)
                                      {"newCustomerId", f.customerB.id}});
     ASSERT_TRUE(moved.json()["success"].toBool()) << bodyOf(moved);
     f.b.sql("DELETE FROM entity_status_history");
+    f.b.sql("UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {f.customerB.id.toUtf8()});
     EXPECT_TRUE(record(f.techSession, f.customerA.id).json()["success"].toBool());
     EXPECT_TRUE(record(f.techSession, f.customerB.id).json()["success"].toBool());
     EXPECT_TRUE(record(f.otherTechSession, f.customerA.id).json()["success"] == false);

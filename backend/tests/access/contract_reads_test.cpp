@@ -48,7 +48,7 @@ TEST(ContractReads, ATechnicianReadsOnlyTheContractsOfHisBuildings)
     for (const char* key : {"2026-01/a.pdf", "2026-01/b.pdf"}) {
         Headers headers = f.b.headersFor(f.managerSession);
         headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/pdf")));
-        ASSERT_EQ(f.b.request("POST", QString("/storage/v1/object/contracts/") + key, "%PDF", headers).status, 200);
+        ASSERT_EQ(f.b.request("POST", QString("/storage/v1/object/contracts/") + key, "%PDF-1.4", headers).status, 200);
     }
 
     const auto contracts = [&](const Session& s, const char* name, const QJsonObject& data) {

@@ -24,6 +24,10 @@ TEST(LowerRoleWrites, EachTableAllowsWhatItsActionsAllow)
                                   "('E-A', 'u', $1::uuid) RETURNING id",
                                   {f.tech.id.toUtf8()});
     f.b.sql("INSERT INTO public.periodic_maintenance_configs (elevator_id) VALUES ('E-B')");
+    // a photo of the visit's own folder, as media-operations stores it
+    const auto visitPhoto = [&f](const QString& visit) {
+        return f.b.baseUrl() + "/storage/v1/object/public/issue-photos/maintenances/" + visit + "/u.jpg";
+    };
     const struct {
         const char* name;
         const Session& who;
@@ -53,9 +57,10 @@ TEST(LowerRoleWrites, EachTableAllowsWhatItsActionsAllow)
          {{"contract_id", ownContract}, {"change_type", "elevator_added_outside_contract"}, {"created_by", f.tech.id}},
          "SELECT count(*) FROM contract_changes", "0"},
         {"a technician adds photos to a colleague's visit", f.techSession, "POST", "maintenance_photos",
-         {{"maintenance_id", colleagues}, {"photo_url", "u"}}, "SELECT count(*) FROM maintenance_photos", "0"},
+         {{"maintenance_id", colleagues}, {"photo_url", visitPhoto(colleagues)}},
+         "SELECT count(*) FROM maintenance_photos", "0"},
         {"a technician adds photos to his visit", f.techSession, "POST", "maintenance_photos",
-         {{"maintenance_id", mine}, {"photo_url", "u"}}, "SELECT count(*) FROM maintenance_photos", "1"},
+         {{"maintenance_id", mine}, {"photo_url", visitPhoto(mine)}}, "SELECT count(*) FROM maintenance_photos", "1"},
         {"a technician changes an elevator's note away from it", f.techSession, "PATCH", "elevators?id=eq.E-A",
          {{"notes", "uzaktan"}}, "SELECT coalesce(notes, '-') FROM elevators WHERE id = 'E-A'", "-"},
         {"another technician describes his photo", f.otherTechSession, "PATCH", "elevator_photos?id=eq." + photo,

@@ -136,27 +136,32 @@ TEST(OwnerRightsProcedures, EachRefusesTheRolesItsActionsRefuseAndWritesNothing)
         EXPECT_EQ(f.value(kFirmState), before) << bodyOf(r);
     }
 
-    // the status history's figures and lists are the staff's: a customer reads nothing of them
+    // the status history's figures and lists name customers with their phones:
+    // the managers' report, refused to a technician and a customer alike
     f.b.sql("INSERT INTO public.entity_status_history (entity_id, entity_type, previous_is_active, new_is_active, "
             "new_status, changed_at) VALUES ($1, 'building', true, false, 'inactive', now())",
             {f.buildingB.toUtf8()});
-    for (const char* read : {"get_detailed_activations_v17", "get_detailed_deactivations_v18"}) {
-        SCOPED_TRACE(read);
-        covered.insert(QString::fromLatin1(read));
-        const QJsonObject period{{"start_date", "2000-01-01T00:00:00"}, {"end_date", "2100-01-01T00:00:00"}};
-        const Response r = f.rpc(f.customerASession, read, period);
-        EXPECT_TRUE(r.json().toArray().isEmpty()) << bodyOf(r);
+    const QJsonObject period{{"start_date", "2000-01-01T00:00:00"}, {"end_date", "2100-01-01T00:00:00"}};
+    const QJsonObject month{{"p_year", 2026}, {"p_month", 12}};
+    const struct {
+        const char* procedure;
+        const QJsonObject& args;
+    } reads[] = {{"get_detailed_activations_v17", period},
+                 {"get_detailed_deactivations_v18", period},
+                 {"get_monthly_activation_stats_v2", month},
+                 {"get_monthly_deactivation_stats_v3", month}};
+    for (const auto& read : reads) {
+        covered.insert(QString::fromLatin1(read.procedure));
+        for (const Session* who : {&f.techSession, &f.customerASession}) {
+            SCOPED_TRACE(std::string(read.procedure) + (who == &f.techSession ? " as a technician" : " as a customer"));
+            const Response r = f.rpc(*who, read.procedure, read.args);
+            EXPECT_TRUE(tableRefusedWith(r, "Durum değişikliği raporları yalnızca yöneticilere açıktır")) << bodyOf(r);
+        }
+        EXPECT_EQ(f.rpc(f.managerSession, read.procedure, read.args).status, 200) << read.procedure;
     }
-    const Response staffRead =
-        f.rpc(f.managerSession, "get_detailed_deactivations_v18",
-              {{"start_date", "2000-01-01T00:00:00"}, {"end_date", "2100-01-01T00:00:00"}});
-    EXPECT_EQ(staffRead.json().toArray().size(), 1) << bodyOf(staffRead);
-    for (const char* read : {"get_monthly_activation_stats_v2", "get_monthly_deactivation_stats_v3"}) {
-        SCOPED_TRACE(read);
-        covered.insert(QString::fromLatin1(read));
-        const Response r = f.rpc(f.customerASession, read, {{"p_year", 2026}, {"p_month", 12}});
-        EXPECT_TRUE(r.json().toArray().isEmpty()) << bodyOf(r);
-    }
+    const Response managerRead = f.rpc(f.managerSession, "get_detailed_deactivations_v18", period);
+    EXPECT_EQ(managerRead.json().toArray().size(), 1) << bodyOf(managerRead);
+    EXPECT_EQ(managerRead.json().toArray().at(0)["customer_name"], "Yönetici B") << bodyOf(managerRead);
 
     // the roles the procedures admit get through, so the refusals above are the callers'
     const QString before = f.value(kFirmState);

@@ -1,6 +1,6 @@
 // A technician renews only the contracts he reads (those of the buildings in
 // his care), with a PDF he stored himself, on the edge action and the
-// procedure alike; a manager renews any.
+// procedure alike; a manager renews any, with a PDF of his own too.
 #include "access_firm.h"
 
 #include <QUuid>
@@ -46,8 +46,10 @@ TEST(RenewalRights, ATechnicianRenewsOnlyHisBuildingsContractsWithHisOwnFile)
         {"technician renews it through the procedure with a colleague's file", f.techSession, Way::Procedure,
          contractA, otherFile, "Sözleşme PDF dosyası sunucuda bulunamadı"},
         {"technician renews his building's contract", f.techSession, Way::Action, contractA, techFile, {}},
-        {"manager renews any contract with any stored file", f.managerSession, Way::Procedure, contractB, otherFile,
-         {}},
+        {"manager renews with a technician's file", f.managerSession, Way::Procedure, contractB, otherFile,
+         "Sözleşme PDF dosyası sunucuda bulunamadı"},
+        {"manager renews any contract with a file of his own", f.managerSession, Way::Procedure, contractB,
+         upload(f.managerSession), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

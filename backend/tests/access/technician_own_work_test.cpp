@@ -136,8 +136,9 @@ TEST(TechnicianOwnWork, HeChangesTheWorkNotWhatTheRowIsAbout)
 TEST(TechnicianOwnWork, HisActionsLogOnlyTheirOwnKindsOfContractChange)
 {
     AccessFirm f;
-    const QString contract = f.value("INSERT INTO public.contracts (title, building_id) VALUES ('A', $1::uuid) "
-                                     "RETURNING id",
+    // signed before E-A was added to the building
+    const QString contract = f.value("INSERT INTO public.contracts (title, building_id, created_at) VALUES ('A', "
+                                     "$1::uuid, now() - interval '1 day') RETURNING id",
                                      {f.buildingA.toUtf8()});
     f.b.sql("UPDATE public.elevators SET manufacturer = 'Kone' WHERE id = 'E-A'");
     enum class Path { Table, Procedure };

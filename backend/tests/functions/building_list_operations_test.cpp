@@ -47,7 +47,7 @@ struct ListFirm {
     QString cinar = sqlText(backend,
                          "INSERT INTO public.buildings (name, address, district, number_of_floors, manager_id, "
                          "primary_technician_id, tax_number) VALUES ('Çınar', 'Gül Sk. 1', 'Bornova', 6, $1::uuid, "
-                         "$2::uuid, '123') RETURNING id::text",
+                         "$2::uuid, '1230000000') RETURNING id::text",
                          {customerUser.id.toUtf8(), technicianUser.id.toUtf8()});
     QString lale = sqlText(backend,
                         "INSERT INTO public.buildings (name, district, manager_id) VALUES ('Lale', 'Urla', $1::uuid) "
@@ -223,9 +223,14 @@ TEST(BuildingListOperations, AnEditSavesTheStatusSwitchAndAClearedTaxNumber)
 TEST(BuildingListOperations, TransferLogTakesThePerformerFromTheToken)
 {
     ListFirm f;
-    // The building has moved to the other customer.
-    f.backend.sql("UPDATE public.buildings SET manager_id = $2::uuid WHERE id = $1::uuid",
-                  {f.cinar.toUtf8(), f.otherCustomerUser.id.toUtf8()});
+    // The manager moves the building to the other customer: the move writes its log.
+    const Response move = f.backend.request(
+        "POST", "/rest/v1/rpc/transfer_building_atomic",
+        QJsonDocument(QJsonObject{{"building_id", f.cinar}, {"from_customer_id", f.customerUser.id},
+                                  {"to_customer_id", f.otherCustomerUser.id}})
+            .toJson(QJsonDocument::Compact),
+        f.backend.headersFor(f.manager));
+    ASSERT_EQ(move.json()["success"], true) << move.body.toStdString();
     const QJsonObject data{{"buildingId", f.cinar},
                            {"buildingName", "Sahte"},
                            {"oldCustomerId", f.customerUser.id},

@@ -35,10 +35,12 @@ struct CoordinateFirm {
                         double lng)
     {
         return backend
-            .sql("INSERT INTO public.buildings (name, address, district, province, manager_id, latitude, longitude) "
-                 "VALUES ($1, $2, $3, $4, $5::uuid, $6::float8, $7::float8) RETURNING id::text",
+            .sql("INSERT INTO public.buildings (name, address, district, province, manager_id, latitude, longitude, "
+                 "primary_technician_id) VALUES ($1, $2, $3, $4, $5::uuid, $6::float8, $7::float8, $8::uuid) "
+                 "RETURNING id::text",
                  {QByteArray(name), QByteArray(address), QByteArray(district), QByteArray(province),
-                  customerUser.id.toUtf8(), QByteArray::number(lat, 'g', 12), QByteArray::number(lng, 'g', 12)})
+                  customerUser.id.toUtf8(), QByteArray::number(lat, 'g', 12), QByteArray::number(lng, 'g', 12),
+                  techUser.id.toUtf8()})
             .text(0, 0);
     }
     QString newElevator(const QString& buildingId)
@@ -100,6 +102,12 @@ TEST(CoordinateOperations, OnlyATechnicianOnSiteNearTheNewPointOrAManagerMayCorr
     const TestUser lapsedUser = f.backend.createUser("technician");
     const Session lapsed = f.backend.signIn(lapsedUser);
     f.openSession(lapsedUser, f.elevator, "9 hours");
+    // the building stands in their lists too; a fourth technician's list holds none of it
+    f.backend.sql("UPDATE public.profiles SET building_ids = ARRAY[$1] WHERE id IN ($2::uuid, $3::uuid)",
+                  {f.building.toUtf8(), f.otherUser.id.toUtf8(), lapsedUser.id.toUtf8()});
+    const TestUser strangerUser = f.backend.createUser("technician");
+    const Session stranger = f.backend.signIn(strangerUser);
+    f.openSession(strangerUser, f.elevator);
     const double nearLat = kCoordLat + 0.001; // about 111 m north
     const struct {
         const char* name;
@@ -110,6 +118,8 @@ TEST(CoordinateOperations, OnlyATechnicianOnSiteNearTheNewPointOrAManagerMayCorr
         const char* error; // part of the refusal
     } cases[] = {
         {"building manager", &f.customer, f.elevator, nearLat, false, "Permission denied"},
+        {"a technician at the building that is not his", &stranger, f.elevator, nearLat, false,
+         "yalnızca binanın teknisyeni"},
         {"no session on this building", &f.other, f.farElevator, nearLat, false, "aktif bir QR oturumunuz yok"},
         {"session elsewhere, names this elevator", &f.other, f.elevator, nearLat, false, "aktif bir QR oturumunuz yok"},
         {"lapsed session", &lapsed, f.elevator, nearLat, false, "aktif bir QR oturumunuz yok"},

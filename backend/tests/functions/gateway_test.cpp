@@ -159,11 +159,11 @@ TEST(FunctionGateway, InjectedFaultsFailChosenActions)
     EXPECT_EQ(post(backend, "probe-operations", R"({"action": "whoami"})", backend.headersFor(manager)).status, 200);
 }
 
-TEST(FunctionGateway, TakesTwoHundredMebibyteBodies)
+TEST(FunctionGateway, TakesTheTextOfAHundredMebibyteVideo)
 {
     TestBackend backend;
     QByteArray body = R"({"action": "ping", "data": {"fileBase64": ")";
-    body.append(QByteArray(201 * 1024 * 1024, 'A'));
+    body.append(QByteArray((100 * 1024 * 1024 + 2) / 3 * 4, 'A'));
     body.append("\"}}");
     // The body is read once into a buffer of its declared size: half a minute
     // on a very busy machine. Reading that copies it again and again takes

@@ -190,7 +190,7 @@ TEST(QrScanOperations, TheLabelsCodeIsCheckedAgainstTheStoredOne)
         EXPECT_EQ(reply.value("success").toBool(), c.success) << c.name;
         EXPECT_EQ(reply.value("valid").toBool(), c.valid) << c.name << replyText(reply).toStdString();
     }
-    f.backend.sql("UPDATE public.elevators SET qr_code = NULL WHERE id = $1", {f.second.toUtf8()});
+    f.backend.sql("DELETE FROM internal.elevator_labels WHERE elevator_id = $1", {f.second.toUtf8()});
     const QJsonObject unlabelled = f.act(f.tech, "verifyQRCode", {{"elevatorId", f.second}, {"verificationCode", "x"}});
     EXPECT_FALSE(unlabelled.value("success").toBool(true));
     EXPECT_TRUE(unlabelled.value("error").toString().contains("QR etiketi")) << replyText(unlabelled).toStdString();

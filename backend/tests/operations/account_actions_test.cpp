@@ -146,7 +146,11 @@ TEST_F(AccountActionsTest, PasswordResetAnswersTheSameWhetherOrNotTheNumberHasAn
 {
     backend.createUser("technician", {}, {}, {}, {{"phone", "05341110000"}, {"is_active", false}});
     backend.createUser("technician", {}, {}, {}, {{"phone", "05342220000"}});
-    backend.createUser("buildingManager", {}, {}, {}, {{"phone", "0534 222 00 00"}});
+    // two accounts on one number, as from before a number had one owner
+    const TestUser twin = backend.createUser("buildingManager");
+    backend.sql("ALTER TABLE public.profiles DISABLE TRIGGER profiles_phone_has_one_owner");
+    backend.sql("UPDATE public.profiles SET phone = '0534 222 00 00' WHERE id = $1::uuid", {twin.id.toUtf8()});
+    backend.sql("ALTER TABLE public.profiles ENABLE TRIGGER profiles_phone_has_one_owner");
     const TestUser busy = backend.createUser("technician", {}, {}, {}, {{"phone", "05343330000"}});
     backend.sql("INSERT INTO internal.password_resets (user_id) SELECT $1::uuid FROM generate_series(1, 2)",
                 {busy.id.toUtf8()});

@@ -217,14 +217,14 @@ TEST_P(Realtime, ABuildingManagerReceivesOnlyTheirOwnRows)
     }
 
     // B's rows first, then A's; a row too large for one notification is read back as the caller
-    const QString large(9000, QLatin1Char('x'));
+    const QByteArray large = "{" + QByteArray("E-00000000,").repeated(900) + "E-00000000}";
     backend.sql("INSERT INTO elevators (id, building_id, name) VALUES ('E-B', $1, 'B lift')", {buildingB});
     backend.sql("INSERT INTO notifications (user_id, type, title) VALUES ($1, 'other', 'for B')", {customerB.id.toUtf8()});
-    backend.sql("UPDATE buildings SET address = $2 WHERE id = $1", {buildingB, large.toUtf8()});
+    backend.sql("UPDATE buildings SET elevator_ids = $2::text[] WHERE id = $1", {buildingB, large});
     backend.sql("DELETE FROM elevators WHERE id = 'E-B'");
     backend.sql("INSERT INTO elevators (id, building_id, name) VALUES ('E-A', $1, 'A lift')", {buildingA});
     backend.sql("INSERT INTO notifications (user_id, type, title) VALUES ($1, 'other', 'for A')", {customerA.id.toUtf8()});
-    backend.sql("UPDATE buildings SET address = $2 WHERE id = $1", {buildingA, large.toUtf8()});
+    backend.sql("UPDATE buildings SET elevator_ids = $2::text[] WHERE id = $1", {buildingA, large});
     backend.sql("DELETE FROM elevators WHERE id = 'E-A'");
 
     EXPECT_EQ(changesUntil(customer, "realtime:public:elevators", "E-A"), (QStringList{"INSERT A lift", "DELETE E-A"}));
@@ -240,9 +240,10 @@ TEST_P(Realtime, ABuildingManagerReceivesOnlyTheirOwnRows)
     EXPECT_EQ(changesUntil(staff, "realtime:public:notifications", "for staff"), QStringList{"INSERT for staff"});
 
     // the large row came whole
-    backend.sql("UPDATE buildings SET address = $2, name = 'A Apt 2' WHERE id = $1", {buildingA, large.toUtf8() + "y"});
+    backend.sql("UPDATE buildings SET elevator_ids = elevator_ids || 'E-1'::text, name = 'A Apt 2' WHERE id = $1",
+                {buildingA});
     const QJsonObject update = customer.nextEvent("realtime:public:buildings", "postgres_changes");
-    EXPECT_EQ(dataOf(update)["record"]["address"].toString().size(), 9001);
+    EXPECT_EQ(dataOf(update)["record"]["elevator_ids"].toArray().size(), 902);
     EXPECT_EQ(dataOf(update)["record"]["name"].toString(), "A Apt 2");
 }
 

@@ -2,59 +2,22 @@
 // stored with the old urgency default read their urgency from their severity
 // afterwards, and an urgency set to true stays.
 #include "db/migrations.h"
-#include "support/backend_testing.h"
-
-#include <QRandomGenerator>
+#include "schema/scratch_database.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace {
 
 constexpr int kRecordColumnsMigration = 250;
 
-// An empty database of the test cluster, dropped at the end.
-class ScratchDatabase {
-public:
-    ScratchDatabase()
-        : m_cluster(backend::testing::testClusterConninfo()),
-          m_name(QByteArray("record_columns_") + QByteArray::number(::getpid()) + "_" +
-                 QByteArray::number(QRandomGenerator::system()->generate(), 16))
-    {
-        backend::PgConnection admin(m_cluster + " dbname=postgres");
-        admin.exec("CREATE DATABASE " + m_name);
-        db = std::make_unique<backend::PgConnection>(m_cluster + " dbname=" + m_name);
-    }
-    ~ScratchDatabase()
-    {
-        db.reset();
-        try {
-            backend::PgConnection admin(m_cluster + " dbname=postgres");
-            admin.exec("DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)");
-        } catch (...) {
-            // the cluster goes away at the end of the run anyway
-        }
-    }
-
-    std::unique_ptr<backend::PgConnection> db;
-
-private:
-    QByteArray m_cluster;
-    QByteArray m_name;
-};
-
 } // namespace
 
 TEST(RecordColumnsMigration, IssuesStoredWithTheOldDefaultReadTheirUrgencyFromTheirSeverity)
 {
-    ScratchDatabase scratch;
+    schema_test::ScratchDatabase scratch("record_columns");
     backend::PgConnection& db = *scratch.db;
     const QList<backend::Migration> all = backend::bundledMigrations();
-    QList<backend::Migration> before;
-    for (const backend::Migration& m : all)
-        if (m.number < kRecordColumnsMigration)
-            before.append(m);
+    const QList<backend::Migration> before = schema_test::migrationsBefore(kRecordColumnsMigration);
     ASSERT_LT(before.size(), all.size());
     backend::applyMigrations(db, before);
 

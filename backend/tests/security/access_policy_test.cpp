@@ -347,8 +347,9 @@ TEST(AccessPolicy, WhatBuildingManagersReadOfTheFirmsPeople)
 {
     TestBackend b;
     Firm f(b);
-    b.sql("UPDATE profiles SET identity_number = '12345678901', certificate_number = 'SRT-1', tax_number = '99', "
-          "phone = '05321112233', title = 'Usta', company_name = 'Asansör Ltd' WHERE id IN ($1, $2)",
+    b.sql("UPDATE profiles SET identity_number = '12345678901', certificate_number = 'SRT-1', tax_number = '9900000000', "
+          "phone = CASE WHEN id = $1 THEN '05321112233' ELSE '05321112234' END, title = 'Usta', "
+          "company_name = 'Asansör Ltd' WHERE id IN ($1, $2)",
           {f.tech.id.toUtf8(), f.otherTech.id.toUtf8()});
     b.sql("UPDATE profiles SET identity_number = '22222222222' WHERE id = $1", {f.customerA.id.toUtf8()});
     // a third technician is only the primary technician of building A

@@ -97,7 +97,7 @@ const Path kPaths[] = {
          Headers h = f.b.headersFor(s);
          h.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/jpeg")));
          static int n = 0;
-         return f.b.request("POST", QStringLiteral("/storage/v1/object/issue-photos/note_1/%1.jpg").arg(++n), "jpeg", h);
+         return f.b.request("POST", QStringLiteral("/storage/v1/object/issue-photos/note_1/%1.jpg").arg(++n), "\xFF\xD8\xFF jpeg", h);
      },
      [](const Response& r) { return r.status == 200; }},
     {"signed-in user",

@@ -99,6 +99,14 @@ public:
                m_socket.error() != QAbstractSocket::SocketTimeoutError;
     }
 
+    // Takes what has come so far (a reply is kept for nextReply even when the
+    // server closes the connection after it).
+    void pump()
+    {
+        m_socket.waitForReadyRead(0);
+        m_buffer += m_socket.readAll();
+    }
+
     // What came that no reply read has taken.
     const QByteArray& unread() const { return m_buffer; }
     QTcpSocket& socket() { return m_socket; }

@@ -108,8 +108,9 @@ TEST(StorageHostedForms, MultipartUploadsStoreTheFilePartWithItsTypeAndCacheCont
         {"the same name with upsert", "POST", "true", "application/pdf", "60", kTurkishKey, 200, "application/pdf",
          "max-age=60"},
         {"an update", "PUT", {}, "application/pdf", "120", kTurkishKey, 200, "application/pdf", "max-age=120"},
+        // the contracts bucket names its kinds: an untyped file is stored as what its bytes are
         {"a blob without a type or cache", "POST", "false", {}, QByteArray(), QStringLiteral("2025-06/blob file"), 200,
-         "application/octet-stream", "no-cache"},
+         "application/pdf", "no-cache"},
     };
     int version = 0;
     for (const auto& c : cases) {
@@ -363,15 +364,27 @@ TEST(StorageHostedForms, MoveAndCopyFollowEachSidesRules)
     EXPECT_EQ(f.backend.sql("SELECT owner::text FROM storage.objects WHERE name = $1", {moved.toUtf8()}).scalar(),
               f.technician.id.toUtf8());
 
-    // into another bucket, by its own rules
+    // into another bucket, by its own rules: the photos take a photographed page, not the PDF
+    const Response pdfCopy = f.post(f.managerSession, "/object/copy",
+                                    {{"bucketId", "contracts"},
+                                     {"sourceKey", moved},
+                                     {"destinationBucket", "issue-photos"},
+                                     {"destinationKey", "note_1/taşındı.pdf"}});
+    EXPECT_EQ(pdfCopy.status, 415) << pdfCopy.body.toStdString();
+    Headers jpeg = f.backend.headersFor(f.managerSession);
+    jpeg.emplaceBack("Content-Type", "image/jpeg");
+    ASSERT_EQ(f.backend.request("POST", "/storage/v1/object/contracts/2025-09/sayfa.jpg",
+                                QByteArray("\xFF\xD8\xFF\xE0", 4) + "sayfa", jpeg)
+                  .status,
+              200);
     const Response other = f.post(f.managerSession, "/object/copy",
                                   {{"bucketId", "contracts"},
-                                   {"sourceKey", moved},
+                                   {"sourceKey", "2025-09/sayfa.jpg"},
                                    {"destinationBucket", "issue-photos"},
-                                   {"destinationKey", "note_1/taşındı.pdf"}});
+                                   {"destinationKey", "note_1/taşındı.jpg"}});
     ASSERT_EQ(other.status, 200) << other.body.toStdString();
-    EXPECT_EQ(other.json().toObject()["Key"].toString(), QString::fromUtf8("issue-photos/note_1/taşındı.pdf"));
-    EXPECT_EQ(f.keys("issue-photos"), QStringList{QString::fromUtf8("note_1/taşındı.pdf")});
+    EXPECT_EQ(other.json().toObject()["Key"].toString(), QString::fromUtf8("issue-photos/note_1/taşındı.jpg"));
+    EXPECT_EQ(f.keys("issue-photos"), QStringList{QString::fromUtf8("note_1/taşındı.jpg")});
 }
 
 TEST(StorageHostedForms, SignedUploadLinksWriteOnceAsTheSignerStands)

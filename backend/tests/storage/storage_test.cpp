@@ -19,6 +19,9 @@ namespace {
 
 QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
+// The first bytes of a JPEG photo: the photo and chat buckets take files by their kind.
+const QByteArray kJpeg("\xFF\xD8\xFF\xE0", 4);
+
 Headers with(Headers headers, const QList<QPair<QByteArray, QByteArray>>& more)
 {
     headers.append(more);
@@ -111,8 +114,8 @@ TEST(Storage, UploadDownloadListDelete)
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json()["Key"].toString(), QString::fromUtf8("contracts/2025-06/Ağaçlı_-_5-6-2025.pdf"));
     EXPECT_FALSE(r.json()["Id"].toString().isEmpty());
-    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/b.pdf", "b").status, 200);
-    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-07/c.pdf", "c").status, 200);
+    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/b.pdf", "%PDF-b").status, 200);
+    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-07/c.pdf", "%PDF-c").status, 200);
 
     r = f.download(f.managerSession, "contracts", "2025-06/A%C4%9Fa%C3%A7l%C4%B1_-_5-6-2025.pdf");
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
@@ -135,7 +138,7 @@ TEST(Storage, UploadDownloadListDelete)
     items = r.json().toArray();
     ASSERT_EQ(items.size(), 2) << r.body.toStdString();
     EXPECT_EQ(items[0].toObject()["name"].toString(), "b.pdf");
-    EXPECT_EQ(items[0].toObject()["metadata"].toObject()["size"].toInt(), 1);
+    EXPECT_EQ(items[0].toObject()["metadata"].toObject()["size"].toInt(), 6);
     EXPECT_EQ(items[0].toObject()["metadata"].toObject()["mimetype"].toString(), "application/pdf");
     EXPECT_EQ(items[1].toObject()["name"].toString(), QString::fromUtf8("Ağaçlı_-_5-6-2025.pdf"));
     r = f.backend.request("POST", "/storage/v1/object/list/contracts", json({{"prefix", "2025-06/"}, {"search", "B"}}),
@@ -163,23 +166,23 @@ TEST(Storage, UploadDownloadListDelete)
 TEST(Storage, UpsertReplacesOnlyWhenAsked)
 {
     StorageFixture f;
-    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/x.pdf", "first").status, 200);
+    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/x.pdf", "%PDF-first").status, 200);
 
-    Response r = f.upload(f.managerSession, "contracts", "2025-06/x.pdf", "second");
+    Response r = f.upload(f.managerSession, "contracts", "2025-06/x.pdf", "%PDF-second");
     EXPECT_EQ(r.status, 409) << r.body.toStdString();
     EXPECT_EQ(r.json()["error"].toString(), "Duplicate");
-    EXPECT_EQ(f.download(f.managerSession, "contracts", "2025-06/x.pdf").body, "first");
+    EXPECT_EQ(f.download(f.managerSession, "contracts", "2025-06/x.pdf").body, "%PDF-first");
 
-    r = f.upload(f.managerSession, "contracts", "2025-06/x.pdf", "third",
+    r = f.upload(f.managerSession, "contracts", "2025-06/x.pdf", "%PDF-third",
                  {{"Content-Type", "application/pdf"}, {"cache-control", "max-age=60"}, {"x-upsert", "true"}});
     EXPECT_EQ(r.status, 200) << r.body.toStdString();
     r = f.download(f.managerSession, "contracts", "2025-06/x.pdf");
-    EXPECT_EQ(r.body, "third");
+    EXPECT_EQ(r.body, "%PDF-third");
     EXPECT_EQ(r.header("cache-control"), "max-age=60");
 
-    r = f.upload(f.managerSession, "contracts", "2025-06/x.pdf", "fourth", {{"Content-Type", "application/pdf"}}, "PUT");
+    r = f.upload(f.managerSession, "contracts", "2025-06/x.pdf", "%PDF-fourth", {{"Content-Type", "application/pdf"}}, "PUT");
     EXPECT_EQ(r.status, 200) << r.body.toStdString();
-    EXPECT_EQ(f.download(f.managerSession, "contracts", "2025-06/x.pdf").body, "fourth");
+    EXPECT_EQ(f.download(f.managerSession, "contracts", "2025-06/x.pdf").body, "%PDF-fourth");
     // one object, one file: replaced versions do not pile up
     EXPECT_EQ(filesIn(f.bucketFolder("contracts")), 1);
     EXPECT_EQ(f.backend.sql("SELECT count(*) FROM storage.objects").scalar(), "1");
@@ -188,8 +191,8 @@ TEST(Storage, UpsertReplacesOnlyWhenAsked)
 TEST(Storage, SignedAddressesAndPublicReads)
 {
     StorageFixture f;
-    ASSERT_EQ(f.upload(f.managerSession, "chat-files", "x", "x").status, 403);  // no conversation of theirs
-    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/s.pdf", "signed bytes").status, 200);
+    ASSERT_EQ(f.upload(f.managerSession, "chat-files", "x", "%PDF-x").status, 403);  // no conversation of theirs
+    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/s.pdf", "%PDF-signed bytes").status, 200);
     Response r = f.backend.request("POST", "/storage/v1/object/sign/contracts/2025-06/s.pdf", json({{"expiresIn", 60}}),
                                    f.backend.headersFor(f.managerSession));
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
@@ -199,7 +202,7 @@ TEST(Storage, SignedAddressesAndPublicReads)
     // a plain GET, no key and no session
     r = f.backend.request("GET", "/storage/v1" + signedPath);
     EXPECT_EQ(r.status, 200) << r.body.toStdString();
-    EXPECT_EQ(r.body, "signed bytes");
+    EXPECT_EQ(r.body, "%PDF-signed bytes");
 
     const QString token = signedPath.section("token=", 1);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -221,7 +224,7 @@ TEST(Storage, SignedAddressesAndPublicReads)
         r = f.backend.request("GET", c.path);
         EXPECT_EQ(r.status, 400) << c.name << ": " << r.body.toStdString();
         EXPECT_EQ(r.json()["message"].toString().toStdString(), c.message) << c.name;
-        EXPECT_NE(r.body, "signed bytes") << c.name;
+        EXPECT_NE(r.body, "%PDF-signed bytes") << c.name;
     }
     // signing needs the right to read the object
     const TestUser customer = f.backend.createUser("buildingManager");
@@ -230,24 +233,24 @@ TEST(Storage, SignedAddressesAndPublicReads)
     EXPECT_EQ(r.status, 404) << r.body.toStdString();
 
     // issue photos are public: a plain GET of the public address; contracts are not
-    ASSERT_EQ(f.upload(f.technicianSession, "issue-photos", "note_1/p.jpg", "jpeg",
+    ASSERT_EQ(f.upload(f.technicianSession, "issue-photos", "note_1/p.jpg", "\xFF\xD8\xFF jpeg",
                        {{"Content-Type", "image/jpeg"}, {"cache-control", "3600"}}).status,
               200);
     r = f.backend.request("GET", "/storage/v1/object/public/issue-photos/note_1/p.jpg");
     EXPECT_EQ(r.status, 200) << r.body.toStdString();
-    EXPECT_EQ(r.body, "jpeg");
+    EXPECT_EQ(r.body, "\xFF\xD8\xFF jpeg");
     EXPECT_EQ(r.header("content-type"), "image/jpeg");
     EXPECT_EQ(r.header("cache-control"), "max-age=3600");
     r = f.backend.request("GET", "/storage/v1/object/public/contracts/2025-06/s.pdf");
     EXPECT_EQ(r.status, 404) << r.body.toStdString();
-    EXPECT_NE(r.body, "signed bytes");
+    EXPECT_NE(r.body, "%PDF-signed bytes");
 }
 
 TEST(Storage, KeysThatTryToLeaveTheBucketAreRefused)
 {
     StorageFixture f;
     // something to aim at: the secrets beside the storage folder, and a file of another bucket
-    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/keep.pdf", "keep").status, 200);
+    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/keep.pdf", "%PDF-keep").status, 200);
     QDir().mkpath(f.backend.dataDir() + "/storage");
     QFile sentinel(f.backend.dataDir() + "/sentinel");
     ASSERT_TRUE(sentinel.open(QIODevice::WriteOnly));
@@ -327,9 +330,9 @@ TEST(Storage, EachBucketHasItsOwnRules)
     f.backend.sql("INSERT INTO chat_conversation_participants (conversation_id, user_id) VALUES ($1, $2), ($1, $3)",
                   {conversation, f.manager.id.toUtf8(), f.technician.id.toUtf8()});
     const QString chatKey = QString::fromLatin1(conversation) + "/voice.m4a";
-    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/a.pdf", "a").status, 200);
-    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/b.pdf", "b").status, 200);
-    ASSERT_EQ(f.upload(f.technicianSession, "chat-files", chatKey, "voice").status, 200);
+    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/a.pdf", "%PDF-a").status, 200);
+    ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/b.pdf", "%PDF-b").status, 200);
+    ASSERT_EQ(f.upload(f.technicianSession, "chat-files", chatKey, kJpeg + "voice", {{"Content-Type", "image/jpeg"}}).status, 200);
     // an issue of A's elevator that the technician works, and its photo
     f.backend.sql("INSERT INTO elevators (id, building_id) VALUES ('E-A', $1::uuid)", {building});
     const QString issue = QString::fromUtf8(
@@ -338,8 +341,8 @@ TEST(Storage, EachBucketHasItsOwnRules)
                       {f.technician.id.toUtf8()})
             .scalar());
     const QString photo = "issues/" + issue + "/p.jpg";
-    ASSERT_EQ(f.upload(f.technicianSession, "issue-photos", photo, "p").status, 200);
-    ASSERT_EQ(f.upload(f.technicianSession, "elevator-photos", "E-A/kabin.jpg", "kabin").status, 200);
+    ASSERT_EQ(f.upload(f.technicianSession, "issue-photos", photo, kJpeg + "p", {{"Content-Type", "image/jpeg"}}).status, 200);
+    ASSERT_EQ(f.upload(f.technicianSession, "elevator-photos", "E-A/kabin.jpg", kJpeg + "kabin", {{"Content-Type", "image/jpeg"}}).status, 200);
 
     const TestUser outsider = f.backend.createUser("technician");
     const Session o = f.backend.signIn(outsider);
@@ -391,12 +394,18 @@ TEST(Storage, EachBucketHasItsOwnRules)
         {"unknown bucket", &f.managerSession, "GET", "photos", "a.jpg", 404},
     };
     for (const auto& c : cases) {
-        const QByteArray body = QByteArray(c.method) == "GET" || QByteArray(c.method) == "DELETE" ? QByteArray() : "new";
-        const Response r = f.backend.request(c.method, "/storage/v1/object/" + c.bucket + "/" + c.key, body,
-                                             with(f.backend.headersFor(*c.session), {{"Content-Type", "text/plain"}}));
+        // a file of the bucket's kind, so the bucket's rules decide
+        const bool pdf = c.bucket == QLatin1String("contracts");
+        const QByteArray body = QByteArray(c.method) == "GET" || QByteArray(c.method) == "DELETE"
+                                    ? QByteArray()
+                                    : (pdf ? QByteArray("%PDF-new") : kJpeg + "new");
+        const Response r =
+            f.backend.request(c.method, "/storage/v1/object/" + c.bucket + "/" + c.key, body,
+                              with(f.backend.headersFor(*c.session),
+                                   {{"Content-Type", pdf ? QByteArray("application/pdf") : QByteArray("image/jpeg")}}));
         EXPECT_EQ(r.status, c.status) << c.who << ": " << r.body.toStdString();
     }
-    EXPECT_EQ(f.download(f.managerSession, "contracts", "2025-06/a.pdf").body, "a");  // refused writes changed nothing
+    EXPECT_EQ(f.download(f.managerSession, "contracts", "2025-06/a.pdf").body, "%PDF-a");  // refused writes changed nothing
 
     // a bad token is refused before anything else
     const Response r = f.backend.request("GET", "/storage/v1/object/contracts/2025-06/a.pdf", {},

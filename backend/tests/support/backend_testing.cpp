@@ -253,6 +253,9 @@ void TestBackend::start(const Options& options)
     config.accessTokenSeconds = options.accessTokenSeconds;
     config.refreshReuseSeconds = options.refreshReuseSeconds;
     config.maxBodyBytes = options.maxBodyBytes;
+    config.bodyLimits = options.bodyLimits;
+    config.timeouts = options.timeouts;
+    config.connectionsPerAddress = options.connectionsPerAddress;
     config.realtimeHeartbeatTimeoutMs = options.realtimeHeartbeatTimeoutMs;
     config.realtimeCheckConnections = options.realtimeCheckConnections;
     m_dataDir = std::make_unique<QTemporaryDir>();

@@ -118,6 +118,9 @@ public:
         int accessTokenSeconds = 3600;
         int refreshReuseSeconds = 10;
         qint64 maxBodyBytes = 256LL * 1024 * 1024;
+        BodyLimits bodyLimits;
+        ConnectionTimeouts timeouts;
+        int connectionsPerAddress = 256;
         int realtimeHeartbeatTimeoutMs = 60000;
         int realtimeCheckConnections = 0;  // 0: the server's own choice
     };

@@ -23,8 +23,9 @@ const bool kElsewhere = [] {
 
 // This month's visits lie in the firm's month of the seeding whatever its day:
 // the done ones between the month's start and the seeding, the running ones
-// started in it, the planned ones before its end; and the elevators' record
-// counts the done ones as done this month.
+// started in it, the planned ones before its end; the elevators' record
+// counts the done ones as done this month; the month has its new contract;
+// and it leaves an elevator to maintain and one out of season.
 TEST(DemoFirmDates, ThisMonthsVisitsLieInTheFirmsMonthOfTheSeeding)
 {
     ASSERT_TRUE(kElsewhere);
@@ -83,5 +84,28 @@ TEST(DemoFirmDates, ThisMonthsVisitsLieInTheFirmsMonthOfTheSeeding)
                       .scalar(),
                   "0")
             << "no elevator was last maintained after the seeding";
+        // whatever the month, a technician has an elevator of his due and
+        // untouched that he may maintain, and one elevator is out of season
+        EXPECT_NE(b.sql("SELECT count(*) FROM public.elevators e JOIN public.buildings bl ON bl.id = e.building_id "
+                        "WHERE e.is_active AND e.status = 'active' AND e.include_in_maintenance "
+                        "AND e.label_color IN ('green', 'blue') AND bl.is_confirmed AND bl.primary_technician_id = e.technician_id "
+                        "AND $1::int = ANY(e.maintenance_months) "
+                        "AND NOT EXISTS (SELECT 1 FROM public.maintenances m WHERE m.elevator_id = e.id "
+                        "  AND m.maintenance_month = $1::int AND m.maintenance_year = $2::int) "
+                        "AND NOT EXISTS (SELECT 1 FROM public.issues i WHERE i.elevator_id = e.id)",
+                        {m, y})
+                      .scalar(),
+                  "0");
+        EXPECT_EQ(b.sql("SELECT count(*) FROM public.contracts WHERE contract_source = 'new' "
+                        "AND created_at >= firm.month_start($2::int, $1::int) AND created_at <= $3::timestamptz",
+                        {m, y, when})
+                      .scalar(),
+                  "1")
+            << "the month's reports have the month's new contract";
+        EXPECT_NE(b.sql("SELECT count(*) FROM public.elevators e WHERE e.is_active AND e.include_in_maintenance "
+                        "AND cardinality(e.maintenance_months) > 0 AND NOT $1::int = ANY(e.maintenance_months)",
+                        {m})
+                      .scalar(),
+                  "0");
     }
 }

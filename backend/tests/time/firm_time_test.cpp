@@ -292,3 +292,64 @@ TEST(FirmTimeRule, APlannedMaintenanceStartedTodayIsDatedToday)
               plannedFor)
         << "the planned day stays";
 }
+
+// A month's status counts hold the changes from the firm's midnight of its
+// 1st to that of the next month's, whatever the month's length and that of
+// the month before it.
+TEST(FirmTimeRule, AMonthsStatusCountsRunToTheFirmsNextMonth)
+{
+    TestBackend b;
+    const struct {
+        int year;
+        int month;
+    } months[] = {{2026, 12}, {2027, 1}, {2027, 2}, {2027, 3}, {2027, 5}, {2028, 2}, {2028, 3}};
+    for (const auto& m : months) {
+        SCOPED_TRACE(QString("%1-%2").arg(m.year).arg(m.month).toStdString());
+        b.sql("DELETE FROM public.entity_status_history");
+        const PgParams ym{QByteArray::number(m.year), QByteArray::number(m.month)};
+        // the firm's wall times: just inside the month at both ends, just outside it at both
+        b.sql("INSERT INTO public.entity_status_history (entity_id, entity_type, previous_is_active, new_is_active, changed_at) "
+              "SELECT 'b-' || w.n, 'building', false, true, (w.at AT TIME ZONE 'Europe/Istanbul') FROM (VALUES "
+              "  (1, make_timestamp($1::int, $2::int, 1, 0, 10, 0)), "
+              "  (2, make_timestamp($1::int, $2::int, 1, 0, 0, 0) + interval '1 month' - interval '30 minutes'), "
+              "  (3, make_timestamp($1::int, $2::int, 1, 0, 0, 0) - interval '10 minutes'), "
+              "  (4, make_timestamp($1::int, $2::int, 1, 0, 0, 0) + interval '1 month' + interval '5 minutes')) AS w(n, at)",
+              ym);
+        EXPECT_EQ(text(b, "SELECT count FROM internal.monthly_status_counts($1::int, $2::int, true) "
+                          "WHERE entity_type = 'building'",
+                       ym),
+                  "2");
+    }
+}
+
+// The months a technician waits before correcting a building again are
+// calendar months of the firm: six right after a correction on any day, one
+// in the last month, none from six months on.
+TEST(FirmTimeRule, TheWaitForTheNextCoordinateCorrectionCountsCalendarMonths)
+{
+    TestBackend b;
+    const struct {
+        const char* last;
+        const char* now;
+        const char* months;
+    } cases[] = {
+        {"2027-03-31 12:00", "2027-03-31 12:00", "6"}, // six months of 183 days
+        {"2027-07-31 12:00", "2027-07-31 12:05", "6"}, // of 184 days
+        {"2026-12-31 23:30", "2027-01-01 00:30", "6"},
+        {"2027-02-28 12:00", "2027-02-28 12:00", "6"},
+        {"2028-02-29 00:30", "2028-02-29 00:30", "6"},
+        {"2027-03-31 12:00", "2027-09-29 12:00", "1"},
+        {"2027-03-31 12:00", "2027-09-30 11:59", "1"},
+        {"2027-03-31 12:00", "2027-09-30 12:00", "0"},
+        {"2028-02-29 00:30", "2028-08-29 00:29", "1"},
+        {"2028-02-29 00:30", "2028-08-29 00:30", "0"},
+        {"2027-03-31 12:00", "2027-05-01 12:00", "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.last) + " -> " + c.now);
+        EXPECT_EQ(text(b, "SELECT internal.coordinate_months_between(firm.instant($1), firm.instant($2))", {c.last, c.now}),
+                  c.months);
+    }
+    EXPECT_EQ(text(b, "SELECT internal.coordinate_months_remaining(now())"), "6");
+    EXPECT_EQ(text(b, "SELECT internal.coordinate_months_remaining(now() - interval '7 months')"), "0");
+}

@@ -1,5 +1,7 @@
 #include "components/card_painting.h"
 
+#include "components/display_text.h"
+
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 
@@ -28,19 +30,18 @@ void text(QPainter* p, const QRect& rect, const QString& text, const QColor& col
     p->setPen(color);
     const QFontMetrics fm(f);
     if (lines <= 1) {
-        p->drawText(rect, int(align), fm.elidedText(text, Qt::ElideRight, rect.width()));
+        p->drawText(rect, int(align), DisplayText::elided(fm, text, rect.width()));
         return;
     }
     QStringList out;
-    QString rest = text;
+    // only what the lines can show is measured, however long the text
+    QString rest = DisplayText::visiblePart(text, rect.width(), lines);
     while (!rest.isEmpty() && out.size() < lines) {
         if (out.size() == lines - 1 || fm.horizontalAdvance(rest) <= rect.width()) {
-            out.append(fm.elidedText(rest, Qt::ElideRight, rect.width()));
+            out.append(DisplayText::elided(fm, rest, rect.width()));
             break;
         }
-        int cut = static_cast<int>(rest.size());
-        while (cut > 1 && fm.horizontalAdvance(rest.left(cut)) > rect.width())
-            --cut;
+        int cut = DisplayText::fittingLength(fm, rest, rect.width());
         const int space = static_cast<int>(rest.left(cut).lastIndexOf(QLatin1Char(' ')));
         if (space > 0)
             cut = space;

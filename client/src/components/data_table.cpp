@@ -1,5 +1,7 @@
 #include "components/data_table.h"
 
+#include "components/display_text.h"
+
 #include "components/box_layouts.h"
 #include "components/flow_layout.h"
 #include "components/icon_widgets.h"
@@ -237,19 +239,19 @@ bool DataTableModel::showMore()
     return true;
 }
 
-QStringList DataTableText::lines(const QString& text, const QFontMetrics& metrics, int width, bool twoLinesFit)
+QStringList DataTableText::lines(const QString& fullText, const QFontMetrics& metrics, int width, bool twoLinesFit)
 {
-    if (metrics.horizontalAdvance(text) <= width || !twoLinesFit)
-        return {metrics.elidedText(text, Qt::ElideRight, width)};
-    int cut = int(text.size());
-    while (cut > 1 && metrics.horizontalAdvance(text.left(cut)) > width)
-        --cut;
+    // only what two lines can show is measured, however long the text
+    const QString text = DisplayText::visiblePart(fullText, width, 2);
+    if (!twoLinesFit || metrics.horizontalAdvance(text) <= width)
+        return {DisplayText::elided(metrics, text, width)};
+    const int cut = DisplayText::fittingLength(metrics, text, width);
     // A word is never split across the lines: with no space that fits, the
     // text is cut on one line.
     const int space = int(text.left(cut + 1).lastIndexOf(QLatin1Char(' ')));
     if (space <= 0)
-        return {metrics.elidedText(text, Qt::ElideRight, width)};
-    return {text.left(space), metrics.elidedText(text.mid(space).trimmed(), Qt::ElideRight, width)};
+        return {DisplayText::elided(metrics, text, width)};
+    return {text.left(space), DisplayText::elided(metrics, text.mid(space).trimmed(), width)};
 }
 
 namespace {

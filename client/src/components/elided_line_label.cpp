@@ -1,5 +1,7 @@
 #include "components/elided_line_label.h"
 
+#include "components/display_text.h"
+
 ElidedLineLabel::ElidedLineLabel(QString text, int minimumWidth, QWidget* parent) : QLabel(parent), m_full(std::move(text))
 {
     setMinimumWidth(minimumWidth);
@@ -10,5 +12,5 @@ ElidedLineLabel::ElidedLineLabel(QString text, int minimumWidth, QWidget* parent
 void ElidedLineLabel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
-    setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    setText(DisplayText::elided(fontMetrics(), m_full, width()));
 }

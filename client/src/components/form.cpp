@@ -172,6 +172,11 @@ QList<FieldError> FormController::fieldErrorsOf(const std::exception_ptr& failur
             if (match.hasMatch())
                 for (const QString& column : match.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
                     errors.append({column.trimmed(), QStringLiteral("Bu değer zaten kayıtlı")});
+        } else if (e.code() == QLatin1String("22001")) {
+            // a text past its length, its reason in Turkish; the details name "table.column"
+            const QString column = e.details().section(QLatin1Char('.'), -1);
+            if (!column.isEmpty())
+                errors.append({column, e.message()});
         } else if (e.code() == QLatin1String("23502")) {
             static const QRegularExpression column(QStringLiteral("column \"([^\"]+)\""));
             const QRegularExpressionMatch match = column.match(e.message());

@@ -1,10 +1,12 @@
 #include "components/form_field.h"
 
 #include "components/box_layouts.h"
+#include "components/text_limit.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
+#include "utils/text_limits.h"
 
 #include <QAction>
 #include <QEvent>
@@ -70,6 +72,30 @@ FormTextField::FormTextField(Options options, QWidget* parent) : QWidget(parent)
     m_error->setWordWrap(true);
     m_error->hide();
     column->addWidget(m_error);
+    applyLimit();
+    // the limit's sentence goes once the text is shorter again
+    connect(this, &FormTextField::textChanged, this, [this](const QString& text) {
+        if (!m_limitReason.isEmpty() && errorText() == m_limitReason && text.size() < m_options.maxLength)
+            setErrorText(QString());
+    });
+}
+
+void FormTextField::setMaxLength(int max)
+{
+    m_options.maxLength = max;
+    applyLimit();
+}
+
+void FormTextField::applyLimit()
+{
+    if (m_options.maxLength <= 0)
+        m_options.maxLength = m_box ? TextLimits::box : TextLimits::line;
+    const QString what = TextLimit::fieldName(m_options.label);
+    TextLimit* limit = m_line ? TextLimit::apply(m_line, m_options.maxLength, what)
+                              : TextLimit::apply(m_box, m_options.maxLength, what);
+    limit->setShowsTip(false);
+    m_limitReason = limit->reason();
+    connect(limit, &TextLimit::reached, this, [this](const QString& reason) { setErrorText(reason); });
 }
 
 QWidget* FormTextField::input() const
@@ -87,6 +113,9 @@ void FormTextField::setText(const QString& text)
         m_line->setText(text);
     else
         m_box->setPlainText(text);
+    // a text kept from before the limit shows cut, and says why
+    if (text.size() > m_options.maxLength)
+        setErrorText(m_limitReason);
 }
 
 void FormTextField::setHint(const QString& hint)

@@ -36,6 +36,10 @@ public:
         // The on-screen keyboard's kind; on a desktop only a hint to input methods.
         Qt::InputMethodHints inputHints = Qt::ImhNone;
         QString suffix; // a unit shown inside the field's end ("kg", "₺/ay")
+        // The most characters it takes (its column's, utils/text_limits.h);
+        // 0: TextLimits::line, or TextLimits::box for a box. Past it the field
+        // says so under itself.
+        int maxLength = 0;
     };
     explicit FormTextField(Options options, QWidget* parent = nullptr);
 
@@ -49,6 +53,8 @@ public:
     void setHelperText(const QString& text);
     QString helperText() const;
     void setValidator(Validator validator) { m_options.validator = std::move(validator); }
+    void setMaxLength(int max);
+    int maxLength() const { return m_options.maxLength; }
 
     // Runs the validator; shows its message under the field (or removes it).
     bool validate();
@@ -75,6 +81,8 @@ protected:
 
 private:
     void updateEye();
+    void applyLimit();
+    QString m_limitReason;  // shown as the error while the text stands at the limit
 
     Options m_options;
     QLabel* m_label = nullptr;

@@ -2,10 +2,12 @@
 
 #include "components/box_layouts.h"
 #include "components/date_picker_dialog.h"
+#include "components/text_limit.h"
 #include "components/toggle_switch.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
+#include "utils/text_limits.h"
 #include "utils/turkish_number.h"
 #include "utils/validators.h"
 
@@ -138,12 +140,17 @@ TextInput::TextInput(QString key, QString caption, Options options, QWidget* par
         m_line = new QLineEdit;
         m_line->setPlaceholderText(m_options.hint);
         m_line->setInputMethodHints(m_options.inputHints);
-        if (m_options.maxLength > 0)
-            m_line->setMaxLength(m_options.maxLength);
         connect(m_line, &QLineEdit::textEdited, this, &TextInput::textEdited);
         setInput(m_line);
     }
-    if (m_options.maxLength > 0) {
+    // the field's column's limit, or the kit's for any line or box; past it the field says so
+    const int max = m_options.maxLength > 0 ? m_options.maxLength : m_box ? TextLimits::box : TextLimits::line;
+    const QString what = TextLimit::fieldName(this->caption());
+    TextLimit* limit = m_line ? TextLimit::apply(m_line, max, what) : TextLimit::apply(m_box, max, what);
+    limit->setShowsTip(false);
+    m_limitReason = limit->reason();
+    connect(limit, &TextLimit::reached, this, [this](const QString& reason) { setErrorText(reason); });
+    if (m_options.maxLength > 0 && m_options.counted) {
         m_counter = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
         m_counter->setAlignment(Qt::AlignRight);
         layout()->addWidget(m_counter);
@@ -156,21 +163,25 @@ QString TextInput::text() const { return m_line ? m_line->text() : m_box->toPlai
 void TextInput::setText(const QString& text)
 {
     const QSignalBlocker block(m_box ? static_cast<QObject*>(m_box) : m_line);
-    if (m_line)
+    if (m_line) {
         m_line->setText(text);
-    else
+    } else {
         m_box->setPlainText(text);
+        TextLimit::of(m_box)->enforce();
+    }
     if (m_counter)
-        m_counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(m_options.maxLength));
+        m_counter->setText(QStringLiteral("%1/%2").arg(this->text().size()).arg(m_options.maxLength));
+    // a text kept from before the limit shows cut, and says why
+    if (text.size() > this->text().size())
+        setErrorText(m_limitReason);
 }
 
 void TextInput::textEdited()
 {
-    if (m_box && m_options.maxLength > 0 && m_box->toPlainText().size() > m_options.maxLength) {
-        const QSignalBlocker block(m_box);
-        m_box->setPlainText(m_box->toPlainText().left(m_options.maxLength));
-        m_box->moveCursor(QTextCursor::End);
-    }
+    // the limit's sentence goes once the text is shorter again
+    const TextLimit* limit = TextLimit::of(m_line ? static_cast<QWidget*>(m_line) : m_box);
+    if (!m_limitReason.isEmpty() && errorText() == m_limitReason && text().size() < limit->max())
+        setErrorText(QString());
     if (m_counter)
         m_counter->setText(QStringLiteral("%1/%2").arg(text().size()).arg(m_options.maxLength));
     emit edited();

@@ -94,8 +94,9 @@ public:
     struct Options {
         QString hint;
         int lines = 1;
-        int maxLength = 0; // 0: no limit, no counter
+        int maxLength = 0; // 0: the kit's limit of a line or a box (utils/text_limits.h), no counter
         Qt::InputMethodHints inputHints = Qt::ImhNone;
+        bool counted = true; // a counter "n/maxLength" under a field given its maxLength
     };
     TextInput(QString key, QString caption, QWidget* parent = nullptr);
     TextInput(QString key, QString caption, Options options, QWidget* parent = nullptr);
@@ -115,6 +116,7 @@ private:
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_box = nullptr;
     QLabel* m_counter = nullptr;
+    QString m_limitReason;  // shown as the error while the text stands at the limit
 };
 
 // A drop-down over choices (an enumeration's values with their labels), with

@@ -1,5 +1,7 @@
 #include "components/icon_widgets.h"
 
+#include "components/display_text.h"
+
 #include "components/box_layouts.h"
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"
@@ -125,27 +127,36 @@ ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
 void ElidedLabel::setText(const QString& text)
 {
     m_text = text;
+    m_linesWidth = -1;
     updateGeometry();
     update();
 }
 
 QStringList ElidedLabel::linesFor(int width) const
 {
-    QStringList lines;
     if (width <= 0)
-        return {m_text};
+        return {DisplayText::visiblePart(m_text, 400)};
+    if (width == m_linesWidth && font() == m_linesFont)
+        return m_lines;
+    QStringList lines;
     const QFontMetrics metrics(font());
-    QTextLayout layout(m_text, font());
+    // only what the lines can show is laid out, however long the text
+    const QString text = DisplayText::visiblePart(m_text, width, m_maxLines);
+    QTextLayout layout(text, font());
+    layout.setTextOption(DisplayText::wrapping());
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (lines.size() == m_maxLines - 1) {
-            lines.append(metrics.elidedText(m_text.mid(line.textStart()), Qt::ElideRight, width));
+            lines.append(DisplayText::elided(metrics, text.mid(line.textStart()), width));
             break;
         }
-        lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
+    m_lines = lines;
+    m_linesWidth = width;
+    m_linesFont = font();
     return lines;
 }
 
@@ -159,7 +170,7 @@ int ElidedLabel::heightForWidth(int width) const
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {std::min(metrics.horizontalAdvance(m_text), 400), metrics.lineSpacing()};
+    return {std::min(metrics.horizontalAdvance(DisplayText::visiblePart(m_text, 400)), 400), metrics.lineSpacing()};
 }
 
 void ElidedLabel::setAlignment(Qt::Alignment alignment)

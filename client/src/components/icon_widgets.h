@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QToolButton>
@@ -90,8 +91,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // laid out once for a width (and font), not on every paint and size question
     QStringList linesFor(int width) const;
     QString m_text;
     int m_maxLines;
+    mutable QStringList m_lines;
+    mutable int m_linesWidth = -1;
+    mutable QFont m_linesFont;
     Qt::Alignment m_alignment = Qt::AlignLeft;
 };

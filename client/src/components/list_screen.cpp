@@ -7,12 +7,14 @@
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
+#include "components/scroll_end.h"
 #include "layouts/page_scaffold.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_spacing.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
+#include "utils/text_limits.h"
 
 #include <QAction>
 #include <QFrame>
@@ -30,7 +32,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace {
 
@@ -176,6 +177,7 @@ void ListScreenView::buildDesktop()
     cardColumn->addLayout(title);
 
     m_searchField = new QLineEdit;
+    m_searchField->setMaxLength(TextLimits::search);
     m_searchField->setObjectName(QStringLiteral("listSearch"));
     m_searchField->setPlaceholderText(m_options.searchHint);
     m_searchField->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 20),
@@ -680,33 +682,19 @@ QScrollBar* ListScreenView::scrollBar() const
 
 void ListScreenView::watchScroll(QAbstractScrollArea* area)
 {
-    QScrollBar* bar = area->verticalScrollBar();
-    // The user's moves only (the wheel, a drag, a key, a click on the bar): a
-    // bar that moves as a layout or a restore sets it asks for nothing.
-    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar] { checkEnd(bar, bar->sliderPosition()); });
-    area->viewport()->installEventFilter(this);
+    auto* end = new ScrollEndWatch(area, m_options.pagingDistance, this);
+    connect(end, &ScrollEndWatch::endReached, this, [this, area] {
+        if (area->verticalScrollBar() == scrollBar())
+            checkEnd(scrollBar(), 0, true);
+    });
 }
 
-void ListScreenView::checkEnd(QScrollBar* bar, int position)
+void ListScreenView::checkEnd(QScrollBar* bar, int position, bool atEnd)
 {
     if (!bar || bar != scrollBar() || !m_state.hasMore || m_state.loading)
         return;
-    if (position >= bar->maximum() - m_options.pagingDistance)
+    if (atEnd || position >= bar->maximum() - m_options.pagingDistance)
         emit nearEnd();
-}
-
-bool ListScreenView::eventFilter(QObject* watched, QEvent* event)
-{
-    // A wheel turned down on a view at its end (or too short to scroll) moves
-    // nothing, so its bar reports no move: it asks for the next rows itself.
-    if (event->type() == QEvent::Wheel) {
-        QScrollBar* bar = scrollBar();
-        auto* area = bar ? qobject_cast<QAbstractScrollArea*>(shownView()) : nullptr;
-        if (area && watched == area->viewport() && static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 &&
-            bar->value() >= bar->maximum())
-            checkEnd(bar, bar->value());
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ListScreenView::keyPressEvent(QKeyEvent* event)

@@ -263,16 +263,15 @@ protected:
     // Home, End, Page Up and Page Down move the shown view (its own views
     // take no focus); End at the end asks for the next rows again.
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildDesktop();
     void buildMobile();
     void placeFilters();
-    // The end of a view scrolled by `area`: its bar's moves and a wheel turned on at its end.
+    // The end of a view scrolled by `area` (components/scroll_end.h), while it is the shown one.
     void watchScroll(QAbstractScrollArea* area);
-    // nearEnd when `bar`, moved to `position`, is at its end.
-    void checkEnd(QScrollBar* bar, int position);
+    // nearEnd when `bar`, moved to `position`, is at its end (or `atEnd` says it is).
+    void checkEnd(QScrollBar* bar, int position, bool atEnd = false);
     static QWidget* loadingLine(QWidget*& ring, QLabel*& text, const char* name);
     void searchEdit(const QString& text, bool immediate);
     void restyleSwitch();

@@ -160,23 +160,81 @@ void ShadowEffect::draw(QPainter* painter)
     QImage outline;
     const QRect padded = boundingRectFor(QRectF(device)).toAlignedRect();
     if (m_forSize != device.size() || m_forRatio != ratio || m_shadow.isNull()) {
-        // the outline in device pixels, padded to the blur's reach
-        outline = QImage((QSizeF(padded.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        if (outline.isNull())
-            return;
-        outline.setDevicePixelRatio(ratio);
-        outline.fill(Qt::transparent);
-        widget->render(&outline, device.topLeft() - padded.topLeft(), QRegion(), QWidget::DrawChildren);
-        renderShadow(outline, padded.topLeft() - device.topLeft());
+        m_band = 0;
+        // a card that grows with its rows would be copied and blurred whole
+        // at every new height: its two ends stand for it when its sides run
+        // straight between them
+        if (!(device.height() > kTallCard && device.size() == widget->size() &&
+              renderTallShadow(widget, device, padded, ratio))) {
+            // the outline in device pixels, padded to the blur's reach
+            outline = QImage((QSizeF(padded.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            if (outline.isNull())
+                return;
+            outline.setDevicePixelRatio(ratio);
+            outline.fill(Qt::transparent);
+            widget->render(&outline, device.topLeft() - padded.topLeft(), QRegion(), QWidget::DrawChildren);
+            renderShadow(outline, padded.topLeft() - device.topLeft());
+        }
         m_forSize = device.size();
         m_forRatio = ratio;
     }
     painter->setWorldTransform(QTransform());
-    painter->drawImage(device.topLeft() + m_shadowAt, m_shadow);
+    if (m_band > 0) {
+        // the upper end, the row where the ends meet drawn down the length,
+        // the lower end
+        const QPoint at = device.topLeft() + m_shadowAt;
+        const int head = (device.top() - padded.top()) + m_band;
+        const int middle = device.height() - 2 * m_band;
+        const int tail = padded.height() - head - middle;
+        const qreal width = padded.width();
+        const qreal pixels = m_shadow.width();
+        painter->drawImage(QRectF(at.x(), at.y(), width, head), m_shadow, QRectF(0, 0, pixels, head * ratio));
+        painter->drawImage(QRectF(at.x(), at.y() + head, width, middle), m_shadow,
+                           QRectF(0, head * ratio, pixels, 1));
+        painter->drawImage(QRectF(at.x(), at.y() + head + middle, width, tail), m_shadow,
+                           QRectF(0, head * ratio, pixels, tail * ratio));
+    } else {
+        painter->drawImage(device.topLeft() + m_shadowAt, m_shadow);
+    }
     // the outline was drawn in this frame: it is the widget as it is now
     if (!outline.isNull())
         painter->drawImage(padded.topLeft(), outline);
     painter->setWorldTransform(toDevice);
     if (outline.isNull())
         paintWidget(widget, painter);
+}
+
+bool ShadowEffect::renderTallShadow(QWidget* widget, const QRect& device, const QRect& padded, qreal ratio)
+{
+    const int above = device.top() - padded.top(), below = padded.bottom() - device.bottom();
+    const int left = device.left() - padded.left();
+    const int width = widget->width(), height = widget->height();
+    const auto alphaRow = [&](int y) {
+        QImage line((QSizeF(width, 1) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        line.setDevicePixelRatio(ratio);
+        line.fill(Qt::transparent);
+        widget->render(&line, QPoint(), QRegion(0, y, width, 1), QWidget::DrawChildren);
+        QByteArray alpha(line.width(), '\0');
+        const QRgb* pixels = reinterpret_cast<const QRgb*>(line.constScanLine(line.height() - 1));
+        for (int x = 0; x < line.width(); ++x)
+            alpha[x] = char(qAlpha(pixels[x]));
+        return alpha;
+    };
+    // the rows where the ends meet, and a few between, have one outline
+    const QByteArray side = alphaRow(kCardEnd - 1);
+    for (const int y : {kCardEnd, height / 3, height / 2, 2 * height / 3, height - kCardEnd - 1, height - kCardEnd})
+        if (alphaRow(y) != side)
+            return false;
+    QImage ends((QSizeF(padded.width(), above + 2 * kCardEnd + below) * ratio).toSize(),
+                QImage::Format_ARGB32_Premultiplied);
+    if (ends.isNull())
+        return false;
+    ends.setDevicePixelRatio(ratio);
+    ends.fill(Qt::transparent);
+    widget->render(&ends, QPoint(left, above), QRegion(0, 0, width, kCardEnd), QWidget::DrawChildren);
+    widget->render(&ends, QPoint(left, above + kCardEnd), QRegion(0, height - kCardEnd, width, kCardEnd),
+                   QWidget::DrawChildren);
+    renderShadow(ends, padded.topLeft() - device.topLeft());
+    m_band = kCardEnd;
+    return true;
 }

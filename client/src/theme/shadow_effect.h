@@ -3,6 +3,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -24,10 +25,15 @@ protected:
 
 private:
     void renderShadow(const QImage& outline, const QPoint& at);
+    bool renderTallShadow(QWidget* widget, const QRect& device, const QRect& padded, qreal ratio);
     void paintWidget(QWidget* widget, QPainter* painter);
 
     QImage m_shadow;       // the tinted blur, as the plain effect draws it
     QPoint m_shadowAt;     // where it goes, from the source's device rectangle
     QSize m_forSize;       // the source's device size it was made for
     qreal m_forRatio = 0;
+    int m_band = 0;        // rows of each end kept when made from the ends alone
+
+    static constexpr int kTallCard = 2048; // taller than this: from its ends
+    static constexpr int kCardEnd = 256;   // each end, past corners and the blur's reach
 };

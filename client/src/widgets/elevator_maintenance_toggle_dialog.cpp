@@ -9,6 +9,8 @@
 #include "utils/display_utils.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
+#include "components/text_limit.h"
+#include "utils/text_limits.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +41,7 @@ ReasonField::ReasonField(const QString& label, const QString& hint, const QStrin
     caption->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(label), 1);
     l->addLayout(caption);
     m_edit = new QPlainTextEdit;
+    TextLimit::apply(m_edit, TextLimits::reason);
     m_edit->setPlaceholderText(hint);
     m_edit->setFixedHeight(m_edit->fontMetrics().lineSpacing() * 3 + 18);
     m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #BDBDBD; border-radius: 6px; padding: 4px; }"));

@@ -43,7 +43,7 @@ protected:
 
 TEST_F(StatusHistoryTest, RecordedChangesAreNormalisedAndKeepTheirAuthor)
 {
-    // the primary technician records the changes of his building's customer
+    // the primary technician records the changes of his building's customer, once they happened
     building("Çınar Apartmanı", &customer, &technician);
     signIn(technician);
     struct Case {
@@ -62,6 +62,8 @@ TEST_F(StatusHistoryTest, RecordedChangesAreNormalisedAndKeepTheirAuthor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedName);
         server.sql("DELETE FROM public.entity_status_history");
+        // the deactivation itself, which its record stands for
+        server.sql("UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {customer.id.toUtf8()});
         EntityStatusChange change;
         change.entityId = customer.id;
         change.entityName = c.name;
@@ -245,7 +247,9 @@ TEST_F(StatusHistoryTest, DetailedChangesOfAMonthDescribeTheBuildingTheyConcern)
     }
 }
 
-TEST_F(StatusHistoryTest, OnlyStaffReadTheFigures)
+// The figures name customers with their phones: the managers' report. A
+// technician and a customer are refused and see neutral figures.
+TEST_F(StatusHistoryTest, OnlyManagersReadTheFigures)
 {
     change("customer", "c-1", true, "2025-06-03 09:00");
     signIn(customer);
@@ -253,7 +257,11 @@ TEST_F(StatusHistoryTest, OnlyStaffReadTheFigures)
     EXPECT_TRUE(test::waitFor(service.getDetailedActivations(2025, 6)).isEmpty());
     EXPECT_EQ(test::waitFor(service.getFirstStatusChangeDate()), std::nullopt);
     signIn(technician);
+    EXPECT_EQ(test::waitFor(service.getMonthlyActivationStats(2025, 6)), counts(0, 0, 0, 0));
+    EXPECT_TRUE(test::waitFor(service.getDetailedActivations(2025, 6)).isEmpty());
+    signIn(manager);
     EXPECT_EQ(test::waitFor(service.getMonthlyActivationStats(2025, 6)), counts(1, 0, 0, 0));
+    EXPECT_EQ(test::waitFor(service.getDetailedActivations(2025, 6)).size(), 1);
 }
 
 TEST_F(StatusHistoryTest, FailuresGiveNeutralFiguresAfterAnErrorLine)

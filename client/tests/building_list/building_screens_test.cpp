@@ -47,6 +47,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
+#include <QRegularExpression>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -692,6 +694,100 @@ TEST(EditBuildingScreen, FieldRulesValidationResetAndAnotherBuildingsState)
     QLineEdit* desktopName = test::shownChild<QLineEdit>(&desktop, "name");
     ASSERT_TRUE(desktopName);
     EXPECT_EQ(desktopName->text(), stored.name);
+}
+
+namespace {
+
+// The periodic calendar's rows as shown: each month's name and its "done/counted".
+QList<std::pair<QString, QString>> calendarRows(AppDialog* calendar)
+{
+    static const QRegularExpression count(QStringLiteral("^\\d+/\\d+$"));
+    QList<std::pair<QString, QString>> rows;
+    for (QFrame* row : calendar->findChildren<QFrame*>("calendarRow")) {
+        const QList<QLabel*> labels = row->findChildren<QLabel*>();
+        QString done;
+        for (QLabel* l : labels)
+            if (count.match(l->text()).hasMatch())
+                done = l->text();
+        rows.append({labels.isEmpty() ? QString() : labels.first()->text(), done});
+    }
+    return rows;
+}
+
+// The calendar as the manager opens it from the detail, its rows read, closed again.
+QList<std::pair<QString, QString>> openCalendar(BuildingDetailScreen& screen)
+{
+    auto* button = screen.findChild<QToolButton*>("calendarButton");
+    EXPECT_TRUE(button);
+    if (!button)
+        return {};
+    QTest::mouseClick(button, Qt::LeftButton);
+    AppDialog* calendar = openDialog();
+    EXPECT_TRUE(calendar);
+    if (!calendar)
+        return {};
+    const auto rows = calendarRows(calendar);
+    answer(calendar, "Kapat");
+    waitUntil([&] { return !calendar->isVisible(); });
+    return rows;
+}
+
+QString monthTitle(const QDate& day)
+{
+    static const char* const names[] = {"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs",  "Haziran",
+                                        "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
+    return QString::fromUtf8(names[day.month() - 1]) + " " + QString::number(day.year());
+}
+
+} // namespace
+
+// The periodic calendar starts at the firm's month of today and runs back
+// over the year's end; a visit just after the firm's midnight of the 1st (the
+// day before in UTC) is that month's, one just before it the month before's.
+TEST(BuildingDetailScreen, ThePeriodicCalendarCountsVisitsInTheFirmsMonths)
+{
+    BuildingWorld w;
+    const Building building = w.buildingWhere(
+        "status = 'active' AND is_active AND id IN (SELECT building_id FROM public.elevators WHERE include_in_maintenance)");
+    const QString elevator = w.b.server.sql("SELECT id FROM public.elevators WHERE building_id = $1::uuid ORDER BY id LIMIT 1",
+                                            {building.id.toUtf8()}).text(0, 0);
+    const QDateTime nows[] = {
+        FirmTime::wallTime(QDate(2026, 12, 29), QTime(10, 0)), FirmTime::wallTime(QDate(2027, 1, 1), QTime(0, 30)),
+        FirmTime::wallTime(QDate(2027, 1, 31), QTime(10, 0)),  FirmTime::wallTime(QDate(2027, 2, 28), QTime(10, 0)),
+        FirmTime::wallTime(QDate(2028, 2, 29), QTime(10, 0)),  FirmTime::wallTime(QDate(2027, 3, 1), QTime(0, 30)),
+        FirmTime::wallTime(QDate(2027, 3, 31), QTime(10, 0)),
+    };
+    for (const QDateTime& now : nows) {
+        SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
+        FirmTime::FixedNow clock(now);
+        const QDate first(now.date().year(), now.date().month(), 1);
+        // one periodic visit an elevator a month: the two months are the test's
+        w.b.server.sql("DELETE FROM public.maintenances WHERE elevator_id = $1 AND is_periodic AND "
+                       "((date >= $2::timestamptz AND date < $3::timestamptz) OR make_date(maintenance_year, maintenance_month, 1) "
+                       "IN ($4::date, $5::date))",
+                       {elevator.toUtf8(), FirmTime::toWire(FirmTime::dayStart(first.addMonths(-1))).toUtf8(),
+                        FirmTime::toWire(FirmTime::dayStart(first.addMonths(1))).toUtf8(),
+                        first.addMonths(-1).toString(Qt::ISODate).toUtf8(), first.toString(Qt::ISODate).toUtf8()});
+        auto screen = w.detail(building, true);
+        const auto before = openCalendar(*screen);
+        ASSERT_EQ(before.size(), 12);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(before[i].first, monthTitle(first.addMonths(-i))) << i;
+        // the month's first minutes and the last minutes of the month before
+        for (const QDateTime& visit : {FirmTime::wallTime(first, QTime(0, 10)), FirmTime::wallTime(first.addDays(-1), QTime(23, 50))})
+            w.b.server.sql("INSERT INTO public.maintenances (elevator_id, date, status, is_periodic, start_time, end_time) "
+                           "VALUES ($1, $2::timestamptz, 'completed', true, $2::timestamptz, $2::timestamptz + interval '5 minutes')",
+                           {elevator.toUtf8(), FirmTime::toWire(visit).toUtf8()});
+        screen = w.detail(building, true);
+        const auto after = openCalendar(*screen);
+        ASSERT_EQ(after.size(), 12);
+        const auto done = [](const QString& count) { return count.section('/', 0, 0).toInt(); };
+        EXPECT_EQ(done(after[0].second), done(before[0].second) + 1) << "this month's first minutes";
+        EXPECT_EQ(done(after[1].second), done(before[1].second) + 1) << "the month before's last minutes";
+        for (int i = 2; i < 12; ++i)
+            EXPECT_EQ(after[i].second, before[i].second) << i;
+        screen.reset();
+    }
 }
 
 TEST(BuildingDetailScreen, ShowsTheBuildingItsPeopleHistoryAndElevatorGroupsAndOpensItsPages)

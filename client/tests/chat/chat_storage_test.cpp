@@ -148,7 +148,7 @@ TEST_F(ChatStorageTest, UploadsLandInTheConversationsFolderAndAreReadBack)
     EXPECT_EQ(download.body, png);
 
     // a voice recording, and the same as a message in the conversation
-    const ChatFile voice = test::waitFor(storage.uploadFileFromBytes(QByteArray(300, 'v'), conversation, "voice_1.m4a"));
+    const ChatFile voice = test::waitFor(storage.uploadFileFromBytes(test::recordingBytes("m4a", 300), conversation, "voice_1.m4a"));
     EXPECT_EQ(voice.fileType, ChatFileType::audio);
     EXPECT_EQ(voice.fileMimeType, "audio/m4a");
     ChatService& service = makeChat(false);

@@ -77,6 +77,37 @@ struct ListWorld : ChatWorld {
     }
 };
 
+// The conversation pages open and close without sound devices (none on the test machines).
+struct NoSound {
+    NoSound()
+    {
+        ClipPlayerControls::setMediaFrameworkEnabled(false);
+        VoiceRecorder::setFactory([] { return std::make_unique<SilentRecorder>(); });
+    }
+    ~NoSound()
+    {
+        VoiceRecorder::setFactory(nullptr);
+        ClipPlayerControls::setMediaFrameworkEnabled(true);
+    }
+};
+
+// The list's row of a conversation, -1 while it shows none.
+int rowOf(ChatListScreen* list, const QString& conversation)
+{
+    const auto rows = list->model()->rows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].conversation.id == conversation)
+            return i;
+    return -1;
+}
+
+// A tap on the conversation's row.
+void tapRow(ChatListScreen* list, const QString& conversation)
+{
+    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
+                      list->listView()->visualRect(list->model()->index(rowOf(list, conversation), 0)).center());
+}
+
 } // namespace
 
 TEST(ChatListScreen, TheManagersDesktopListShowsTitlesPreviewsAndUnreadCounts)
@@ -493,13 +524,7 @@ TEST(GroupManagementScreen, RowsStayUnderTheTapsAndThreeTicksMakeAGroupOfThree)
 TEST(ChatListScreen, ADeletedConversationComesBackWithOnlyTheMessagesAfterItsDelete)
 {
     ListWorld w;
-    // the conversation page opens and closes: no sound devices on the test machines
-    ClipPlayerControls::setMediaFrameworkEnabled(false);
-    VoiceRecorder::setFactory([] { return std::make_unique<SilentRecorder>(); });
-    const auto sound = qScopeGuard([] {
-        VoiceRecorder::setFactory(nullptr);
-        ClipPlayerControls::setMediaFrameworkEnabled(true);
-    });
+    const NoSound quiet;
     const DemoAccount& me = w.signIn("manager");
     auto tech = w.peer("technician", "Mehmet Usta");
     const QString talk = w.conversationWith(tech);
@@ -507,26 +532,18 @@ TEST(ChatListScreen, ADeletedConversationComesBackWithOnlyTheMessagesAfterItsDel
     w.says(tech, talk, "Parça siparişi verildi");
     ChatListScreen* list = nullptr;
     auto nav = w.mobile(&list);
-    const auto rowOf = [&]() -> int {
-        const auto rows = list->model()->rows();
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i].conversation.id == talk)
-                return i;
-        return -1;
-    };
-    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(list, talk) >= 0; }));
 
     // the first visit leaves its messages on the device
-    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
-                      list->listView()->visualRect(list->model()->index(rowOf(), 0)).center());
+    tapRow(list, talk);
     ModernChatScreen* page = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ModernChatScreen*>(nav->top())) && page->messages().size() == 2; }));
     nav->pop();
     ASSERT_TRUE(waitUntil([&] { return nav->top() == list; }));
 
     // the row's options (a right click), "Konuşmayı Sil", "Sil"
-    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
-    const QPoint at = list->listView()->visualRect(list->model()->index(rowOf(), 0)).center();
+    ASSERT_TRUE(waitUntil([&] { return rowOf(list, talk) >= 0; }));
+    const QPoint at = list->listView()->visualRect(list->model()->index(rowOf(list, talk), 0)).center();
     QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->listView()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(list->listView()->viewport(), &menu);
     ConversationOptionsSheet* sheet = nullptr;
@@ -537,14 +554,13 @@ TEST(ChatListScreen, ADeletedConversationComesBackWithOnlyTheMessagesAfterItsDel
     AppDialog* question = openDialog();
     ASSERT_TRUE(question);
     answer(question, "Sil");
-    ASSERT_TRUE(waitUntil([&] { return rowOf() < 0; }));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(list, talk) < 0; }));
 
     w.says(tech, talk, "Yarın geliyorum");
-    if (rowOf() < 0)
+    if (rowOf(list, talk) < 0)
         uitest::pullDown(list->listView(), QPoint(60, 30), 140, 700);
-    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
-    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
-                      list->listView()->visualRect(list->model()->index(rowOf(), 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return rowOf(list, talk) >= 0; }));
+    tapRow(list, talk);
     ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ModernChatScreen*>(nav->top())) && !page->isLoading(); }));
     ASSERT_TRUE(waitUntil([&] { return !page->messages().isEmpty(); }));
     QCoreApplication::processEvents();
@@ -562,4 +578,44 @@ TEST(ChatListScreen, ADeletedConversationComesBackWithOnlyTheMessagesAfterItsDel
     EXPECT_EQ(countAs(w.b.server.signIn({w.myId(), me.email, me.password, me.role, me.name})), 1);
     EXPECT_EQ(countAs(tech.session), 3);
     EXPECT_EQ(w.act(tech.session, "getMessages", {{"conversationId", talk}}).value("messages").toArray().size(), 3);
+}
+
+// A technician added to a group after it began finds it in his list and,
+// opening it, reads what was written since he joined, and what comes next;
+// the members before him keep the whole conversation.
+TEST(ChatListScreen, AMemberAddedToAGroupLaterReadsWhatCameAfterHeJoined)
+{
+    ListWorld w;
+    const NoSound quiet;
+    w.signIn("technician");
+    auto boss = w.peer("manager", "Ayşe Kaya");
+    auto colleague = w.peer("technician", "Cem Usta");
+    const QString group = w.act(boss.session, "createGroup", {{"name", "Saha Ekibi B"},
+                                                              {"participantIds", QJsonArray{colleague.user.id}}})
+                              .value("conversation").toObject().value("id").toString();
+    ASSERT_FALSE(group.isEmpty());
+    w.says(colleague, group, "Eski plan: Kadıköy");
+    // the group's creator adds him (as no program screen does, through the table)
+    const QJsonObject joining{{"conversation_id", group}, {"user_id", w.myId()}};
+    ASSERT_EQ(w.b.server.request("POST", "/rest/v1/chat_conversation_participants",
+                                 QJsonDocument(joining).toJson(QJsonDocument::Compact), w.b.server.headersFor(boss.session))
+                  .status,
+              201);
+    w.says(boss, group, "Yeni plan: Bornova");
+
+    ChatListScreen* list = nullptr;
+    auto nav = w.mobile(&list);
+    ASSERT_TRUE(waitUntil([&] { return rowOf(list, group) >= 0; }));
+    tapRow(list, group);
+    ModernChatScreen* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ModernChatScreen*>(nav->top())) && !page->isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->messages().isEmpty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page->messages().size(), 1);
+    EXPECT_EQ(page->messages()[0].content, "Yeni plan: Bornova");
+    w.says(colleague, group, "Tamam, geliyorum");
+    ASSERT_TRUE(waitUntil([&] { return page->messages().size() == 2; }));
+    EXPECT_EQ(page->messages()[1].content, "Tamam, geliyorum");
+    shot(nav.get(), "chat_group_member_added_later_mobile.png");
+    EXPECT_EQ(w.act(colleague.session, "getMessages", {{"conversationId", group}}).value("messages").toArray().size(), 3);
 }

@@ -4,7 +4,9 @@
 #include "chat_world.h"
 #include "support/transfer_timeout.h"
 
+#include "components/display_text.h"
 #include "components/icon_widgets.h"
+#include "components/text_limit.h"
 #include "screens/chat/modern_chat_screen.h"
 #include "screens/chat/widgets/chat_message_item.h"
 #include "widgets/audio_player_widget.h"
@@ -17,10 +19,13 @@
 #include "support/widget_finders.h"
 #include "utils/app_exception.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -569,4 +574,52 @@ TEST(ConversationScreen, ABrokenOrEmptyPhotoIsRefusedWithItsReason)
     EXPECT_TRUE(w.b.server.functionCalls("chat-operations", "uploadChatFile").isEmpty());
     EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_messages WHERE conversation_id = $1::uuid", {id.toUtf8()}), "0");
     EXPECT_TRUE(screen->waitingRows().isEmpty());
+}
+
+// A message of ten thousand characters, the longest a message may be: the
+// input takes that much of a longer paste and says why; the bubble wraps it
+// whole and lays it out once for its width, so the messages that come after
+// it do not lay it out again.
+TEST(ConversationScreen, ATenThousandCharacterMessageIsLaidOutOnceAndLaterMessagesLeaveItBe)
+{
+    ConversationWorld w;
+    w.signIn("technician");
+    auto boss = w.peer("manager", "Ayşe Kaya");
+    const QString id = w.conversationWith(boss);
+    auto screen = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+
+    QString words;
+    while (words.size() < 10005)
+        words += QStringLiteral("asansör bakımı ");
+    words.truncate(10005);
+    QSignalSpy reached(TextLimit::of(input(screen)), &TextLimit::reached);
+    QGuiApplication::clipboard()->setText(words);
+    input(screen)->setFocus();
+    QTest::keyClick(input(screen), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(input(screen)->toPlainText().size(), 10000);
+    ASSERT_EQ(reached.size(), 1);
+    EXPECT_EQ(reached.first().first().toString(), "Mesaj en fazla 10.000 karakter olabilir");
+    sendButton(screen)->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->messages().size() == 1; }));
+    EXPECT_EQ(w.sqlText("SELECT length(content) FROM public.chat_messages WHERE conversation_id = $1::uuid", {id.toUtf8()}),
+              "10000");
+
+    ASSERT_EQ(screen->rows().size(), 1);
+    auto* text = qobject_cast<WrappedLabel*>(screen->rows()[0]->bubble()->textLabel());
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(waitUntil([&] { return text->isVisible() && text->height() > 20 * text->fontMetrics().lineSpacing(); }));
+    // the first answers bring the list its scroll bar: a new width for the bubble
+    const auto answers = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            w.says(boss, id, QStringLiteral("Yanıt %1").arg(i));
+            ASSERT_TRUE(waitUntil([&] { return screen->messages().size() == 1 + i; }));
+            QCoreApplication::processEvents();
+        }
+    };
+    answers(1, 3);
+    const int layouts = text->layoutCount();
+    answers(4, 10);
+    EXPECT_EQ(text->layoutCount(), layouts) << "the long message was laid out again for a width it had";
+    shot(screen.get(), "chat_conversation_long_message_mobile.png");
 }

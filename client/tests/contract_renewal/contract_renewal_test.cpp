@@ -480,13 +480,13 @@ TEST(ContractRenewalService, FailuresEndTheAttemptWithTheirTextsAndLeaveNothing)
         const char* error;
     };
     const std::vector<Case> cases{
-        {"no connection", [](test::FakeConnectivity& c) { c.kinds = {ConnectionKind::None}; }, "%PDF", "İnternet bağlantısı yok",
+        {"no connection", [](test::FakeConnectivity& c) { c.kinds = {ConnectionKind::None}; }, "%PDF-1.4", "İnternet bağlantısı yok",
          "İnternet bağlantısı gereklidir"},
         {"unstable", [](test::FakeConnectivity& c) {
              c.lookups = {test::FakeConnectivity::resolved(), test::FakeConnectivity::socketFailure(),
                           test::FakeConnectivity::socketFailure()};
          },
-         "%PDF", "İnternet bağlantısı kararsız", "İnternet bağlantısı kararsız"},
+         "%PDF-1.4", "İnternet bağlantısı kararsız", "İnternet bağlantısı kararsız"},
         {"nothing to upload", [](test::FakeConnectivity&) {}, QByteArray(), "PDF yüklenemedi", "PDF yüklenemedi"},
     };
     for (const Case& c : cases) {
@@ -510,9 +510,9 @@ TEST(ContractRenewalService, FailuresEndTheAttemptWithTheirTextsAndLeaveNothing)
     // an attempt while one runs is refused at once; the first goes on
     ConnectivityService connectivity(w.connectivity, "localhost");
     auto service = w.service(connectivity);
-    auto first = service->renewContract(moda, start, start.addDays(365), "X", 1, QJsonObject{}, "%PDF", {});
+    auto first = service->renewContract(moda, start, start.addDays(365), "X", 1, QJsonObject{}, "%PDF-1.4", {});
     const ContractRenewalResult refused =
-        test::waitFor(service->renewContract(moda, start, start.addDays(365), "X", 1, QJsonObject{}, "%PDF", {}));
+        test::waitFor(service->renewContract(moda, start, start.addDays(365), "X", 1, QJsonObject{}, "%PDF-1.4", {}));
     EXPECT_EQ(refused.error, std::optional<QString>("Sözleşme yenileme işlemi zaten devam ediyor"));
     EXPECT_TRUE(test::waitFor(std::move(first)).success);
 }

@@ -37,6 +37,8 @@
 #include "support/widget_finders.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <atomic>
 #include <thread>
 #include <QComboBox>
@@ -408,6 +410,18 @@ TEST(AddCustomerScreen, ChecksUniquenessThenCreatesTheCustomer)
     ASSERT_TRUE(waitUntil([&] { return f->identityCheck()->error().has_value(); }, 30000));
     EXPECT_EQ(f->identityCheck()->error(), QString("TC kimlik numarası geçersiz"));
     CustomerWorld::type(f->identity(), "");
+
+    // A number another account takes after the check found it free: the save says why and makes nobody.
+    CustomerWorld::type(f->phone(), "05559998866");
+    ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
+    EXPECT_FALSE(f->phoneCheck()->error().has_value());
+    w.b.server.sql("UPDATE public.profiles SET phone = '0555 999 88 66' WHERE id = "
+                   "(SELECT id FROM public.profiles WHERE role = 'technician' ORDER BY id LIMIT 1)");
+    save->click();
+    ASSERT_TRUE(waitUntil([&] { return w.snack(&screen).contains("Bu telefon numarası başka bir hesapta kayıtlı"); }, 30000))
+        << w.snack(&screen).toStdString();
+    EXPECT_EQ(w.text("SELECT count(*) FROM public.profiles WHERE role = 'buildingManager' AND name = 'Yeni Müşteri'"), "0");
+
     CustomerWorld::type(f->phone(), "05559998877");
     ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
     EXPECT_FALSE(f->phoneCheck()->error().has_value());
@@ -720,15 +734,78 @@ TEST(EditCustomerScreen, ValidatesSavesAndOpensTheUpdatedDetail)
     company->setChecked(false);
     EXPECT_TRUE(screen.validate());
     field("fullName")->setText("  Düzenlenmiş Ad  ");
-    field("identityNumber")->setText("123");
+    field("identityNumber")->setText("12345678950");
     active->setChecked(false);
     EXPECT_TRUE(screen.changesMade());
     test::waitFor(screen.saveChanges());
     EXPECT_EQ(w.text("SELECT name || '|' || identity_number || '|' || is_active::text || '|' || status || '|' || "
                      "coalesce(company_name, '') || '|' || role FROM public.profiles WHERE id = $1::uuid",
                      {customer.id.toUtf8()}),
-              "Düzenlenmiş Ad|123|false|inactive||buildingManager");
+              "Düzenlenmiş Ad|12345678950|false|inactive||buildingManager");
     const NavigationEntry* entry = w.routes.stack().currentEntry();
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->screenType(), "detail");
+}
+
+// A customer whose name was stored before names had a length (10,003
+// characters, no space to break at) is drawn in each view of the list, cut to
+// what its cell and card hold, and the list stays as quick to draw as any.
+TEST(CustomerListScreen, ANameOfTenThousandCharactersIsDrawnCutInEveryView)
+{
+    CustomerWorld w;
+    const QString longName = QStringLiteral("Ş") + QString(10002, QLatin1Char('m'));
+    w.b.server.sql("ALTER TABLE public.profiles DISABLE TRIGGER zz_text_limits");
+    w.b.server.sql("UPDATE public.profiles SET name = $1 WHERE id = (SELECT id FROM public.profiles "
+                   "WHERE role = 'buildingManager' ORDER BY created_at LIMIT 1)",
+                   {longName.toUtf8()});
+    w.b.server.sql("ALTER TABLE public.profiles ENABLE TRIGGER zz_text_limits");
+    for (const bool desktop : {true, false}) {
+        SCOPED_TRACE(desktop ? "desktop" : "small screen");
+        CustomerListStore::copy().forget();
+        auto screen = desktop ? w.list()
+                              : std::make_unique<CustomerListScreen>(w.deps(), ScreenContext::page(&w.b.registry));
+        if (!desktop) {
+            screen->resize(420, 860);
+            screen->show();
+        }
+        ASSERT_TRUE(waitUntil([&] { return CustomerWorld::settled(*screen) && !screen->customers().isEmpty(); }, 30000));
+        ASSERT_TRUE(std::any_of(screen->customers().begin(), screen->customers().end(),
+                                [&](const Customer& c) { return c.fullName == longName; }));
+        for (const bool list : {true, false}) {
+            screen->setListView(list);
+            // drawn whole, at the user's window size: a freeze would end the test here
+            const QImage picture = screen->grab().toImage();
+            EXPECT_FALSE(picture.isNull());
+            customerShot(screen.get(), QStringLiteral("customer_list_long_name_%1_%2.png")
+                                           .arg(desktop ? "desktop" : "small", list ? "list" : "cards"));
+        }
+    }
+}
+
+// "Müşteri Ekle" with a name of ten thousand characters pasted in: the field
+// keeps the hundred a name may have and says so, and the customer is saved
+// with them; the list then shows him as any other.
+TEST(AddCustomerScreen, APastedTenThousandCharacterNameIsCutToAHundredAndSaidWhy)
+{
+    CustomerWorld w;
+    w.routes.navigateToAddCustomer(false);
+    AddCustomerScreen screen(w.deps(), false, w.desktop(ManagerRoute::addCustomer));
+    screen.resize(1400, 1000);
+    screen.show();
+    NewCustomerFields* f = screen.fields();
+    QLineEdit* name = f->name()->lineEdit();
+    name->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Ş") + QString(10002, QLatin1Char('m')));
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f->name()->text().size(), 100);
+    EXPECT_EQ(f->name()->errorText(), "Ad Soyad en fazla 100 karakter olabilir");
+    QTest::keyClick(name, Qt::Key_A);
+    EXPECT_EQ(f->name()->text().size(), 100);
+    CustomerWorld::type(f->phone(), "05559990123");
+    ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
+    customerShot(&screen, "add_customer_long_name.png");
+
+    test::waitFor(screen.saveCustomer());
+    EXPECT_EQ(w.snack(&screen), "Müşteri başarıyla eklendi");
+    EXPECT_EQ(w.text("SELECT length(name) FROM public.profiles WHERE phone = '05559990123'"), "100");
 }

@@ -55,7 +55,8 @@ TEST_F(PhotoFetching, OnlyTheBackendsOwnStorageAddressesAreFetched)
 
     EXPECT_EQ(test::waitFor(fetcher.fetch(b.server.baseUrl() + QStringLiteral("/storage/v1/object/public/issue-photos/yok.png"))).kind,
               PhotoFetcher::Result::Kind::NotOk);
-    const QString text = b.store(QStringLiteral("issue-photos"), QStringLiteral("issues/a/not.png"), "bu bir resim değil");
+    const QString text = b.store(QStringLiteral("issue-photos"), QStringLiteral("issues/a/not.png"),
+                                 QByteArray("\x89PNG\r\n\x1A\n", 8) + "bu bir resim değil");
     EXPECT_EQ(test::waitFor(fetcher.fetch(text)).kind, PhotoFetcher::Result::Kind::Failed);
     EXPECT_EQ(test::waitFor(fetcher.fetch(QStringLiteral("::bozuk adres::"))).kind, PhotoFetcher::Result::Kind::Failed);
 }
@@ -79,7 +80,8 @@ TEST_F(PhotoFetching, FormsTakeThePhotosAmongTheFirstSixMediaItems)
     const QString red = b.store(QStringLiteral("issue-photos"), QStringLiteral("m/1.png"), PhotoBackend::picture({10, 10}, Qt::red));
     const QString green = b.store(QStringLiteral("issue-photos"), QStringLiteral("m/2.jpg"),
                                   PhotoBackend::picture({20, 10}, Qt::green, false, "JPG"), QStringLiteral("image/jpeg"));
-    const QString notImage = b.store(QStringLiteral("issue-photos"), QStringLiteral("m/3.png"), "metin");
+    const QString notImage = b.store(QStringLiteral("issue-photos"), QStringLiteral("m/3.png"),
+                                     QByteArray("\x89PNG\r\n\x1A\n", 8) + "metin");
     const QString foreign = QStringLiteral("http://192.0.2.10/storage/v1/object/public/issue-photos/m/1.png");
     const QString missing = b.server.baseUrl() + QStringLiteral("/storage/v1/object/public/issue-photos/m/yok.png");
     const QList<MaintenanceMedia> media{

@@ -135,8 +135,8 @@ TEST(BackendOutage, LeavingARunningMaintenanceWhileTheBackendIsDownKeepsThePageA
     const backend::PgResult row = world.server.sql(
         "SELECT m.status, (SELECT count(*) FROM jsonb_each(m.current_checklist_state) e "
         "  WHERE jsonb_typeof(e.value) = 'object' AND (e.value->>'isSuitable')::boolean) "
-        "FROM public.maintenances m WHERE m.elevator_id = $1 AND m.maintenance_month = extract(month FROM now())::int "
-        "AND m.maintenance_year = extract(year FROM now())::int",
+        "FROM public.maintenances m WHERE m.elevator_id = $1 AND m.maintenance_month = firm.month_of(now()) "
+        "AND m.maintenance_year = firm.year_of(now())",
         {at.elevatorId.toUtf8()});
     ASSERT_EQ(row.rows(), 1);
     EXPECT_EQ(row.text(0, 0), QStringLiteral("paused"));
@@ -236,8 +236,8 @@ TEST(CrashRecovery, TheHomeOffersTheMaintenanceTheProgramDiedIn)
     const QByteArray saved =
         "SELECT m.id::text, m.status, (SELECT count(*) FROM jsonb_each(m.current_checklist_state) e "
         "  WHERE jsonb_typeof(e.value) = 'object' AND (e.value->>'isSuitable')::boolean) "
-        "FROM public.maintenances m WHERE m.elevator_id = $1 AND m.maintenance_month = extract(month FROM now())::int "
-        "AND m.maintenance_year = extract(year FROM now())::int";
+        "FROM public.maintenances m WHERE m.elevator_id = $1 AND m.maintenance_month = firm.month_of(now()) "
+        "AND m.maintenance_year = firm.year_of(now())";
     QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired() && world.server.sql(saved, {at.elevatorId.toUtf8()}).text(0, 2) != QLatin1String("2"))
         QThread::msleep(200);

@@ -22,18 +22,21 @@ struct ElevatorAtHand {
 };
 
 // An elevator in service of the technician whose periodic maintenance falls
-// in this month and has not been started or planned.
+// in the firm's month and has not been started or planned, that the program
+// lets him maintain (no red or yellow label, its building's place confirmed)
+// and that has no issue yet, so that what the walk reports is the elevator's
+// only issue. The demo firm holds one whatever the month.
 inline ElevatorAtHand elevatorToMaintain(const FirmSql& sql, const QString& technicianEmail)
 {
     const backend::PgResult row = sql(
         "SELECT e.id, b.latitude, b.longitude FROM public.elevators e "
         "JOIN public.buildings b ON b.id = e.building_id JOIN auth.users u ON u.id = e.technician_id "
         "WHERE u.email = lower($1) AND b.primary_technician_id = u.id AND e.is_active AND e.status = 'active' "
-        "AND e.include_in_maintenance "
-        "AND extract(month FROM now())::int = ANY(e.maintenance_months) "
+        "AND e.include_in_maintenance AND e.label_color IN ('green', 'blue') AND b.is_confirmed "
+        "AND firm.month_of(now()) = ANY(e.maintenance_months) "
         "AND NOT EXISTS (SELECT 1 FROM public.maintenances m WHERE m.elevator_id = e.id "
-        "  AND m.maintenance_month = extract(month FROM now())::int "
-        "  AND m.maintenance_year = extract(year FROM now())::int) "
+        "  AND m.maintenance_month = firm.month_of(now()) AND m.maintenance_year = firm.year_of(now())) "
+        "AND NOT EXISTS (SELECT 1 FROM public.issues i WHERE i.elevator_id = e.id) "
         "ORDER BY e.id LIMIT 1",
         {technicianEmail.toUtf8()});
     if (row.rows() == 0)

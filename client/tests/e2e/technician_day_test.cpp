@@ -79,8 +79,8 @@ TEST(TechnicianDay, ScansTheLabelAndCompletesAMaintenanceWithAPhoto)
     // the completion is written when the confirmation page has gone
     const QByteArray thisMonths =
         "FROM public.maintenances m LEFT JOIN auth.users u ON u.id = m.technician_id "
-        "WHERE m.elevator_id = $1 AND m.maintenance_month = extract(month FROM now())::int "
-        "AND m.maintenance_year = extract(year FROM now())::int";
+        "WHERE m.elevator_id = $1 AND m.maintenance_month = firm.month_of(now()) "
+        "AND m.maintenance_year = firm.year_of(now())";
     const backend::PgParams keys{elevatorId.toUtf8(), technician.email.toUtf8()};
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() &&

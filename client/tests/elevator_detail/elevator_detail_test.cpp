@@ -142,7 +142,7 @@ TEST(ElevatorDetail, DesktopCardsShowWhatTheBackendHoldsAndKeepTheScrollPosition
     EXPECT_TRUE(screen->rowValue("Asansör Bilgileri", "Bina + Blok").startsWith(buildingName));
     ASSERT_TRUE(screen->building().has_value());
     EXPECT_TRUE(screen->qrData().has_value());
-    EXPECT_EQ(*screen->qrData(), w.text("SELECT qr_code FROM public.elevators WHERE id = $1", {id.toUtf8()}));
+    EXPECT_EQ(*screen->qrData(), w.text("SELECT payload FROM internal.elevator_labels WHERE elevator_id = $1", {id.toUtf8()}));
     EXPECT_TRUE(screen->card("QR Kod"));
     EXPECT_TRUE(screen->findChild<QPushButton*>("updatePriceButton"));
     EXPECT_EQ(screen->faultCounters()->totalFaults,

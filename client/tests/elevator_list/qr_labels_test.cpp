@@ -73,35 +73,44 @@ struct LabelList {
 
 } // namespace
 
-TEST(QrLabels, TheBackendKeepsOnePayloadPerElevatorAndOnlyForThoseWhoSeeIt)
+TEST(QrLabels, TheBackendKeepsOnePayloadPerElevatorAndGivesItOnlyToThoseWhoPrintLabels)
 {
     HomeWorld w;
     w.signIn("manager");
     QRService qr(w.b.registry.get<BackendClient>());
     Elevator e;
-    e.id = w.b.server.sql("SELECT id FROM public.elevators WHERE qr_code IS NULL ORDER BY id LIMIT 1").text(0, 0);
+    e.id = w.b.server.sql("SELECT id FROM public.elevators WHERE id NOT IN (SELECT elevator_id FROM internal.elevator_labels) "
+                          "ORDER BY id LIMIT 1").text(0, 0);
     ASSERT_FALSE(e.id.isEmpty());
     const QString first = test::waitFor(qr.generateQRData(e));
     EXPECT_TRUE(first.contains("/asansor-qr?id=" + e.id + "&verify=")) << first.toStdString();
     EXPECT_EQ(test::waitFor(qr.generateQRData(e)), first);
-    EXPECT_EQ(w.b.server.sql("SELECT qr_code FROM public.elevators WHERE id = $1", {e.id.toUtf8()}).text(0, 0), first);
+    const QByteArray label = "SELECT coalesce((SELECT payload FROM internal.elevator_labels WHERE elevator_id = $1), '')";
+    EXPECT_EQ(w.b.server.sql(label, {e.id.toUtf8()}).text(0, 0), first);
 
-    // A building manager gets nothing for another customer's elevator.
-    w.auth.reset();
-    w.auth = std::make_unique<AuthProvider>(w.b.registry, w.b.authOptions());
-    w.signIn("buildingManager");
-    const QString own = w.auth->currentUser()->id;
-    Elevator foreign;
-    foreign.id = w.b.server.sql("SELECT e.id FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
-                                "WHERE b.manager_id IS DISTINCT FROM $1::uuid ORDER BY e.id LIMIT 1",
-                                {own.toUtf8()}).text(0, 0);
-    ASSERT_FALSE(foreign.id.isEmpty());
-    const QString before =
-        w.b.server.sql("SELECT coalesce(qr_code, '') FROM public.elevators WHERE id = $1", {foreign.id.toUtf8()}).text(0, 0);
-    EXPECT_THROW(test::waitFor(qr.generateQRData(foreign)), MessageError);
-    EXPECT_EQ(w.b.server.sql("SELECT coalesce(qr_code, '') FROM public.elevators WHERE id = $1", {foreign.id.toUtf8()})
-                  .text(0, 0),
-              before);
+    // A technician, even of the elevator's own building, and a building manager, even of his own
+    // elevator, get no label: a label's code proves that its scanner stood at the elevator.
+    const struct {
+        const char* role;
+        const char* elevator;  // of the signed-in user's own buildings
+    } refused[] = {
+        {"technician", "SELECT e.id FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
+                       "JOIN public.profiles p ON p.id = b.primary_technician_id WHERE p.id = $1::uuid ORDER BY e.id LIMIT 1"},
+        {"buildingManager", "SELECT e.id FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
+                            "WHERE b.manager_id = $1::uuid ORDER BY e.id LIMIT 1"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.role);
+        w.auth.reset();
+        w.auth = std::make_unique<AuthProvider>(w.b.registry, w.b.authOptions());
+        w.signIn(r.role);
+        Elevator own;
+        own.id = w.b.server.sql(r.elevator, {w.auth->currentUser()->id.toUtf8()}).text(0, 0);
+        ASSERT_FALSE(own.id.isEmpty());
+        const QString before = w.b.server.sql(label, {own.id.toUtf8()}).text(0, 0);
+        EXPECT_THROW(test::waitFor(qr.generateQRData(own)), MessageError);
+        EXPECT_EQ(w.b.server.sql(label, {own.id.toUtf8()}).text(0, 0), before);
+    }
 }
 
 TEST(QrLabels, TheExportedLabelPdfDecodesToEachElevatorsPayload)
@@ -130,7 +139,7 @@ TEST(QrLabels, TheExportedLabelPdfDecodesToEachElevatorsPayload)
     ASSERT_EQ(documents_test::pageCount(pdf), shown.size());
     for (int i = 0; i < shown.size(); ++i) {
         const QString payload =
-            w.b.server.sql("SELECT qr_code FROM public.elevators WHERE id = $1", {shown[i].id.toUtf8()}).text(0, 0);
+            w.b.server.sql("SELECT payload FROM internal.elevator_labels WHERE elevator_id = $1", {shown[i].id.toUtf8()}).text(0, 0);
         ASSERT_FALSE(payload.isEmpty());
         const QImage page = documents_test::pageImage(pdf, i + 1, QString("qr_label_%1").arg(i + 1), 100);
         EXPECT_EQ(decode(page), payload) << "page " << i + 1;

@@ -88,8 +88,7 @@ TEST(ManagerHome, TheDashboardShowsWhatTheDatabaseHolds)
     const qint64 periodicDue = w.count("SELECT count(*) FROM public.periodic_maintenance_configs WHERE is_active");
     const qint64 periodicDone =
         w.count("SELECT count(*) FROM public.periodic_maintenance_configs WHERE is_active "
-                "AND last_completed_month = extract(month FROM now())::int "
-                "AND last_completed_year = extract(year FROM now())::int");
+                "AND last_completed_month = firm.month_of(now()) AND last_completed_year = firm.year_of(now())");
     const struct {
         int card; // -1: the summary line
         const char* title;
@@ -390,4 +389,30 @@ TEST(ManagerHome, TheActivityTablesNameTypesAndEntitiesAndCallTheRestUnknown)
         EXPECT_EQ(cells(home.dashboard()->activityModel(), QString::fromUtf8(row.title)),
                   (QStringList{QString::fromUtf8(row.homeType), QString::fromUtf8(row.entity)}));
     }
+}
+
+// The newest activity carries a customer's name stored before names had a
+// length: "Son İşlemler" draws it cut to its cells, on the desktop dashboard
+// and in the small screen's feed, and the home opens as fast as ever.
+TEST(ManagerHome, AnActivityOfATenThousandCharacterNameIsDrawnCutInSonIslemler)
+{
+    ManagerHomeWorld w;
+    w.signIn("manager");
+    const QString longName = QString(10003, QChar(u'Ş'));
+    w.b.server.sql("INSERT INTO internal.activity_log (notification_type, entity_type, entity_name, title, message) "
+                   "VALUES ('customer_added', 'customer', $1, 'Yeni Müşteri', 'Müşteri eklendi: ' || $1)",
+                   {longName.toUtf8()});
+    const std::unique_ptr<ManagerHomeScreen> home = settledHome(w);
+    ASSERT_TRUE(home);
+    ASSERT_FALSE(home->recentActivities().isEmpty());
+    EXPECT_TRUE(home->recentActivities().first().message.contains(longName));
+    EXPECT_FALSE(home->grab().toImage().isNull());  // a freeze would end the test here
+    home->grab().save(shotPath("manager_dashboard_long_activity.png"));
+
+    RecentActivitiesScreen feed(w.b.registry.get<ManagerNotificationService>(), ScreenContext::page(&w.b.registry));
+    feed.resize(420, 860);
+    feed.show();
+    ASSERT_TRUE(waitUntil([&] { return !feed.isLoading() && !feed.activities().isEmpty(); }));
+    EXPECT_FALSE(feed.grab().toImage().isNull());
+    feed.grab().save(shotPath("recent_activities_long_activity_small.png"));
 }

@@ -87,7 +87,7 @@ struct TechnicianWorld : HomeWorld {
                      {technicianId.toUtf8()});
         if (reportData)
             b.server.sql("INSERT INTO public.technician_monthly_reports (technician_id, report_year, report_month, "
-                         "report_data) VALUES ($1::uuid, extract(year FROM now())::int, extract(month FROM now())::int, "
+                         "report_data) VALUES ($1::uuid, firm.year_of(now()), firm.month_of(now()), "
                          "$2::jsonb)",
                          {technicianId.toUtf8(), QByteArray(reportData)});
     }
@@ -514,4 +514,38 @@ TEST(TechnicianHome, OnThePhoneTheHeaderKeepsItsButtonsWholeAndEndsALongAddressI
     EXPECT_TRUE(mail->shownLines().first().endsWith(QStringLiteral("…"))) << mail->shownLines().first().toStdString();
     EXPECT_LE(mail->mapTo(header, QPoint(mail->width(), 0)).x(), inside.right());
     w.b.server.restart();
+}
+
+// A note stored before notes had a length (five million characters, one
+// long run without a space, and a title of ten thousand): the home lays out
+// only its lines' worth of it and draws it cut, once for its width.
+TEST(TechnicianHome, AHugeNoteIsDrawnInItsLinesWithoutLayingOutTheRest)
+{
+    TechnicianWorld w;
+    w.b.server.sql("DELETE FROM public.technician_notes WHERE technician_id = $1::uuid", {w.technicianId.toUtf8()});
+    w.b.server.sql("ALTER TABLE public.technician_notes DISABLE TRIGGER zz_text_limits");
+    w.b.server.sql("INSERT INTO public.technician_notes (technician_id, title, content) "
+                   "VALUES ($1::uuid, repeat('Başlık', 1700), repeat('x', 5000000))",
+                   {w.technicianId.toUtf8()});
+    w.b.server.sql("ALTER TABLE public.technician_notes ENABLE TRIGGER zz_text_limits");
+    TechnicianHomeScreen* home = w.openHome();
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(waitUntil([&] { return !home->findChildren<QWidget*>(QStringLiteral("pendingNote")).isEmpty(); }));
+    QWidget* row = home->findChildren<QWidget*>(QStringLiteral("pendingNote")).first();
+    const QList<ElidedLabel*> labels = row->findChildren<ElidedLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_FALSE(w.navigator.grab().toImage().isNull());
+    for (ElidedLabel* label : labels) {
+        const QStringList lines = label->shownLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().left(40).toStdString();
+        int shown = 0;
+        for (const QString& line : lines)
+            shown += int(line.size());
+        EXPECT_LT(shown, 2000) << "only what fits is kept to draw";
+    }
+    uitest::settle();
+    QWidget* card = home->findChild<QWidget*>(QStringLiteral("notesCard"));
+    ASSERT_TRUE(card);
+    card->grab().save(shotPath("technician_home_huge_note.png"));
 }

@@ -55,7 +55,7 @@ struct MediaFixture {
         const QString suffix = QFileInfo(name).suffix().toLower();
         const bool photo = suffix == "jpg" || suffix == "jpeg" || suffix == "png";
         picker.files.push_back(
-            PickedMedia{photo ? test::writePhoto(path, size) : makeFile(path, size, "\x89PNG data"), temporaryCopy});
+            PickedMedia{photo ? test::writePhoto(path, size) : test::writeRecording(path, size), temporaryCopy});
     }
     void offerBroken(const QString& name, test::BrokenPhoto kind)
     {

@@ -3,21 +3,29 @@
 #include "home/home_world.h"
 
 #include "components/busy_button.h"
+#include "components/form_field.h"
 #include "components/form.h"
 #include "components/form_fields.h"
 #include "components/progress_dialog.h"
 #include "components/question_dialog.h"
 #include "components/stepper.h"
+#include "components/text_limit.h"
 #include "services/core/backend_client.h"
 #include "services/core/backend_errors.h"
 #include "services/core/query_builder.h"
+#include "utils/text_limits.h"
 #include "utils/turkish_number.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 using namespace home_test;
 
@@ -239,6 +247,21 @@ TEST(FormKit, BackendFailuresShowOnTheirField)
     EXPECT_TRUE(FormController::fieldErrorsOf(other).isEmpty());
     EXPECT_FALSE(test::waitFor(form.submit([other](QVariantMap v) { return failWith(other, v); })));
     EXPECT_TRUE(elevatorField->errorText().isEmpty());
+
+    // A text past its column's length (written by another program): the table's reason under its field.
+    const QString building = w.b.server.sql("SELECT id::text FROM public.buildings ORDER BY name LIMIT 1").text(0, 0);
+    std::exception_ptr tooLong;
+    try {
+        test::waitFor(client.from("buildings").update(QJsonObject{{"name", QString(151, QLatin1Char('x'))}})
+                          .eq("id", building).execute());
+    } catch (...) {
+        tooLong = std::current_exception();
+    }
+    ASSERT_TRUE(tooLong);
+    auto* name = new TextInput("name", "Bina Adı", &host);
+    form.add(name);
+    EXPECT_FALSE(test::waitFor(form.submit([tooLong](QVariantMap v) { return failWith(tooLong, v); })));
+    EXPECT_EQ(name->errorText(), "Bina adı en fazla 150 karakter olabilir (151 karakter girildi)");
 }
 
 TEST(FormKit, StepperKeepsEachStepAndAsksBeforeLeaving)
@@ -465,4 +488,78 @@ TEST(FormKit, QuestionCountsOnlyTheYesButtonAsYes)
         EXPECT_EQ(result, c.yes);
         uitest::settle();
     }
+}
+
+// Every text field takes at most its column's length and says why when the
+// user reaches past it: typing at the full mark, a long paste, a text kept
+// from before; the sentence goes once the text is shorter again.
+TEST(FormKit, TextFieldsTakeTheirLimitAndSayWhy)
+{
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* name = new FormTextField({.label = QStringLiteral("Ad Soyad *"), .maxLength = 20});
+    auto* notes = new FormTextField({.label = QStringLiteral("Not"), .lines = 3, .maxLength = 30});
+    auto* title = new TextInput("title", "Arıza Başlığı", {.maxLength = 25, .counted = false});
+    auto* description = new TextInput("description", "Arıza Açıklaması", {.lines = 3, .maxLength = 40});
+    auto* plain = new FormTextField({.label = QStringLiteral("Adres")});  // the kit's limit of a line
+    for (QWidget* w : std::initializer_list<QWidget*>{name, notes, title, description, plain})
+        column->addWidget(w);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    struct Field {
+        const char* what;
+        QWidget* editor;
+        int max;
+        std::function<QString()> text;
+        std::function<QString()> message;
+        QString reason;
+    };
+    const std::vector<Field> fields{
+        {"a form line", name->lineEdit(), 20, [=] { return name->text(); }, [=] { return name->errorText(); },
+         "Ad Soyad en fazla 20 karakter olabilir"},
+        {"a form box", notes->textEdit(), 30, [=] { return notes->text(); }, [=] { return notes->errorText(); },
+         "Not en fazla 30 karakter olabilir"},
+        {"a kit line", title->lineEdit(), 25, [=] { return title->text(); }, [=] { return title->errorText(); },
+         "Arıza Başlığı en fazla 25 karakter olabilir"},
+        {"a kit box with its counter", description->textEdit(), 40, [=] { return description->text(); },
+         [=] { return description->errorText(); }, "Arıza Açıklaması en fazla 40 karakter olabilir"},
+        {"a line of the kit's own limit", plain->lineEdit(), TextLimits::line, [=] { return plain->text(); },
+         [=] { return plain->errorText(); }, "Adres en fazla 500 karakter olabilir"},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.what);
+        f.editor->setFocus();
+        // typed past the mark: the last keys are refused, and it says why
+        QTest::keyClicks(f.editor, QString(f.max + 3, QLatin1Char('a')));
+        EXPECT_EQ(f.text().size(), f.max);
+        EXPECT_EQ(f.message(), f.reason);
+        QTest::keyClick(f.editor, Qt::Key_Backspace);
+        EXPECT_EQ(f.message(), QString());
+        // a paste of ten thousand characters keeps what fits, where the cursor is
+        QGuiApplication::clipboard()->setText(QString(10000, QLatin1Char('b')));
+        QTest::keyClick(f.editor, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f.text().size(), f.max);
+        EXPECT_TRUE(f.text().startsWith(QString(f.max - 1, QLatin1Char('a'))));
+        EXPECT_EQ(f.message(), f.reason);
+    }
+    EXPECT_EQ(description->counter()->text(), "40/40");
+
+    // a text kept from before the limits shows cut, and says so
+    name->setText(QString(10003, QLatin1Char('c')));
+    EXPECT_EQ(name->text().size(), 20);
+    EXPECT_EQ(name->errorText(), "Ad Soyad en fazla 20 karakter olabilir");
+    description->setText(QString(10003, QLatin1Char('c')));
+    EXPECT_EQ(description->text().size(), 40);
+
+    // an editor of a screen's own says it beside itself
+    QPlainTextEdit box;
+    TextLimit* limit = TextLimit::apply(&box, 10, QStringLiteral("Mesaj"));
+    QSignalSpy reached(limit, &TextLimit::reached);
+    box.show();
+    box.setFocus();
+    QTest::keyClicks(&box, "0123456789xyz");
+    EXPECT_EQ(box.toPlainText(), "0123456789");
+    ASSERT_GE(reached.size(), 1);
+    EXPECT_EQ(reached.last().first().toString(), "Mesaj en fazla 10 karakter olabilir");
 }

@@ -279,7 +279,7 @@ TEST(MaintenanceIssueReport, ThePhotoFolderTakesOnlyCheckedPhotosOfOnesOwnMainte
     const QJsonObject good{{"maintenanceId", w.maintenanceId},
                            {"fileName", "a.png"},
                            {"contentType", "image/png"},
-                           {"fileBase64", QString::fromLatin1(QByteArray("png-bytes").toBase64())}};
+                           {"fileBase64", QString::fromLatin1((QByteArray("\x89PNG\r\n\x1A\n", 8) + "png-bytes").toBase64())}};
     struct Case {
         const char* name;
         const backend::testing::Session* who;
@@ -292,6 +292,8 @@ TEST(MaintenanceIssueReport, ThePhotoFolderTakesOnlyCheckedPhotosOfOnesOwnMainte
         {"not a photo", &manager, "contentType", "text/html", false},
         {"a path for a name", &manager, "fileName", "../x.png", false},
         {"no bytes", &manager, "fileBase64", "", false},
+        {"a page called a photo", &manager, "fileBase64", QString::fromLatin1(QByteArray("<html>sayfa</html>").toBase64()),
+         false},
         {"a manager's photo", &manager, nullptr, {}, true},
         {"the same name again: no overwrite", &manager, nullptr, {}, false},
     };
@@ -311,7 +313,8 @@ TEST(MaintenanceIssueReport, ThePhotoFolderTakesOnlyCheckedPhotosOfOnesOwnMainte
     backend::testing::Headers headers = server.headersFor(manager);
     headers.append(QPair<QByteArray, QByteArray>("Content-Type", "image/png"));
     const backend::testing::Response direct =
-        server.request("POST", "/storage/v1/object/issue-photos/issue-photos/" + w.maintenanceId + "/b.png", "bytes", headers);
+        server.request("POST", "/storage/v1/object/issue-photos/issue-photos/" + w.maintenanceId + "/b.png",
+                       QByteArray("\x89PNG\r\n\x1A\n", 8) + "bytes", headers);
     EXPECT_NE(direct.status, 200) << direct.body.toStdString();
     EXPECT_EQ(w.count("SELECT count(*) FROM storage.objects WHERE bucket_id = 'issue-photos' AND name LIKE 'issue-photos/%'"), 1);
 }

@@ -57,8 +57,8 @@ struct SelectionWorld : RunWorld {
             b.server.sql("SELECT e.id::text FROM public.elevators e WHERE e.is_active AND e.building_id IN " +
                              kServedBuildings +
                              " AND NOT EXISTS (SELECT 1 FROM public.maintenances m WHERE m.elevator_id = e.id "
-                             "AND m.is_periodic AND m.maintenance_year = extract(year FROM now())::int "
-                             "AND m.maintenance_month = extract(month FROM now())::int) ORDER BY e.id",
+                             "AND m.is_periodic AND m.maintenance_year = firm.year_of(now()) "
+                             "AND m.maintenance_month = firm.month_of(now())) ORDER BY e.id",
                          {technicianId().toUtf8()});
         for (int i = 0; i < r.rows(); ++i)
             ids.append(r.text(i, 0));
@@ -205,6 +205,57 @@ TEST(MaintenanceSelectionScreen, GroupsFollowMonthsAndLabels)
     QTest::qWait(50);
     uitest::settle();
     screen->grab().save(shotPath("maintenance_selection_empty.png"));
+}
+
+// A periodic visit done on the month's first or last day is that month's:
+// the list counts it as done and no longer offers its elevator, at the days
+// where months, years and a leap day end (the firm's day, whatever UTC's is).
+TEST(MaintenanceSelectionScreen, AVisitOnTheMonthsFirstOrLastDayCountsForThatMonth)
+{
+    SelectionWorld w;
+    const QString elevator = w.text(
+        "SELECT e.id FROM public.elevators e WHERE e.technician_id = $1::uuid AND e.is_active AND e.include_in_maintenance "
+        "AND e.label_color IN ('green', 'blue') AND cardinality(e.maintenance_months) = 12 ORDER BY e.id LIMIT 1",
+        {w.technicianId().toUtf8()});
+    ASSERT_FALSE(elevator.isEmpty());
+    const struct {
+        QDateTime now;
+        QDateTime visit;
+    } days[] = {
+        {FirmTime::wallTime(QDate(2026, 12, 31), QTime(18, 0)), FirmTime::wallTime(QDate(2026, 12, 31), QTime(10, 0))},
+        {FirmTime::wallTime(QDate(2027, 1, 1), QTime(0, 30)), FirmTime::wallTime(QDate(2027, 1, 1), QTime(0, 10))},
+        {FirmTime::wallTime(QDate(2027, 1, 31), QTime(18, 0)), FirmTime::wallTime(QDate(2027, 1, 31), QTime(10, 0))}, // a Sunday
+        {FirmTime::wallTime(QDate(2027, 2, 1), QTime(9, 0)), FirmTime::wallTime(QDate(2027, 2, 1), QTime(8, 0))},    // a Monday
+        {FirmTime::wallTime(QDate(2027, 2, 28), QTime(18, 0)), FirmTime::wallTime(QDate(2027, 2, 28), QTime(10, 0))},
+        {FirmTime::wallTime(QDate(2028, 2, 29), QTime(23, 30)), FirmTime::wallTime(QDate(2028, 2, 29), QTime(23, 0))},
+        {FirmTime::wallTime(QDate(2027, 3, 31), QTime(18, 0)), FirmTime::wallTime(QDate(2027, 3, 31), QTime(10, 0))},
+    };
+    for (const auto& day : days) {
+        SCOPED_TRACE(day.now.toString(Qt::ISODate).toStdString());
+        FirmTime::FixedNow clock(day.now);
+        const QByteArray month = QByteArray::number(day.visit.date().month());
+        const QByteArray year = QByteArray::number(day.visit.date().year());
+        w.b.server.sql("DELETE FROM public.maintenances WHERE elevator_id = $1 AND maintenance_month = $2::int "
+                       "AND maintenance_year = $3::int",
+                       {elevator.toUtf8(), month, year});
+        MaintenanceSelectionScreen* before = w.openList();
+        const int doneBefore = before->data().monthlyCompleted;
+        w.navigator.pop();
+        const QString visit = w.text(
+            "INSERT INTO public.maintenances (elevator_id, date, status, technician_id, is_periodic, maintenance_month, "
+            "maintenance_year, start_time, end_time) VALUES ($1, $2::timestamptz, 'completed', $3::uuid, true, $4::int, "
+            "$5::int, $2::timestamptz, $2::timestamptz + interval '20 minutes') RETURNING id::text",
+            {elevator.toUtf8(), FirmTime::toWire(day.visit).toUtf8(), w.technicianId().toUtf8(), month, year});
+        MaintenanceSelectionScreen* screen = w.openList();
+        EXPECT_EQ(screen->data().monthlyCompleted, doneBefore + 1);
+        bool listed = false;
+        for (const Maintenance& m : screen->data().periodic)
+            listed = listed || m.id == visit;
+        EXPECT_TRUE(listed) << "the done visit is in the month's list";
+        for (const PeriodicMaintenanceOverview& o : screen->data().overviews)
+            EXPECT_NE(o.elevatorId, elevator) << "the elevator is still offered";
+        w.navigator.pop();
+    }
 }
 
 TEST(MaintenanceSelectionScreen, SearchAndDistrictFilterAfterTheLookups)

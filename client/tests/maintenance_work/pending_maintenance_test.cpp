@@ -206,7 +206,7 @@ TEST(PendingMaintenance, ViewStateComesBackWithTheEntry)
         EXPECT_EQ(screen->listView()->searchField()->text(), QStringLiteral("e-"));
         ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
         EXPECT_EQ(screen->maintenances().size(),
-                  w.waiting(" AND b.district = 'Kadıköy' AND m.status <> 'assigned' AND m.date >= current_date - 30"));
+                  w.waiting(" AND b.district = 'Kadıköy' AND m.status <> 'assigned' AND m.date >= firm.day_start(firm.today() - 30)"));
         screen->leave();
     }
     w.routes.updateCurrentState({{"searchText", "x"}, {"selectedDistrict", "Üsküdar"}, {"startDate", "dün"},

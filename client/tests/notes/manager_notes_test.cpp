@@ -2,6 +2,7 @@
 // the technicians' notes and agenda, and the assignment form.
 #include <QToolButton>
 #include "notes_world.h"
+#include "agenda_walk.h"
 
 #include "components/agenda_calendar.h"
 #include "components/busy_button.h"
@@ -139,38 +140,14 @@ TEST(ManagerNotesView, ReadsOneTechniciansNotesAndEveryAgenda)
     delete view;
 }
 
-namespace {
-
-// Clicks a day of the calendar where it is drawn (it must be in the rows shown).
-void clickDay(AgendaCalendar* calendar, const QDate& day)
-{
-    auto* view = calendar->findChild<QTableView*>("qt_calendar_calendarview");
-    ASSERT_TRUE(view);
-    int firstRow = 1; // under the day names
-    while (firstRow < view->model()->rowCount() && view->isRowHidden(firstRow))
-        ++firstRow;
-    const qint64 offset = calendar->firstShownDay().daysTo(day);
-    ASSERT_GE(offset, 0);
-    ASSERT_LT(offset, 7 * calendar->shownWeeks());
-    const QModelIndex cell = view->model()->index(firstRow + int(offset / 7), int(offset % 7));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-}
-
-QDate mondayOf(const QDate& day) { return day.addDays(1 - day.dayOfWeek()); }
-
-} // namespace
-
 // Each press of the format button moves to the format it names, and the
 // arrows page by what is shown; the selected day's week stays in view at the
 // dates where weeks cross months, years and a leap day.
 TEST(ManagerNotesView, TheAgendaCalendarShowsAMonthTwoWeeksOrAWeek)
 {
     ManagerWorld w;
-    const QDate todays[] = {QDate(2026, 12, 29), QDate(2026, 12, 31), QDate(2027, 1, 1),  QDate(2027, 1, 31),
-                            QDate(2027, 2, 28),  QDate(2028, 2, 29),  QDate(2027, 3, 31), QDate(2027, 3, 1),
-                            QDate(2027, 2, 1)};
     bool shots = true;
-    for (const QDate& today : todays) {
+    for (const QDate& today : agendaDays()) {
         SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
         FirmTime::FixedNow clock(FirmTime::wallTime(today, QTime(10, 0)));
         const QDate day = today.addDays(3);
@@ -184,72 +161,23 @@ TEST(ManagerNotesView, TheAgendaCalendarShowsAMonthTwoWeeksOrAWeek)
         waitUntil([&] { return !view->isLoadingTechnicians() && !view->isLoading(); });
         view->tabs()->setCurrentIndex(1);
         AgendaCalendar* calendar = view->calendar();
-        QToolButton* button = calendar->formatButton();
-        ASSERT_TRUE(button);
-        ASSERT_TRUE(button->isVisible());
-        auto* next = calendar->findChild<QToolButton*>("qt_calendar_nextmonth");
-        auto* previous = calendar->findChild<QToolButton*>("qt_calendar_prevmonth");
-        ASSERT_TRUE(next && previous);
         EXPECT_EQ(calendar->selectedDate(), today);
         // the day three days on may be on next month's page, as the user finds it
-        if (day.month() != calendar->monthShown())
-            QTest::mouseClick(next, Qt::LeftButton);
-        clickDay(calendar, day);
+        chooseDay(calendar, day);
         const int onDay = w.count("SELECT count(*) FROM public.technician_notes WHERE add_to_agenda AND NOT is_completed "
                                   "AND scheduled_date = '" + day.toString(Qt::ISODate).toUtf8() + "'");
         EXPECT_EQ(view->dayNotes().size(), onDay);
-        const QDate monday = mondayOf(day);
-        const struct {
-            AgendaCalendar::Format format;
-            const char* buttonText; // names the next format
-            int weeks;
-            const char* shot;
-        } steps[] = {{AgendaCalendar::Format::twoWeeks, "Hafta", 2, "notes_view_agenda_two_weeks.png"},
-                     {AgendaCalendar::Format::week, "Ay", 1, "notes_view_agenda_week.png"},
-                     {AgendaCalendar::Format::month, "2 Hafta", 6, "notes_view_agenda_month.png"}};
-        EXPECT_EQ(button->text(), "2 Hafta");
-        for (const auto& step : steps) {
-            SCOPED_TRACE(step.buttonText);
-            QTest::mouseClick(button, Qt::LeftButton);
-            EXPECT_EQ(calendar->format(), step.format);
-            EXPECT_EQ(view->calendarFormat(), step.format);
-            EXPECT_EQ(button->text(), step.buttonText);
-            EXPECT_EQ(calendar->shownWeeks(), step.weeks);
-            EXPECT_EQ(calendar->dotsOn(day), qMin(onDay, AgendaCalendar::kMaxDots));
-            if (step.format == AgendaCalendar::Format::month) {
-                EXPECT_EQ(calendar->yearShown(), day.year());
-                EXPECT_EQ(calendar->monthShown(), day.month());
-                if (shots)
-                    w.shot(view, step.shot);
-                continue;
+        walkTheFormats(calendar, day, onDay, [&](AgendaCalendar::Format format) {
+            EXPECT_EQ(view->calendarFormat(), format);
+            if (format != AgendaCalendar::Format::month) {
+                EXPECT_LT(calendar->height(), 330);
             }
-            EXPECT_EQ(calendar->firstShownDay(), monday);
-            EXPECT_LT(calendar->height(), 330);
             if (shots)
-                w.shot(view, step.shot);
-            QTest::mouseClick(next, Qt::LeftButton);
-            EXPECT_EQ(calendar->firstShownDay(), monday.addDays(7 * step.weeks));
-            QTest::mouseClick(previous, Qt::LeftButton);
-            EXPECT_EQ(calendar->firstShownDay(), monday);
-        }
+                w.shot(view, format == AgendaCalendar::Format::month  ? "notes_view_agenda_month.png"
+                             : format == AgendaCalendar::Format::week ? "notes_view_agenda_week.png"
+                                                                      : "notes_view_agenda_two_weeks.png");
+        });
         shots = false;
-
-        // a day chosen on another page of weeks is the one the next formats keep
-        QTest::mouseClick(button, Qt::LeftButton); // two weeks
-        QTest::mouseClick(next, Qt::LeftButton);
-        const QDate later = monday.addDays(7 * 2 + 13); // the Sunday of the second week shown
-        clickDay(calendar, later);
-        EXPECT_EQ(calendar->selectedDate(), later);
-        QTest::mouseClick(button, Qt::LeftButton); // week
-        EXPECT_EQ(calendar->firstShownDay(), mondayOf(later));
-        QTest::mouseClick(button, Qt::LeftButton); // month
-        EXPECT_EQ(calendar->monthShown(), later.month());
-        EXPECT_EQ(calendar->yearShown(), later.year());
-        // nothing chosen in view: the weeks start on the month's first row
-        QTest::mouseClick(next, Qt::LeftButton);
-        const QDate first(calendar->yearShown(), calendar->monthShown(), 1);
-        QTest::mouseClick(button, Qt::LeftButton); // two weeks
-        EXPECT_EQ(calendar->firstShownDay(), mondayOf(first));
         delete view;
     }
 }

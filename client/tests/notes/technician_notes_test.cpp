@@ -2,6 +2,7 @@
 // filters and completion marks, the detail, the editor and the agenda with
 // its pull.
 #include "notes_world.h"
+#include "agenda_walk.h"
 #include "support/small_screen_checks.h"
 
 #include "components/agenda_calendar.h"
@@ -403,6 +404,54 @@ TEST(TechnicianAgenda, ShowsTheDaysItemsFiltersAndDeletes)
     EXPECT_TRUE(agenda->errorMessage().isEmpty());
     EXPECT_EQ(agenda->loadedNotes().size(), 1 + w.count("SELECT count(*) FROM public.technician_notes WHERE technician_id = '" +
                                                         w.techId.toUtf8() + "' AND add_to_agenda AND title <> 'Yağ kontrolü'"));
+}
+
+// The technician's agenda opens on the firm's today's month with no format
+// button; a day on the next month's page is chosen by the arrow and its click,
+// and paging back moves only the page, at the days where months, years and a
+// leap day end.
+TEST(TechnicianAgenda, TheCalendarPagesToTheChosenDayAtMonthAndYearEnds)
+{
+    TechWorld w;
+    bool shots = true;
+    for (const QDate& today : agendaDays()) {
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        FirmTime::FixedNow clock(FirmTime::wallTime(today, QTime(10, 0)));
+        const QDate day = today.addDays(3);
+        const QByteArray dayText = day.toString(Qt::ISODate).toUtf8();
+        w.addNote("Haftanın işi", "add_to_agenda, scheduled_date", {"true", dayText});
+        auto* agenda = new TechnicianAgendaScreen(w.techId, w.b.registry.get<EdgeFunctionService>(), w.pageMaker(),
+                                                  ScreenContext::page(&w.b.registry));
+        w.show(agenda);
+        waitUntil([&] { return !agenda->isLoading(); });
+        ASSERT_TRUE(agenda->errorMessage().isEmpty()) << agenda->errorMessage().toStdString();
+        AgendaCalendar* calendar = agenda->calendar();
+        EXPECT_FALSE(calendar->formatButton() && calendar->formatButton()->isVisible());
+        EXPECT_EQ(calendar->selectedDate(), today);
+        EXPECT_EQ(agenda->selectedDay(), today);
+        EXPECT_EQ(calendar->yearShown(), today.year());
+        EXPECT_EQ(calendar->monthShown(), today.month());
+
+        chooseDay(calendar, day);
+        EXPECT_EQ(agenda->selectedDay(), day);
+        EXPECT_EQ(calendar->yearShown(), day.year());
+        EXPECT_EQ(calendar->monthShown(), day.month());
+        const int onDay = int(w.count("SELECT count(*) FROM public.technician_notes WHERE add_to_agenda AND technician_id = '" +
+                                      w.techId.toUtf8() + "' AND scheduled_date = '" + dayText + "'"));
+        EXPECT_EQ(calendar->dotsOn(day), qMin(onDay, AgendaCalendar::kMaxDots));
+        EXPECT_TRUE(titlesOf(agenda->dayNotes()).contains("Haftanın işi"));
+        if (shots)
+            w.shot(&w.navigator, "agenda_small_chosen_day.png");
+        shots = false;
+        // the arrow back shows the page before and keeps the chosen day's list
+        QTest::mouseClick(calendarArrow(calendar, false), Qt::LeftButton);
+        const QDate before = QDate(day.year(), day.month(), 1).addMonths(-1);
+        EXPECT_EQ(calendar->yearShown(), before.year());
+        EXPECT_EQ(calendar->monthShown(), before.month());
+        EXPECT_EQ(agenda->selectedDay(), day);
+        EXPECT_TRUE(titlesOf(agenda->dayNotes()).contains("Haftanın işi"));
+        w.navigator.pop();
+    }
 }
 
 TEST(TechnicianAgenda, PullingTheContentReloadsQuietly)

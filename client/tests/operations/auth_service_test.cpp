@@ -86,9 +86,10 @@ TEST(SignInProfileMapping, ReadsRolesExactlyAndRefusesValuesOfTheWrongKind)
 
 TEST_F(AuthServiceTest, SignInYieldsTheProfileOfEachRole)
 {
+    int n = 0;
     for (const QString role : {"technician", "manager", "buildingManager"}) {
-        const TestUser account =
-            createUser(role, {{"phone", "05321112233"}, {"building_ids", QJsonArray{"b-1", "b-2"}}});
+        const TestUser account = createUser(
+            role, {{"phone", QStringLiteral("053211122%1").arg(++n, 2, 10, QLatin1Char('0'))}, {"building_ids", QJsonArray{"b-1", "b-2"}}});
         const User user = login(account);
         EXPECT_EQ(toWire(user.role), role);
         EXPECT_EQ(user.id, account.id);

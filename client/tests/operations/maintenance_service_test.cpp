@@ -52,6 +52,12 @@ protected:
                    {technician.id.toUtf8(), elevatorId.toUtf8()});
     }
 
+    // A photo of the visit's folder, as media-operations stores it.
+    QString photo(const QString& maintenanceId, const QString& name) const
+    {
+        return server.baseUrl() + "/storage/v1/object/public/issue-photos/maintenances/" + maintenanceId + "/" + name;
+    }
+
     // A periodic record as the on-site screen builds it.
     Maintenance periodicRecord(const QString& elevatorId, std::optional<int> month = 3, std::optional<int> year = 2025)
     {
@@ -447,7 +453,7 @@ TEST_F(MaintenanceServiceTest, CompletionThroughTheFunction)
                                           {"maintenance_month", 3},
                                           {"maintenance_year", 2025}});
     test::waitFor(maintenances.completeMaintenance(id, QJsonArray{QJsonObject{{"title", "Kabin"}}},
-                                                   QStringLiteral("Tamam"), std::nullopt, {"a.jpg", "b.jpg"},
+                                                   QStringLiteral("Tamam"), std::nullopt, {photo(id, "a.jpg"), photo(id, "b.jpg")},
                                                    QJsonArray()));
     const QJsonObject row = maintenanceRow(id);
     EXPECT_EQ(row.value("status"), "completed");
@@ -468,8 +474,8 @@ TEST_F(MaintenanceServiceTest, DirectCompletionWritesTheTurkishEndStampAndTheMis
 {
     server.faults().failAction(kMaintenanceFunction, "completeMaintenance", "Fonksiyon hatası", 500);
     const QString id = insertMaintenance(elevator, {{"technician_id", technician.id}, {"status", "inProgress"}});
-    server.sql("INSERT INTO public.maintenance_photos (maintenance_id, photo_url) VALUES ($1::uuid, 'eski.jpg')",
-               {id.toUtf8()});
+    server.sql("INSERT INTO public.maintenance_photos (maintenance_id, photo_url) VALUES ($1::uuid, $2)",
+               {id.toUtf8(), photo(id, "eski.jpg").toUtf8()});
     // a trigger that sets its own end time at the status change
     server.sql("CREATE FUNCTION public.stamp_end() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                "IF NEW.status = 'completed' THEN NEW.end_time := '2000-01-01T00:00:00Z'; END IF; RETURN NEW; END $$");
@@ -477,7 +483,8 @@ TEST_F(MaintenanceServiceTest, DirectCompletionWritesTheTurkishEndStampAndTheMis
                "EXECUTE FUNCTION public.stamp_end()");
 
     test::waitFor(maintenances.completeMaintenance(id, QJsonArray(), std::nullopt, QStringLiteral("Gelecek ay halat"),
-                                                   {"eski.jpg", "yeni.jpg", "yeni.jpg"}, QJsonArray()));
+                                                   {photo(id, "eski.jpg"), photo(id, "yeni.jpg"), photo(id, "yeni.jpg")},
+                                                   QJsonArray()));
     const QJsonObject row = maintenanceRow(id);
     EXPECT_EQ(row.value("status"), "completed");
     EXPECT_EQ(row.value("next_maintenance_notes"), "Gelecek ay halat");
@@ -485,8 +492,8 @@ TEST_F(MaintenanceServiceTest, DirectCompletionWritesTheTurkishEndStampAndTheMis
     const QDateTime last = *DateTimeUtils::parseIso(sqlText(
         "SELECT to_json(last_maintenance_date)#>>'{}' FROM public.elevators WHERE id = $1", {elevator.toUtf8()}));
     EXPECT_NEAR(double(last.secsTo(end)), 0.0, 2.0) << "the end is the moment of the completion";
-    EXPECT_EQ(sqlText("SELECT string_agg(photo_url, ',' ORDER BY photo_url) FROM public.maintenance_photos "
-                      "WHERE maintenance_id = $1::uuid",
+    EXPECT_EQ(sqlText("SELECT string_agg(regexp_replace(photo_url, '^.*/', ''), ',' ORDER BY photo_url) "
+                      "FROM public.maintenance_photos WHERE maintenance_id = $1::uuid",
                       {id.toUtf8()}),
               "eski.jpg,yeni.jpg,yeni.jpg");
 
@@ -520,7 +527,8 @@ TEST_F(MaintenanceServiceTest, DirectCompletionRetriesOnceWhenTheUpdateNamesComp
     const QString twice = insertMaintenance(untouched, {{"status", "inProgress"}});
     try {
         test::waitFor(
-            maintenances.completeMaintenance(twice, QJsonArray(), std::nullopt, std::nullopt, {"a.jpg"}, QJsonArray()));
+            maintenances.completeMaintenance(twice, QJsonArray(), std::nullopt, std::nullopt, {photo(twice, "a.jpg")},
+                                             QJsonArray()));
         ADD_FAILURE() << "no failure";
     } catch (const MaintenanceException& e) {
         // the refusal in its own words, no class name before them
@@ -546,7 +554,7 @@ TEST_F(MaintenanceServiceTest, ARefusedCompletionWritesNothing)
         calls.clear();
         EXPECT_EQ(errorOf([&] {
                       test::waitFor(maintenances.completeMaintenance(id, QJsonArray(), std::nullopt, std::nullopt,
-                                                                     {"a.jpg"}, QJsonArray()));
+                                                                     {photo(id, "a.jpg")}, QJsonArray()));
                   }),
                   "Bakım tamamlanamadı: Konum doğrulanmadı");
         EXPECT_EQ(calls.count("rpc/"), 0);

@@ -26,6 +26,7 @@
 #include "utils/json_strict.h"
 
 #include <QDialog>
+#include <QJsonDocument>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -67,12 +68,18 @@ struct ScanWorld : HomeWorld {
                    &b.registry.get<EdgeFunctionService>()};
     }
     User user() const { return *auth->currentUser(); }
+    // The label's payload as the manager who prints it has it (a technician
+    // learns it only by scanning the label).
     QString payload()
     {
-        QRService qr(b.registry.get<BackendClient>());
-        Elevator e;
-        e.id = elevatorId;
-        return test::waitFor(qr.generateQRData(e));
+        const DemoAccount& m = account("manager");
+        const backend::testing::Session printer = b.server.signIn({QString(), m.email, m.password, m.role, m.name});
+        const QJsonObject body{{"action", "generateQRCode"}, {"data", QJsonObject{{"elevatorId", elevatorId}}}};
+        return b.server
+            .request("POST", "/functions/v1/elevator-operations", QJsonDocument(body).toJson(QJsonDocument::Compact),
+                     b.server.headersFor(printer))
+            .json()["qrData"]
+            .toString();
     }
     qint64 liveSessions(const QString& userId)
     {

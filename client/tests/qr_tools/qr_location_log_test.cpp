@@ -8,6 +8,7 @@
 #include "components/card_grid.h"
 #include "components/snack_bar.h"
 #include "layouts/screen_builders.h"
+#include "support/list_gestures.h"
 #include "screens/qr/qr_location_intelligence_screen.h"
 #include "utils/app_exception.h"
 
@@ -16,6 +17,9 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
 
 using namespace home_test;
@@ -117,7 +121,7 @@ TEST(QrLocationLog, DesktopShowsTheFirmsChecksAndSendsEachFilter)
     LogWorld w;
     auto screen = w.open(true);
     ASSERT_TRUE(waitUntil([&] { return qlSettled(*screen); }));
-    EXPECT_EQ(w.lastRequest(), QJsonObject({{"maxDistanceMeters", 1000}}));
+    EXPECT_EQ(w.lastRequest(), QJsonObject({{"maxDistanceMeters", 1000}, {"offset", 0}, {"limit", 50}}));
     // within 1 km: three checks, two of them valid
     ASSERT_EQ(screen->events().size(), 3);
     EXPECT_EQ(qlLabel(screen.get(), "qrStatValue_Toplam"), "3");
@@ -163,9 +167,71 @@ TEST(QrLocationLog, DesktopShowsTheFirmsChecksAndSendsEachFilter)
     // the reset clears every filter and reloads
     screen->resetFilters();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->events().size() == 3; }));
-    EXPECT_EQ(w.lastRequest(), QJsonObject({{"maxDistanceMeters", 1000}}));
+    EXPECT_EQ(w.lastRequest(), QJsonObject({{"maxDistanceMeters", 1000}, {"offset", 0}, {"limit", 50}}));
     EXPECT_EQ(distance->text(), "1.0");
     EXPECT_EQ(technicians->currentIndex(), 0);
+}
+
+// A busy firm's log: every scan of the period comes, a range at a time as
+// the user scrolls to the end, under figures the backend counts over all of
+// them; while the list holds fewer, it says how many of how many.
+TEST(QrLocationLog, AFirmOfMoreThanAThousandScansComesWholeInRangesUnderThePeriodsFigures)
+{
+    LogWorld w;
+    // 1,400 scans of the last day, every fourth one beyond the 1 km threshold
+    w.b.server.sql("INSERT INTO public.qr_location_events (user_id, elevator_id, building_id, device_latitude, "
+                   "device_longitude, distance_meters, max_distance_meters, is_valid, created_at) "
+                   "SELECT CASE WHEN g % 2 = 0 THEN $1::uuid ELSE $2::uuid END, e.id, e.building_id, 40.1, 26.4, "
+                   "CASE WHEN g % 4 = 0 THEN 1500 ELSE 30 END, 200, g % 3 <> 0, now() - g * interval '1 minute' "
+                   "FROM public.elevators e, generate_series(1, 1400) g WHERE e.id = $3",
+                   {w.techA.toUtf8(), w.techB.toUtf8(), w.elevator.toUtf8()});
+    const backend::PgResult period = w.b.server.sql(
+        "SELECT count(*), count(*) FILTER (WHERE is_valid) FROM public.qr_location_events WHERE distance_meters <= 1000");
+    const int total = period.text(0, 0).toInt();
+    const int valid = period.text(0, 1).toInt();
+    ASSERT_GT(total, 1000);
+
+    auto screen = w.open(true);
+    ASSERT_TRUE(waitUntil([&] { return qlSettled(*screen); }));
+    EXPECT_EQ(screen->events().size(), 50);
+    EXPECT_EQ(qlLabel(screen.get(), "qrStatValue_Toplam"), QString::number(total));
+    EXPECT_EQ(qlLabel(screen.get(), "qrStatValue_Geçerli"), QString::number(valid));
+    EXPECT_EQ(qlLabel(screen.get(), "qrStatValue_Geçersiz"), QString::number(total - valid));
+    EXPECT_EQ(qlLabel(screen.get(), "qrStatValue_Başarı Oranı"),
+              QString::number(valid * 100.0 / total, 'f', 1) + "%");
+    EXPECT_EQ(qlLabel(screen.get(), "qrCountPill"), QString::number(total) + " Kayıt");
+    EXPECT_EQ(qlLabel(screen.get(), "qrMoreLine"), QStringLiteral("50 / %1 kayıt yüklendi").arg(total));
+    qlShot(screen.get(), "qr_location_log_desktop_busy.png");
+
+    // the wheel over the body, again and again, brings every range
+    auto* body = screen->findChild<QScrollArea*>("qrLogScroll");
+    ASSERT_TRUE(body);
+    for (int turns = 0; screen->events().size() < total && turns < total / 50 + 3; ++turns) {
+        const qsizetype before = screen->events().size();
+        test::wheelDown(body);
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingMore() && screen->events().size() > before; }))
+            << "after " << before;
+    }
+    ASSERT_EQ(screen->events().size(), total);
+    QSet<QString> ids;
+    for (qsizetype i = 0; i < screen->events().size(); ++i) {
+        ids.insert(screen->events()[i].id);
+        if (i > 0) {
+            EXPECT_LE(screen->events()[i].createdAt, screen->events()[i - 1].createdAt) << "newest first";
+        }
+    }
+    EXPECT_EQ(ids.size(), total);
+    EXPECT_FALSE(screen->findChild<QWidget*>("qrMoreRow")->isVisible());
+    EXPECT_EQ(w.lastRequest().value("offset"), QJsonValue((total - 1) / 50 * 50)) << "the last range";
+
+    // on the small screen the list's own bar, dragged to its foot, brings the next range
+    auto small = w.open(false);
+    ASSERT_TRUE(waitUntil([&] { return qlSettled(*small); }));
+    ASSERT_EQ(small->events().size(), 50);
+    test::dragToFoot(small->eventList()->verticalScrollBar());
+    ASSERT_TRUE(waitUntil([&] { return !small->isLoadingMore() && small->events().size() == 100; }));
+    EXPECT_EQ(qlLabel(small.get(), "qrMoreLine"), QStringLiteral("100 / %1 kayıt yüklendi").arg(total));
+    qlShot(small.get(), "qr_location_log_small_busy.png");
 }
 
 TEST(QrLocationLog, FailuresEmptyTheListAndSayWhy)

@@ -228,7 +228,7 @@ TEST(QrPrintScreen, DesktopSavesPrintsAndSharesTheLabelOfTheBackendsPayload)
     const QString text = documents_test::allText(path);
     EXPECT_TRUE(text.contains("Asansör: " + e.name)) << text.toStdString();
     EXPECT_TRUE(text.contains("Qorin"));
-    const QString payload = w.b.server.sql("SELECT qr_code FROM public.elevators WHERE id = $1", {e.id.toUtf8()}).text(0, 0);
+    const QString payload = w.b.server.sql("SELECT payload FROM internal.elevator_labels WHERE elevator_id = $1", {e.id.toUtf8()}).text(0, 0);
     const QImage page = documents_test::pageImage(path, 1, "qr_print_label", 100);
     EXPECT_EQ(qpDecode(page), payload);
     EXPECT_EQ(qpLevel(page), "L");

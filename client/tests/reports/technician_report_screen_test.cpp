@@ -477,53 +477,84 @@ TEST(TechnicianReportScreen, TheYearAsksItsTwelveMonthsInOrderOrOneTechniciansRe
         EXPECT_EQ(r.reportYear, today.year());
 }
 
+// The month picker offers the months from the activation to today's, and the
+// month before today's (last year's December in January) loads as a past
+// month whose period runs to its last day; at the days where months, years
+// and a leap day end.
 TEST(TechnicianReportScreen, ThePickersOfferTheMonthsFromActivationToNow)
 {
-    ReportWorld w;
-    auto s = w.desktop();
-    const QDate today = FirmTime::today();
-    s->openPeriodPicker();
-    auto* picker = openTopDialog<AppDialog>("monthPickerDialog");
-    ASSERT_TRUE(picker);
-    for (int m = 1; m <= 12; ++m) {
-        auto* cell = picker->findChild<QPushButton*>(QStringLiteral("monthCell_%1").arg(m));
-        ASSERT_TRUE(cell);
-        if (m > today.month()) {
-            EXPECT_FALSE(cell->isEnabled()) << "a future month " << m;
-        } else if (QDate(today.year(), m, 1) >= s->activationDate().date().addDays(1 - s->activationDate().date().day())) {
-            EXPECT_TRUE(cell->isEnabled()) << m;
+    const QDate days[] = {QDate(2026, 12, 29), QDate(2027, 1, 1), QDate(2027, 1, 31), QDate(2027, 2, 28),
+                          QDate(2028, 2, 29),  QDate(2027, 3, 1), QDate(2027, 3, 31)};
+    bool shots = true;
+    for (const QDate& today : days) {
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        FirmTime::FixedNow clock(FirmTime::wallTime(today, QTime(10, 0)));
+        ReportWorld w;
+        auto s = w.desktop();
+        EXPECT_EQ(periodButton(s)->text(), Rules::monthTitle(today.year(), today.month()));
+        EXPECT_EQ(s->periodText(), QDate(today.year(), today.month(), 1).toString("dd.MM.yyyy") + " - " +
+                                       today.toString("dd.MM.yyyy"));
+        QTest::mouseClick(periodButton(s), Qt::LeftButton);
+        auto* picker = openTopDialog<AppDialog>("monthPickerDialog");
+        ASSERT_TRUE(picker);
+        for (int m = 1; m <= 12; ++m) {
+            auto* cell = picker->findChild<QPushButton*>(QStringLiteral("monthCell_%1").arg(m));
+            ASSERT_TRUE(cell);
+            if (m > today.month()) {
+                EXPECT_FALSE(cell->isEnabled()) << "a future month " << m;
+            } else if (QDate(today.year(), m, 1) >= s->activationDate().date().addDays(1 - s->activationDate().date().day())) {
+                EXPECT_TRUE(cell->isEnabled()) << m;
+            }
         }
-    }
-    picker->grab().save(shotPath("technician_report_month_picker.png"));
-    // a past month of the year: the warning, then its reports load
-    const QDate previous = ReportWorld::previousMonth();
-    auto* years = picker->findChild<QComboBox*>("pickerYearBox");
-    ASSERT_TRUE(years);
-    const int index = years->findData(previous.year());
-    years->setCurrentIndex(index);
-    emit years->activated(index);
-    picker->findChild<QPushButton*>(QStringLiteral("monthCell_%1").arg(previous.month()))->click();
-    const int loads = w.b.calls("report-operations", "getReportsByMonth");
-    picker->action("Tamam")->click();
-    EXPECT_EQ(w.snack(s.get()), "Geçmiş ay seçildi. Bu ay için sadece mevcut raporları görüntüleyebilirsiniz. "
-                                "Rapor oluşturmak için güncel ayı seçin.");
-    w.settled(*s);
-    EXPECT_EQ(s->selectedDate(), FirmTime::wallTime(QDate(previous.year(), previous.month(), 1), QTime(0, 0)));
-    EXPECT_EQ(w.b.calls("report-operations", "getReportsByMonth"), loads + 1);
+        if (shots)
+            picker->grab().save(shotPath("technician_report_month_picker.png"));
+        // a past month: the warning, then its reports load
+        const QDate previous = today.addMonths(-1);
+        auto* years = picker->findChild<QComboBox*>("pickerYearBox");
+        ASSERT_TRUE(years);
+        const int index = years->findData(previous.year());
+        ASSERT_GE(index, 0);
+        years->setCurrentIndex(index);
+        emit years->activated(index);
+        QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("monthCell_%1").arg(previous.month())), Qt::LeftButton);
+        const int loads = w.b.calls("report-operations", "getReportsByMonth");
+        QTest::mouseClick(picker->action("Tamam"), Qt::LeftButton);
+        EXPECT_EQ(w.snack(s.get()), "Geçmiş ay seçildi. Bu ay için sadece mevcut raporları görüntüleyebilirsiniz. "
+                                    "Rapor oluşturmak için güncel ayı seçin.");
+        w.settled(*s);
+        EXPECT_EQ(s->selectedDate(), FirmTime::wallTime(QDate(previous.year(), previous.month(), 1), QTime(0, 0)));
+        EXPECT_EQ(s->periodText(), QDate(previous.year(), previous.month(), 1).toString("dd.MM.yyyy") + " - " +
+                                       QDate(previous.year(), previous.month(), previous.daysInMonth()).toString("dd.MM.yyyy"));
+        EXPECT_EQ(periodButton(s)->text(), Rules::monthTitle(previous.year(), previous.month()));
+        EXPECT_EQ(w.b.calls("report-operations", "getReportsByMonth"), loads + 1);
 
-    // the year picker: the activation year gives the activation month
-    s->chooseView(true);
-    s->openPeriodPicker();
-    auto* yearPicker = openTopDialog<AppDialog>("yearPickerDialog");
-    ASSERT_TRUE(yearPicker);
-    const int activationYear = s->activationDate().date().year();
-    auto* entry = yearPicker->findChild<ClickableFrame*>(QStringLiteral("yearEntry_%1").arg(activationYear));
-    ASSERT_TRUE(entry);
-    EXPECT_TRUE(yearPicker->findChild<ClickableFrame*>(QStringLiteral("yearEntry_%1").arg(today.year())));
-    EXPECT_FALSE(yearPicker->findChild<ClickableFrame*>(QStringLiteral("yearEntry_%1").arg(activationYear - 1)));
-    emit entry->clicked();
-    w.settled(*s);
-    EXPECT_EQ(s->selectedDate().date(), QDate(activationYear, s->activationDate().date().month(), 1));
+        // the year picker: the activation year gives the activation month,
+        // today's year runs to today
+        s->chooseView(true);
+        QTest::mouseClick(periodButton(s), Qt::LeftButton);
+        auto* yearPicker = openTopDialog<AppDialog>("yearPickerDialog");
+        ASSERT_TRUE(yearPicker);
+        const int activationYear = s->activationDate().date().year();
+        auto* entry = yearPicker->findChild<ClickableFrame*>(QStringLiteral("yearEntry_%1").arg(activationYear));
+        ASSERT_TRUE(entry);
+        auto* thisYear = yearPicker->findChild<ClickableFrame*>(QStringLiteral("yearEntry_%1").arg(today.year()));
+        ASSERT_TRUE(thisYear);
+        EXPECT_FALSE(yearPicker->findChild<ClickableFrame*>(QStringLiteral("yearEntry_%1").arg(activationYear - 1)));
+        EXPECT_FALSE(yearPicker->findChild<ClickableFrame*>(QStringLiteral("yearEntry_%1").arg(today.year() + 1)));
+        emit thisYear->clicked();
+        w.settled(*s);
+        EXPECT_EQ(s->startDate().year(), today.year());
+        EXPECT_EQ(s->endDate(), today);
+        QTest::mouseClick(periodButton(s), Qt::LeftButton);
+        yearPicker = openTopDialog<AppDialog>("yearPickerDialog");
+        ASSERT_TRUE(yearPicker);
+        entry = yearPicker->findChild<ClickableFrame*>(QStringLiteral("yearEntry_%1").arg(activationYear));
+        ASSERT_TRUE(entry);
+        emit entry->clicked();
+        w.settled(*s);
+        EXPECT_EQ(s->selectedDate().date(), QDate(activationYear, s->activationDate().date().month(), 1));
+        shots = false;
+    }
 }
 
 TEST(TechnicianReportScreen, ExportsWriteTheirFilesAndACancelledSaveClaimsNothing)

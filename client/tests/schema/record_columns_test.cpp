@@ -56,6 +56,7 @@ const QString kConversation = QStringLiteral("0f000000-0000-4000-8000-0000000000
 const QString kMessage = QStringLiteral("0f100000-0000-4000-8000-000000000001");
 const QString kRow = QStringLiteral("0a000000-0000-4000-8000-000000000001");  // each case's own row
 const QString kRowElevator = QStringLiteral("E-1002");
+const QString kVisitPhoto = "https://files.test/storage/v1/object/public/issue-photos/maintenances/" + kMaintenance + "/m3.jpg";
 
 struct Users {
     QString manager;
@@ -896,7 +897,8 @@ QList<WrittenRow> writtenRows()
              MaintenancePhoto p;
              p.id = kRow;
              p.maintenanceId = kMaintenance;
-             p.photoUrl = QStringLiteral("https://files.test/m3.jpg");
+             // an address of the backend's storage (files.test is one of its origins here), in the visit's folder
+             p.photoUrl = kVisitPhoto;
              p.uploadedAt = utc(2026, 3, 6, 9);
              p.description = QStringLiteral("Maintenance completion photo");
              p.componentType = QStringLiteral("rope");
@@ -906,7 +908,7 @@ QList<WrittenRow> writtenRows()
              const MaintenanceMedia m = MaintenanceMedia::fromJson(stored);
              EXPECT_EQ(m.id, kRow);
              EXPECT_EQ(m.entityId, kMaintenance);
-             EXPECT_EQ(m.photoUrl, "https://files.test/m3.jpg");
+             EXPECT_EQ(m.photoUrl, kVisitPhoto);
              EXPECT_EQ(m.mediaType, MediaType::photo);
              EXPECT_EQ(m.uploadedAt, utc(2026, 3, 6, 9));
              EXPECT_EQ(m.componentType, "rope");
@@ -976,6 +978,7 @@ class RecordRowsWritten : public SchemaFixture, public ::testing::WithParamInter
 TEST_P(RecordRowsWritten, TheTableTakesTheMapAndGivesBackWhatTheReaderExpects)
 {
     const WrittenRow& c = GetParam();
+    backend.sql("INSERT INTO internal.storage_origins (origin) VALUES ('https://files.test') ON CONFLICT DO NOTHING");
     auto headers = backend.headersFor(session);
     headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     headers.append(qMakePair(QByteArray("Prefer"), QByteArray("return=minimal")));

@@ -385,11 +385,14 @@ TEST_F(LoginScreenTest, AccountsCreatedLaterSignInByPhoneAndKeepTheirEMail)
     IUserService& users = world.registry.get<IUserService>();
     test::waitFor(users.addUser(account("Yeni Yönetici", "yeni.yonetici@firma.test", "0532 200 00 01", UserRole::manager)));
     test::waitFor(users.addUser(account("Yeni Teknisyen", "teknik@firma.test", "05332000002", UserRole::technician)));
-    // a number that already signs someone in leaves a second account its e-mail
-    test::waitFor(users.addUser(account("İkinci Teknisyen", "ikinci@firma.test", "05332000002", UserRole::technician)));
-    EXPECT_EQ(sqlText("SELECT u.email FROM auth.users u JOIN public.profiles p ON p.id = u.id "
-                      "WHERE p.email = 'ikinci@firma.test'"),
-              "ikinci@firma.test");
+    // a number that already belongs to someone opens no second account: one person per number
+    try {
+        test::waitFor(users.addUser(account("İkinci Teknisyen", "ikinci@firma.test", "0533 200 00 02", UserRole::technician)));
+        ADD_FAILURE() << "a second account on one number";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Bu telefon numarası başka bir hesapta kayıtlı");
+    }
+    EXPECT_EQ(sqlText("SELECT count(*) FROM public.profiles WHERE email = 'ikinci@firma.test'"), "0");
     Customer customer;
     customer.fullName = QStringLiteral("Yeni Müşteri");
     customer.email = QStringLiteral("musteri@firma.test");

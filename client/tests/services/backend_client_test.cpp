@@ -370,9 +370,9 @@ TEST_F(BackendClientTest, StorageUploadAndDownload)
     EXPECT_EQ(server.request("GET", address.mid(server.baseUrl().size())).body, pdf);
 
     // an existing object is replaced only when overwriting is allowed
-    EXPECT_THROW(test::waitFor(contracts.upload(key, "other")), StorageException);
-    EXPECT_EQ(test::waitFor(contracts.upload(key, "other", {"3600", true, "application/pdf"})), key);
-    EXPECT_EQ(test::waitFor(contracts.download(key)), "other");
+    EXPECT_THROW(test::waitFor(contracts.upload(key, "%PDF-1.4 other")), StorageException);
+    EXPECT_EQ(test::waitFor(contracts.upload(key, "%PDF-1.4 other", {"3600", true, "application/pdf"})), key);
+    EXPECT_EQ(test::waitFor(contracts.download(key)), "%PDF-1.4 other");
 
     struct Case {
         const char* name;
@@ -397,7 +397,7 @@ TEST_F(BackendClientTest, StorageUploadAndDownload)
     test::waitFor(client->auth().signOut());
     signIn(*client, customer);
     try {
-        test::waitFor(contracts.upload("2025-06/x.pdf", "x"));
+        test::waitFor(contracts.upload("2025-06/x.pdf", "%PDF-1.4 x", {"3600", false, "application/pdf"}));
         ADD_FAILURE() << "a customer wrote a contract file";
     } catch (const StorageException& e) {
         EXPECT_EQ(e.status(), 403) << e.toString().toStdString();

@@ -94,10 +94,10 @@ TEST_F(BackendServicesTest, CustomerCodesComeFromTheServerOnly)
         QString expected;
     };
     const Case cases[] = {
-        {"the function, for a technician", &technician, 0, "CUST001"},
-        {"a 503: the procedure, past the code in use", &manager, 503, "CUST003"},
-        {"a 500: the procedure", &technician, 500, "CUST004"},
-        {"the function again, after the procedure's codes", &manager, 0, "CUST005"},
+        {"the function, for a technician, past the code in use", &technician, 0, "CUST003"},
+        {"a 503: the procedure", &manager, 503, "CUST004"},
+        {"a 500: the procedure", &technician, 500, "CUST005"},
+        {"the function again, after the procedure's codes", &manager, 0, "CUST006"},
         {"a refusal with 200", &manager, 200, "error: Müşteri kodu alınamadı: Kod verilemez"},
         {"a refusal with 400", &technician, 400, "error: Müşteri kodu alınamadı: Kod verilemez"},
         {"a building manager: the function refuses his role",
@@ -121,7 +121,7 @@ TEST_F(BackendServicesTest, CustomerCodesComeFromTheServerOnly)
     }
     EXPECT_TRUE(refused.contains("Müşteri kodunu yalnızca firma personeli oluşturabilir")) << refused.toStdString();
     signIn(manager);
-    EXPECT_EQ(codeOrError(), "CUST006");
+    EXPECT_EQ(codeOrError(), "CUST007");
 }
 
 TEST_F(BackendServicesTest, DeviceTokensAreDeactivatedForTheirOwnerOnly)

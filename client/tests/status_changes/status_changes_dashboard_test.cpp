@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <functional>
+
 using namespace status_test;
 namespace Rules = StatusChangeRules;
 
@@ -46,11 +48,31 @@ QString cellText(DataTableView* view, int row, const QString& key)
     return model->data(model->index(row, column), DataTableModel::cellRole).value<TableCell>().text;
 }
 
+// The days the period rules are walked at: months, years and a leap day end
+// or begin there, and the history two months back crosses a year in January
+// and February.
+const QDate kDays[] = {QDate(2026, 12, 29), QDate(2027, 1, 1),  QDate(2027, 1, 31), QDate(2027, 2, 1),
+                       QDate(2027, 2, 28),  QDate(2028, 2, 29), QDate(2027, 3, 31)};
+
 void click(StatusChangesDashboard& s, const char* name)
 {
     QPushButton* b = s.button(QString::fromLatin1(name));
     ASSERT_TRUE(b) << name;
     b->click();
+}
+
+// Each of the days with its clock set to it, a firm whose history lies in the
+// two months before it, and the desktop dashboard opened on it.
+void atEachDay(const std::function<void(const QDate&, StatusWorld&, StatusChangesDashboard&)>& check)
+{
+    for (const QDate& today : kDays) {
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        FirmTime::FixedNow clock(FirmTime::wallTime(today, QTime(10, 0)));
+        StatusWorld w;
+        auto s = w.desktop();
+        w.b.server.clearRequests();
+        check(today, w, *s);
+    }
 }
 
 double feesOfBuilding(StatusWorld& w, const char* id)
@@ -196,75 +218,81 @@ TEST(StatusChangesDashboard, ACustomersActivationCountsEachElevatorsFeeOnce)
 
 TEST(StatusChangesDashboard, PeriodControlsStopAtTheFirstChangeAndAtToday)
 {
-    StatusWorld w;
-    auto s = w.desktop();
-    const QDate today = FirmTime::today();
-    w.b.server.clearRequests();
-    // at today's month and year the forward arrows do nothing and load nothing
-    click(*s, "statusMonthForward");
-    click(*s, "statusYearForward");
-    uitest::settle();
-    EXPECT_EQ(w.rpcCalls(), 0);
-    EXPECT_EQ(s->currentMonth(), today.month());
-    // back to the first change's month, then no further
-    click(*s, "statusMonthBack");
-    w.settled(*s);
-    click(*s, "statusMonthBack");
-    w.settled(*s);
-    const QDate first = today.addMonths(-2);
-    EXPECT_EQ(s->currentYear(), first.year());
-    EXPECT_EQ(s->currentMonth(), first.month());
-    EXPECT_EQ(s->detailedActivations().size(), 1);
-    const int calls = w.rpcCalls();
-    click(*s, "statusMonthBack");
-    uitest::settle();
-    EXPECT_EQ(s->currentMonth(), first.month());
-    EXPECT_EQ(w.rpcCalls(), calls);
-    // "Bu Ay" from the yearly view comes back to today's month view
-    click(*s, "statusViewToggle");
-    w.settled(*s);
-    EXPECT_TRUE(s->isYearlyView());
-    EXPECT_FALSE(s->button("statusMonthBack")) << "the month stepper is hidden in the yearly view";
-    click(*s, "statusThisMonthButton");
-    w.settled(*s);
-    EXPECT_FALSE(s->isYearlyView());
-    EXPECT_EQ(s->currentYear(), today.year());
-    EXPECT_EQ(s->currentMonth(), today.month());
-    // the desktop controls save no state of their own
-    EXPECT_FALSE(w.routes.getCurrentNavigationState().value_or(QVariantMap()).contains("currentYear"));
+    atEachDay([](const QDate& today, StatusWorld& w, StatusChangesDashboard& s) {
+        // at today's month and year the forward arrows do nothing and load nothing
+        click(s, "statusMonthForward");
+        click(s, "statusYearForward");
+        uitest::settle();
+        EXPECT_EQ(w.rpcCalls(), 0);
+        EXPECT_EQ(s.currentMonth(), today.month());
+        // back to the first change's month, then no further
+        click(s, "statusMonthBack");
+        w.settled(s);
+        click(s, "statusMonthBack");
+        w.settled(s);
+        const QDate first = today.addMonths(-2);
+        EXPECT_EQ(s.currentYear(), first.year());
+        EXPECT_EQ(s.currentMonth(), first.month());
+        EXPECT_EQ(s.detailedActivations().size(), 1);
+        const int calls = w.rpcCalls();
+        click(s, "statusMonthBack");
+        uitest::settle();
+        EXPECT_EQ(s.currentMonth(), first.month());
+        EXPECT_EQ(w.rpcCalls(), calls);
+        // "Bu Ay" from the yearly view comes back to today's month view
+        click(s, "statusViewToggle");
+        w.settled(s);
+        EXPECT_TRUE(s.isYearlyView());
+        EXPECT_FALSE(s.button("statusMonthBack")) << "the month stepper is hidden in the yearly view";
+        click(s, "statusThisMonthButton");
+        w.settled(s);
+        EXPECT_FALSE(s.isYearlyView());
+        EXPECT_EQ(s.currentYear(), today.year());
+        EXPECT_EQ(s.currentMonth(), today.month());
+        // the desktop controls save no state of their own
+        EXPECT_FALSE(w.routes.getCurrentNavigationState().value_or(QVariantMap()).contains("currentYear"));
+    });
 }
 
 TEST(StatusChangesDashboard, TheYearAsksEachMonthUpToTodayAndSumsThem)
 {
-    StatusWorld w;
-    auto s = w.desktop();
-    const QDate today = FirmTime::today();
-    w.b.server.clearRequests();
-    click(*s, "statusViewToggle");
-    w.settled(*s);
-    ASSERT_TRUE(s->isYearlyView());
-    EXPECT_EQ(w.rpcCalls("get_detailed_activations_v17"), today.month()) << "no month after today's";
-    EXPECT_EQ(w.rpcCalls(), 4 * today.month());
-    // the months' counts are summed and their lists run on
-    const bool lastInYear = today.addMonths(-1).year() == today.year();
-    const bool firstInYear = today.addMonths(-2).year() == today.year();
-    EXPECT_EQ(s->detailedActivations().size(), (lastInYear ? 2 : 0) + (firstInYear ? 1 : 0));
-    EXPECT_EQ(s->activationStats().value("building"), (lastInYear ? 1 : 0) + (firstInYear ? 1 : 0));
-    EXPECT_EQ(s->activationStats().value("elevator"), lastInYear ? 1 : 0);
-    if (lastInYear && firstInYear) {
-        EXPECT_EQ(s->detailedActivations().first().value("building_name").toString(), "Levent Plaza") << "months in order";
-    }
-    EXPECT_EQ(s->activationStats().size(), 4);
-    EXPECT_TRUE(picture::shownTexts(s.get()).contains(QString::number(today.year()) + " Durum Değişiklikleri"));
-    w.shot(s.get(), "status_changes_desktop_yearly.png");
+    bool shot = true;
+    atEachDay([&shot](const QDate& today, StatusWorld& w, StatusChangesDashboard& s) {
+        click(s, "statusViewToggle");
+        w.settled(s);
+        ASSERT_TRUE(s.isYearlyView());
+        EXPECT_EQ(w.rpcCalls("get_detailed_activations_v17"), today.month()) << "no month after today's";
+        EXPECT_EQ(w.rpcCalls(), 4 * today.month());
+        // the months' counts are summed and their lists run on
+        const bool lastInYear = today.addMonths(-1).year() == today.year();
+        const bool firstInYear = today.addMonths(-2).year() == today.year();
+        EXPECT_EQ(s.detailedActivations().size(), (lastInYear ? 2 : 0) + (firstInYear ? 1 : 0));
+        EXPECT_EQ(s.activationStats().value("building"), (lastInYear ? 1 : 0) + (firstInYear ? 1 : 0));
+        EXPECT_EQ(s.activationStats().value("elevator"), lastInYear ? 1 : 0);
+        if (lastInYear && firstInYear) {
+            EXPECT_EQ(s.detailedActivations().first().value("building_name").toString(), "Levent Plaza") << "months in order";
+        }
+        EXPECT_EQ(s.activationStats().size(), 4);
+        EXPECT_TRUE(picture::shownTexts(&s).contains(QString::number(today.year()) + " Durum Değişiklikleri"));
+        if (shot)
+            w.shot(&s, "status_changes_desktop_yearly.png");
+        shot = false;
 
-    // a past year: all twelve months, when the history reaches it
-    if (today.addMonths(-2).year() < today.year()) {
+        // a past year: all twelve months, when the history reaches it (in
+        // January and February), else the year stays
         w.b.server.clearRequests();
-        click(*s, "statusYearBack");
-        w.settled(*s);
-        EXPECT_EQ(w.rpcCalls("get_monthly_deactivation_stats_v3"), 12);
-    }
+        click(s, "statusYearBack");
+        w.settled(s);
+        if (today.addMonths(-2).year() < today.year()) {
+            EXPECT_EQ(s.currentYear(), today.year() - 1);
+            EXPECT_EQ(w.rpcCalls("get_monthly_deactivation_stats_v3"), 12);
+            const bool lastInPast = today.addMonths(-1).year() < today.year();
+            EXPECT_EQ(s.detailedActivations().size(), (lastInPast ? 2 : 0) + 1);
+        } else {
+            EXPECT_EQ(s.currentYear(), today.year());
+            EXPECT_EQ(w.rpcCalls(), 0);
+        }
+    });
 }
 
 TEST(StatusChangesDashboard, AFailingProcedureShowsZerosNotAnError)

@@ -59,6 +59,32 @@ inline QString writePhoto(const QString& path, qint64 size = 0, QSize pixels = Q
     return path;
 }
 
+// The bytes of a recording as a camera or a voice recorder begins it: the
+// box of its container by the suffix (MOV, M4A, else MP4), `size` bytes in
+// all (none when 0).
+inline QByteArray recordingBytes(const QString& suffix, qint64 size)
+{
+    if (size <= 0)
+        return {};
+    const QString kind = suffix.toLower();
+    const QByteArray brand = kind == QLatin1String("mov") ? "qt  " : kind == QLatin1String("m4a") ? "M4A " : "isom";
+    QByteArray bytes = QByteArray("\x00\x00\x00\x18" "ftyp", 8) + brand + QByteArray(12, '\0');
+    if (bytes.size() > size)
+        bytes.truncate(size);
+    bytes += QByteArray(size - bytes.size(), '\0');
+    return bytes;
+}
+
+inline QString writeRecording(const QString& path, qint64 size)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    const QByteArray bytes = recordingBytes(QFileInfo(path).suffix(), size);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
 // The files a photo picker must turn away, each with its bytes written at path.
 enum class BrokenPhoto { empty, pdfNamedJpeg, cutJpeg, garbledJpeg };
 

@@ -256,8 +256,8 @@ TEST(TechnicianListScreen, ListsTheActiveTechniciansWithTheMonthsFiguresInEachVi
     const auto [from, to] = TechnicianListRules::monthBounds(FirmTime::today());
     EXPECT_EQ(s.completed.value(ahmet),
               w.count("SELECT count(*) FROM public.maintenances WHERE technician_id = '" + ahmet.toUtf8() +
-                      "' AND is_periodic AND status = 'completed' AND date >= '" + from.toUtf8() + "' AND date < '" +
-                      to.toUtf8() + "'"));
+                      "' AND is_periodic AND status = 'completed' AND date >= firm.instant('" + from.toUtf8() +
+                      "') AND date < firm.instant('" + to.toUtf8() + "')"));
     technicianShot(screen.get(), "technician_list_desktop_table.png");
 
     screen->groupingButton("groupByStatus")->click();

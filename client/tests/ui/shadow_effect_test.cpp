@@ -180,4 +180,102 @@ TEST(ShadowEffect, CardsAreDrawnWholeWhereverTheyMoveOnTheWindow)
     expectTexts("after moves");
 }
 
+// A white sheet with cards of one width stacked down it, each shadowed,
+// tall enough that the effect makes the tallest from its ends.
+struct TallSheet {
+    QWidget sheet;
+    QList<QWidget*> cards;
+
+    explicit TallSheet(const QList<QRect>& places)
+    {
+        int bottom = 0;
+        for (const QRect& r : places)
+            bottom = std::max(bottom, r.bottom());
+        sheet.resize(240, bottom + 60);
+        sheet.setAutoFillBackground(true);
+        QPalette white = sheet.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        sheet.setPalette(white);
+        for (const QRect& r : places) {
+            auto* card = new QWidget(&sheet);
+            card->setGeometry(r);
+            cards.append(card);
+        }
+    }
+    static void fill(QWidget* w, QColor color)
+    {
+        w->setAutoFillBackground(true);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, color);
+        w->setPalette(p);
+    }
+    static void shade(QWidget* w)
+    {
+        auto* shadow = new ShadowEffect(w);
+        shadow->setBlurRadius(16);
+        shadow->setOffset(0, 4);
+        shadow->setColor(Qt::black);
+        w->setGraphicsEffect(shadow);
+    }
+    QImage picture() { return sheet.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+// The shade of the column of pixels left of a card, rows [from, to).
+QList<int> sideShades(const QImage& image, int x, int from, int to)
+{
+    QList<int> shades;
+    for (int y = from; y < to; ++y)
+        shades.append(shade(image, x, y));
+    return shades;
+}
+
+// A card that grows with its rows (a list of thousands) is shaded as a short
+// one is: the same corners at both ends and the same side all the way down;
+// a tall shaded group whose middle is empty still has no shade beside the gap.
+TEST(ShadowEffect, ATallCardIsShadedAsAShortOneAndAGappedGroupAsItIs)
+{
+    TallSheet scene({QRect(40, 40, 160, 600), QRect(40, 40, 160, 6000)});
+    // the two cards drawn one at a time, at one place
+    for (QWidget* c : scene.cards) {
+        TallSheet::fill(c, Qt::white);
+        TallSheet::shade(c);
+        c->hide();
+    }
+    scene.cards[0]->show();
+    const QImage shortOne = scene.picture();
+    scene.cards[0]->hide();
+    scene.cards[1]->show();
+    const QImage tallOne = scene.picture();
+    for (int x : {20, 30, 36, 39, 120}) {
+        SCOPED_TRACE(x);
+        // the upper corner and its shade, whole
+        EXPECT_EQ(sideShades(tallOne, x, 0, 300), sideShades(shortOne, x, 0, 300));
+        // the lower end, counted from each card's foot
+        EXPECT_EQ(sideShades(tallOne, x, 6040 - 300, 6040 + 50), sideShades(shortOne, x, 640 - 300, 640 + 50));
+    }
+    for (int x : {20, 30, 36, 39}) {
+        // the side: the short card's middle, down the whole tall card
+        const int side = shade(shortOne, x, 340);
+        EXPECT_GT(shade(shortOne, 36, 340), 0);
+        for (int y = 300; y < 5700; y += 97)
+            ASSERT_EQ(shade(tallOne, x, y), side) << x << "," << y;
+    }
+    EXPECT_EQ(tallOne.pixel(120, 3000), qRgb(255, 255, 255)) << "the card itself";
+
+    // a group without a background: its two cards, far apart, have shades of
+    // their own and the gap between them none
+    TallSheet gapped({QRect(40, 40, 160, 5000)});
+    QWidget* group = gapped.cards[0];
+    for (const int top : {0, 4800}) {
+        auto* card = new QWidget(group);
+        card->setGeometry(0, top, 160, 200);
+        TallSheet::fill(card, Qt::white);
+    }
+    TallSheet::shade(group);
+    const QImage groupPicture = gapped.picture();
+    EXPECT_GT(shade(groupPicture, 36, 140), 0) << "beside the upper card";
+    EXPECT_GT(shade(groupPicture, 36, 4940), 0) << "beside the lower card";
+    EXPECT_EQ(shade(groupPicture, 36, 2540), 0) << "beside the gap";
+}
+
 } // namespace

@@ -17,6 +17,8 @@
 #include "utils/role_utils.h"
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
+#include "components/text_limit.h"
+#include "utils/text_limits.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -57,10 +59,12 @@ GroupManagementScreen::GroupManagementScreen(const ScreenContext& context, QWidg
     auto* pc = new QVBoxLayout(panel);
     pc->addWidget(new QLabel(QStringLiteral("Grup Adı *"), panel));
     m_name = new QLineEdit(panel);
+    TextLimit::apply(m_name, TextLimits::conversationName, QStringLiteral("Grup adı"));
     m_name->setMinimumHeight(40);
     pc->addWidget(m_name);
     pc->addWidget(new QLabel(QStringLiteral("Açıklama (Opsiyonel)"), panel));
     m_description = new QPlainTextEdit(panel);
+    TextLimit::apply(m_description, TextLimits::conversationDescription, QStringLiteral("Açıklama"));
     m_description->setFixedHeight(3 * m_description->fontMetrics().lineSpacing() + 16);
     pc->addWidget(m_description);
     fc->addWidget(panel);

@@ -5,6 +5,7 @@
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
+#include "components/text_limit.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "providers/route_provider.h"
@@ -25,6 +26,7 @@
 #include "widgets/media_viewer.h"
 #include "widgets/network_image.h"
 #include "widgets/voice_record_button.h"
+#include "utils/text_limits.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -325,6 +327,7 @@ QWidget* ModernChatScreen::buildContent()
     input->setFixedHeight(12 + input->fontMetrics().lineSpacing());
     input->onSubmit = [this] { sendMessage(); };
     input->setObjectName(QStringLiteral("chatInput"));
+    TextLimit::apply(input, TextLimits::chatMessage, QStringLiteral("Mesaj"));
     m_input = input;
     boxRow->addWidget(m_input, 1);
     m_attach = new IconButton(QStringLiteral("attach_file"), AppColors::textSecondary, QStringLiteral("Dosya Ekle"), 22, box);

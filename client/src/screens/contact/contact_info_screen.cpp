@@ -16,6 +16,7 @@
 #include "theme/app_typography.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
+#include "utils/text_limits.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -57,12 +58,14 @@ ContactInfoScreen::ContactInfoScreen(ContactService& contacts, const ScreenConte
 {
     const ContactInfo defaults = m_contacts.defaultContactInfo();
     m_phone = new FormTextField({.label = QStringLiteral("Telefon"), .hint = defaults.phone,
-                                 .icon = isDesktop() ? QString() : QStringLiteral("phone")});
+                                 .icon = isDesktop() ? QString() : QStringLiteral("phone"),
+                                 .maxLength = TextLimits::firmPhone});
     m_email = new FormTextField({.label = QStringLiteral("E-posta"), .hint = defaults.email,
                                  .icon = isDesktop() ? QString() : QStringLiteral("email"),
-                                 .inputHints = Qt::ImhEmailCharactersOnly});
+                                 .inputHints = Qt::ImhEmailCharactersOnly, .maxLength = TextLimits::email});
     m_address = new FormTextField({.label = QStringLiteral("Adres"), .hint = defaults.address, .lines = 3});
-    m_hours = new FormTextField({.label = QStringLiteral("Çalışma Saatleri"), .hint = kWorkingHoursHint, .lines = 2});
+    m_hours = new FormTextField({.label = QStringLiteral("Çalışma Saatleri"), .hint = kWorkingHoursHint, .lines = 2,
+                                 .maxLength = TextLimits::workingHours});
     m_phone->setObjectName(QStringLiteral("contactPhone"));
     m_email->setObjectName(QStringLiteral("contactEmail"));
     m_address->setObjectName(QStringLiteral("contactAddress"));

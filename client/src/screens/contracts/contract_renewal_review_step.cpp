@@ -12,6 +12,8 @@
 #include "theme/app_typography.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
+#include "components/text_limit.h"
+#include "utils/text_limits.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -95,6 +97,7 @@ ContractRenewalReviewStep::ContractRenewalReviewStep(Inputs inputs, BuildingServ
     terms->rows()->addWidget(termsNote);
     for (int i = 1; i <= 3; ++i) {
         auto* field = new QPlainTextEdit;
+        TextLimit::apply(field, TextLimits::specialTerm, QStringLiteral("Özel madde"));
         field->setObjectName(QStringLiteral("specialTerm%1").arg(i));
         field->setPlaceholderText(QStringLiteral("%1. Özel Madde").arg(i));
         field->setFixedHeight(64);

@@ -31,6 +31,8 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
+#include "components/text_limit.h"
+#include "utils/text_limits.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -194,6 +196,7 @@ QWidget* ContractRenewalScreen::buildInfoStep()
     renewed->setObjectName(QStringLiteral("newContractInfoCard"));
     renewed->rows()->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QStringLiteral("Sözleşme Başlığı")));
     m_title = new QLineEdit(c.title + QStringLiteral(" (Yenileme)"));
+    TextLimit::apply(m_title, TextLimits::title, QStringLiteral("Sözleşme başlığı"));
     m_title->setObjectName(QStringLiteral("renewalTitle"));
     m_title->setMinimumHeight(40);
     renewed->rows()->addWidget(m_title);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class ContractFormProvider;
+#include "providers/contract_form_provider.h"
 class CustomerService;
 class EdgeFunctionService;
 class QLabel;

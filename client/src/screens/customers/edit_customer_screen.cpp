@@ -18,6 +18,7 @@
 #include "theme/app_typography.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
+#include "utils/text_limits.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -63,26 +64,29 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
 
     // The keys are the saved state's.
     m_fields.add(QStringLiteral("fullName"),
-                 new FormTextField({.label = QStringLiteral("Ad Soyad *"), .hint = QStringLiteral("Ad ve soyadı girin")}))
+                 new FormTextField({.label = QStringLiteral("Ad Soyad *"), .hint = QStringLiteral("Ad ve soyadı girin"),
+                                    .maxLength = TextLimits::personName}))
         ->setText(m_customer.fullName);
     m_fields.add(QStringLiteral("phone"),
                  new FormTextField({.label = QStringLiteral("Telefon *"), .hint = QStringLiteral("Telefon numarasını girin"),
-                                    .inputHints = Qt::ImhDialableCharactersOnly}))
+                                    .inputHints = Qt::ImhDialableCharactersOnly, .maxLength = TextLimits::phoneText}))
         ->setText(m_customer.phone);
     m_fields.add(QStringLiteral("email"),
                  new FormTextField({.label = QStringLiteral("E-posta *"), .hint = QStringLiteral("E-posta adresini girin"),
-                                    .inputHints = Qt::ImhEmailCharactersOnly}))
+                                    .inputHints = Qt::ImhEmailCharactersOnly, .maxLength = TextLimits::email}))
         ->setText(m_customer.email);
     m_fields.add(QStringLiteral("identityNumber"),
                  new FormTextField({.label = QStringLiteral("TC Kimlik No"),
                                     .hint = QStringLiteral("TC kimlik numarasını girin (İsteğe bağlı)"),
-                                    .inputHints = Qt::ImhDigitsOnly}))
+                                    .inputHints = Qt::ImhDigitsOnly, .maxLength = TextLimits::identityNumber}))
         ->setText(m_customer.identityNumber);
     m_fields.add(QStringLiteral("title"),
-                 new FormTextField({.label = QStringLiteral("Ünvan"), .hint = QStringLiteral("Ünvanı girin (Örn: Site Yöneticisi)")}))
+                 new FormTextField({.label = QStringLiteral("Ünvan"), .hint = QStringLiteral("Ünvanı girin (Örn: Site Yöneticisi)"),
+                                    .maxLength = TextLimits::jobTitle}))
         ->setText(m_customer.title.isEmpty() ? QStringLiteral("Site Yöneticisi") : m_customer.title);
     m_companyName = m_fields.add(QStringLiteral("companyName"),
-                                 new FormTextField({.label = QStringLiteral("Firma Adı *"), .hint = QStringLiteral("Firma adını girin")}));
+                                 new FormTextField({.label = QStringLiteral("Firma Adı *"), .hint = QStringLiteral("Firma adını girin"),
+                                                    .maxLength = TextLimits::companyName}));
     m_companyName->setText(m_customer.companyName);
     for (FormTextField* f : m_fields.all())
         connect(f->lineEdit(), &QLineEdit::textChanged, this, &EditCustomerScreen::markChanged);

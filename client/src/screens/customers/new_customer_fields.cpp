@@ -3,6 +3,7 @@
 #include "components/form_field.h"
 #include "utils/phone_auth_helper.h"
 #include "utils/validators.h"
+#include "utils/text_limits.h"
 
 #include <QLineEdit>
 #include <QLabel>
@@ -26,12 +27,13 @@ NewCustomerFields::NewCustomerFields(bool quick, BackendClient* client, QObject*
     , m_quick(quick)
 {
     const QString domain = PhoneAuthHelper::displayDomain();
-    m_name = new FormTextField({.label = QStringLiteral("Ad Soyad *"), .icon = quick ? QStringLiteral("person") : QString()});
+    m_name = new FormTextField({.label = QStringLiteral("Ad Soyad *"), .icon = quick ? QStringLiteral("person") : QString(),
+                                .maxLength = TextLimits::personName});
     m_company = new FormTextField({.label = QStringLiteral("Şirket / Kurum Adı *"),
                                    .icon = quick ? QStringLiteral("business") : QString(),
                                    .validator = [](const QString& t) {
                                        return t.isEmpty() ? QStringLiteral("Şirket / Kurum Adı alanı boş bırakılamaz") : QString();
-                                   }});
+                                   }, .maxLength = TextLimits::companyName});
     m_identity = new FormTextField(
         {.label = QStringLiteral("TC Kimlik No"),
          .hint = quick ? QStringLiteral("Boş bırakılabilir") : QStringLiteral("Vergi no kullanılıyorsa opsiyonel"),
@@ -50,14 +52,14 @@ NewCustomerFields::NewCustomerFields(bool quick, BackendClient* client, QObject*
                        : QStringLiteral("Opsiyonel - Boş bırakılırsa: {telefon}@") + domain,
          .icon = quick ? QStringLiteral("email") : QString(),
          .helperText = quick ? QStringLiteral("Opsiyonel - Boş bırakılırsa: {telefon}@") + domain : QString(),
-         .inputHints = Qt::ImhEmailCharactersOnly});
+         .inputHints = Qt::ImhEmailCharactersOnly, .maxLength = TextLimits::email});
     // Long hints and notes wrap inside narrow cards instead of widening them.
     for (FormTextField* f : {m_name, m_company, m_identity, m_phone, m_email})
         for (QLabel* label : f->findChildren<QLabel*>())
             label->setWordWrap(true);
     m_company->setVisible(false);
-    m_phone->lineEdit()->setMaxLength(11);
-    m_identity->lineEdit()->setMaxLength(11);
+    m_phone->setMaxLength(TextLimits::phone);
+    m_identity->setMaxLength(TextLimits::identityNumber);
 
     m_phoneCheck = new UniquenessCheck(UniquenessCheck::phoneTexts(), client, [this] { return m_phone->text(); }, this);
     m_identityCheck = new UniquenessCheck(UniquenessCheck::identityTexts(), client, [this] { return m_identity->text(); }, this);

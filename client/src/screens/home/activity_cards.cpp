@@ -1,5 +1,6 @@
 #include "screens/home/activity_cards.h"
 
+#include "components/display_text.h"
 #include "screens/home/activity_table.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -15,11 +16,13 @@ namespace {
 
 // Draws text over at most maxLines lines from the top of rect, the last one
 // cut with an ellipsis; returns the height used.
-int activityCardText(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
-                     int maxLines)
+int activityCardText(QPainter* painter, const QRect& rect, const QString& fullText, const QFont& font,
+                     const QColor& color, int maxLines)
 {
     const QFontMetrics metrics(font);
+    const QString text = DisplayText::visiblePart(fullText, rect.width(), maxLines);
     QTextLayout layout(text, font);
+    layout.setTextOption(DisplayText::wrapping());
     layout.beginLayout();
     QStringList lines;
     int consumed = 0;
@@ -30,7 +33,7 @@ int activityCardText(QPainter* painter, const QRect& rect, const QString& text, 
         line.setLineWidth(rect.width());
         consumed = line.textStart() + line.textLength();
         if (lines.size() == maxLines - 1 && consumed < text.size()) {
-            lines.append(metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, rect.width()));
+            lines.append(DisplayText::elided(metrics, text.mid(line.textStart()), rect.width()));
             break;
         }
         lines.append(text.mid(line.textStart(), line.textLength()).trimmed());

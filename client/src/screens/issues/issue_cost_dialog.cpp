@@ -5,6 +5,8 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "components/text_limit.h"
+#include "utils/text_limits.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -127,6 +129,7 @@ IssueCostDialog::IssueCostDialog(const Issue& issue, QWidget* parent)
     column->addWidget(costDivider());
     column->addWidget(costHeading(QStringLiteral("Not")));
     m_note = new QPlainTextEdit(IDR::initialNote(issue));
+    TextLimit::apply(m_note, TextLimits::description, QStringLiteral("Not"));
     m_note->setObjectName(QStringLiteral("costNoteField"));
     m_note->setPlaceholderText(QStringLiteral("Ücret güncellendi notu ekleyin"));
     m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 3 + 18);

@@ -35,6 +35,7 @@
 #include "utils/logger.h"
 #include "utils/registry_services.h"
 #include "widgets/app_bars.h"
+#include "utils/text_limits.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -190,7 +191,8 @@ QWidget* CreateIssueScreen::buildStep2()
     m_elevatorCard2 = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
     column->addWidget(m_elevatorCard2);
     m_description = new TextInput(QStringLiteral("description"), QStringLiteral("Sorun Açıklaması"),
-                                  {.hint = QStringLiteral("Lütfen sorunu detaylı bir şekilde açıklayın"), .lines = 4});
+                                  {.hint = QStringLiteral("Lütfen sorunu detaylı bir şekilde açıklayın"), .lines = 4,
+                                   .maxLength = TextLimits::description, .counted = false});
     column->addWidget(m_description);
     m_urgent = new IssueUrgencyBox;
     connect(m_urgent, &IssueUrgencyBox::toggled, this, [this](bool on) { m_isUrgent = on; });

@@ -22,6 +22,7 @@
 #include "utils/logger.h"
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
+#include "utils/text_limits.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -142,7 +143,8 @@ QWidget* ReportIssueScreen::buildDetailsCard()
                                   QStringLiteral("Kategori seçin"));
     column->addWidget(m_category);
     m_description = new TextInput(QStringLiteral("description"), QStringLiteral("Arıza Açıklaması"),
-                                  {.hint = QStringLiteral("Lütfen sorunu detaylı bir şekilde açıklayın"), .lines = 4});
+                                  {.hint = QStringLiteral("Lütfen sorunu detaylı bir şekilde açıklayın"), .lines = 4,
+                                   .maxLength = TextLimits::description, .counted = false});
     column->addWidget(m_description);
     return card;
 }

@@ -33,6 +33,7 @@
 #include "utils/logger.h"
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
+#include "utils/text_limits.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -590,7 +591,8 @@ QWidget* SingleMaintenanceScreen::buildStep2()
     column->addWidget(chosen);
 
     m_description = new TextInput(QStringLiteral("notes"), QStringLiteral("Bakım Açıklaması"),
-                                  {.hint = QStringLiteral("Bakım içeriği ve detaylarını açıklayın"), .lines = 4});
+                                  {.hint = QStringLiteral("Bakım içeriği ve detaylarını açıklayın"), .lines = 4,
+                                   .maxLength = TextLimits::description, .counted = false});
     column->addWidget(m_description);
 
     column->addWidget(AppTypography::labelLarge().withColor(AppColors::textPrimary).label(QStringLiteral("Bakım Tarihi")));

@@ -27,6 +27,7 @@
 #include "utils/logger.h"
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
+#include "utils/text_limits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -117,8 +118,10 @@ MaintenanceIssueReportScreen::MaintenanceIssueReportScreen(QString maintenanceId
     auto* column = Box::column(content, {16, 16, 16, 24}, 14);
     column->addWidget(buildElevatorCard());
 
-    m_title = new TextInput(QStringLiteral("title"), QStringLiteral("Arıza Başlığı"));
-    m_description = new TextInput(QStringLiteral("description"), QStringLiteral("Arıza Açıklaması"), {.lines = 4});
+    m_title = new TextInput(QStringLiteral("title"), QStringLiteral("Arıza Başlığı"),
+                            {.maxLength = TextLimits::title, .counted = false});
+    m_description = new TextInput(QStringLiteral("description"), QStringLiteral("Arıza Açıklaması"),
+                                  {.lines = 4, .maxLength = TextLimits::description, .counted = false});
     QFrame* details = reportCard(QStringLiteral("issueDetailsCard"));
     auto* detailsColumn = Box::column(details, {16, 14, 16, 14}, 10);
     detailsColumn->addWidget(reportHeading(QStringLiteral("Arıza Bilgileri")));

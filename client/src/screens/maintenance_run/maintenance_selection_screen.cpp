@@ -246,8 +246,9 @@ OwnedTask<void> MaintenanceSelectionScreen::loadData()
             throw std::runtime_error("Kullanıcı bilgisi bulunamadı");
         const QString technicianId = user->id;
         const QDate today = started.date();
-        const QDateTime first = FirmTime::wallTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
-        const QDateTime last = FirmTime::wallTime(QDate(today.year(), today.month(), today.daysInMonth()), QTime(0, 0));
+        const QDateTime first = FirmTime::monthStart(today.year(), today.month());
+        // the month's last day whole: a visit done on it after midnight is this month's too
+        const QDateTime last = FirmTime::dayEnd(QDate(today.year(), today.month(), today.daysInMonth()));
         MaintenanceService* maintenances = m_deps.maintenances;
         MaintenanceFilters completedOnly;
         completedOnly.statuses = QList<MaintenanceStatus>{MaintenanceStatus::COMPLETED};

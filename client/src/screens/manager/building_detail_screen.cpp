@@ -33,6 +33,8 @@
 #include "utils/logger.h"
 #include "utils/role_utils.h"
 #include "widgets/app_bars.h"
+#include "components/text_limit.h"
+#include "utils/text_limits.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -500,6 +502,7 @@ OwnedTask<void> BuildingDetailScreen::showDeactivateDialog()
     column->addSpacing(8);
     column->addWidget(AppTypography::bodyMedium().withWeight(600).label(QStringLiteral("Deaktivasyon Sebebi:")));
     auto* reasonField = new QPlainTextEdit;
+    TextLimit::apply(reasonField, TextLimits::deactivationReason, QStringLiteral("Deaktivasyon sebebi"));
     reasonField->setObjectName(QStringLiteral("deactivationReason"));
     reasonField->setPlaceholderText(QStringLiteral("Deaktivasyon sebebini giriniz"));
     reasonField->setFixedHeight(reasonField->fontMetrics().lineSpacing() * 2 + 20);

@@ -20,6 +20,8 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
+#include "components/text_limit.h"
+#include "utils/text_limits.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -226,6 +228,7 @@ QWidget* EditBuildingScreen::buildLocationCard()
     column->addLayout(row);
     column->addWidget(AppTypography::labelLarge().withColor(AppColors::textPrimary).label(QStringLiteral("Adres")));
     m_address = new QPlainTextEdit;
+    TextLimit::apply(m_address, TextLimits::address, QStringLiteral("Adres"));
     m_address->setObjectName(QStringLiteral("address"));
     m_address->setPlaceholderText(QStringLiteral("Bina adresini girin"));
     m_address->setFixedHeight(QFontMetrics(m_address->font()).lineSpacing() * 3 + 18);

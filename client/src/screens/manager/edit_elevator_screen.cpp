@@ -27,6 +27,7 @@
 #include "utils/logger.h"
 #include "utils/turkish_number.h"
 #include "widgets/app_bars.h"
+#include "utils/text_limits.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QComboBox>
@@ -198,14 +199,18 @@ QWidget* EditElevatorScreen::buildBasicInfoCard()
 {
     QVBoxLayout* rows = nullptr;
     QWidget* card = ed_formCard(QStringLiteral("Temel Bilgiler"), QStringLiteral("info"), rows);
-    auto* name = addField(new TextInput(QStringLiteral("name"), QStringLiteral("Asansör Adı"), {.hint = QStringLiteral("Asansör adını girin")}),
+    auto* name = addField(new TextInput(QStringLiteral("name"), QStringLiteral("Asansör Adı"),
+                                        {.hint = QStringLiteral("Asansör adını girin"), .maxLength = TextLimits::elevatorName,
+                                         .counted = false}),
                           m_elevator.name, QStringLiteral("Asansör Adı zorunludur"));
     auto* serial = addField(new TextInput(QStringLiteral("serialNumber"), QStringLiteral("Asansör Kimlik Numarası"),
-                                          {.hint = QStringLiteral("Kimlik numarasını girin")}),
+                                          {.hint = QStringLiteral("Kimlik numarasını girin"),
+                                           .maxLength = TextLimits::serialNumber, .counted = false}),
                             m_elevator.serialNumber, QStringLiteral("Kimlik Numarası zorunludur"));
-    auto* brand = addField(new TextInput(QStringLiteral("brand"), QStringLiteral("Marka")), m_elevator.brand,
+    const TextInput::Options brandName{.maxLength = TextLimits::brand, .counted = false};
+    auto* brand = addField(new TextInput(QStringLiteral("brand"), QStringLiteral("Marka"), brandName), m_elevator.brand,
                            QStringLiteral("Marka zorunludur"));
-    auto* model = addField(new TextInput(QStringLiteral("model"), QStringLiteral("Model")), m_elevator.model,
+    auto* model = addField(new TextInput(QStringLiteral("model"), QStringLiteral("Model"), brandName), m_elevator.model,
                            QStringLiteral("Model zorunludur"));
     rows->addWidget(name);
     rows->addWidget(serial);

@@ -128,7 +128,11 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, const ScreenContex
     rebuild();
     start(loadBuildingData());
     start(loadElevatorHistory());
-    start(loadQRData());
+    // the label's payload is the label printers' (managers'), as is the section that shows it
+    if (isManager())
+        start(loadQRData());
+    else
+        m_qrDone = true;
     start(loadBlockName());
 }
 

@@ -18,6 +18,8 @@
 #include "utils/logger.h"
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
+#include "components/text_limit.h"
+#include "utils/text_limits.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -87,6 +89,7 @@ CreateNoteScreen::CreateNoteScreen(QString technicianId, std::optional<Technicia
     rows->addWidget(NoteKit::section(QStringLiteral("Temel Bilgiler"), QString(), &basic));
     basic->addWidget(editorLabel(QStringLiteral("Not Başlığı *")));
     m_title = new QLineEdit;
+    TextLimit::apply(m_title, TextLimits::title, QStringLiteral("Not başlığı"));
     m_title->setObjectName(QStringLiteral("noteTitle"));
     basic->addWidget(m_title);
     m_titleError = new QLabel(QStringLiteral("Not başlığı gereklidir"));
@@ -96,6 +99,7 @@ CreateNoteScreen::CreateNoteScreen(QString technicianId, std::optional<Technicia
     basic->addWidget(m_titleError);
     basic->addWidget(editorLabel(QStringLiteral("İçerik")));
     m_content = new QPlainTextEdit;
+    TextLimit::apply(m_content, TextLimits::note, QStringLiteral("Not"));
     m_content->setObjectName(QStringLiteral("noteContent"));
     m_content->setFixedHeight(84);
     basic->addWidget(m_content);

@@ -22,6 +22,8 @@
 #include "utils/logger.h"
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
+#include "components/text_limit.h"
+#include "utils/text_limits.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -112,6 +114,7 @@ ManagerNoteAssignmentScreen::ManagerNoteAssignmentScreen(Deps deps, const Screen
                                      &basic));
     basic->addWidget(assignLabel(QStringLiteral("Not Başlığı *")));
     m_title = new QLineEdit;
+    TextLimit::apply(m_title, TextLimits::title, QStringLiteral("Not başlığı"));
     m_title->setObjectName(QStringLiteral("assignTitle"));
     basic->addWidget(m_title);
     m_titleError = assignError(QStringLiteral("Lütfen başlık girin"));
@@ -119,6 +122,7 @@ ManagerNoteAssignmentScreen::ManagerNoteAssignmentScreen(Deps deps, const Screen
     basic->addWidget(m_titleError);
     basic->addWidget(assignLabel(QStringLiteral("İçerik")));
     m_content = new QPlainTextEdit;
+    TextLimit::apply(m_content, TextLimits::note, QStringLiteral("Not"));
     m_content->setObjectName(QStringLiteral("assignContent"));
     m_content->setFixedHeight(84);
     basic->addWidget(m_content);

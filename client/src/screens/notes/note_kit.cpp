@@ -3,6 +3,7 @@
 #include "components/app_dialog.h"
 #include "components/box_layouts.h"
 #include "components/date_picker_dialog.h"
+#include "components/display_text.h"
 #include "components/icon_widgets.h"
 #include "components/layout_clearing.h"
 #include "components/loading_indicators.h"
@@ -153,10 +154,13 @@ int paintChip(QPainter* painter, const QPoint& at, const QString& text, const QC
     return box.width();
 }
 
-QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines)
+QStringList wrappedLines(const QString& fullText, const QFont& font, int width, int maxLines)
 {
     QStringList lines;
+    // only what the lines can show is laid out, however long the note
+    const QString text = DisplayText::visiblePart(fullText, width, maxLines);
     QTextLayout layout(text, font);
+    layout.setTextOption(DisplayText::wrapping());
     layout.beginLayout();
     while (lines.size() < maxLines) {
         QTextLine line = layout.createLine();
@@ -165,7 +169,7 @@ QStringList wrappedLines(const QString& text, const QFont& font, int width, int 
         line.setLineWidth(width);
         const QString part = text.mid(line.textStart(), line.textLength());
         if (lines.size() == maxLines - 1 && line.textStart() + line.textLength() < text.size())
-            lines << QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            lines << DisplayText::elided(QFontMetrics(font), text.mid(line.textStart()).simplified(), width);
         else
             lines << part.trimmed();
     }

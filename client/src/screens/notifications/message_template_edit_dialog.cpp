@@ -7,6 +7,8 @@
 #include "services/message_template_service.h"
 #include "theme/app_colors.h"
 #include "utils/logger.h"
+#include "components/text_limit.h"
+#include "utils/text_limits.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -97,12 +99,14 @@ MessageTemplateEditDialog::MessageTemplateEditDialog(MessageTemplate messageTemp
     if (!sms) {
         rows->addWidget(templateEditLabel(QStringLiteral("E-posta Konusu:")));
         m_subject = new QLineEdit(m_template.emailSubject.value_or(QString()));
+        TextLimit::apply(m_subject, TextLimits::emailSubject, QStringLiteral("E-posta konusu"));
         m_subject->setObjectName(QStringLiteral("templateSubject"));
         m_subject->setPlaceholderText(QStringLiteral("E-posta konusu..."));
         rows->addWidget(m_subject);
     }
     rows->addWidget(templateEditLabel((sms ? QStringLiteral("Mesaj") : QStringLiteral("E-posta")) + QStringLiteral(" İçeriği:")));
     m_content = new QPlainTextEdit(sms ? m_template.smsContent.value_or(QString()) : m_template.emailHtml.value_or(QString()));
+    TextLimit::apply(m_content, sms ? TextLimits::smsText : TextLimits::emailHtml, sms ? QStringLiteral("SMS metni") : QStringLiteral("E-posta içeriği"));
     m_content->setObjectName(QStringLiteral("templateContent"));
     m_content->setPlaceholderText(sms ? QStringLiteral("Mesaj içeriği...") : QStringLiteral("HTML veya metin içerik..."));
     const int lineHeight = m_content->fontMetrics().lineSpacing();

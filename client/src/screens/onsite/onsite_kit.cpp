@@ -14,6 +14,8 @@
 #include "theme/app_typography.h"
 #include "widgets/app_bars.h"
 #include "theme/shades.h"
+#include "components/text_limit.h"
+#include "utils/text_limits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,6 +121,7 @@ QString markName(Mark mark)
 QPlainTextEdit* textField(const QString& hint, const QString& text, int minLines, int maxLines)
 {
     auto* field = new QPlainTextEdit;
+    TextLimit::apply(field, TextLimits::description);
     field->setPlaceholderText(hint);
     field->setPlainText(text);
     const int line = field->fontMetrics().lineSpacing();
@@ -231,6 +234,7 @@ DetailCard* PartsEditor::card(const QList<ReplacedPart>& parts, QObject* owner, 
     const QString quantity = m_quantity ? m_quantity->text() : QString();
     card->rows()->addWidget(AppTypography::bodySmall().withColor(Shades::grey600).label(QStringLiteral("Malzeme Adı")));
     m_name = new QLineEdit(name);
+    TextLimit::apply(m_name, TextLimits::partName, QStringLiteral("Malzeme adı"));
     m_name->setObjectName(names + QStringLiteral("PartName"));
     m_name->setPlaceholderText(QStringLiteral("Değiştirilen malzemenin adını girin"));
     card->rows()->addWidget(m_name);

@@ -21,6 +21,7 @@
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
+#include "utils/text_limits.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,7 +94,7 @@ QWidget* CustomerProfileScreen::buildSettingsCards()
     column->addWidget(ProfilePanels::panel(QStringLiteral("email"), QStringLiteral("E-posta Güncelleme"),
                                            AppColors::info, &body));
     m_newEmail = new FormTextField({.label = QStringLiteral("Yeni E-posta Adresi"), .icon = QStringLiteral("email"),
-                                    .inputHints = Qt::ImhEmailCharactersOnly});
+                                    .inputHints = Qt::ImhEmailCharactersOnly, .maxLength = TextLimits::email});
     body->addWidget(m_newEmail);
     m_emailButton = new BusyButton(QStringLiteral("E-posta Adresini Güncelle"));
     m_emailButton->setFixedHeight(44);

@@ -16,6 +16,7 @@
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "utils/text_limits.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -117,12 +118,12 @@ QWidget* ManagerProfileScreen::buildContactPanel()
         body->addLayout(row);
     };
     m_newPhone = new FormTextField({.label = QStringLiteral("Telefon Numarası"), .icon = QStringLiteral("phone"),
-                                    .inputHints = Qt::ImhDialableCharactersOnly});
+                                    .inputHints = Qt::ImhDialableCharactersOnly, .maxLength = TextLimits::phoneText});
     m_phoneButton = new BusyButton(QStringLiteral("Güncelle"), BusyButton::Spinner::replacesIcon);
     startsRequest(m_phoneButton, [this] { return updatePhoneNumber(); });
     addRow(m_newPhone, m_phoneButton);
     m_newEmail = new FormTextField({.label = QStringLiteral("E-posta Adresi"), .icon = QStringLiteral("email"),
-                                    .inputHints = Qt::ImhEmailCharactersOnly});
+                                    .inputHints = Qt::ImhEmailCharactersOnly, .maxLength = TextLimits::email});
     m_emailButton = new BusyButton(QStringLiteral("Güncelle"), BusyButton::Spinner::replacesIcon);
     startsRequest(m_emailButton, [this] { return updateEmail(); });
     addRow(m_newEmail, m_emailButton);

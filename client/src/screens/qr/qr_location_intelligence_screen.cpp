@@ -4,6 +4,7 @@
 #include "components/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/row_cards.h"
+#include "components/scroll_end.h"
 #include "components/custom_button.h"
 #include "components/date_picker_dialog.h"
 #include "components/detail_card.h"
@@ -50,6 +51,9 @@ const QColor kQliOrange(0xEF, 0x6C, 0x00);
 const QColor kQliGrey(0x42, 0x42, 0x42);
 constexpr int kQliDesktopCard = 92;
 constexpr int kQliMobileCard = 112;
+// one range of the log, as the lists page
+constexpr int kQliPage = 50;
+constexpr int kQliPagingDistance = 120;
 
 QColor qliValidityColor(const QRLocationEvent& e) { return e.isValid ? kQliGreen : kQliRed; }
 QString qliValidityIcon(const QRLocationEvent& e)
@@ -189,6 +193,25 @@ QLineEdit* qliDistanceEdit(const QString& text)
 QLabel* qliFieldLabel(const QString& text)
 {
     return AppTypography::labelLarge().withWeight(QFont::DemiBold).withColor(AppColors::textPrimary).label(text);
+}
+
+// Under the list while it holds fewer than the period's scans: "50 / 1340
+// kayıt yüklendi", with its ring while the next range comes.
+QWidget* qliMoreRow(QWidget** ring, QLabel** line)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("qrMoreRow"));
+    row->setFixedHeight(48);
+    auto* layout = Box::row(row, {0, 0, 0, 0}, 8);
+    layout->addStretch(1);
+    *ring = new CircularProgress(18, AppColors::primary);
+    (*ring)->setObjectName(QStringLiteral("qrMoreRing"));
+    layout->addWidget(*ring);
+    *line = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
+    (*line)->setObjectName(QStringLiteral("qrMoreLine"));
+    layout->addWidget(*line);
+    layout->addStretch(1);
+    return row;
 }
 
 // "Başlangıç Tarihi" / "Bitiş Tarihi" row of the date dialogs.
@@ -352,6 +375,9 @@ void QRLocationIntelligenceScreen::buildDesktop()
     column->addStretch();
     QScrollArea* scroll = verticalScrollArea(body, nullptr);
     scroll->setObjectName(QStringLiteral("qrLogScroll"));
+    // the body scrolls as a whole: its end brings the next range
+    connect(new ScrollEndWatch(scroll, kQliPagingDistance, this), &ScrollEndWatch::endReached, this,
+            [this] { QCoro::connect(loadMoreEvents(), this, [] {}); });
     m_stack->addWidget(scroll);
     layout->addWidget(m_stack);
 }
@@ -559,6 +585,8 @@ QWidget* QRLocationIntelligenceScreen::buildEventListCard()
     });
     RowCards::open<QRLocationEvent>(m_list, m_model, this, [this](const QRLocationEvent& e) { showEventDetails(e); });
     filledColumn->addWidget(m_list);
+    m_moreRow = qliMoreRow(&m_moreRing, &m_moreLine);
+    filledColumn->addWidget(m_moreRow);
     m_listStack->addWidget(filled);
     column->addWidget(m_listStack);
     return card;
@@ -618,8 +646,12 @@ void QRLocationIntelligenceScreen::buildMobile()
         qliPaintEventCard(p, rect, e, true);
     });
     RowCards::open<QRLocationEvent>(m_list, m_model, this, [this](const QRLocationEvent& e) { showEventDetails(e); });
+    connect(new ScrollEndWatch(m_list, kQliPagingDistance, this), &ScrollEndWatch::endReached, this,
+            [this] { QCoro::connect(loadMoreEvents(), this, [] {}); });
     m_listStack->addWidget(m_list);
     panelColumn->addWidget(m_listStack, 1);
+    m_moreRow = qliMoreRow(&m_moreRing, &m_moreLine);
+    panelColumn->addWidget(m_moreRow);
     auto* centred = new QHBoxLayout;
     centred->addStretch(0);
     centred->addWidget(panel, 1);
@@ -691,10 +723,10 @@ void QRLocationIntelligenceScreen::chooseTechnician(const QVariant& value, bool 
 
 void QRLocationIntelligenceScreen::refresh()
 {
-    const int total = int(m_events.size());
-    int valid = 0;
-    for (const QRLocationEvent& e : m_events)
-        valid += e.isValid ? 1 : 0;
+    // the figures are the period's, counted by the backend; the list holds what is loaded of it
+    const int total = m_total;
+    const int valid = m_validCount;
+    const int loaded = int(m_events.size());
     if (m_stack)
         m_stack->setCurrentIndex(m_loading ? 0 : 1);
     if (m_tiles.size() == 4) {
@@ -714,13 +746,16 @@ void QRLocationIntelligenceScreen::refresh()
         m_clearDates->setVisible(set);
     }
     refreshTechnicianChoices();
+    m_moreRow->setVisible(!m_loading && loaded < total);
+    m_moreRing->setVisible(m_loadingMore);
+    m_moreLine->setText(QStringLiteral("%1 / %2 kayıt yüklendi").arg(loaded).arg(total));
     if (isDesktop()) {
-        m_listStack->setCurrentIndex(total == 0 ? 0 : 1);
+        m_listStack->setCurrentIndex(loaded == 0 ? 0 : 1);
         // the body scrolls as a whole: the list is as tall as its cards
         const int gap = m_list->options().gap;
-        m_list->setFixedHeight(std::max(1, total) * (kQliDesktopCard + gap) + gap + 4);
+        m_list->setFixedHeight(std::max(1, loaded) * (kQliDesktopCard + gap) + gap + 4);
     } else {
-        m_listStack->setCurrentIndex(m_loading ? 0 : total == 0 ? 1 : 2);
+        m_listStack->setCurrentIndex(m_loading ? 0 : loaded == 0 ? 1 : 2);
         const int count = activeFilterCount();
         m_badge->setText(QString::number(count));
         m_badge->setVisible(count > 0);
@@ -788,45 +823,122 @@ void QRLocationIntelligenceScreen::resetFilters()
     reload();
 }
 
+QJsonObject QRLocationIntelligenceScreen::rangeRequest(int offset) const
+{
+    QJsonObject data = eventsRequestData(m_startDate, m_endDate, m_selectedTechnician, m_threshold);
+    data.insert(QStringLiteral("offset"), offset);
+    data.insert(QStringLiteral("limit"), kQliPage);
+    return QJsonObject{{QStringLiteral("action"), QStringLiteral("getQRLocationEvents")}, {QStringLiteral("data"), data}};
+}
+
+QList<QRLocationEvent> QRLocationIntelligenceScreen::readRange(const QJsonObject& answer, int offset)
+{
+    if (answer.value(QLatin1String("success")) != QJsonValue(true))
+        throw AppException(QStringLiteral("Failed to load QR location events: ") +
+                           answer.value(QLatin1String("error")).toString());
+    QList<QRLocationEvent> events;
+    for (const QJsonValue& row : qliList(answer, "events")) {
+        if (!row.isObject())
+            throw AppException(QStringLiteral("QR konum kaydı okunamadı"));
+        events.append(QRLocationEvent::fromJson(row.toObject()));
+    }
+    if (answer.value(QLatin1String("total")).isDouble()) {
+        m_total = answer.value(QLatin1String("total")).toInt();
+        m_validCount = answer.value(QLatin1String("validCount")).toInt();
+    } else {
+        // a backend without the period's figures: what came is all there is
+        m_total = offset + int(events.size());
+        m_validCount = 0;
+        for (qsizetype i = 0; i < std::min<qsizetype>(offset, m_events.size()); ++i)
+            m_validCount += m_events.at(i).isValid ? 1 : 0;
+        for (const QRLocationEvent& e : events)
+            m_validCount += e.isValid ? 1 : 0;
+    }
+    return events;
+}
+
 OwnedTask<void> QRLocationIntelligenceScreen::loadLocationEvents()
 {
     QPointer<QRLocationIntelligenceScreen> self(this);
     const int load = ++m_eventLoads;
     m_loading = true;
+    m_loadingMore = false;
     refresh();
     Logger::info(QStringLiteral("QRLocationIntelligence: Loading QR location events..."));
-    QJsonObject body;
-    body.insert(QStringLiteral("action"), QStringLiteral("getQRLocationEvents"));
-    body.insert(QStringLiteral("data"), eventsRequestData(m_startDate, m_endDate, m_selectedTechnician, m_threshold));
-    QList<QRLocationEvent> events;
+    QJsonObject answer;
     QString failure;
     try {
         BackendClient& client = context().services ? context().services->get<BackendClient>() : BackendClient::shared();
-        const FunctionResponse reply = co_await client.invokeFunction(QStringLiteral("manager-operations"), body);
-        const QJsonObject answer = qliReplyObject(reply);
-        if (answer.value(QLatin1String("success")) != QJsonValue(true))
-            throw AppException(QStringLiteral("Failed to load QR location events: ") +
-                               answer.value(QLatin1String("error")).toString());
-        for (const QJsonValue& row : qliList(answer, "events")) {
-            if (!row.isObject())
-                throw AppException(QStringLiteral("QR konum kaydı okunamadı"));
-            events.append(QRLocationEvent::fromJson(row.toObject()));
-        }
-        Logger::info(QStringLiteral("QRLocationIntelligence: Successfully loaded %1 QR location events").arg(events.size()));
+        const FunctionResponse reply = co_await client.invokeFunction(QStringLiteral("manager-operations"), rangeRequest(0));
+        answer = qliReplyObject(reply);
     } catch (const std::exception& e) {
         failure = Logger::errorText(e);
-        Logger::error(QStringLiteral("QRLocationIntelligence: Failed to load events: ") + failure);
-        events.clear();
     }
     // a newer load answers for the filters now set
     if (!self || load != m_eventLoads)
         co_return;
+    QList<QRLocationEvent> events;
+    if (failure.isEmpty()) {
+        try {
+            events = readRange(answer, 0);
+            Logger::info(
+                QStringLiteral("QRLocationIntelligence: Successfully loaded %1 QR location events").arg(events.size()));
+        } catch (const std::exception& e) {
+            failure = Logger::errorText(e);
+        }
+    }
+    if (!failure.isEmpty()) {
+        Logger::error(QStringLiteral("QRLocationIntelligence: Failed to load events: ") + failure);
+        events.clear();
+        m_total = 0;
+        m_validCount = 0;
+    }
     m_events = events;
     m_loading = false;
     m_model->setRows(m_events);
     refresh();
     if (!failure.isEmpty())
         showError(QStringLiteral("QR validation verileri yüklenirken hata oluştu: ") + failure);
+}
+
+OwnedTask<void> QRLocationIntelligenceScreen::loadMoreEvents()
+{
+    if (m_loading || m_loadingMore || m_events.size() >= m_total)
+        co_return;
+    QPointer<QRLocationIntelligenceScreen> self(this);
+    const int load = m_eventLoads;
+    const int offset = int(m_events.size());
+    m_loadingMore = true;
+    refresh();
+    QJsonObject answer;
+    QString failure;
+    try {
+        BackendClient& client = context().services ? context().services->get<BackendClient>() : BackendClient::shared();
+        const FunctionResponse reply =
+            co_await client.invokeFunction(QStringLiteral("manager-operations"), rangeRequest(offset));
+        answer = qliReplyObject(reply);
+    } catch (const std::exception& e) {
+        failure = Logger::errorText(e);
+    }
+    // the filters changed meanwhile: the new first range stands
+    if (!self || load != m_eventLoads)
+        co_return;
+    m_loadingMore = false;
+    if (failure.isEmpty()) {
+        try {
+            const QList<QRLocationEvent> more = readRange(answer, offset);
+            m_events.append(more);
+            m_model->setRows(m_events);
+        } catch (const std::exception& e) {
+            failure = Logger::errorText(e);
+        }
+    }
+    refresh();
+    // a range that fails is asked again by the next gesture
+    if (!failure.isEmpty()) {
+        Logger::error(QStringLiteral("QRLocationIntelligence: Failed to load more events: ") + failure);
+        showError(QStringLiteral("QR validation verileri yüklenirken hata oluştu: ") + failure);
+    }
 }
 
 OwnedTask<void> QRLocationIntelligenceScreen::loadUsers()

@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
+class ScrollEndWatch;
 template <typename Row>
 class RowCardModel;
 
@@ -29,6 +30,8 @@ class RowCardModel;
 // date range, a technician and a distance threshold that the backend
 // applies. Desktop: statistics, filters and the event cards in one
 // scrolling body; small screen: a page with its filter header and list.
+// The list comes in ranges of a page as the user scrolls to its end; its
+// figures are the backend's, over every scan of the filters.
 class QRLocationIntelligenceScreen : public Screen {
     Q_OBJECT
 public:
@@ -53,12 +56,19 @@ public:
     explicit QRLocationIntelligenceScreen(const ScreenContext& context, QWidget* parent = nullptr);
     ~QRLocationIntelligenceScreen() override;
 
+    // The first range of the events under the current filters.
     OwnedTask<void> loadLocationEvents();
+    // The next range, when the list holds fewer than the period's scans.
+    OwnedTask<void> loadMoreEvents();
     OwnedTask<void> loadUsers();
     void resetFilters();
 
     bool isLoading() const { return m_loading; }
     const QList<QRLocationEvent>& events() const { return m_events; }
+    // The period's scans on the backend (all of them, not only those loaded), and the valid ones.
+    int total() const { return m_total; }
+    int validCount() const { return m_validCount; }
+    bool isLoadingMore() const { return m_loadingMore; }
     const QList<User>& technicians() const { return m_technicians; }
     double threshold() const { return m_threshold; }
     std::optional<QDate> startDate() const { return m_startDate; }
@@ -90,8 +100,16 @@ private:
     void reload();
     void pickDate(const std::optional<QDate>& current, std::function<void(const QDate&)> onPicked);
 
+    // the events request's data for the range from `offset`
+    QJsonObject rangeRequest(int offset) const;
+    // One range's reply read: its events, and the period's figures into the screen.
+    QList<QRLocationEvent> readRange(const QJsonObject& answer, int offset);
+
     bool m_loading = false;
+    bool m_loadingMore = false;
     QList<QRLocationEvent> m_events;
+    int m_total = 0;
+    int m_validCount = 0;
     std::optional<QDate> m_startDate;
     std::optional<QDate> m_endDate;
     std::optional<QString> m_selectedTechnician;
@@ -110,6 +128,9 @@ private:
     QStackedWidget* m_listStack = nullptr;
     RowCardModel<QRLocationEvent>* m_model = nullptr;
     CardGridView* m_list = nullptr;
+    QWidget* m_moreRow = nullptr;
+    QWidget* m_moreRing = nullptr;
+    QLabel* m_moreLine = nullptr;
     QLabel* m_badge = nullptr;
     QWidget* m_chipRow = nullptr;
     FlowLayout* m_chips = nullptr;

@@ -24,6 +24,7 @@
 #include "utils/logger.h"
 #include "utils/validators.h"
 #include "widgets/app_bars.h"
+#include "utils/text_limits.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -127,8 +128,11 @@ void TechnicianFormScreen::build()
     m_texts.add(QStringLiteral("phone"), m_phone);
     m_texts.add(QStringLiteral("email"), m_email);
     m_texts.add(QStringLiteral("certificateNumber"), m_certificate);
-    m_identity->lineEdit()->setMaxLength(11);
-    m_phone->lineEdit()->setMaxLength(11);
+    m_name->setMaxLength(TextLimits::personName);
+    m_identity->setMaxLength(TextLimits::identityNumber);
+    m_phone->setMaxLength(TextLimits::phone);
+    m_email->setMaxLength(TextLimits::email);
+    m_certificate->setMaxLength(TextLimits::certificateNumber);
     m_checked = {CheckedField{.field = m_identity}, CheckedField{.field = m_phone}, CheckedField{.field = m_email}};
     for (CheckedField& c : m_checked) {
         c.icon = new CheckStatusIcon(c.field, this);

@@ -19,6 +19,7 @@
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
+#include "utils/text_limits.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -101,6 +102,9 @@ TechnicianProfileScreen::TechnicianProfileScreen(TechnicianScreenDeps deps, QWid
     m_email = field(QStringLiteral("E-posta"), &TechnicianProfileScreen::validateEmail);
     m_phone = field(QStringLiteral("Telefon"), &TechnicianProfileScreen::validatePhone);
     m_certificate = field(QStringLiteral("Yeterlilik Belgesi Numarası"), {});
+    m_email->setMaxLength(TextLimits::email);
+    m_phone->setMaxLength(TextLimits::phoneText);
+    m_certificate->setMaxLength(TextLimits::certificateNumber);
     for (FormTextField* f : {m_name, m_identity}) {
         f->lineEdit()->setReadOnly(true);
         f->lineEdit()->setStyleSheet(QStringLiteral("QLineEdit { background: #EEEEEE; color: #757575; }"));

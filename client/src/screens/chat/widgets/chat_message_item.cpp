@@ -1,6 +1,7 @@
 #include "screens/chat/widgets/chat_message_item.h"
 
 #include "components/box_layouts.h"
+#include "components/display_text.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
@@ -42,9 +43,8 @@ namespace {
 
 const QColor kGreen = QColor::fromRgb(0x38, 0x8E, 0x3C);
 
-QLabel* styled(const QString& text, int px, int weight, const QColor& color, QWidget* parent)
+QLabel* styledLabel(QLabel* label, int px, int weight, const QColor& color)
 {
-    auto* label = new QLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(px);
     f.setWeight(QFont::Weight(weight));
@@ -52,6 +52,20 @@ QLabel* styled(const QString& text, int px, int weight, const QColor& color, QWi
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
+    return label;
+}
+
+QLabel* styled(const QString& text, int px, int weight, const QColor& color, QWidget* parent)
+{
+    return styledLabel(new QLabel(text, parent), px, weight, color);
+}
+
+// A message's text, wrapped and laid out once for its width (a long message
+// is not laid out again whenever a message comes in).
+QLabel* messageText(const QString& text, const QColor& color, QWidget* parent)
+{
+    QLabel* label = styledLabel(new WrappedLabel(text, parent), 14, 400, color);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
@@ -468,9 +482,7 @@ MessageBubble::MessageBubble(const ChatMessage& message, bool isMe, int maxWidth
         }
     }
     if (message.content && !message.content->isEmpty()) {
-        m_text = styled(*message.content, 14, 400, isMe ? AppColors::white : AppColors::textPrimary, box);
-        m_text->setWordWrap(true);
-        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_text = messageText(*message.content, isMe ? AppColors::white : AppColors::textPrimary, box);
         column->addWidget(m_text);
     }
     m_time = styled(message.createdAt.toString(QStringLiteral("HH:mm")), 11, 400,
@@ -534,9 +546,7 @@ WaitingMessageItem::WaitingMessageItem(const WaitingMessage& message, int maxWid
         column->addLayout(line);
     }
     if (!message.content.isEmpty()) {
-        m_text = styled(message.content, 14, 400, ink, box);
-        m_text->setWordWrap(true);
-        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_text = messageText(message.content, ink, box);
         column->addWidget(m_text);
     }
     auto* footer = new QHBoxLayout;

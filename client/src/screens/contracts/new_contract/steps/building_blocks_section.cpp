@@ -11,6 +11,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/text_limits.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ FormTextField* BuildingInfoStep::makeSerialField(int block, int index)
                                      .icon = QStringLiteral("qr_code"),
                                      .helperText = import ? QStringLiteral(
                                                                 "Import modunda 9123 yazarak bilinmiyor olarak işaretleyebilirsiniz")
-                                                          : QString()});
+                                                          : QString(), .maxLength = TextLimits::serialNumber});
     field->setObjectName(QStringLiteral("serial_%1_%2").arg(block).arg(index));
     connect(field->lineEdit(), &QLineEdit::textEdited, this, [this, field] {
         if (m_isLoadingFromProvider)
@@ -73,7 +74,8 @@ BuildingInfoStep::BlockControls BuildingInfoStep::makeBlock(int index, const QSt
     auto* column = Box::column(b.card, {12, 12, 12, 12}, 8);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    b.name = new FormTextField({.label = QStringLiteral("Blok %1 Adı *").arg(index + 1)});
+    b.name = new FormTextField({.label = QStringLiteral("Blok %1 Adı *").arg(index + 1),
+                                .maxLength = TextLimits::blockName});
     b.name->setObjectName(QStringLiteral("blockName_%1").arg(index));
     b.name->setText(name);
     b.count = new FormTextField({.label = QStringLiteral("Asansör Sayısı * (Min: 1)"), .inputHints = Qt::ImhDigitsOnly});

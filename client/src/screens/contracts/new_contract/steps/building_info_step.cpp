@@ -14,6 +14,7 @@
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "utils/validators.h"
+#include "utils/text_limits.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -94,7 +95,7 @@ BuildingInfoStep::BuildingInfoStep(ContractFormProvider* form, BackendClient* cl
     m_type->setValue(int(m_buildingType));
     buildingStepLimitList(m_type);
     buildingCard->rows()->addWidget(m_type);
-    m_name = new FormTextField({.label = QStringLiteral("Yapı Adı *")});
+    m_name = new FormTextField({.label = QStringLiteral("Yapı Adı *"), .maxLength = TextLimits::buildingName});
     m_name->setObjectName(QStringLiteral("buildingName"));
     buildingCard->rows()->addWidget(m_name);
     column->addWidget(buildingCard);
@@ -112,7 +113,8 @@ BuildingInfoStep::BuildingInfoStep(ContractFormProvider* form, BackendClient* cl
     places->addWidget(m_province, 1, Qt::AlignTop);
     places->addWidget(m_district, 1, Qt::AlignTop);
     location->rows()->addLayout(places);
-    m_address = new FormTextField({.label = QStringLiteral("Açık Adres *"), .lines = 2});
+    m_address = new FormTextField({.label = QStringLiteral("Açık Adres *"), .lines = 2,
+                                   .maxLength = TextLimits::address});
     m_address->setObjectName(QStringLiteral("buildingAddress"));
     location->rows()->addWidget(m_address);
 
@@ -132,14 +134,15 @@ BuildingInfoStep::BuildingInfoStep(ContractFormProvider* form, BackendClient* cl
 
     m_taxNumber = new FormTextField({.label = QStringLiteral("Yapı Vergi No *"), .inputHints = Qt::ImhDigitsOnly});
     m_taxNumber->setObjectName(QStringLiteral("taxNumber"));
-    m_taxNumber->lineEdit()->setMaxLength(10);
+    m_taxNumber->setMaxLength(TextLimits::taxNumber);
     m_taxNumber->lineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_taxNumber));
     m_taxMark = new FieldCheckMark(m_taxNumber->lineEdit());
     location->rows()->addWidget(m_taxNumber);
     m_taxOffice = new FormTextField({.label = QStringLiteral("Vergi Dairesi"),
                                      .hint = QStringLiteral("İsteğe bağlı"),
-                                     .helperText = QStringLiteral("Boş bırakılırsa \"Belirtilmemiş\" olarak kaydedilir")});
+                                     .helperText = QStringLiteral("Boş bırakılırsa \"Belirtilmemiş\" olarak kaydedilir"),
+                                     .maxLength = TextLimits::taxOffice});
     m_taxOffice->setObjectName(QStringLiteral("taxOffice"));
     location->rows()->addWidget(m_taxOffice);
     column->addWidget(location);

@@ -17,6 +17,8 @@
 #include "utils/display_utils.h"
 #include "utils/logger.h"
 #include "utils/metadata_role.h"
+#include "components/text_limit.h"
+#include "utils/text_limits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -165,6 +167,7 @@ ContractReviewStep::ContractReviewStep(ContractFormProvider* form, ContractRevie
     for (int i = 1; i <= 3; ++i) {
         terms->rows()->addWidget(AppTypography::bodySmall().withWeight(500).label(QStringLiteral("%1. Özel Madde").arg(i)));
         auto* field = new QPlainTextEdit;
+        TextLimit::apply(field, TextLimits::specialTerm, QStringLiteral("Özel madde"));
         field->setObjectName(QStringLiteral("specialTerm%1").arg(i));
         field->setPlaceholderText(QStringLiteral("%1. Özel Madde").arg(i));
         field->setTabChangesFocus(true);

@@ -14,6 +14,7 @@
 #include "utils/logger.h"
 #include "utils/phone_auth_helper.h"
 #include "utils/validators.h"
+#include "utils/text_limits.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -77,7 +78,8 @@ CustomerInfoStep::CustomerInfoStep(ContractFormProvider* form, BackendClient* cl
                                                   QStringLiteral("personCard"));
     m_name = new FormTextField({.label = QStringLiteral("Ad Soyad *"),
                                 .hint = import ? QString::fromUtf8(kCustomerImportHint) : QString(),
-                                .helperText = import ? QString::fromUtf8(kCustomerImportHelp) : QString()});
+                                .helperText = import ? QString::fromUtf8(kCustomerImportHelp) : QString(),
+                                .maxLength = TextLimits::personName});
     m_name->setObjectName(QStringLiteral("customerName"));
     m_identity = new FormTextField(
         {.label = QStringLiteral("TC Kimlik No"),
@@ -86,11 +88,12 @@ CustomerInfoStep::CustomerInfoStep(ContractFormProvider* form, BackendClient* cl
                               : QStringLiteral("Vergi No kullanıyorsanız TC zorunlu değildir"),
          .inputHints = Qt::ImhDigitsOnly});
     m_identity->setObjectName(QStringLiteral("identityNumber"));
-    m_identity->lineEdit()->setMaxLength(11);
+    m_identity->setMaxLength(TextLimits::identityNumber);
     m_identityMark = new FieldCheckMark(m_identity->lineEdit());
     m_companyName = new FormTextField({.label = QStringLiteral("Şirket Adı (İsteğe bağlı)"),
                                        .hint = import ? QString::fromUtf8(kCustomerImportHint) : QString(),
-                                       .helperText = import ? QString::fromUtf8(kCustomerImportHelp) : QString()});
+                                       .helperText = import ? QString::fromUtf8(kCustomerImportHelp) : QString(),
+                                       .maxLength = TextLimits::companyName});
     m_companyName->setObjectName(QStringLiteral("companyName"));
     for (FormTextField* f : {m_name, m_identity, m_companyName})
         m_personCard->rows()->addWidget(f);
@@ -104,7 +107,7 @@ CustomerInfoStep::CustomerInfoStep(ContractFormProvider* form, BackendClient* cl
                                  .helperText = QStringLiteral("11 haneli telefon numarası"),
                                  .inputHints = Qt::ImhDialableCharactersOnly});
     m_phone->setObjectName(QStringLiteral("phone"));
-    m_phone->lineEdit()->setMaxLength(11);
+    m_phone->setMaxLength(TextLimits::phone);
     m_phoneMark = new FieldCheckMark(m_phone->lineEdit());
     contact->rows()->addWidget(m_phone);
     m_nonMobile = new QLabel(QStringLiteral("Bu numara cep telefonu değil. SMS bildirimleri gönderilemeyecektir."));
@@ -117,7 +120,7 @@ CustomerInfoStep::CustomerInfoStep(ContractFormProvider* form, BackendClient* cl
         {.label = QStringLiteral("E-posta"),
          .hint = QStringLiteral("Boş bırakılırsa otomatik oluşturulur"),
          .helperText = QStringLiteral("Opsiyonel - Boş bırakılırsa: {telefon}@") + PhoneAuthHelper::displayDomain(),
-         .inputHints = Qt::ImhEmailCharactersOnly});
+         .inputHints = Qt::ImhEmailCharactersOnly, .maxLength = TextLimits::email});
     m_email->setObjectName(QStringLiteral("email"));
     contact->rows()->addWidget(m_email);
     auto* boxes = new QHBoxLayout;

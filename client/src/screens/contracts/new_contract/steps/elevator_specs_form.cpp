@@ -330,7 +330,7 @@ FormTextField* ElevatorSpecsForm::addField(const QString& name, const QString& l
                                      .suffix = unit});
     field->setObjectName(QStringLiteral("specs_") + name);
     if (maxLength > 0)
-        field->lineEdit()->setMaxLength(maxLength);
+        field->setMaxLength(maxLength);
     field->lineEdit()->setValidator(new SpecsEditRule(std::move(accepts), field));
     m_fields.insert(name, field);
     return field;

@@ -1,0 +1,60 @@
+#include "utils/text_limits.h"
+
+namespace TextLimits {
+
+QList<ColumnLimit> columns()
+{
+    return {
+        {"profiles", "name", personName},
+        {"profiles", "company_name", companyName},
+        {"profiles", "title", jobTitle},
+        {"profiles", "email", email},
+        {"profiles", "identity_number", identityNumber},
+        {"profiles", "tax_number", taxNumber},
+        {"profiles", "tax_office", taxOffice},
+        {"profiles", "certificate_number", certificateNumber},
+        {"profiles", "customer_code", customerCode},
+        {"buildings", "name", buildingName},
+        {"buildings", "address", address},
+        {"buildings", "province", place},
+        {"buildings", "district", place},
+        {"buildings", "maintenance_number", maintenanceNumber},
+        {"buildings", "tax_number", taxNumber},
+        {"buildings", "tax_office", taxOffice},
+        {"buildings", "deactivation_reason", deactivationReason},
+        {"blocks", "name", blockName},
+        {"elevators", "name", elevatorName},
+        {"elevators", "custom_label", elevatorName},
+        {"elevators", "serial_number", serialNumber},
+        {"elevators", "manufacturer", brand},
+        {"elevators", "model", brand},
+        {"elevators", "notes", elevatorNote},
+        {"elevators", "deactivation_reason", deactivationReason},
+        {"elevator_photos", "description", photoDescription},
+        {"contracts", "title", title},
+        {"issues", "title", title},
+        {"issues", "description", description},
+        {"issues", "resolution_notes", description},
+        {"issues", "manager_remarks", description},
+        {"maintenances", "description", description},
+        {"maintenances", "notes", note},
+        {"technician_notes", "title", title},
+        {"technician_notes", "content", note},
+        {"replaced_parts", "name", partName},
+        {"chat_messages", "content", chatMessage},
+        {"chat_conversations", "name", conversationName},
+        {"chat_conversations", "description", conversationDescription},
+        {"notifications", "title", notificationTitle},
+        {"notifications", "message", notificationMessage},
+        {"message_templates", "sms_content", smsText},
+        {"message_templates", "email_subject", emailSubject},
+        {"message_templates", "email_text", emailText},
+        {"company_contact", "phone", firmPhone},
+        {"company_contact", "email", email},
+        {"company_contact", "address", address},
+        {"company_contact", "working_hours", workingHours},
+        {"building_coordinate_changes", "change_reason", reason},
+    };
+}
+
+} // namespace TextLimits

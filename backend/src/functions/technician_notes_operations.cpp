@@ -113,16 +113,17 @@ QJsonObject updateWholeNote(FunctionCall& call, const QString& id)
                                                               : PgParam(),
         noteChoice(d, "agendaStatus", kAgendaStatuses, QStringLiteral("scheduled")).toUtf8(), notePhotos(d),
         noteJson(d, "relatedBuildingInfo"), noteJson(d, "relatedElevatorInfo"), noteJson(d, "relatedCustomerInfo")};
-    const PgResult r = callerExec(
-        call,
-        "UPDATE public.technician_notes n SET title = $2, content = $3, priority = $4, category = $5, "
+    // the editor's copy, read before another save of the note, writes nothing
+    const PgResult r = callerRunAtVersion(
+        call, "technician_notes", id,
+        {{"UPDATE public.technician_notes n SET title = $2, content = $3, priority = $4, category = $5, "
         "building_id = nullif($6, '')::uuid, elevator_id = nullif($7, ''), due_date = firm.instant($8), "
         "reminder_datetime = firm.instant($9), add_to_agenda = $10::boolean, scheduled_date = $11::date, "
         "start_time = $12, end_time = $13, is_all_day = $14::boolean, is_recurring = $15::boolean, "
         "recurring_pattern = $16::jsonb, agenda_status = $17, photos = ARRAY(SELECT jsonb_array_elements_text($18::jsonb)), "
         "related_building_info = $19::jsonb, related_elevator_info = $20::jsonb, related_customer_info = $21::jsonb, "
         "updated_at = " + kNoteNow + " WHERE n.id = $1::uuid RETURNING to_jsonb(n.*)::text",
-        params);
+        params}}).front();
     return success({{"note", noteOrNotFound(r)}});
 }
 
@@ -152,13 +153,14 @@ QJsonObject updateNote(FunctionCall& call)
     // the editor sends its whole body; the note service only these keys
     if (call.data.contains(QLatin1String("noteType")) || call.data.contains(QLatin1String("addToAgenda")))
         return updateWholeNote(call, id);
-    const PgResult r = callerExec(
-        call,
-        "UPDATE public.technician_notes n SET title = $2, content = $3, priority = $4, category = $5, "
-        "due_date = firm.instant($6), reminder_datetime = firm.instant($7), updated_at = " + kNoteNow +
-            " WHERE n.id = $1::uuid RETURNING to_jsonb(n.*)::text",
-        {id.toUtf8(), title.toUtf8(), textParam(optionalText(call.data, "content")), priority.toUtf8(), category.toUtf8(),
-         textParam(optionalText(call.data, "dueDate")), textParam(optionalText(call.data, "reminderDateTime"))});
+    const PgResult r = callerRunAtVersion(
+        call, "technician_notes", id,
+        {{"UPDATE public.technician_notes n SET title = $2, content = $3, priority = $4, category = $5, "
+          "due_date = firm.instant($6), reminder_datetime = firm.instant($7), updated_at = " + kNoteNow +
+              " WHERE n.id = $1::uuid RETURNING to_jsonb(n.*)::text",
+          {id.toUtf8(), title.toUtf8(), textParam(optionalText(call.data, "content")), priority.toUtf8(), category.toUtf8(),
+           textParam(optionalText(call.data, "dueDate")), textParam(optionalText(call.data, "reminderDateTime"))}}})
+                            .front();
     return success({{"note", noteOrNotFound(r)}});
 }
 

@@ -15,6 +15,7 @@
 #include "screens/notes/technician_notes_screen.h"
 #include "services/interfaces/i_technician_note_service.h"
 #include "support/one_file_picker.h"
+#include "support/other_program.h"
 #include "support/test_photos.h"
 #include "ui/pull_gesture.h"
 #include "utils/firm_time.h"
@@ -611,4 +612,51 @@ TEST(TechnicianNotePages, TheAddButtonAndAnItemOpenThePagesAndTheReturnReloads)
         waitUntil([&] { return loadedTitles().contains("Editörden sonra") && !loading(); });
         EXPECT_TRUE(loadedTitles().contains("Editörden sonra"));
     }
+}
+
+// The technician's other device saves a new text of the note while this
+// editor has it open; this editor, read before and changed only in its
+// title, is refused with the reason instead of putting the old text back,
+// and takes the stored note on the user's word, after which its title is
+// saved beside the other device's text.
+TEST(NoteEditor, AnEditorReadBeforeAnotherDevicesSaveIsRefusedAndTakesTheStoredNote)
+{
+    TechWorld w;
+    const QString id = w.addNote("Kabin lambası", "content", {"Lamba değişecek"});
+    auto* editor = new CreateNoteScreen(w.techId, w.note(id), w.b.registry.get<EdgeFunctionService>(),
+                                        ScreenContext::page(&w.b.registry));
+    w.navigator.push(stubPage("TechnicianNotesScreen"));
+    QVariant result;
+    w.navigator.push(editor, [&](const QVariant& r) { result = r; });
+    w.navigator.QWidget::show();
+    ASSERT_TRUE(waitUntil([&] { return !editor->isLoading(); }));
+    const auto column = [&](const char* name) {
+        return w.text("SELECT " + QByteArray(name) + " FROM public.technician_notes WHERE id = $1::uuid", {id.toUtf8()});
+    };
+
+    test::OtherProgram otherDevice(w.b.server, w.tech.phone, w.tech.password);
+    const QJsonObject saved = otherDevice.action("technician-notes-operations", "updateNote",
+                                                 {{"id", id}, {"title", "Kabin lambası"}, {"content", "LED ile değiştirildi"}});
+    ASSERT_EQ(saved.value("success"), QJsonValue(true)) << QJsonDocument(saved).toJson().toStdString();
+
+    QLineEdit* title = titleField(editor, "noteTitle");
+    title->selectAll();
+    QTest::keyClicks(title, "Kabin lambasi 2. kat");
+    QTest::mouseClick(test::named<BusyButton>(editor, "noteSave"), Qt::LeftButton);
+    AppDialog* changed = openDialog();
+    ASSERT_TRUE(changed) << w.snack(editor).toStdString();
+    EXPECT_EQ(changed->title(), "Kayıt Değişti");
+    EXPECT_EQ(column("content"), "LED ile değiştirildi") << "the stale editor put the old text back";
+    EXPECT_EQ(column("title"), "Kabin lambası");
+    EXPECT_FALSE(result.isValid()) << "the editor stays open with the user's words";
+
+    answer(changed, "Güncel Değerleri Yükle");
+    auto* content = test::named<QPlainTextEdit>(editor, "noteContent");
+    ASSERT_TRUE(waitUntil([&] { return content->toPlainText() == "LED ile değiştirildi"; }));
+    title->selectAll();
+    QTest::keyClicks(title, "Kabin lambasi 2. kat");
+    QTest::mouseClick(test::named<BusyButton>(editor, "noteSave"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result.isValid(); })) << w.snack(editor).toStdString();
+    EXPECT_EQ(column("title"), "Kabin lambasi 2. kat");
+    EXPECT_EQ(column("content"), "LED ile değiştirildi");
 }

@@ -40,6 +40,11 @@ QString unknownTextFor(const QString& failureText)
     return unknownText(firstSentence(noAnswerSentence(failureText).value_or(NoAnswerText::timedOut)));
 }
 
+bool isUnknownText(const QString& failureText)
+{
+    return failureText.contains(unknownText(QString()).trimmed());
+}
+
 QCoro::Task<QJsonObject> sendCommit(std::function<QCoro::Task<QJsonObject>()> commit, std::function<void()> onChecking)
 {
     const QJsonObject first = co_await commit();

@@ -31,6 +31,8 @@ QString unknownText(const QString& whatHappened);
 
 // The same sentence for a failure whose text holds a no-answer sentence.
 QString unknownTextFor(const QString& failureText);
+// Whether a failure's text is that sentence.
+bool isUnknownText(const QString& failureText);
 
 // A commit of data staged under a session, whose reply (an edge action's
 // result map) got no answer, is sent once more: the backend answers a

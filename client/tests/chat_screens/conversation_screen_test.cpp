@@ -175,7 +175,8 @@ TEST(ConversationScreen, ARefusedSendGoesBackIntoTheInputAndIsNeverSentTwice)
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
     input(screen)->insertPlainText("Kaybolmasın");
     screen->sendMessage();
-    ASSERT_TRUE(waitUntil([&] { return !screen->isSending(); }));
+    // no busy state: the text waits as a bubble until the refusal comes
+    ASSERT_TRUE(waitUntil([&] { return !snackText(screen.get()).isEmpty(); }));
     EXPECT_TRUE(snackText(screen.get()).startsWith("Mesaj gönderilemedi: ")) << snackText(screen.get()).toStdString();
     EXPECT_FALSE(snackText(screen.get()).contains("Exception")) << snackText(screen.get()).toStdString();
     EXPECT_EQ(input(screen)->toPlainText(), "Kaybolmasın");

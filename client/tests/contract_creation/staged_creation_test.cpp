@@ -207,11 +207,14 @@ TEST(StagedContractCreation, EachStagesFailureLeavesNothingMade)
          },
          "Veritabanına kaydetme başarısız", "Sözleşme kaydedilemedi: disk full", "Sözleşme kaydedilemedi: disk full",
          true},
-        {"commit answers without success (transport failure)",
+        // a gateway failure is no answer: the commit may have run, so its
+        // staging stays for the next attempt's check, and nothing is made
+        {"the commit and its check answered by a failing gateway",
          [](CreationWorld& w, CreationInput&) {
              w.b.server.faults().failAction("contract-operations", "commitStagedContract", "gateway down", 502);
          },
-         "Beklenmeyen hata oluştu", "Beklenmeyen bir hata oluştu: ", "Beklenmeyen bir hata oluştu: ", true},
+         "Kayıt durumu bilinmiyor", "Sunucu şu anda isteği yerine getiremiyor (hata 502). Kaydın durumu henüz bilinmiyor",
+         "Sunucu şu anda isteği yerine getiremiyor (hata 502). Kaydın durumu henüz bilinmiyor", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,8 +396,13 @@ TEST(StagedContractCreationBackend, RefusalsHoldOnTheActionAndTheProcedure)
         << w.text("SELECT email FROM auth.users WHERE id = $1::uuid", {in.customer.id.toUtf8()}).toStdString();
     EXPECT_EQ(w.text("SELECT email FROM public.profiles WHERE id = $1::uuid", {in.customer.id.toUtf8()}),
               in.customer.email);
-    // a committed session is spent; cleaning an unknown one is no failure
-    EXPECT_EQ(w.call("commitStagedContract", {{"sessionId", session}}).value("success"), QJsonValue(false));
+    // the same commit sent again (its answer lost) answers what the first made, and makes nothing twice;
+    // cleaning an unknown session is no failure
+    const QJsonObject again = w.call("commitStagedContract", {{"sessionId", session}});
+    EXPECT_EQ(again.value("success"), QJsonValue(true));
+    EXPECT_EQ(again.value("existing"), QJsonValue(true));
+    EXPECT_EQ(again.value("contractId"), committed.value("contractId"));
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings WHERE id = $1::uuid", {in.building.id.toUtf8()}), 1);
     EXPECT_EQ(w.call("cleanupStagedContract", {{"sessionId", newId()}}).value("success"), QJsonValue(true));
 }
 

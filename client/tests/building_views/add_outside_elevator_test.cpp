@@ -55,6 +55,17 @@ struct AddWorld : HomeWorld {
         EXPECT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
         return screen;
     }
+    // The form pushed above a base page as the building's pages push it; what it
+    // hands back when it closes lands in result.
+    AddOutsideElevatorScreen* pushed(PageNavigator& pages, QVariant& result)
+    {
+        pages.resize(420, 1400);
+        pages.push(new QWidget);
+        auto* page = new AddOutsideElevatorScreen(building, deps(), ScreenContext::page(&b.registry));
+        pages.push(page, [&result](const QVariant& r) { result = r; });
+        pages.QWidget::show();
+        return page;
+    }
     qint64 elevators() { return count("SELECT count(*) FROM public.elevators WHERE building_id = '" + buildingId.toUtf8() + "'::uuid"); }
 };
 
@@ -200,12 +211,8 @@ TEST(AddOutsideElevatorScreen, AnElevatorSentAgainIsAddedOnce)
         const QByteArray blocks = "SELECT count(*) FROM public.blocks WHERE name = 'Z Blok' AND building_id = '" +
                                   w.buildingId.toUtf8() + "'::uuid";
         PageNavigator pages;
-        pages.resize(420, 1400);
-        pages.push(new QWidget);
         QVariant result;
-        auto* page = new AddOutsideElevatorScreen(w.building, w.deps(), ScreenContext::page(&w.b.registry));
-        pages.push(page, [&result](const QVariant& r) { result = r; });
-        pages.QWidget::show();
+        AddOutsideElevatorScreen* page = w.pushed(pages, result);
         ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }, 30000));
         fill(*page, {{"serial", "OUT-9"}, {"capacity", "630"}, {"stops", "6"}, {"fee", "1500"}});
         page->setNewBlock(true);
@@ -291,12 +298,8 @@ TEST(AddOutsideElevatorScreen, ABlockWhoseAnswersWereLostIsFoundAgainNotMadeTwic
     const QByteArray blocks = "SELECT count(*) FROM public.blocks WHERE name = 'Y Blok' AND building_id = '" +
                               w.buildingId.toUtf8() + "'::uuid";
     PageNavigator pages;
-    pages.resize(420, 1400);
-    pages.push(new QWidget);
     QVariant result;
-    auto* page = new AddOutsideElevatorScreen(w.building, w.deps(), ScreenContext::page(&w.b.registry));
-    pages.push(page, [&result](const QVariant& r) { result = r; });
-    pages.QWidget::show();
+    AddOutsideElevatorScreen* page = w.pushed(pages, result);
     ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }, 30000));
     fill(*page, {{"serial", "OUT-7"}, {"capacity", "630"}, {"stops", "6"}, {"fee", "1500"}});
     page->setNewBlock(true);

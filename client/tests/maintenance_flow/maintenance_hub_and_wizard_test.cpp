@@ -64,6 +64,18 @@ struct WizardWorld : HomeWorld {
         uitest::settle();
         return screen;
     }
+    // The desktop wizard with the building manager of target (managerWithBuilding) chosen and his buildings read.
+    SingleMaintenanceScreen* openFor(const QString& id, const QStringList& target)
+    {
+        SingleMaintenanceScreen* s = open(id, true);
+        User manager;
+        manager.id = target[0];
+        manager.email = target[1];
+        manager.name = target[1];
+        s->selectManager(manager);
+        EXPECT_TRUE(waitUntil([&] { return !s->isLoading() && !s->buildings().isEmpty(); }));
+        return s;
+    }
     // A building manager of the demo with an active building of at least `elevators` active elevators.
     QStringList managerWithBuilding(int elevators)
     {
@@ -255,13 +267,7 @@ TEST(SingleMaintenanceScreen, CreatesOneMaintenancePerElevatorAndARetryStoresNot
     w.b.server.sql("UPDATE public.elevators SET label_color = 'red' WHERE id = $1", {elevators[1].toUtf8()});
 
     const QString wizardId = Uuid::v4();
-    SingleMaintenanceScreen* s = w.open(wizardId, true);
-    User manager;
-    manager.id = target[0];
-    manager.email = target[1];
-    manager.name = target[1];
-    s->selectManager(manager);
-    ASSERT_TRUE(waitUntil([&] { return !s->isLoading() && !s->buildings().isEmpty(); }));
+    SingleMaintenanceScreen* s = w.openFor(wizardId, target);
     // "Devam" without a building
     test::waitFor(s->stepper()->next());
     EXPECT_EQ(s->currentStep(), 0);
@@ -348,13 +354,7 @@ TEST(SingleMaintenanceScreen, AMaintenanceWhoseAnswersWereLostIsCheckedAndStored
     w.b.server.sql("UPDATE public.elevators SET label_color = 'green' WHERE id = $1", {elevator.toUtf8()});
     w.b.server.sql("DELETE FROM public.maintenances WHERE elevator_id = $1 AND NOT is_periodic", {elevator.toUtf8()});
 
-    SingleMaintenanceScreen* s = w.open(Uuid::v4(), true);
-    User manager;
-    manager.id = target[0];
-    manager.email = target[1];
-    manager.name = target[1];
-    s->selectManager(manager);
-    ASSERT_TRUE(waitUntil([&] { return !s->isLoading() && !s->buildings().isEmpty(); }));
+    SingleMaintenanceScreen* s = w.openFor(Uuid::v4(), target);
     s->chooseBuilding(target[2]);
     ASSERT_TRUE(waitUntil([&] { return !s->isLoading() && !s->shownElevators().isEmpty(); }));
     s->setElevatorChosen(elevator, true);

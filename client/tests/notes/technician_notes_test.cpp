@@ -57,6 +57,17 @@ struct TechWorld : NotesWorld {
         const QString row = text("SELECT to_jsonb(n)::text FROM public.technician_notes n WHERE id = $1::uuid", {id.toUtf8()});
         return TechnicianNote::fromJson(QJsonDocument::fromJson(row.toUtf8()).object());
     }
+    // The editor pushed above the notes list, as the list pushes it; what it
+    // hands back when it closes lands in result.
+    CreateNoteScreen* pushEditor(std::optional<TechnicianNote> note, QVariant& result)
+    {
+        auto* editor = new CreateNoteScreen(techId, std::move(note), b.registry.get<EdgeFunctionService>(),
+                                            ScreenContext::page(&b.registry));
+        navigator.push(stubPage("TechnicianNotesScreen"));
+        navigator.push(editor, [&result](const QVariant& r) { result = r; });
+        navigator.QWidget::show();
+        return editor;
+    }
     QString snack(QWidget* screen)
     {
         SnackBar* bar = nullptr;
@@ -224,12 +235,8 @@ TEST(NoteDetail, ShowsTheStoredDataAndChangesTheNote)
 TEST(NoteEditor, ANewNoteWhoseAnswerWasLostIsCheckedAndStoredOnce)
 {
     TechWorld w(true);
-    auto* editor = new CreateNoteScreen(w.techId, std::nullopt, w.b.registry.get<EdgeFunctionService>(),
-                                        ScreenContext::page(&w.b.registry));
-    w.navigator.push(stubPage("TechnicianNotesScreen"));
     QVariant result;
-    w.navigator.push(editor, [&](const QVariant& r) { result = r; });
-    w.navigator.QWidget::show();
+    CreateNoteScreen* editor = w.pushEditor(std::nullopt, result);
     ASSERT_TRUE(waitUntil([&] { return !editor->isLoading(); }));
     QTest::keyClicks(titleField(editor, "noteTitle"), "Kapi yaglamasi");
     w.b.held->loseAnswersTo("POST /functions/v1/technician-notes-operations", 1);
@@ -243,12 +250,8 @@ TEST(NoteEditor, ANewNoteWhoseAnswerWasLostIsCheckedAndStoredOnce)
 TEST(NoteEditor, SavesNewAndEditedNotesWithTheirAgendaSettings)
 {
     TechWorld w;
-    auto* editor = new CreateNoteScreen(w.techId, std::nullopt, w.b.registry.get<EdgeFunctionService>(),
-                                        ScreenContext::page(&w.b.registry));
-    w.navigator.push(stubPage("TechnicianNotesScreen"));
     QVariant result;
-    w.navigator.push(editor, [&](const QVariant& r) { result = r; });
-    w.navigator.QWidget::show();
+    CreateNoteScreen* editor = w.pushEditor(std::nullopt, result);
     waitUntil([&] { return !editor->isLoading(); });
     ASSERT_TRUE(editor->loadError().isEmpty()) << editor->loadError().toStdString();
 
@@ -623,12 +626,8 @@ TEST(NoteEditor, AnEditorReadBeforeAnotherDevicesSaveIsRefusedAndTakesTheStoredN
 {
     TechWorld w;
     const QString id = w.addNote("Kabin lambası", "content", {"Lamba değişecek"});
-    auto* editor = new CreateNoteScreen(w.techId, w.note(id), w.b.registry.get<EdgeFunctionService>(),
-                                        ScreenContext::page(&w.b.registry));
-    w.navigator.push(stubPage("TechnicianNotesScreen"));
     QVariant result;
-    w.navigator.push(editor, [&](const QVariant& r) { result = r; });
-    w.navigator.QWidget::show();
+    CreateNoteScreen* editor = w.pushEditor(w.note(id), result);
     ASSERT_TRUE(waitUntil([&] { return !editor->isLoading(); }));
     const auto column = [&](const char* name) {
         return w.text("SELECT " + QByteArray(name) + " FROM public.technician_notes WHERE id = $1::uuid", {id.toUtf8()});

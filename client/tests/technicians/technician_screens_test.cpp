@@ -561,6 +561,19 @@ TEST(TechnicianFormScreen, TheManagerIsToldWhereTheFirstPasswordWent)
     }
 }
 
+namespace {
+
+// The new technician of the account-opening tests, typed into the form.
+void typeNewTechnician(TechnicianFormScreen* form)
+{
+    TechnicianWorld::type(formField(form, "name"), "Deniz Ak");
+    TechnicianWorld::type(formField(form, "identifyNumber"), "12345678950");
+    TechnicianWorld::type(formField(form, "phone"), "05339990011");
+    TechnicianWorld::type(formField(form, "email"), "deniz.ak@firma.test");
+}
+
+} // namespace
+
 // The opening of a technician's account sent again (its answer came too late
 // for the program, or was lost) finds the account the first one opened: one
 // account, and the manager is shown a first password that opens it; a
@@ -577,10 +590,7 @@ TEST(TechnicianFormScreen, AnAccountOpenedAgainIsOpenedOnce)
         TechnicianFormScreen form(w.deps(), std::nullopt, w.desktop());
         form.resize(1200, 800);
         form.show();
-        TechnicianWorld::type(formField(&form, "name"), "Deniz Ak");
-        TechnicianWorld::type(formField(&form, "identifyNumber"), "12345678950");
-        TechnicianWorld::type(formField(&form, "phone"), "05339990011");
-        TechnicianWorld::type(formField(&form, "email"), "deniz.ak@firma.test");
+        typeNewTechnician(&form);
         ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
         const QString opening = QStringLiteral("POST /functions/v1/customer-operations");
         test::answerFirstAs(*w.b.held, c.answer, opening);
@@ -624,10 +634,7 @@ TEST(TechnicianFormScreen, AnAccountWhoseAnswersWereAllLostIsNotOpenedTwice)
     TechnicianFormScreen form(w.deps(), std::nullopt, w.desktop());
     form.resize(1200, 800);
     form.show();
-    TechnicianWorld::type(formField(&form, "name"), "Deniz Ak");
-    TechnicianWorld::type(formField(&form, "identifyNumber"), "12345678950");
-    TechnicianWorld::type(formField(&form, "phone"), "05339990011");
-    TechnicianWorld::type(formField(&form, "email"), "deniz.ak@firma.test");
+    typeNewTechnician(&form);
     ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
     const QByteArray accounts = "SELECT count(*) FROM auth.users WHERE email = 'deniz.ak@firma.test' "
                                 "OR email LIKE '05339990011@%'";

@@ -206,20 +206,10 @@ QJsonObject updateProfileAsCaller(FunctionCall& call, const QString& targetId, c
     refuseOwnRoleOrActivityChange(call, targetId, *current, columns);
     // a save from a form read before the customer's last change writes
     // nothing (the check and the write in one transaction)
-    std::vector<PgStatement> statements;
-    if (const std::optional<QString> version = optionalText(call.data, "expectedUpdatedAt"))
-        statements.push_back({"SELECT logic.require_version('profiles', $1, $2::timestamptz)",
-                              {targetId.toUtf8(), version->toUtf8()}});
-    statements.push_back({profileUpdateSql(columns), {targetId.toUtf8(), jsonBytes(columns)}});
-    QJsonValue row;
-    try {
-        const PgResult written = callerRun(call, statements).back();
-        row = written.rows() > 0 ? parsedJson(written.value(0, 0)) : QJsonValue();
-    } catch (const DbError& e) {
-        if (e.error().sqlState == "PT409")
-            refuse(e.error().message);
-        throw;
-    }
+    const PgResult written =
+        callerRunAtVersion(call, "profiles", targetId, {{profileUpdateSql(columns), {targetId.toUtf8(), jsonBytes(columns)}}})
+            .back();
+    const QJsonValue row = written.rows() > 0 ? parsedJson(written.value(0, 0)) : QJsonValue();
     if (!row.isObject())
         throw FunctionError(QStringLiteral("Profile not found or not yours to change"), 404);
     return row.toObject();

@@ -165,9 +165,10 @@ std::optional<PgStatement> versionCheck(FunctionCall& call, const char* table, c
                        {QByteArray(table), id.toUtf8(), version->toUtf8()}};
 }
 
+// Only the version's refusal: a guard's own 409 of the same state goes on as it came.
 [[noreturn]] void refuseChangedOrRethrow(const DbError& e)
 {
-    if (e.error().sqlState == "PT409")
+    if (e.error().sqlState == "PT409" && e.error().message.startsWith(QStringLiteral("Bu kayıt siz düzenlerken değişti")))
         refuse(e.error().message);
     throw; // called inside the handler: the failure as it came
 }

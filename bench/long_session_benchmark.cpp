@@ -10,6 +10,10 @@
 // the counters are the first hour's (after the fourth quarter), the end's
 // and the end's growth over the first hour, in per cent.
 //
+// A manager's session the same way: the desktop program walks its sidebar's
+// lists in each quarter while the lists change live under it (buildings and
+// maintenances changed, issues' states moved, notifications to him).
+//
 // Run: bench/long_session.sh (builds with -DQORIN_BUILD_BENCH=ON, starts the
 //      local backend with its demo data, runs this program, stops it).
 #include "e2e/e2e_flow.h"
@@ -49,7 +53,7 @@ struct SessionSetup {
     QList<DemoLogin> accounts;
     std::unique_ptr<backend::PgConnection> db;
     std::unique_ptr<e2e::XServer> x;
-    QTemporaryDir device;
+    QTemporaryDir device, managerDevice;
     DemoLogin technician, manager;
     QString managerName;
 };
@@ -197,6 +201,91 @@ void BM_LongSessionMemory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LongSessionMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+constexpr int kChangesPerQuarter = 40;
+
+// The live changes of a quarter on the manager's lists, as other users make them.
+void changeTheLists(int quarter, const QString& managerId)
+{
+    backend::PgConnection& db = *setup().db;
+    for (int i = 0; i < kChangesPerQuarter; ++i) {
+        const QByteArray offset = QByteArray::number((quarter * kChangesPerQuarter + i) % 12);
+        db.exec("UPDATE public.buildings SET updated_at = now() WHERE id = (SELECT id FROM public.buildings "
+                "ORDER BY id OFFSET " + offset + " LIMIT 1)");
+        db.exec("UPDATE public.maintenances SET updated_at = now() WHERE id = (SELECT id FROM public.maintenances "
+                "ORDER BY id OFFSET " + offset + " LIMIT 1)");
+        db.exec("UPDATE public.issues SET updated_at = now() WHERE id = (SELECT id FROM public.issues "
+                "ORDER BY id OFFSET " + offset + " LIMIT 1)");
+        db.exec("INSERT INTO public.notifications (user_id, type, title, message) VALUES ($1::uuid, 'other', $2, "
+                "'Uzun oturum')",
+                {managerId.toUtf8(), QStringLiteral("Yönetici bildirimi %1-%2").arg(quarter).arg(i).toUtf8()});
+    }
+}
+
+// The sidebar's entries that open a page without unfolding a section, once
+// the frame has drawn them.
+QStringList listEntries(e2e::ProgramRun& run)
+{
+    QStringList entries;
+    run.waitFor([&](const Screen& screen) {
+        entries = e2e::sidebarEntries(screen);
+        return !entries.isEmpty();
+    }, 60000);
+    entries.removeDuplicates();
+    return entries;
+}
+
+void BM_ManagerSessionMemory(benchmark::State& state)
+{
+    SessionSetup& s = setup();
+    for (auto _ : state) {
+        const QString managerId = QString::fromUtf8(
+            s.db->exec("SELECT id::text FROM auth.users WHERE email = lower($1)", {s.manager.email.toUtf8()}).scalar());
+        e2e::ProgramRun run(*s.x, e2e::ProgramOptions{s.envFile,
+                                                        {QStringLiteral("-geometry"), QStringLiteral("1600x1000+0+0")},
+                                                        QString(), s.managerDevice.path()});
+        if (!run.start()) {
+            state.SkipWithError(run.error().toStdString().c_str());
+            return;
+        }
+        const QString error = e2e::signInSteps(run, s.manager.phone, s.manager.password);
+        auto sidebar = run.waitForWidget([](const Shown& w) { return w.name == QStringLiteral("desktopSidebar"); });
+        if (!error.isEmpty() || !sidebar) {
+            state.SkipWithError(("the manager could not sign in: " + error).toStdString().c_str());
+            return;
+        }
+        const QStringList entries = listEntries(run);
+        if (entries.isEmpty()) {
+            state.SkipWithError("no sidebar entries");
+            return;
+        }
+        QList<double> rss;
+        for (int quarter = 0; quarter < kQuarters; ++quarter) {
+            changeTheLists(quarter, managerId);
+            for (const QString& entry : entries) {
+                auto item = run.reveal(*sidebar, [&](const Shown& w) {
+                    return w.cls == QLatin1String("ClickableFrame") && w.name == entry;
+                });
+                if (!item)
+                    continue;
+                run.click(*item);
+                run.settle();
+                run.key(QStringLiteral("Escape"));  // a dialog an entry opened
+            }
+            run.settle();
+            rss.append(bench::residentMiB(run.pid()));
+            std::cerr << "manager quarter " << quarter + 1 << ": " << rss.last() << " MiB, " << entries.join(", ").toStdString()
+                      << "\n";
+        }
+        const double firstHour = rss.value(kQuarters / 2 - 1);
+        const double end = rss.last();
+        state.counters["rss_first_hour_MiB"] = firstHour;
+        state.counters["rss_end_MiB"] = end;
+        state.counters["growth_over_first_hour_pct"] = firstHour > 0 ? (end - firstHour) / firstHour * 100.0 : -1;
+        state.counters["lists"] = double(entries.size());
+    }
+}
+BENCHMARK(BM_ManagerSessionMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <algorithm>
+
 // The chat between the firm's staff. Every statement that reads or changes a
 // chat row runs as the caller, so the row rules of the chat tables decide the
 // same here as on the table interface; the checks before them only give the
@@ -192,6 +194,11 @@ QJsonObject createConversation(FunctionCall& call)
         refuse(QStringLiteral("Kendinizle konuşma başlatamazsınız"));
     if (!isChatUser(call, other))
         refuse(QStringLiteral("Kullanıcı bulunamadı"));
+    // the id the device made for it, so that a send again is the same talk
+    const QString id = optionalUuid(call.data, "id").value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    // two sends for one pair at once (the first's answer lost) open one talk
+    CallerTransaction tx(call);
+    holdCreate(call, "chat_pair", std::min(self, other) + QLatin1Char(':') + std::max(self, other));
     const std::optional<QJsonObject> existing =
         callerRow(call,
                   "SELECT c.id FROM public.chat_conversations c WHERE c.type = 'one_to_one' "
@@ -206,16 +213,17 @@ QJsonObject createConversation(FunctionCall& call)
                    "UPDATE public.chat_conversation_participants SET hidden_at = NULL "
                    "WHERE conversation_id = $1::uuid AND user_id = auth.uid() AND hidden_at IS NOT NULL",
                    {textParam(existing->value("id").toString())});
+        tx.commit();
         return success({{"conversation", conversationJson(call, existing->value("id").toString())}});
     }
 
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    callerRun(call, {{"INSERT INTO public.chat_conversations (id, type, created_by) "
-                      "VALUES ($1::uuid, 'one_to_one', $2::uuid)",
-                      {textParam(id), textParam(self)}},
-                     {"INSERT INTO public.chat_conversation_participants (conversation_id, user_id, role) "
-                      "VALUES ($1::uuid, $2::uuid, 'member'), ($1::uuid, $3::uuid, 'member')",
-                      {textParam(id), textParam(self), textParam(other)}}});
+    callerRunOrRefuse(call, {{"INSERT INTO public.chat_conversations (id, type, created_by) "
+                              "VALUES ($1::uuid, 'one_to_one', $2::uuid)",
+                              {textParam(id), textParam(self)}},
+                             {"INSERT INTO public.chat_conversation_participants (conversation_id, user_id, role) "
+                              "VALUES ($1::uuid, $2::uuid, 'member'), ($1::uuid, $3::uuid, 'member')",
+                              {textParam(id), textParam(self), textParam(other)}}});
+    tx.commit();
     return success({{"conversation", conversationJson(call, id)}});
 }
 
@@ -241,7 +249,19 @@ QJsonObject createGroup(FunctionCall& call)
         if (!isChatUser(call, member))
             refuse(QStringLiteral("Katılımcı bulunamadı: ") + member);
 
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // the id the device made for it: the same group sent again (its first
+    // answer lost) is the one the caller made, never a second beside it
+    const QString id = optionalUuid(call.data, "id").value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    CallerTransaction tx(call);
+    holdCreate(call, "chat_conversations", id);
+    const PgResult made = call.db.exec("SELECT created_by::text FROM public.chat_conversations WHERE id = $1::uuid",
+                                       {textParam(id)});
+    if (made.rows() > 0) {
+        if (made.text(0, 0) != self)
+            refuse(QStringLiteral("Bu konuşma kimliği başka bir konuşmaya ait"));
+        tx.commit();
+        return success({{"conversation", conversationJson(call, id)}, {"existing", true}});
+    }
     std::vector<PgStatement> statements{
         {"INSERT INTO public.chat_conversations (id, type, name, description, created_by) "
          "VALUES ($1::uuid, 'group', $2, $3, $4::uuid)",
@@ -252,7 +272,8 @@ QJsonObject createGroup(FunctionCall& call)
         {"INSERT INTO public.chat_conversation_participants (conversation_id, user_id, role) "
          "SELECT $1::uuid, u, 'member' FROM unnest($2::uuid[]) u",
          {textParam(id), textParam(QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}'))}}};
-    callerRun(call, statements);
+    callerRunOrRefuse(call, statements);
+    tx.commit();
     return success({{"conversation", conversationJson(call, id)}});
 }
 

@@ -224,6 +224,8 @@ QJsonObject updateContractDates(FunctionCall& call)
 
     // as the caller: a manager's change, the row rules and guards decide
     CallerTransaction tx(call);
+    // dates chosen on a copy the contract has left behind write nothing
+    requireVersion(call, "contracts", contractId);
     const PgResult current = call.db.exec(
         "SELECT firm.date_of(contract_start_date)::text, firm.date_of(contract_end_date)::text "
         "FROM public.contracts WHERE id = $1::uuid FOR UPDATE",

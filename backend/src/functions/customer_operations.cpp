@@ -204,7 +204,12 @@ QJsonObject updateProfileAsCaller(FunctionCall& call, const QString& targetId, c
     // whole-profile writes of the customer screens send fields they do not change
     const QJsonObject columns = changedColumns(call.db, targetId, writableColumns(values));
     refuseOwnRoleOrActivityChange(call, targetId, *current, columns);
-    const QJsonValue row = jsonAsCaller(call, profileUpdateSql(columns), {targetId.toUtf8(), jsonBytes(columns)});
+    // a save from a form read before the customer's last change writes
+    // nothing (the check and the write in one transaction)
+    const PgResult written =
+        callerRunAtVersion(call, "profiles", targetId, {{profileUpdateSql(columns), {targetId.toUtf8(), jsonBytes(columns)}}})
+            .back();
+    const QJsonValue row = written.rows() > 0 ? parsedJson(written.value(0, 0)) : QJsonValue();
     if (!row.isObject())
         throw FunctionError(QStringLiteral("Profile not found or not yours to change"), 404);
     return row.toObject();

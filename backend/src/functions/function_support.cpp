@@ -154,6 +154,54 @@ PgResult callerExec(FunctionCall& call, const QByteArray& sql, const PgParams& p
     return callerRun(call, {{sql, params}}).front();
 }
 
+namespace {
+
+std::optional<PgStatement> versionCheck(FunctionCall& call, const char* table, const QString& id)
+{
+    const std::optional<QString> version = optionalText(call.data, "expectedUpdatedAt");
+    if (!version)
+        return std::nullopt;
+    return PgStatement{"SELECT logic.require_version($1, $2, $3::timestamptz)",
+                       {QByteArray(table), id.toUtf8(), version->toUtf8()}};
+}
+
+// Only the version's refusal: a guard's own 409 of the same state goes on as it came.
+[[noreturn]] void refuseChangedOrRethrow(const DbError& e)
+{
+    if (e.error().sqlState == "PT409" && e.error().message.startsWith(QStringLiteral("Bu kayıt siz düzenlerken değişti")))
+        refuse(e.error().message);
+    throw; // called inside the handler: the failure as it came
+}
+
+} // namespace
+
+std::vector<PgResult> callerRunAtVersion(FunctionCall& call, const char* table, const QString& id,
+                                         std::vector<PgStatement> statements)
+{
+    const std::optional<PgStatement> check = versionCheck(call, table, id);
+    if (check)
+        statements.insert(statements.begin(), *check);
+    try {
+        std::vector<PgResult> results = callerRun(call, statements);
+        if (check)
+            results.erase(results.begin());
+        return results;
+    } catch (const DbError& e) {
+        refuseChangedOrRethrow(e);
+    }
+}
+
+void requireVersion(FunctionCall& call, const char* table, const QString& id)
+{
+    if (const std::optional<PgStatement> check = versionCheck(call, table, id)) {
+        try {
+            call.db.exec(check->sql, check->params);
+        } catch (const DbError& e) {
+            refuseChangedOrRethrow(e);
+        }
+    }
+}
+
 CallerTransaction::CallerTransaction(FunctionCall& call) : m_call(call)
 {
     runAsCaller(call.db, call.identity, "POST", "/functions/v1/" + call.function.toUtf8(), {}, false);

@@ -61,6 +61,16 @@ PgResult callerExec(FunctionCall& call, const QByteArray& sql, const PgParams& p
 PgResult callerExecOrRefuse(FunctionCall& call, const QByteArray& sql, const PgParams& params = {});
 std::vector<PgResult> callerRunOrRefuse(FunctionCall& call, const std::vector<PgStatement>& statements);
 
+// A save made from a copy of a record carries the version the copy was read
+// at (data's expectedUpdatedAt); a record changed since refuses the save
+// with its reason ("Bu kayıt siz düzenlerken değişti…") and nothing is
+// written. No version given: no check. callerRunAtVersion runs the save's
+// statements as the caller after the check, in one transaction (their
+// results); requireVersion checks inside an open CallerTransaction.
+std::vector<PgResult> callerRunAtVersion(FunctionCall& call, const char* table, const QString& id,
+                                         std::vector<PgStatement> statements);
+void requireVersion(FunctionCall& call, const char* table, const QString& id);
+
 // A transaction in which every statement of the handler runs as the caller
 // (call.db.exec as much as the caller helpers), so the row rules and guard
 // triggers decide; rolled back unless committed.

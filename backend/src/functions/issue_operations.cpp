@@ -199,9 +199,12 @@ QJsonObject updateIssueRow(FunctionCall& call, const QByteArray& assignments, Pg
 {
     const QString id = requiredUuid(call.data, "issueId");
     params.prepend(id.toUtf8());
-    const PgResult r = callerExec(call, "UPDATE public.issues i SET " + assignments +
-                                            ", updated_at = now() WHERE i.id = $1::uuid RETURNING to_jsonb(i.*)::text",
-                                  params);
+    // a change made on a copy the issue has left behind writes nothing
+    const PgResult r = callerRunAtVersion(call, "issues", id,
+                                          {{"UPDATE public.issues i SET " + assignments +
+                                                ", updated_at = now() WHERE i.id = $1::uuid RETURNING to_jsonb(i.*)::text",
+                                            params}})
+                           .front();
     if (r.rows() == 0)
         refuse(QStringLiteral("Arıza bulunamadı"));
     return QJsonDocument::fromJson(r.value(0, 0)).object();

@@ -113,16 +113,17 @@ QJsonObject updateWholeNote(FunctionCall& call, const QString& id)
                                                               : PgParam(),
         noteChoice(d, "agendaStatus", kAgendaStatuses, QStringLiteral("scheduled")).toUtf8(), notePhotos(d),
         noteJson(d, "relatedBuildingInfo"), noteJson(d, "relatedElevatorInfo"), noteJson(d, "relatedCustomerInfo")};
-    const PgResult r = callerExec(
-        call,
-        "UPDATE public.technician_notes n SET title = $2, content = $3, priority = $4, category = $5, "
+    // the editor's copy, read before another save of the note, writes nothing
+    const PgResult r = callerRunAtVersion(
+        call, "technician_notes", id,
+        {{"UPDATE public.technician_notes n SET title = $2, content = $3, priority = $4, category = $5, "
         "building_id = nullif($6, '')::uuid, elevator_id = nullif($7, ''), due_date = firm.instant($8), "
         "reminder_datetime = firm.instant($9), add_to_agenda = $10::boolean, scheduled_date = $11::date, "
         "start_time = $12, end_time = $13, is_all_day = $14::boolean, is_recurring = $15::boolean, "
         "recurring_pattern = $16::jsonb, agenda_status = $17, photos = ARRAY(SELECT jsonb_array_elements_text($18::jsonb)), "
         "related_building_info = $19::jsonb, related_elevator_info = $20::jsonb, related_customer_info = $21::jsonb, "
         "updated_at = " + kNoteNow + " WHERE n.id = $1::uuid RETURNING to_jsonb(n.*)::text",
-        params);
+        params}}).front();
     return success({{"note", noteOrNotFound(r)}});
 }
 
@@ -152,13 +153,14 @@ QJsonObject updateNote(FunctionCall& call)
     // the editor sends its whole body; the note service only these keys
     if (call.data.contains(QLatin1String("noteType")) || call.data.contains(QLatin1String("addToAgenda")))
         return updateWholeNote(call, id);
-    const PgResult r = callerExec(
-        call,
-        "UPDATE public.technician_notes n SET title = $2, content = $3, priority = $4, category = $5, "
-        "due_date = firm.instant($6), reminder_datetime = firm.instant($7), updated_at = " + kNoteNow +
-            " WHERE n.id = $1::uuid RETURNING to_jsonb(n.*)::text",
-        {id.toUtf8(), title.toUtf8(), textParam(optionalText(call.data, "content")), priority.toUtf8(), category.toUtf8(),
-         textParam(optionalText(call.data, "dueDate")), textParam(optionalText(call.data, "reminderDateTime"))});
+    const PgResult r = callerRunAtVersion(
+        call, "technician_notes", id,
+        {{"UPDATE public.technician_notes n SET title = $2, content = $3, priority = $4, category = $5, "
+          "due_date = firm.instant($6), reminder_datetime = firm.instant($7), updated_at = " + kNoteNow +
+              " WHERE n.id = $1::uuid RETURNING to_jsonb(n.*)::text",
+          {id.toUtf8(), title.toUtf8(), textParam(optionalText(call.data, "content")), priority.toUtf8(), category.toUtf8(),
+           textParam(optionalText(call.data, "dueDate")), textParam(optionalText(call.data, "reminderDateTime"))}}})
+                            .front();
     return success({{"note", noteOrNotFound(r)}});
 }
 
@@ -222,6 +224,9 @@ const QByteArray kNoteInsert =
     "$22::date, $23, $24, $25::boolean, $26::boolean, $27::jsonb, $28, "
     "ARRAY(SELECT jsonb_array_elements_text($29::jsonb)), $30::jsonb, $31::jsonb, " + kNoteNow + ", " + kNoteNow + ") ";
 
+// Where the note's key stands among kNoteInsert's parameters (its $18).
+constexpr qsizetype kNoteKeyParam = 17;
+
 // A new note in the caller's name (a technician writes only his own). A note
 // given a completion key is written once: a retry with the same key answers
 // the stored note.
@@ -258,20 +263,31 @@ QJsonObject createBulkNotes(FunctionCall& call)
         if (!technicians.contains(id.toString()))
             technicians.append(id.toString());
     }
-    if (call.data.contains(QLatin1String("idempotencyKey")))
-        refuse(QStringLiteral("idempotencyKey is not taken here"));
     const PgParams body = noteBodyParams(call);
+    // the assignment's key, one per technician's note: the same assignment
+    // sent again (its answer lost) answers the notes the first one stored
+    const std::optional<QString> key = optionalText(call.data, "idempotencyKey");
     std::vector<PgStatement> statements;
     for (const QString& technician : technicians) {
         PgParams params{technician.toUtf8()};
         params.append(body);
-        statements.push_back({kNoteInsert + "RETURNING to_jsonb(n.*)::text", params});
+        if (key)
+            params[kNoteKeyParam] = (*key + QLatin1Char(':') + technician).toUtf8();
+        statements.push_back({kNoteInsert + "ON CONFLICT (completion_key) WHERE completion_key IS NOT NULL DO NOTHING "
+                                            "RETURNING to_jsonb(n.*)::text",
+                              params});
+        if (key)
+            statements.push_back({"SELECT to_jsonb(n.*)::text FROM public.technician_notes n WHERE n.completion_key = $1",
+                                  {params[kNoteKeyParam]}});
     }
     const auto results = callerRun(call, statements);
     QJsonArray notes;
-    for (const PgResult& r : results)
-        notes.append(noteOrNotFound(r));
-    return success({{"notes", notes}, {"count", notes.size()}});
+    bool existing = false;
+    for (size_t i = 0; i < results.size(); i += key ? 2 : 1) {
+        existing = existing || (key && results[i].rows() == 0);
+        notes.append(noteOrNotFound(key && results[i].rows() == 0 ? results[i + 1] : results[i]));
+    }
+    return success({{"notes", notes}, {"count", notes.size()}, {"existing", existing}});
 }
 
 QJsonObject deleteNote(FunctionCall& call)

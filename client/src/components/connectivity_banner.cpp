@@ -23,6 +23,10 @@ const QString ConnectivityBanner::serverTitle = QStringLiteral("Sunucuya Ulaşı
 const QString ConnectivityBanner::serverMessage =
     QStringLiteral("İnternetiniz çalışıyor; sunucu yanıt verince işleme devam edebilirsiniz.");
 
+const QString ConnectivityBanner::lateTitle = QStringLiteral("Sunucu Yanıt Vermiyor");
+const QString ConnectivityBanner::lateMessage =
+    QStringLiteral("Sunucu zamanında yanıt vermedi; yanıt verince işleme devam edebilirsiniz.");
+
 ConnectivityBanner::ConnectivityBanner(QWidget* child, bool connected, Options options, Timing timing,
                                        QWidget* parent)
     : QWidget(parent)
@@ -269,11 +273,20 @@ void ConnectivityBanner::setServerUnreachable(bool unreachable)
     refresh();
 }
 
+void ConnectivityBanner::setServerLate(bool late)
+{
+    if (late == m_serverLate)
+        return;
+    m_serverLate = late;
+    showWarningTexts();
+}
+
 void ConnectivityBanner::showWarningTexts()
 {
     // the screen's own words are about the device's network
     m_warningIcon->setIcon(m_serverUnreachable ? QStringLiteral("cloud_off") : QStringLiteral("wifi_off"),
                            AppColors::white, 24);
-    m_warningTitle->setText(m_serverUnreachable ? serverTitle : m_offlineTitle);
-    m_warningMessage->setText(m_serverUnreachable ? serverMessage : m_offlineMessage);
+    const bool late = m_serverUnreachable && m_serverLate;
+    m_warningTitle->setText(late ? lateTitle : m_serverUnreachable ? serverTitle : m_offlineTitle);
+    m_warningMessage->setText(late ? lateMessage : m_serverUnreachable ? serverMessage : m_offlineMessage);
 }

@@ -43,6 +43,9 @@ public:
     // The warning's words while the server does not answer.
     static const QString serverTitle;
     static const QString serverMessage;
+    // ... and while it does not answer in time (it hangs).
+    static const QString lateTitle;
+    static const QString lateMessage;
 
     ConnectivityBanner(QWidget* child, bool connected, Options options = {}, Timing timing = {},
                        QWidget* parent = nullptr);
@@ -61,6 +64,8 @@ public slots:
     // The warning's text from now on (a screen whose steps need the network differently).
     void setOfflineMessage(const QString& message);
     void setServerUnreachable(bool unreachable);
+    // Whether the server's silence is a late answer (a hung server) rather than none.
+    void setServerLate(bool late);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -97,6 +102,7 @@ private:
     QString m_offlineTitle;
     QString m_offlineMessage;
     bool m_serverUnreachable = false;
+    bool m_serverLate = false;
     IconView* m_warningIcon = nullptr;
     QLabel* m_warningTitle = nullptr;
     ElidedLabel* m_warningMessage = nullptr;

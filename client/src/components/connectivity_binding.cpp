@@ -13,7 +13,10 @@ ConnectivityBanner* bindConnectivityBanner(QWidget* child, ConnectivityHelperSer
 
 void followConnectivity(ConnectivityBanner* banner, ConnectivityHelperService& connectivity)
 {
+    banner->setServerLate(connectivity.isServerLate());
     banner->setServerUnreachable(connectivity.isServerUnreachable());
+    QObject::connect(&connectivity, &ConnectivityHelperService::serverLateChanged, banner,
+                     &ConnectivityBanner::setServerLate);
     QObject::connect(&connectivity, &ConnectivityHelperService::serverUnreachableChanged, banner,
                      &ConnectivityBanner::setServerUnreachable);
     QObject::connect(&connectivity, &ConnectivityHelperService::connectedChanged, banner,

@@ -252,6 +252,15 @@ void StagedRunDialog::showFailed(const QString& message, const QString& details,
                   }}});
 }
 
+void StagedRunDialog::showUnknown(const QString& details, const QString& leaveText, ActionStyle leaveStyle)
+{
+    showOutcome(false, QStringLiteral("Sonuç Bilinmiyor"), QStringLiteral("Kayıt durumu bilinmiyor"), details,
+                {{leaveText, leaveStyle, [this] { leave(); }}, {QStringLiteral("Kontrol Et"), ActionStyle::filled, [this] {
+                      if (m_onRetry)
+                          m_onRetry();
+                  }}});
+}
+
 void StagedRunDialog::leave()
 {
     if (m_onCancel)

@@ -138,6 +138,9 @@ protected:
     void showDone(const QString& message);
     // The way out (its text and look) calls the opener's cancel.
     void showFailed(const QString& message, const QString& details, const QString& leaveText, ActionStyle leaveStyle);
+    // A run whose last write got no answer, nor its check: not a failure (it
+    // may stand); "Kontrol Et" runs it again, which checks it first.
+    void showUnknown(const QString& details, const QString& leaveText, ActionStyle leaveStyle);
     void leave();
 
 private:

@@ -112,3 +112,12 @@ QCoro::Task<QVariant> pushAndWait(PageNavigator* navigator, QWidget* page)
 }
 
 #include "question_dialog.moc"
+
+QCoro::Task<bool> askToLoadNewerValues(QWidget* parent, QString sentence)
+{
+    const Question question{.title = QStringLiteral("Kayıt Değişti"),
+                            .text = sentence,
+                            .yes = QStringLiteral("Güncel Değerleri Yükle"),
+                            .no = QStringLiteral("Vazgeç")};
+    co_return co_await askQuestion(parent, question);
+}

@@ -36,6 +36,11 @@ struct Question {
 
 QCoro::Task<bool> askQuestion(QWidget* parent, Question question);
 
+// A save refused because the record changed while the form was open: the
+// backend's sentence, and whether the user takes the stored values in place
+// of his own ("Güncel Değerleri Yükle").
+QCoro::Task<bool> askToLoadNewerValues(QWidget* parent, QString sentence);
+
 // Waits until the dialog is closed and gives its result; Rejected when it is
 // deleted before (also a dialog deleted on close). Every wait for a dialog of
 // the program goes through it, never a bare wait on its finished signal.

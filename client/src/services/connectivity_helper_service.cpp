@@ -34,7 +34,13 @@ OwnedTask<void> ConnectivityHelperService::initialize()
 void ConnectivityHelperService::watchBackend(BackendReachability& backend)
 {
     BackendReachability::follow(this, m_backend, backend, [this](bool) { update(); });
+    connect(&backend, &BackendReachability::lateChanged, this, [this] { emit serverLateChanged(isServerLate()); });
     update();
+}
+
+bool ConnectivityHelperService::isServerLate() const
+{
+    return m_serverUnreachable && m_backend && m_backend->isLate();
 }
 
 void ConnectivityHelperService::apply(const QList<ConnectionKind>& kinds)
@@ -50,6 +56,7 @@ void ConnectivityHelperService::update()
     const bool serverUnreachable = m_deviceConnected && !backendAnswers;
     if (serverUnreachable != m_serverUnreachable) {
         m_serverUnreachable = serverUnreachable;
+        emit serverLateChanged(isServerLate());
         emit serverUnreachableChanged(serverUnreachable);
     }
     const bool connected = m_deviceConnected && backendAnswers;

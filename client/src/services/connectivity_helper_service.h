@@ -29,12 +29,15 @@ public:
     // Offline because the backend does not answer while the device has its
     // network: what the user is told then is the server, not the internet.
     bool isServerUnreachable() const { return m_serverUnreachable; }
+    // Unreachable because it did not answer in time (it hangs).
+    bool isServerLate() const;
     // Follows the backend's answers too (the registry's client).
     void watchBackend(BackendReachability& backend);
 
 signals:
     // Told before the connected flag that goes with it changes.
     void serverUnreachableChanged(bool unreachable);
+    void serverLateChanged(bool late);
     void connectedChanged(bool connected);
 
 private:

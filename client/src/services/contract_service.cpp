@@ -366,13 +366,15 @@ QCoro::Task<void> ContractService::replaceOriginal(QString contractId)
 }
 
 QCoro::Task<bool> ContractService::updateContractDates(QString contractId, QDateTime newStart, QDateTime newEnd,
-                                                       QString reason)
+                                                       QString reason, QDateTime readAt)
 {
     try {
-        const QJsonObject data{{"contractId", contractId},
-                               {"newStartDate", contract_facade::calendarDate(newStart)},
-                               {"newEndDate", contract_facade::calendarDate(newEnd)},
-                               {"reason", reason}};
+        QJsonObject data{{"contractId", contractId},
+                         {"newStartDate", contract_facade::calendarDate(newStart)},
+                         {"newEndDate", contract_facade::calendarDate(newEnd)},
+                         {"reason", reason}};
+        if (readAt.isValid())
+            data.insert("expectedUpdatedAt", DateTimeUtils::toUtcIso(readAt));
         const QJsonObject body = EdgeReply::body(QStringLiteral("updateContractDates"), data);
         const QJsonObject reply = co_await m_functions.callFunction(contract_facade::kFunction, body);
         if (reply.contains("error")) {

@@ -78,7 +78,10 @@ public:
     // customer). False when the backend refuses; a failed call is raised.
     QCoro::Task<bool> changeContractStatus(QString contractId, QString status);
     // False when the backend does not confirm; its error is raised.
-    QCoro::Task<bool> updateContractDates(QString contractId, QDateTime newStart, QDateTime newEnd, QString reason);
+    // readAt: the version of the contract the dates were chosen on; a contract
+    // changed since is not written over (refused with the reason).
+    QCoro::Task<bool> updateContractDates(QString contractId, QDateTime newStart, QDateTime newEnd, QString reason,
+                                          QDateTime readAt = {});
     void clearAllContractsCache();
 
     static ContractWarrantyOverview warrantyOverviewOf(const QJsonObject& reply);

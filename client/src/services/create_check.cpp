@@ -1,6 +1,7 @@
 #include "services/create_check.h"
 
 #include "services/core/backend_errors.h"
+#include "services/edge_function_service.h"
 #include "utils/logger.h"
 
 namespace CreateCheck {
@@ -9,11 +10,15 @@ namespace {
 
 // The no-answer sentence without its advice to try again: here a second
 // send is the check itself.
-QString whatHappenedIn(const std::exception& failure)
+QString firstSentence(const QString& sentence)
 {
-    const QString sentence = noAnswerSentence(failure).value_or(NoAnswerText::timedOut);
     const qsizetype end = sentence.indexOf(QLatin1String(". "));
     return end < 0 ? sentence : sentence.left(end + 1);
+}
+
+QString whatHappenedIn(const std::exception& failure)
+{
+    return firstSentence(noAnswerSentence(failure).value_or(NoAnswerText::timedOut));
 }
 
 } // namespace
@@ -28,6 +33,28 @@ QString unknownText(const QString& whatHappened)
     return whatHappened +
            QStringLiteral(" Kaydın durumu henüz bilinmiyor; yeniden gönderdiğinizde aynı kayıt kontrol edilir, "
                           "ikinci bir kayıt oluşmaz.");
+}
+
+QString unknownTextFor(const QString& failureText)
+{
+    return unknownText(firstSentence(noAnswerSentence(failureText).value_or(NoAnswerText::timedOut)));
+}
+
+bool isUnknownText(const QString& failureText)
+{
+    return failureText.contains(unknownText(QString()).trimmed());
+}
+
+QCoro::Task<QJsonObject> sendCommit(std::function<QCoro::Task<QJsonObject>()> commit, std::function<void()> onChecking)
+{
+    const QJsonObject first = co_await commit();
+    if (!EdgeFunctionService::isNoAnswerResult(first))
+        co_return first;
+    Logger::warning(QStringLiteral("A commit got no answer; sending it again to check: ") +
+                    first.value(QStringLiteral("error")).toString());
+    if (onChecking)
+        onChecking();
+    co_return co_await commit();
 }
 
 QCoro::Task<void> send(std::function<QCoro::Task<void>()> create, std::function<void()> onChecking)

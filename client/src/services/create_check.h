@@ -3,6 +3,7 @@
 #include "utils/app_exception.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -27,6 +28,18 @@ public:
 // The sentence of an unknown outcome after `whatHappened` ("Sunucu zamanında
 // yanıt vermedi.").
 QString unknownText(const QString& whatHappened);
+
+// The same sentence for a failure whose text holds a no-answer sentence.
+QString unknownTextFor(const QString& failureText);
+// Whether a failure's text is that sentence.
+bool isUnknownText(const QString& failureText);
+
+// A commit of data staged under a session, whose reply (an edge action's
+// result map) got no answer, is sent once more: the backend answers a
+// session it committed already with the reply it kept. The second reply, or
+// the first when that was an answer.
+QCoro::Task<QJsonObject> sendCommit(std::function<QCoro::Task<QJsonObject>()> commit,
+                                    std::function<void()> onChecking = {});
 
 // Sends the create; when it got no answer, calls `onChecking` and sends it
 // once more (the same record: it must carry the same id), and throws

@@ -385,14 +385,16 @@ OwnedTask<void> IssueService::approveIssue(QString issueId, std::optional<double
 
 OwnedTask<void> IssueService::updateApprovedIssueCosts(QString issueId, std::optional<QString> managerRemarks,
                                                          std::optional<PaymentStatus> paymentStatus,
-                                                         QString replacedPartsNotes, double laborCost, double partsCost)
+                                                         QString replacedPartsNotes, double laborCost, double partsCost,
+                                                         std::optional<QDateTime> readAt)
 {
     try {
         const IssueCostChange change{.managerRemarks = managerRemarks,
                                      .paymentStatus = paymentStatus,
                                      .replacedPartsNotes = replacedPartsNotes,
                                      .laborCost = laborCost,
-                                     .partsCost = partsCost};
+                                     .partsCost = partsCost,
+                                     .readAt = readAt};
         co_await m_backend.updateApprovedIssueCosts(issueId, change);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Approved issue cost update failed: "), e);

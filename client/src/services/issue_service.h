@@ -61,7 +61,8 @@ public:
                                    std::optional<QString> replacedPartsNotes = std::nullopt);
     OwnedTask<void> updateApprovedIssueCosts(QString issueId, std::optional<QString> managerRemarks,
                                                std::optional<PaymentStatus> paymentStatus, QString replacedPartsNotes,
-                                               double laborCost, double partsCost);
+                                               double laborCost, double partsCost,
+                                             std::optional<QDateTime> readAt = std::nullopt);
     OwnedTask<void> deleteIssueWithCascade(QString issueId, QString managerUserId);
 
     // The hooks; each logs its failure and never raises.

@@ -459,6 +459,10 @@ QCoro::Task<Maintenance> MaintenanceService::createMaintenance(Maintenance maint
         failure = std::current_exception();
     }
     Logger::error(QStringLiteral("Bakım oluşturulurken hata"), failure);
+    // one that got no answer may stand: it goes on as it came, and its
+    // caller checks it under the same id
+    if (noAnswerSentence(Logger::errorText(failure)))
+        std::rethrow_exception(failure);
     throw MessageError(QStringLiteral("Bakım oluşturulurken bir hata oluştu"));
 }
 
@@ -483,6 +487,10 @@ QCoro::Task<Maintenance> MaintenanceService::createMaintenanceByManager(Maintena
         failure = std::current_exception();
     }
     Logger::error(QStringLiteral("Manager bakımı oluşturulurken hata"), failure);
+    // one that got no answer may stand: it goes on as it came, and its
+    // caller checks it under the same id
+    if (noAnswerSentence(Logger::errorText(failure)))
+        std::rethrow_exception(failure);
     throw MessageError(QStringLiteral("Manager bakımı oluşturulurken bir hata oluştu"));
 }
 

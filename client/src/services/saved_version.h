@@ -20,4 +20,11 @@ inline std::optional<QString> conflictSentence(const QString& failureText)
     return failureText.mid(at);
 }
 
+// A running maintenance is held by the one copy of the program that runs it;
+// another copy's save of it is refused with a sentence that starts so.
+inline const QString heldElsewhereLead = QStringLiteral("Bu bakım başka bir cihazda sürdürülüyor");
+inline const QString heldElsewhere =
+    heldElsewhereLead + QStringLiteral("; bu cihazdaki kopyası kaydedilmedi. Devam etmek için bakımı bu cihazda "
+                                       "yeniden açın.");
+
 } // namespace SavedVersion

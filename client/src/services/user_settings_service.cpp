@@ -33,8 +33,9 @@ QCoro::Task<void> UserSettingsService::change(QString userId, Customer::Changes 
     std::exception_ptr failure;
     try {
         m_customers.clearCustomerCache(userId);
+        // the version just read goes with the save: a change that comes in
+        // between is refused, not written over
         const Customer current = co_await m_customers.getCustomer(userId);
-        changes.updatedAt = FirmTime::now();
         co_await m_customers.updateCustomer(current.copyWith(changes));
         co_return;
     } catch (...) {

@@ -19,6 +19,9 @@ public:
     double progress() const { return m_progress; }
     std::optional<QString> sessionId() const { return m_sessionId; }
     bool isProcessing() const { return m_processing; }
+    // The attempt failed for want of an answer to its commit and of its
+    // check: what it made may stand, and the next attempt checks it.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
 
 protected:
     // A stage's fields change together: details of an earlier failure do not stay.
@@ -36,4 +39,5 @@ protected:
     double m_progress = 0;
     std::optional<QString> m_sessionId;
     bool m_processing = false;
+    bool m_outcomeUnknown = false;
 };

@@ -11,6 +11,7 @@
 #include "services/interfaces/i_contract_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/building_service.h"
+#include "support/first_answers.h"
 #include "support/transfer_timeout.h"
 
 #include <QComboBox>
@@ -53,6 +54,17 @@ struct AddWorld : HomeWorld {
         screen->show();
         EXPECT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
         return screen;
+    }
+    // The form pushed above a base page as the building's pages push it; what it
+    // hands back when it closes lands in result.
+    AddOutsideElevatorScreen* pushed(PageNavigator& pages, QVariant& result)
+    {
+        pages.resize(420, 1400);
+        pages.push(new QWidget);
+        auto* page = new AddOutsideElevatorScreen(building, deps(), ScreenContext::page(&b.registry));
+        pages.push(page, [&result](const QVariant& r) { result = r; });
+        pages.QWidget::show();
+        return page;
     }
     qint64 elevators() { return count("SELECT count(*) FROM public.elevators WHERE building_id = '" + buildingId.toUtf8() + "'::uuid"); }
 };
@@ -199,12 +211,8 @@ TEST(AddOutsideElevatorScreen, AnElevatorSentAgainIsAddedOnce)
         const QByteArray blocks = "SELECT count(*) FROM public.blocks WHERE name = 'Z Blok' AND building_id = '" +
                                   w.buildingId.toUtf8() + "'::uuid";
         PageNavigator pages;
-        pages.resize(420, 1400);
-        pages.push(new QWidget);
         QVariant result;
-        auto* page = new AddOutsideElevatorScreen(w.building, w.deps(), ScreenContext::page(&w.b.registry));
-        pages.push(page, [&result](const QVariant& r) { result = r; });
-        pages.QWidget::show();
+        AddOutsideElevatorScreen* page = w.pushed(pages, result);
         ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }, 30000));
         fill(*page, {{"serial", "OUT-9"}, {"capacity", "630"}, {"stops", "6"}, {"fee", "1500"}});
         page->setNewBlock(true);
@@ -278,4 +286,40 @@ TEST(AddOutsideElevatorScreen, ANewBlockTakesTheElevatorDirectly)
                              "WHERE e.serial_number = 'OUT-2'")
                   .text(0, 0),
               "Z Blok");
+}
+
+// The new block is stored but every answer to it is lost, the action's and
+// the table write's it falls back to: the save says the result is not known
+// yet (not to try again), and the second press finds the block by the id the
+// screen keeps and adds the elevator into it, no second block beside it.
+TEST(AddOutsideElevatorScreen, ABlockWhoseAnswersWereLostIsFoundAgainNotMadeTwice)
+{
+    AddWorld w(true);
+    const QByteArray blocks = "SELECT count(*) FROM public.blocks WHERE name = 'Y Blok' AND building_id = '" +
+                              w.buildingId.toUtf8() + "'::uuid";
+    PageNavigator pages;
+    QVariant result;
+    AddOutsideElevatorScreen* page = w.pushed(pages, result);
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }, 30000));
+    fill(*page, {{"serial", "OUT-7"}, {"capacity", "630"}, {"stops", "6"}, {"fee", "1500"}});
+    page->setNewBlock(true);
+    fill(*page, {{"blockName", "Y Blok"}, {"floors", "3"}});
+
+    for (const char* request : {"POST /functions/v1/building-operations", "POST /rest/v1/blocks"})
+        w.b.held->holdAnswersTo(QString::fromLatin1(request));
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::loseAnswersWhile(
+        *w.b.held, [&] { return w.b.calls("building-operations", "createBlock"); },
+        [&] { return !page->errorMessage().has_value(); }));
+    EXPECT_TRUE(page->errorMessage()->contains("henüz bilinmiyor")) << page->errorMessage()->toStdString();
+    EXPECT_FALSE(page->errorMessage()->contains("tekrar deneyin")) << page->errorMessage()->toStdString();
+    EXPECT_EQ(w.count(blocks), 1) << "the lost block was stored";
+
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result.isValid(); }, 30000)) << page->errorMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(w.count(blocks), 1) << "a second block beside the first";
+    EXPECT_EQ(w.b.server.sql("SELECT b.name FROM public.elevators e JOIN public.blocks b ON b.id = e.block_id "
+                             "WHERE e.serial_number = 'OUT-7'")
+                  .text(0, 0),
+              "Y Blok");
 }

@@ -12,6 +12,8 @@
 #include "screens/chat/group_management_screen.h"
 #include "screens/chat/modern_chat_screen.h"
 #include "screens/chat/new_conversation_dialog.h"
+#include "services/create_check.h"
+#include "support/first_answers.h"
 #include "support/small_screen_checks.h"
 #include "ui/pull_gesture.h"
 #include "widgets/audio_player_widget.h"
@@ -23,6 +25,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
@@ -52,6 +55,7 @@ struct SilentRecorder : VoiceRecorder {
 };
 
 struct ListWorld : ChatWorld {
+    using ChatWorld::ChatWorld;
     std::unique_ptr<ChatListScreen> desktop()
     {
         routes.navigateTo(ManagerRoute::chat);
@@ -366,6 +370,59 @@ TEST(ChatListScreen, OptionsMuteDeleteAndLeaveReachTheDatabase)
                          "AND user_id = $2::uuid", {group.toUtf8(), w.myId().toUtf8()}) == "0";
     }));
     EXPECT_TRUE(waitUntil([&] { return snackText(screen.get()) == "Kuzey Saha Ekibi grubundan ayrıldınız"; }));
+}
+
+// A new group or one-to-one talk whose answer is lost on the way (the
+// backend made it): the screen checks it under the id it made for it
+// instead of telling the user to try again, and the talk exists once.
+TEST(GroupManagementScreen, AGroupOrTalkWhoseAnswerWasLostIsCheckedAndMadeOnce)
+{
+    ListWorld w({}, true);
+    w.signIn("technician");
+    PageNavigator nav;
+    nav.resize(420, 820);
+    nav.push(stubPage("ChatListScreen"));
+    auto* page = new GroupManagementScreen(ScreenContext::page(&w.b.registry));
+    nav.push(page);
+    nav.QWidget::show();
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    ASSERT_GE(page->shownUsers().size(), 2);
+    const User other = page->shownUsers()[0];
+    page->nameField()->setText("Gece Ekibi");
+    page->toggleUserSelection(other.id);
+    QCoreApplication::processEvents();
+    const QPointer<GroupManagementScreen> shown(page);
+    w.b.held->holdAnswersTo("POST /functions/v1/chat-operations");
+    QTest::mouseClick(page->createButton(), Qt::LeftButton);
+    // lost until the screen checks
+    ASSERT_TRUE(test::loseAnswersWhile(*w.b.held, [&] { return w.b.calls("chat-operations", "createGroup"); },
+                                       [&] { return shown && snackText(page) != CreateCheck::checking; }));
+    ASSERT_TRUE(waitUntil([&] { return nav.top() != page; }));
+    EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_conversations WHERE name = 'Gece Ekibi'"), "1");
+
+    // the one-to-one talk: two sends, one talk between the two
+    auto* dialog = new NewConversationDialog(ScreenContext::page(&w.b.registry), &nav);
+    dialog->show();
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
+    dialog->select(other.id);
+    w.b.held->holdAnswersTo("POST /functions/v1/chat-operations");
+    QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
+    const auto checking = [&] {
+        auto* progress = dialog->findChild<QProgressDialog*>();
+        return progress && progress->labelText() == CreateCheck::checking;
+    };
+    ASSERT_TRUE(test::loseAnswersWhile(*w.b.held, [&] { return w.b.calls("chat-operations", "createConversation"); },
+                                       [&] { return !checking() && !dialog->result(); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->result().has_value(); })) << snackText(dialog).toStdString();
+    EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_conversations c WHERE c.type = 'one_to_one' AND "
+                        "(SELECT count(*) FROM public.chat_conversation_participants p WHERE p.conversation_id = c.id "
+                        " AND p.user_id IN ($1::uuid, $2::uuid)) = 2",
+                        {w.myId().toUtf8(), other.id.toUtf8()}),
+              "1");
+    EXPECT_EQ(w.sqlText("SELECT id::text FROM public.chat_conversations WHERE type = 'one_to_one' ORDER BY created_at "
+                        "DESC LIMIT 1"),
+              *dialog->result());
+    delete dialog;
 }
 
 TEST(GroupManagementScreen, ANameAndOneMemberAreNeededThenTheGroupExists)

@@ -42,8 +42,9 @@ struct ChatWorld : HomeWorld {
     RecordingOpener opener;
     test::FakeConnectivity connectivity; // no outside name look-ups here
 
-    explicit ChatWorld(const backend::testing::TestBackend::Options& options = {})
-        : HomeWorld(false, {}, std::nullopt, options)
+    // heldInFront: the program reaches the backend through b.held, whose answers the test can lose
+    explicit ChatWorld(const backend::testing::TestBackend::Options& options = {}, bool heldInFront = false)
+        : HomeWorld(heldInFront, {}, std::nullopt, options)
     {
         ConnectivityPlatform::setShared(&connectivity);
         Preferences::setInstance(b.preferences);

@@ -175,7 +175,8 @@ TEST(ConversationScreen, ARefusedSendGoesBackIntoTheInputAndIsNeverSentTwice)
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
     input(screen)->insertPlainText("Kaybolmasın");
     screen->sendMessage();
-    ASSERT_TRUE(waitUntil([&] { return !screen->isSending(); }));
+    // no busy state: the text waits as a bubble until the refusal comes
+    ASSERT_TRUE(waitUntil([&] { return !snackText(screen.get()).isEmpty(); }));
     EXPECT_TRUE(snackText(screen.get()).startsWith("Mesaj gönderilemedi: ")) << snackText(screen.get()).toStdString();
     EXPECT_FALSE(snackText(screen.get()).contains("Exception")) << snackText(screen.get()).toStdString();
     EXPECT_EQ(input(screen)->toPlainText(), "Kaybolmasın");
@@ -474,10 +475,11 @@ TEST(ConversationScreen, TextsAndAPhotoSentWithoutTheBackendWaitAndGoOutOnceInOr
 }
 
 // The database hangs under the conversation (its server and all its
-// processes stopped): the first text waits for the time-out and then waits
-// in the conversation; the next one, the server known to be away, waits
-// there at once without a request of its own. Once the database goes on
-// both go out once, in their order.
+// processes stopped): the first text shows as waiting at once, while its
+// request waits for the time-out, and attach and voice stay usable; a text
+// sent meanwhile waits behind it without a request of its own, and so does
+// one sent once the server is known to be away. Once the database goes on
+// all go out once, in their order.
 TEST(ConversationScreen, TextsSentWhileTheDatabaseHangsWaitAndOnlyTheFirstWaitsForTheTimeOut)
 {
     backend::testing::PrivateCluster cluster;
@@ -506,10 +508,23 @@ TEST(ConversationScreen, TextsSentWhileTheDatabaseHangsWaitAndOnlyTheFirstWaitsF
 
     cluster.hang();
     send("Birinci mesaj");
-    ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 1 && !screen->isSending(); }, 30000));
+    // still on its way (no time-out yet) and already in the conversation
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->waitingRows().size() == 1 && w.chat().sendingItems(id, w.myId()).size() == 1;
+    }));
+    EXPECT_FALSE(screen->isSending());
+    EXPECT_TRUE(attachButton(screen)->isEnabled());
+    EXPECT_TRUE(recordButton(screen)->micButton()->isEnabled());
+    shot(screen.get(), "chat_first_text_into_a_hung_server.png");
+    send("Araya giren mesaj");
+    ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 2; }));
+    EXPECT_EQ(sendsOf("Araya giren mesaj"), 0) << "a text sent meanwhile overtook the one on its way";
+    // the time-out: the first waits in the queue, before the one sent after it
+    ASSERT_TRUE(waitUntil([&] { return w.chat().offlineQueue().storedItems().size() == 2; }, 30000));
+    EXPECT_EQ(w.chat().offlineQueue().storedItems().first().toObject().value("content").toString(), "Birinci mesaj");
     EXPECT_GE(sendsOf("Birinci mesaj"), 1);
     send("İkinci mesaj");
-    ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 2 && !screen->isSending(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 3 && !screen->isSending(); }));
     EXPECT_EQ(sendsOf("İkinci mesaj"), 0) << "the second text waited for the hung server again";
     EXPECT_EQ(snackText(screen.get()), QString()); // nothing failed
     for (WaitingMessageItem* row : screen->waitingRows())
@@ -522,7 +537,7 @@ TEST(ConversationScreen, TextsSentWhileTheDatabaseHangsWaitAndOnlyTheFirstWaitsF
     }, 30000));
     const QByteArray stored = "SELECT string_agg(content, '|' ORDER BY created_at) FROM public.chat_messages "
                               "WHERE conversation_id = $1::uuid AND sender_id = $2::uuid";
-    EXPECT_EQ(w.sqlText(stored, {id.toUtf8(), w.myId().toUtf8()}), "Birinci mesaj|İkinci mesaj");
+    EXPECT_EQ(w.sqlText(stored, {id.toUtf8(), w.myId().toUtf8()}), "Birinci mesaj|Araya giren mesaj|İkinci mesaj");
 }
 
 // A photo picker's file that is no photo, is broken or is empty never goes

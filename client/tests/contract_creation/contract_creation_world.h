@@ -37,7 +37,9 @@ struct CreationWorld : HomeWorld {
     std::unique_ptr<StorageService> storage;
     std::unique_ptr<ConnectivityService> connectivity;
 
-    explicit CreationWorld(const QString& role = QStringLiteral("technician"))
+    // heldInFront: the program reaches the backend through b.held, whose answers the test can lose
+    explicit CreationWorld(const QString& role = QStringLiteral("technician"), bool heldInFront = false)
+        : HomeWorld(heldInFront)
     {
         QDir().mkpath(dir.path() + "/tmp");
         DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client");
@@ -149,7 +151,11 @@ struct CreationInput {
     }
     ContractCreationResult run(ContractCreationServiceV2& service)
     {
-        return test::waitFor(service.createContract(building, building.name, contract, customer, elevators, pdf));
+        return test::waitFor(start(service));
+    }
+    OwnedTask<ContractCreationResult> start(ContractCreationServiceV2& service)
+    {
+        return service.createContract(building, building.name, contract, customer, elevators, pdf);
     }
     QJsonObject stageData(const QString& session, const QString& pdfPath) const
     {

@@ -5,6 +5,8 @@
 #include "contract_creation_world.h"
 
 #include "screens/contracts/new_contract/widgets/contract_creation_progress_widget.h"
+#include "services/create_check.h"
+#include "support/first_answers.h"
 #include "support/wait_for.h"
 
 #include <QPushButton>
@@ -205,11 +207,14 @@ TEST(StagedContractCreation, EachStagesFailureLeavesNothingMade)
          },
          "Veritabanına kaydetme başarısız", "Sözleşme kaydedilemedi: disk full", "Sözleşme kaydedilemedi: disk full",
          true},
-        {"commit answers without success (transport failure)",
+        // a gateway failure is no answer: the commit may have run, so its
+        // staging stays for the next attempt's check, and nothing is made
+        {"the commit and its check answered by a failing gateway",
          [](CreationWorld& w, CreationInput&) {
              w.b.server.faults().failAction("contract-operations", "commitStagedContract", "gateway down", 502);
          },
-         "Beklenmeyen hata oluştu", "Beklenmeyen bir hata oluştu: ", "Beklenmeyen bir hata oluştu: ", true},
+         "Kayıt durumu bilinmiyor", "Sunucu şu anda isteği yerine getiremiyor (hata 502). Kaydın durumu henüz bilinmiyor",
+         "Sunucu şu anda isteği yerine getiremiyor (hata 502). Kaydın durumu henüz bilinmiyor", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,6 +251,59 @@ TEST(StagedContractCreation, EachStagesFailureLeavesNothingMade)
             EXPECT_EQ(w.count("SELECT count(*) FROM internal.contract_creation_stagings", {}), 0);
             EXPECT_EQ(w.count("SELECT count(*) FROM storage.objects", {}), objects);
         }
+    }
+}
+
+// The backend makes the contract but the commit's answer is lost on the
+// way, and so is its check's: the attempt says the outcome is not known yet
+// (never to try again) and keeps what it staged; the next attempt under the
+// same session finds the contract instead of making a second customer,
+// building and contract. One lost answer alone is checked at once.
+TEST(StagedContractCreation, AContractWhoseCommitAnswersWereLostIsCheckedAndMadeOnce)
+{
+    for (const int lost : {1, 2}) {
+        SCOPED_TRACE(lost == 1 ? "the commit's answer lost" : "the commit's and its check's answers lost");
+        CreationWorld w(QStringLiteral("technician"), true);
+        CreationInput in;
+        auto service = w.service();
+        QStringList messages;
+        QObject::connect(service.get(), &ContractCreationServiceV2::changed,
+                         [&] { messages.append(service->currentMessage()); });
+        const auto commits = [&] { return w.b.calls("contract-operations", "commitStagedContract"); };
+        w.b.held->holdAnswersTo("POST /functions/v1/contract-operations");
+        auto creating = in.start(*service);
+        // lost until the program checks, or until it gives up too
+        ASSERT_TRUE(test::loseAnswersWhile(*w.b.held, commits, [&] {
+            return lost == 1 ? !messages.contains(CreateCheck::checking) : !service->outcomeUnknown();
+        }));
+        const ContractCreationResult result = test::waitFor(std::move(creating));
+        EXPECT_TRUE(messages.contains(CreateCheck::checking));
+        const backend::PgParams building{in.building.name.toUtf8()};
+        const QByteArray made = "SELECT count(*) FROM public.contracts c JOIN public.buildings b ON b.id = c.building_id "
+                                "WHERE b.name = $1";
+        EXPECT_EQ(w.count(made, building), 1);
+        if (lost == 1) {
+            ASSERT_TRUE(result.success) << result.error.value_or("").toStdString();
+            EXPECT_EQ(result.elevatorIds, (QStringList{in.elevators[0].id, in.elevators[1].id}));
+            continue;
+        }
+        EXPECT_FALSE(result.success);
+        EXPECT_TRUE(result.outcomeUnknown);
+        ASSERT_TRUE(result.error);
+        EXPECT_TRUE(result.error->contains("Kaydın durumu henüz bilinmiyor")) << result.error->toStdString();
+        EXPECT_FALSE(result.error->contains("tekrar deneyin", Qt::CaseInsensitive)) << result.error->toStdString();
+
+        auto again = w.service();
+        again->checkSessionFirst(*service->sessionId());
+        const ContractCreationResult checked = in.run(*again);
+        ASSERT_TRUE(checked.success) << checked.error.value_or("").toStdString();
+        EXPECT_EQ(checked.contractId, std::optional<QString>(w.text(
+                                          "SELECT c.id::text FROM public.contracts c JOIN public.buildings b "
+                                          "ON b.id = c.building_id WHERE b.name = $1",
+                                          building)));
+        EXPECT_EQ(w.count(made, building), 1);
+        EXPECT_EQ(w.count("SELECT count(*) FROM public.profiles WHERE email = $1", {in.customer.email.toUtf8()}), 1);
+        EXPECT_EQ(w.b.calls("contract-operations", "validateAndStageContract"), 1) << "staged once";
     }
 }
 
@@ -338,8 +396,13 @@ TEST(StagedContractCreationBackend, RefusalsHoldOnTheActionAndTheProcedure)
         << w.text("SELECT email FROM auth.users WHERE id = $1::uuid", {in.customer.id.toUtf8()}).toStdString();
     EXPECT_EQ(w.text("SELECT email FROM public.profiles WHERE id = $1::uuid", {in.customer.id.toUtf8()}),
               in.customer.email);
-    // a committed session is spent; cleaning an unknown one is no failure
-    EXPECT_EQ(w.call("commitStagedContract", {{"sessionId", session}}).value("success"), QJsonValue(false));
+    // the same commit sent again (its answer lost) answers what the first made, and makes nothing twice;
+    // cleaning an unknown session is no failure
+    const QJsonObject again = w.call("commitStagedContract", {{"sessionId", session}});
+    EXPECT_EQ(again.value("success"), QJsonValue(true));
+    EXPECT_EQ(again.value("existing"), QJsonValue(true));
+    EXPECT_EQ(again.value("contractId"), committed.value("contractId"));
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings WHERE id = $1::uuid", {in.building.id.toUtf8()}), 1);
     EXPECT_EQ(w.call("cleanupStagedContract", {{"sessionId", newId()}}).value("success"), QJsonValue(true));
 }
 

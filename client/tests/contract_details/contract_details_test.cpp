@@ -23,6 +23,7 @@
 #include "utils/firm_time.h"
 #include "components/app_bars.h"
 #include "support/form_finders.h"
+#include "support/other_program.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -725,4 +726,54 @@ TEST(ContractDetailsScreen, AManagerCorrectsTheDatesOnTheDesktop)
     screen->applyArguments({{"contract", entry->screenData().value("selectedContract")}});
     ASSERT_TRUE(waitUntil([&] { return screen->isSettled() && DetailsWorld::value(screen.get(), "Bitiş Tarihi") == "01/02/2026"; }, 30000));
     EXPECT_EQ(screen->findChild<ContractChangesTimeline*>()->changes().size(), 1);
+}
+
+// Another manager, in a program of his own, moves the contract's end while
+// this screen shows it; the dates this screen's dialog was filled from (only
+// the start changed) are refused with the reason instead of putting the old
+// end back, and the screen takes the stored contract on the user's word.
+TEST(ContractDetailsScreen, DatesChosenOnAContractAnotherManagerChangedAreRefusedAndTheNewerContractOffered)
+{
+    DetailsWorld w;
+    auto screen = w.desktop(kLevent);
+    const auto stored = [&](const char* column) {
+        return w.text("SELECT to_char(" + QByteArray(column) +
+                          " AT TIME ZONE 'UTC', 'YYYY-MM-DD') FROM public.contracts WHERE id = $1::uuid",
+                      {kLevent.toUtf8()});
+    };
+    const QString startBefore = stored("contract_start_date");
+
+    const DemoAccount& office = w.account("manager", 1);
+    test::OtherProgram other(w.b.server, office.phone, office.password);
+    const QJsonObject moved = other.action("contract-operations", "updateContractDates",
+                                           {{"contractId", kLevent},
+                                            {"newStartDate", startBefore},
+                                            {"newEndDate", "2027-03-31"},
+                                            {"reason", "Müşteri talebi üzerine uzatıldı"}});
+    ASSERT_EQ(moved.value("success"), QJsonValue(true)) << QJsonDocument(moved).toJson().toStdString();
+
+    screen->findChild<QPushButton*>("updateDatesButton")->click();
+    auto* dates = qobject_cast<UpdateContractDatesDialog*>(openDialog());
+    ASSERT_TRUE(dates);
+    test::shownChild<ContractDateField>(dates, "startDate")->pick(QDate(2025, 2, 1));
+    test::shownChild<TextInput>(dates, "reason")->setText("Başlangıç yanlış girilmiş");
+    test::buttonNamed(dates, "Güncelle")->click();
+
+    AppDialog* changed = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        changed = openDialog();
+        return changed && changed->title() == "Kayıt Değişti";
+    }, 30000)) << w.snack(screen.get()).toStdString();
+    EXPECT_EQ(stored("contract_end_date"), "2027-03-31") << "the stale dialog put the old end back";
+    EXPECT_EQ(stored("contract_start_date"), startBefore);
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.contract_changes WHERE change_type = 'contract_dates_updated' AND "
+                      "contract_id = '" + kLevent.toUtf8() + "'"),
+              1) << "only the other manager's change is in the history";
+
+    answer(changed, "Güncel Değerleri Yükle");
+    ASSERT_TRUE(waitUntil([&] {
+        const NavigationEntry* e = w.routes.stack().currentEntry();
+        const auto c = e ? NavigationRecords::unwrap<Contract>(e->screenData().value("selectedContract")) : std::nullopt;
+        return c && c->contractEndDate.toUTC().date() == QDate(2027, 3, 31);
+    }, 30000));
 }

@@ -18,11 +18,13 @@
 #include "services/contracts/contract_renewal_service.h"
 #include "services/connectivity_service.h"
 #include "services/contract_service.h"
+#include "services/create_check.h"
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
 #include "services/storage_service.h"
 #include "layouts/snack_bar.h"
 #include "support/fake_connectivity.h"
+#include "support/first_answers.h"
 #include "support/picture_checks.h"
 #include "support/small_screen_checks.h"
 #include "support/widget_finders.h"
@@ -77,7 +79,9 @@ struct RenewalWorld : HomeWorld {
     PageNavigator navigator;
     std::optional<QVariant> result;
 
-    explicit RenewalWorld(const QString& role = QStringLiteral("technician"))
+    // heldInFront: the program reaches the backend through b.held, whose answers the test can lose
+    explicit RenewalWorld(const QString& role = QStringLiteral("technician"), bool heldInFront = false)
+        : HomeWorld(heldInFront)
     {
         QDir().mkpath(dir.path() + "/tmp");
         // the contract form template and the temporary folder it is filled in
@@ -405,6 +409,62 @@ TEST(ContractRenewalService, ATechnicianRenewsThroughTheStagesAndTheContractIsWr
     EXPECT_EQ(second.error, std::optional<QString>("Bu sözleşme zaten yenilenmiş"));
     EXPECT_EQ(w.renewalPdfs(), 1);
     EXPECT_EQ(w.count("SELECT count(*) FROM public.contracts WHERE original_contract_id = 'd0000000-0000-4000-8000-000000000001'"), 1);
+}
+
+// The backend renews the contract but the commit's answer is lost on the
+// way, and so is its check's: the attempt says the outcome is not known yet
+// (never to try again), keeps its session, and the next attempt under it
+// finds the renewal the first one made instead of being refused or making a
+// second. One lost answer alone is checked at once.
+TEST(ContractRenewalService, ARenewalWhoseCommitAnswersWereLostIsCheckedAndWrittenOnce)
+{
+    for (const int lost : {1, 2}) {
+        SCOPED_TRACE(lost == 1 ? "the commit's answer lost" : "the commit's and its check's answers lost");
+        RenewalWorld w(QStringLiteral("technician"), true);
+        ConnectivityService connectivity(w.connectivity, "localhost");
+        auto service = w.service(connectivity);
+        QStringList messages;
+        QObject::connect(service.get(), &ContractRenewalServiceV2::changed,
+                         [&] { messages.append(service->currentMessage()); });
+        const QDateTime start = FirmTime::wallTime(QDate(2026, 6, 1), QTime(0, 0));
+        const auto commits = [&] { return w.b.calls("contract-operations", "commitStagedRenewal"); };
+        const Contract moda = w.contract(kModa);
+        w.b.held->holdAnswersTo("POST /functions/v1/contract-operations");
+        auto renewing = service->renewContract(moda, start, start.addDays(365), "Moda (Yenileme)", 8350,
+                                               QJsonObject{}, "%PDF-1.4 renewed", {});
+        // lost until the program checks, or until it gives up too
+        ASSERT_TRUE(test::loseAnswersWhile(*w.b.held, commits, [&] {
+            return lost == 1 ? !messages.contains(CreateCheck::checking) : !service->outcomeUnknown();
+        }));
+        const ContractRenewalResult result = test::waitFor(std::move(renewing));
+        EXPECT_TRUE(messages.contains(CreateCheck::checking));
+        const QByteArray renewals =
+            "SELECT count(*) FROM public.contracts WHERE original_contract_id = 'd0000000-0000-4000-8000-000000000001'";
+        EXPECT_EQ(w.count(renewals), 1);
+        if (lost == 1) {
+            ASSERT_TRUE(result.success) << result.error.value_or("").toStdString();
+            continue;
+        }
+        EXPECT_FALSE(result.success);
+        EXPECT_TRUE(result.outcomeUnknown);
+        EXPECT_TRUE(service->outcomeUnknown());
+        ASSERT_TRUE(result.error);
+        EXPECT_TRUE(result.error->contains("Kaydın durumu henüz bilinmiyor")) << result.error->toStdString();
+        EXPECT_FALSE(result.error->contains("tekrar deneyin", Qt::CaseInsensitive)) << result.error->toStdString();
+
+        // the next attempt checks the same session first
+        auto again = w.service(connectivity);
+        again->checkSessionFirst(*service->sessionId());
+        const ContractRenewalResult checked = test::waitFor(again->renewContract(
+            moda, start, start.addDays(365), "Moda (Yenileme)", 8350, QJsonObject{}, "%PDF-1.4 again", {}));
+        ASSERT_TRUE(checked.success) << checked.error.value_or("").toStdString();
+        EXPECT_EQ(w.count(renewals), 1);
+        EXPECT_EQ(checked.contractId, std::optional<QString>(w.text(
+                                          "SELECT id::text FROM public.contracts WHERE original_contract_id = $1::uuid",
+                                          {kModa.toUtf8()})));
+        EXPECT_EQ(w.b.calls("contract-operations", "renewAndStageContract"), 1) << "staged once";
+        EXPECT_EQ(w.renewalPdfs(), 1);
+    }
 }
 
 TEST(ContractRenewalService, FailuresEndTheAttemptWithTheirTextsAndLeaveNothing)

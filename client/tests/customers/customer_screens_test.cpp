@@ -638,6 +638,63 @@ TEST(CustomerDetailScreen, ShowsTheReloadedCustomerAndEditIsForManagers)
     }
 }
 
+// Another manager, in a program of his own, saves a new phone of the
+// customer while this form is open; this form, read before and changed
+// only in its title, is refused with the reason instead of putting the old
+// phone back, on the action and on the table write it falls back to when
+// the action gets no answer, and takes the newer values on the user's word,
+// after which its title is saved beside the other one's phone.
+TEST(EditCustomerScreen, AFormReadBeforeAnotherProgramsSaveIsRefusedAndTakesTheNewerValues)
+{
+    for (const bool tablePath : {false, true}) {
+        SCOPED_TRACE(tablePath ? "the table write after an action that got no answer" : "the action");
+        CustomerWorld w;
+        const Customer customer = w.customerNamed(w.account("buildingManager").name);
+        w.routes.navigateToEditCustomer(customer);
+        EditCustomerScreen screen(w.deps(), customer, w.desktop(ManagerRoute::customers));
+        screen.resize(1400, 1000);
+        screen.show();
+        const auto column = [&](const char* name) {
+            return w.text("SELECT " + QByteArray(name) + " FROM public.profiles WHERE id = $1::uuid",
+                          {customer.id.toUtf8()});
+        };
+
+        // the other program
+        const auto other = w.b.server.signIn(w.b.server.createUser("manager", {}, {}, "Öteki Yönetici"));
+        const QJsonObject change{{"action", "updateProfile"},
+                                 {"data", QJsonObject{{"userId", customer.id},
+                                                      {"profileData", QJsonObject{{"phone", "05551112233"}}}}}};
+        const QJsonObject changed = w.b.server
+                                        .request("POST", "/functions/v1/customer-operations",
+                                                 QJsonDocument(change).toJson(QJsonDocument::Compact),
+                                                 w.b.server.headersFor(other))
+                                        .json()
+                                        .toObject();
+        ASSERT_EQ(changed.value("success"), QJsonValue(true)) << QJsonDocument(changed).toJson().toStdString();
+
+        if (tablePath)
+            w.b.server.faults().failAction("customer-operations", "updateProfile", "hung", 503);
+        auto* title = test::shownChild<FormTextField>(&screen, "title");
+        ASSERT_TRUE(title);
+        title->setText("Yönetim Kurulu Başkanı");
+        QTest::mouseClick(test::shownChild<BusyButton>(&screen, "saveChanges"), Qt::LeftButton);
+        AppDialog* dialog = openDialog();
+        ASSERT_TRUE(dialog) << w.snack(&screen).toStdString();
+        EXPECT_EQ(dialog->title(), "Kayıt Değişti");
+        EXPECT_EQ(column("phone"), "05551112233") << "the stale form put the old phone back";
+        EXPECT_EQ(column("title"), customer.title);
+        w.b.server.faults().clearAll();
+
+        answer(dialog, "Güncel Değerleri Yükle");
+        auto* phone = test::shownChild<FormTextField>(&screen, "phone");
+        ASSERT_TRUE(waitUntil([&] { return phone->text() == "05551112233"; }));
+        title->setText("Yönetim Kurulu Başkanı");
+        QTest::mouseClick(test::shownChild<BusyButton>(&screen, "saveChanges"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return column("title") == "Yönetim Kurulu Başkanı"; }));
+        EXPECT_EQ(column("phone"), "05551112233");
+    }
+}
+
 TEST(EditCustomerScreen, ValidatesSavesAndOpensTheUpdatedDetail)
 {
     CustomerWorld w;

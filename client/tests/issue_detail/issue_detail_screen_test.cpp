@@ -24,6 +24,7 @@
 #include "services/interfaces/i_issue_service.h"
 #include "components/app_bars.h"
 #include "components/media_viewer.h"
+#include "support/other_program.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -595,4 +596,50 @@ TEST(IssueDetail, LegacyPhotosOfOlderIssues)
     ASSERT_TRUE(desktop->card("Fotoğraflar"));
     EXPECT_EQ(texts(desktop->card("Fotoğraflar"), "legacyPhotoTile", "url"),
               (QStringList{"https://example.invalid/a.jpg", "https://example.invalid/b.jpg"}));
+}
+
+// Another manager, in a program of his own, corrects the labour of an
+// approved issue while this manager's cost dialog is open; this dialog's
+// save, filled from the issue before that, is refused with the reason on the
+// action and on the table write it falls back to when the action gets no
+// answer, the other one's labour stays, and the stored costs are shown on
+// the user's word.
+TEST(IssueDetail, CostsEnteredOnAnIssueAnotherManagerChangedAreRefusedAndTheNewerCostsShown)
+{
+    for (const bool tablePath : {false, true}) {
+        SCOPED_TRACE(tablePath ? "the table write after an action that got no answer" : "the action");
+        IssueDetailWorld w;
+        w.signIn("manager");
+        IssueDetailScreen* screen = w.page(kResolved);
+        ASSERT_TRUE(waitUntil([&] { return screen->isSettled(); }));
+        QTest::mouseClick(screen->findChild<QPushButton*>("updateCostsButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return screen->costDialog() && screen->costDialog()->isVisible(); }));
+        IssueCostDialog* dialog = screen->costDialog();
+
+        const DemoAccount& office = w.account("manager", 1);
+        test::OtherProgram other(w.b.server, office.phone, office.password);
+        const QJsonObject corrected = other.action("issue-operations", "updateApprovedIssueCosts",
+                                                   {{"issueId", kResolved}, {"partsCost", 450}, {"laborCost", 800}});
+        ASSERT_EQ(corrected.value("success"), QJsonValue(true)) << QJsonDocument(corrected).toJson().toStdString();
+        const QString totalByOther = w.issueColumn(kResolved, "total_cost");
+
+        if (tablePath)
+            w.b.server.faults().failAction("issue-operations", "updateApprovedIssueCosts", "hung", 503);
+        dialog->labourField()->setText("700");
+        dialog->action("Kaydet")->click();
+        AppDialog* changed = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            changed = openDialog();
+            return changed && changed->title() == "Kayıt Değişti";
+        })) << snackText(screen).toStdString();
+        EXPECT_EQ(w.issueColumn(kResolved, "labor_cost"), QStringLiteral("800")) << "the stale dialog wrote its labour";
+        EXPECT_EQ(w.issueColumn(kResolved, "total_cost"), totalByOther);
+        w.b.server.faults().clearAll();
+
+        answer(changed, "Güncel Değerleri Yükle");
+        ASSERT_TRUE(waitUntil([&] {
+            return screen->isSettled() && !screen->isUpdatingCosts() &&
+                   screen->rowValue("Maliyet Bilgileri", "Toplam") == QStringLiteral("1250.00 ₺");
+        })) << screen->rowValue("Maliyet Bilgileri", "Toplam").toStdString();
+    }
 }

@@ -19,6 +19,8 @@
 #include "utils/uuid.h"
 
 #include <QApplication>
+#include "services/create_check.h"
+#include "support/first_answers.h"
 #include "support/manager_search_gestures.h"
 #include "support/widget_finders.h"
 
@@ -37,7 +39,8 @@ struct WizardWorld : HomeWorld {
     PageNavigator navigator;
     QStringList created;
 
-    WizardWorld()
+    // heldInFront: the program reaches the backend through b.held, whose answers the test can lose
+    explicit WizardWorld(bool heldInFront = false) : HomeWorld(heldInFront)
     {
         signIn("manager");
         navigator.resize(1200, 1000);
@@ -60,6 +63,18 @@ struct WizardWorld : HomeWorld {
         EXPECT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
         uitest::settle();
         return screen;
+    }
+    // The desktop wizard with the building manager of target (managerWithBuilding) chosen and his buildings read.
+    SingleMaintenanceScreen* openFor(const QString& id, const QStringList& target)
+    {
+        SingleMaintenanceScreen* s = open(id, true);
+        User manager;
+        manager.id = target[0];
+        manager.email = target[1];
+        manager.name = target[1];
+        s->selectManager(manager);
+        EXPECT_TRUE(waitUntil([&] { return !s->isLoading() && !s->buildings().isEmpty(); }));
+        return s;
     }
     // A building manager of the demo with an active building of at least `elevators` active elevators.
     QStringList managerWithBuilding(int elevators)
@@ -252,13 +267,7 @@ TEST(SingleMaintenanceScreen, CreatesOneMaintenancePerElevatorAndARetryStoresNot
     w.b.server.sql("UPDATE public.elevators SET label_color = 'red' WHERE id = $1", {elevators[1].toUtf8()});
 
     const QString wizardId = Uuid::v4();
-    SingleMaintenanceScreen* s = w.open(wizardId, true);
-    User manager;
-    manager.id = target[0];
-    manager.email = target[1];
-    manager.name = target[1];
-    s->selectManager(manager);
-    ASSERT_TRUE(waitUntil([&] { return !s->isLoading() && !s->buildings().isEmpty(); }));
+    SingleMaintenanceScreen* s = w.openFor(wizardId, target);
     // "Devam" without a building
     test::waitFor(s->stepper()->next());
     EXPECT_EQ(s->currentStep(), 0);
@@ -327,6 +336,51 @@ TEST(SingleMaintenanceScreen, CreatesOneMaintenancePerElevatorAndARetryStoresNot
     EXPECT_EQ(w.text("SELECT status FROM public.maintenances WHERE id = $1::uuid", {secondId.toUtf8()}), expectedStatus);
     EXPECT_TRUE(w.text("SELECT description FROM public.maintenances WHERE id = $1::uuid", {wizardId.toUtf8()})
                     .startsWith("Kapı ayarı yapılacak"));
+    ASSERT_TRUE(w.routes.stack().currentEntry());
+    EXPECT_EQ(w.routes.stack().currentEntry()->screenType(), ScreenTypes::pendingMaintenance);
+}
+
+// The backend stores the maintenance but every answer is lost, the action's
+// and the table write's it falls back to, until the program has checked once
+// and given up: the wizard says it is checking, then that the result is not
+// known yet (never to try again), and pressing on stores nothing twice.
+TEST(SingleMaintenanceScreen, AMaintenanceWhoseAnswersWereLostIsCheckedAndStoredOnce)
+{
+    WizardWorld w(true);
+    const QStringList target = w.managerWithBuilding(1);
+    ASSERT_FALSE(target[0].isEmpty());
+    const QString elevator = w.text("SELECT id FROM public.elevators WHERE building_id = $1::uuid AND is_active ORDER BY id LIMIT 1",
+                                    {target[2].toUtf8()});
+    w.b.server.sql("UPDATE public.elevators SET label_color = 'green' WHERE id = $1", {elevator.toUtf8()});
+    w.b.server.sql("DELETE FROM public.maintenances WHERE elevator_id = $1 AND NOT is_periodic", {elevator.toUtf8()});
+
+    SingleMaintenanceScreen* s = w.openFor(Uuid::v4(), target);
+    s->chooseBuilding(target[2]);
+    ASSERT_TRUE(waitUntil([&] { return !s->isLoading() && !s->shownElevators().isEmpty(); }));
+    s->setElevatorChosen(elevator, true);
+    ASSERT_TRUE(test::waitFor(s->stepper()->next()));
+    s->descriptionField()->setText(QStringLiteral("Kapı ayarı yapılacak"));
+    s->setDate(FirmTime::today().addDays(3));
+    ASSERT_TRUE(test::waitFor(s->stepper()->next()));
+
+    for (const char* request : {"POST /functions/v1/maintenance-operations", "POST /rest/v1/maintenances"})
+        w.b.held->holdAnswersTo(QString::fromLatin1(request));
+    QStringList said;
+    const auto creates = [&] { return w.b.calls("maintenance-operations", "createMaintenance"); };
+    QCoro::connect(s->stepper()->next(), s, [](bool) {});
+    ASSERT_TRUE(test::loseAnswersWhile(*w.b.held, creates, [&] {
+        const QString now = wizardSnack(s);
+        if (!now.isEmpty() && (said.isEmpty() || said.last() != now))
+            said.append(now);
+        return !now.contains(QStringLiteral("henüz bilinmiyor"));
+    }));
+    EXPECT_TRUE(said.contains(CreateCheck::checking)) << said.join(" | ").toStdString();
+    EXPECT_FALSE(said.join(' ').contains(QStringLiteral("tekrar deneyin"))) << said.join(" | ").toStdString();
+    EXPECT_EQ(w.maintenancesOf(elevator), 1) << "the lost create was stored";
+
+    ASSERT_TRUE(waitUntil([&] { return !s->isLoading(); }));
+    EXPECT_TRUE(test::waitFor(s->stepper()->next()));
+    EXPECT_EQ(w.maintenancesOf(elevator), 1) << "pressing on stored a second one";
     ASSERT_TRUE(w.routes.stack().currentEntry());
     EXPECT_EQ(w.routes.stack().currentEntry()->screenType(), ScreenTypes::pendingMaintenance);
 }

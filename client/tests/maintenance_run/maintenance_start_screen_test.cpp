@@ -17,6 +17,8 @@
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/periodic_maintenance_service.h"
+#include "services/saved_version.h"
+#include "support/other_program.h"
 #include "support/widget_finders.h"
 #include "support/one_file_picker.h"
 #include "support/test_photos.h"
@@ -734,5 +736,50 @@ TEST(MaintenanceStart, AFailedCompletionSaysWhatFailedAndWhyInTurkish)
             cluster->goOn();
         EXPECT_EQ(w.navigator.top(), done);
         c.after(w, id);
+    }
+}
+
+// The technician's other device takes the running maintenance over and
+// pauses it there with its own notes and time; this copy, left running,
+// auto-saves next: the save is refused on the action and on the table write
+// it falls back to when the action gets no answer, the other device's pause,
+// notes and time stay, and this copy stops its clock and saves and says why.
+TEST(MaintenanceStart, AStaleCopysAutoSaveIsRefusedAndTheOtherDevicesWorkStays)
+{
+    for (const bool tablePath : {false, true}) {
+        SCOPED_TRACE(tablePath ? "the table write after an action that got no answer" : "the action");
+        RunWorld w;
+        const QString id = w.newMaintenance("assigned");
+        auto* screen = w.open(id, false, 300);
+        ASSERT_TRUE(waitUntil([&] { return w.row(id).value("status").toString() == QLatin1String("inProgress"); }));
+        QSignalSpy failed(screen, &MaintenanceStartScreen::saveFailed);
+
+        test::OtherProgram otherDevice(w.b.server, w.technician.phone, w.technician.password);
+        const QJsonObject paused =
+            otherDevice.action("maintenance-operations", "updateMaintenanceState",
+                               {{"maintenanceId", id},
+                                {"status", "paused"},
+                                {"currentNotes", "İkinci cihazda yağlama yapıldı"},
+                                {"elapsedTimeSeconds", 1234},
+                                {"lastPausedAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                                {"deviceId", "ikinci-cihaz"},
+                                {"claim", true}});
+        ASSERT_EQ(paused.value("success"), QJsonValue(true)) << QJsonDocument(paused).toJson().toStdString();
+        if (tablePath)
+            w.b.server.faults().failAction("maintenance-operations", "updateMaintenanceState", "hung", 503);
+
+        QTest::keyClicks(test::shownChild<QPlainTextEdit>(screen, "runNotesField"), "Bu cihazda yazilan");
+        ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); }));
+        EXPECT_TRUE(failed.first().at(0).toString().startsWith(SavedVersion::heldElsewhereLead))
+            << failed.first().at(0).toString().toStdString();
+        const QJsonObject stored = w.row(id);
+        EXPECT_EQ(stored.value("status").toString(), QStringLiteral("paused"));
+        EXPECT_EQ(stored.value("current_notes").toString(), QStringLiteral("İkinci cihazda yağlama yapıldı"));
+        EXPECT_EQ(stored.value("elapsed_time_seconds").toInt(), 1234);
+        EXPECT_EQ(stored.value("held_by").toString(), QStringLiteral("ikinci-cihaz"));
+        EXPECT_FALSE(screen->isAutoSaving());
+        EXPECT_FALSE(screen->isClockRunning());
+        EXPECT_TRUE(snackText(screen).startsWith(SavedVersion::heldElsewhereLead)) << snackText(screen).toStdString();
+        w.b.server.faults().clearAll();
     }
 }

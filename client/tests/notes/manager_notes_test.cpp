@@ -36,6 +36,7 @@ using namespace notes_test;
 namespace {
 
 struct ManagerWorld : NotesWorld {
+    using NotesWorld::NotesWorld;
     const DemoAccount& manager = signIn("manager");
     QString managerId = idOf(manager);
     QString techId = idOf(account("technician"));
@@ -238,6 +239,37 @@ TEST(ManagerNoteAssignment, BothFormsAddPhotosAndDropTheClickedOne)
         QApplication::processEvents();
     }
     EXPECT_EQ(w.b.calls("photo-operations", "uploadIssuePhoto"), 6);
+}
+
+// The backend stores a manager's notes but the answer is lost on the way:
+// the form checks them under the assignment's own key instead of telling
+// him to try again, and each technician has the note once; a single
+// technician's note the same.
+TEST(ManagerNoteAssignment, NotesWhoseAnswerWasLostAreCheckedAndStoredOnce)
+{
+    for (const bool several : {true, false}) {
+        SCOPED_TRACE(several ? "several technicians" : "one technician");
+        ManagerWorld w(true);
+        auto* form = new ManagerNoteAssignmentScreen(w.deps(), ScreenContext::page(&w.b.registry));
+        w.navigator.push(stubPage("NoteModulesScreen"));
+        QVariant result;
+        w.navigator.push(form, [&](const QVariant& r) { result = r; });
+        w.navigator.QWidget::show();
+        ASSERT_TRUE(waitUntil([&] { return !form->isLoading(); }));
+        form->setSeveralMode(several);
+        form->setSelected(several ? QStringList{w.techId, w.otherTechId} : QStringList{w.techId});
+        QTest::keyClicks(titleField(form, "assignTitle"), "Kabin aydinlatmasi");
+        w.b.held->loseAnswersTo("POST /functions/v1/technician-notes-operations");
+        QTest::mouseClick(test::named<BusyButton>(form, "assignSubmit"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return result.isValid(); })) << w.snack(form).toStdString();
+        EXPECT_EQ(result, QVariant(true));
+        for (const QString& tech : several ? QStringList{w.techId, w.otherTechId} : QStringList{w.techId})
+            EXPECT_EQ(w.count("SELECT count(*) FROM public.technician_notes WHERE title = 'Kabin aydinlatmasi' AND "
+                              "technician_id = '" + tech.toUtf8() + "'"),
+                      1);
+        EXPECT_EQ(w.b.calls("technician-notes-operations", several ? "createBulkNotes" : "createNote"), 2)
+            << "the lost one and its check";
+    }
 }
 
 TEST(ManagerNoteAssignment, GivesNotesToOneOrSeveralTechnicians)

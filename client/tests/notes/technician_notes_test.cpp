@@ -15,6 +15,7 @@
 #include "screens/notes/technician_notes_screen.h"
 #include "services/interfaces/i_technician_note_service.h"
 #include "support/one_file_picker.h"
+#include "support/other_program.h"
 #include "support/test_photos.h"
 #include "ui/pull_gesture.h"
 #include "utils/firm_time.h"
@@ -55,6 +56,17 @@ struct TechWorld : NotesWorld {
     {
         const QString row = text("SELECT to_jsonb(n)::text FROM public.technician_notes n WHERE id = $1::uuid", {id.toUtf8()});
         return TechnicianNote::fromJson(QJsonDocument::fromJson(row.toUtf8()).object());
+    }
+    // The editor pushed above the notes list, as the list pushes it; what it
+    // hands back when it closes lands in result.
+    CreateNoteScreen* pushEditor(std::optional<TechnicianNote> note, QVariant& result)
+    {
+        auto* editor = new CreateNoteScreen(techId, std::move(note), b.registry.get<EdgeFunctionService>(),
+                                            ScreenContext::page(&b.registry));
+        navigator.push(stubPage("TechnicianNotesScreen"));
+        navigator.push(editor, [&result](const QVariant& r) { result = r; });
+        navigator.QWidget::show();
+        return editor;
     }
     QString snack(QWidget* screen)
     {
@@ -223,12 +235,8 @@ TEST(NoteDetail, ShowsTheStoredDataAndChangesTheNote)
 TEST(NoteEditor, ANewNoteWhoseAnswerWasLostIsCheckedAndStoredOnce)
 {
     TechWorld w(true);
-    auto* editor = new CreateNoteScreen(w.techId, std::nullopt, w.b.registry.get<EdgeFunctionService>(),
-                                        ScreenContext::page(&w.b.registry));
-    w.navigator.push(stubPage("TechnicianNotesScreen"));
     QVariant result;
-    w.navigator.push(editor, [&](const QVariant& r) { result = r; });
-    w.navigator.QWidget::show();
+    CreateNoteScreen* editor = w.pushEditor(std::nullopt, result);
     ASSERT_TRUE(waitUntil([&] { return !editor->isLoading(); }));
     QTest::keyClicks(titleField(editor, "noteTitle"), "Kapi yaglamasi");
     w.b.held->loseAnswersTo("POST /functions/v1/technician-notes-operations", 1);
@@ -242,12 +250,8 @@ TEST(NoteEditor, ANewNoteWhoseAnswerWasLostIsCheckedAndStoredOnce)
 TEST(NoteEditor, SavesNewAndEditedNotesWithTheirAgendaSettings)
 {
     TechWorld w;
-    auto* editor = new CreateNoteScreen(w.techId, std::nullopt, w.b.registry.get<EdgeFunctionService>(),
-                                        ScreenContext::page(&w.b.registry));
-    w.navigator.push(stubPage("TechnicianNotesScreen"));
     QVariant result;
-    w.navigator.push(editor, [&](const QVariant& r) { result = r; });
-    w.navigator.QWidget::show();
+    CreateNoteScreen* editor = w.pushEditor(std::nullopt, result);
     waitUntil([&] { return !editor->isLoading(); });
     ASSERT_TRUE(editor->loadError().isEmpty()) << editor->loadError().toStdString();
 
@@ -611,4 +615,47 @@ TEST(TechnicianNotePages, TheAddButtonAndAnItemOpenThePagesAndTheReturnReloads)
         waitUntil([&] { return loadedTitles().contains("Editörden sonra") && !loading(); });
         EXPECT_TRUE(loadedTitles().contains("Editörden sonra"));
     }
+}
+
+// The technician's other device saves a new text of the note while this
+// editor has it open; this editor, read before and changed only in its
+// title, is refused with the reason instead of putting the old text back,
+// and takes the stored note on the user's word, after which its title is
+// saved beside the other device's text.
+TEST(NoteEditor, AnEditorReadBeforeAnotherDevicesSaveIsRefusedAndTakesTheStoredNote)
+{
+    TechWorld w;
+    const QString id = w.addNote("Kabin lambası", "content", {"Lamba değişecek"});
+    QVariant result;
+    CreateNoteScreen* editor = w.pushEditor(w.note(id), result);
+    ASSERT_TRUE(waitUntil([&] { return !editor->isLoading(); }));
+    const auto column = [&](const char* name) {
+        return w.text("SELECT " + QByteArray(name) + " FROM public.technician_notes WHERE id = $1::uuid", {id.toUtf8()});
+    };
+
+    test::OtherProgram otherDevice(w.b.server, w.tech.phone, w.tech.password);
+    const QJsonObject saved = otherDevice.action("technician-notes-operations", "updateNote",
+                                                 {{"id", id}, {"title", "Kabin lambası"}, {"content", "LED ile değiştirildi"}});
+    ASSERT_EQ(saved.value("success"), QJsonValue(true)) << QJsonDocument(saved).toJson().toStdString();
+
+    QLineEdit* title = titleField(editor, "noteTitle");
+    title->selectAll();
+    QTest::keyClicks(title, "Kabin lambasi 2. kat");
+    QTest::mouseClick(test::named<BusyButton>(editor, "noteSave"), Qt::LeftButton);
+    AppDialog* changed = openDialog();
+    ASSERT_TRUE(changed) << w.snack(editor).toStdString();
+    EXPECT_EQ(changed->title(), "Kayıt Değişti");
+    EXPECT_EQ(column("content"), "LED ile değiştirildi") << "the stale editor put the old text back";
+    EXPECT_EQ(column("title"), "Kabin lambası");
+    EXPECT_FALSE(result.isValid()) << "the editor stays open with the user's words";
+
+    answer(changed, "Güncel Değerleri Yükle");
+    auto* content = test::named<QPlainTextEdit>(editor, "noteContent");
+    ASSERT_TRUE(waitUntil([&] { return content->toPlainText() == "LED ile değiştirildi"; }));
+    title->selectAll();
+    QTest::keyClicks(title, "Kabin lambasi 2. kat");
+    QTest::mouseClick(test::named<BusyButton>(editor, "noteSave"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result.isValid(); })) << w.snack(editor).toStdString();
+    EXPECT_EQ(column("title"), "Kabin lambasi 2. kat");
+    EXPECT_EQ(column("content"), "LED ile değiştirildi");
 }

@@ -7,6 +7,7 @@
 #include "screens/auth/login_screen.h"
 #include "services/core/backend_client.h"
 #include "support/manual_timers.h"
+#include "support/transfer_timeout.h"
 #include "support/wait_for.h"
 #include "support/login_controls.h"
 
@@ -83,6 +84,38 @@ TEST(ServerOutage, ADatabaseRestartReadsAsTheServerOutOfReachUntilItServesAgain)
     signInWith(*login, "05320000001", "Gizli-Sifre-1");
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.startPageName() == "ManagerHomeScreen"; }, test::kPatienceMs))
         << w.startPageName().toStdString();
+}
+
+// The database hangs (its server and all its processes stopped): a request
+// of the program's gets no answer in time, and the banner says the server
+// does not answer, not that it is away; once the database goes on the
+// program's own look finds it answering again.
+TEST(ServerOutage, AHungDatabaseReadsAsTheServerNotAnsweringInTime)
+{
+    PrivateCluster cluster;
+    TestBackend::Options options;
+    options.cluster = &cluster;
+    RootWorld w(options);
+    test::ManualTimers probes;
+    w.b.client->reachability().setTimers(probes.factory());
+    ElevatorApp& app = w.start(w.options());
+    ASSERT_TRUE(w.waitForStartPage());
+    std::unique_ptr<ConnectivityBanner> banner(app.connectivityBanner(new QLabel(QStringLiteral("Bakım"))));
+    ASSERT_TRUE(banner->isConnected());
+
+    const test::ShortTransferTimeout timeout(std::chrono::milliseconds(1500));
+    cluster.hang();
+    EXPECT_THROW(test::waitFor(w.b.client->rpc(QStringLiteral("generate_elevator_id"), {})), std::exception);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !banner->isConnected(); }, test::kPatienceMs));
+    EXPECT_EQ(warningTitle(*banner), ConnectivityBanner::lateTitle);
+    EXPECT_EQ(banner->warningCard()->findChild<ElidedLabel*>(QStringLiteral("bannerMessage"))->text(),
+              ConnectivityBanner::lateMessage);
+
+    cluster.goOn();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        probes.fireAll();
+        return banner->isConnected();
+    }, test::kPatienceMs));
 }
 
 // The same banner, for each thing that can be away.

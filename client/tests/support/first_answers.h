@@ -9,7 +9,9 @@
 #include "support/held_replies.h"
 
 #include <QString>
+#include <QTest>
 
+#include <functional>
 #include <vector>
 
 namespace test {
@@ -36,6 +38,28 @@ inline void answerFirstAs(HeldReplies& held, FirstAnswer answer, const QString& 
         held.holdAnswersTo(request);
     else if (answer == FirstAnswer::lost)
         held.loseAnswersTo(request);
+}
+
+// With the answers to one request held (holdAnswersTo): while keepLosing
+// holds, each answer given after the first call that callsSoFar counts (the
+// action's) is lost, and those before it reach the program; then every
+// answer passes again. The program's own state ends it (its check began,
+// it gave up): the network layer may send a request again by itself.
+inline bool loseAnswersWhile(HeldReplies& held, const std::function<int()>& callsSoFar,
+                             const std::function<bool()>& keepLosing)
+{
+    while (keepLosing()) {
+        if (!QTest::qWaitFor([&] { return held.heldCount() > 0 || !keepLosing(); }, 60000))
+            return false;
+        if (held.heldCount() == 0)
+            break;
+        if (callsSoFar() > 0)
+            held.loseOne();
+        else
+            held.releaseOne();
+    }
+    held.releaseAll();
+    return true;
 }
 
 } // namespace test

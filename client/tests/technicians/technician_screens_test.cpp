@@ -561,6 +561,19 @@ TEST(TechnicianFormScreen, TheManagerIsToldWhereTheFirstPasswordWent)
     }
 }
 
+namespace {
+
+// The new technician of the account-opening tests, typed into the form.
+void typeNewTechnician(TechnicianFormScreen* form)
+{
+    TechnicianWorld::type(formField(form, "name"), "Deniz Ak");
+    TechnicianWorld::type(formField(form, "identifyNumber"), "12345678950");
+    TechnicianWorld::type(formField(form, "phone"), "05339990011");
+    TechnicianWorld::type(formField(form, "email"), "deniz.ak@firma.test");
+}
+
+} // namespace
+
 // The opening of a technician's account sent again (its answer came too late
 // for the program, or was lost) finds the account the first one opened: one
 // account, and the manager is shown a first password that opens it; a
@@ -577,10 +590,7 @@ TEST(TechnicianFormScreen, AnAccountOpenedAgainIsOpenedOnce)
         TechnicianFormScreen form(w.deps(), std::nullopt, w.desktop());
         form.resize(1200, 800);
         form.show();
-        TechnicianWorld::type(formField(&form, "name"), "Deniz Ak");
-        TechnicianWorld::type(formField(&form, "identifyNumber"), "12345678950");
-        TechnicianWorld::type(formField(&form, "phone"), "05339990011");
-        TechnicianWorld::type(formField(&form, "email"), "deniz.ak@firma.test");
+        typeNewTechnician(&form);
         ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
         const QString opening = QStringLiteral("POST /functions/v1/customer-operations");
         test::answerFirstAs(*w.b.held, c.answer, opening);
@@ -611,6 +621,38 @@ TEST(TechnicianFormScreen, AnAccountOpenedAgainIsOpenedOnce)
         answer(told, "Tamam");
         ASSERT_TRUE(waitUntil([&] { return w.current() && w.current()->screenType() == "detail"; }));
     }
+}
+
+// Every answer to the opening is lost, on each of the ways the program
+// tries: the form says the result is not known yet (never to try again),
+// and saving again finds the account the first one opened.
+TEST(TechnicianFormScreen, AnAccountWhoseAnswersWereAllLostIsNotOpenedTwice)
+{
+    TechnicianWorld w(true);
+    ASSERT_TRUE(test::waitFor(w.technicians->loadTechnicians()));
+    w.routes.navigateToTechnicianForm();
+    TechnicianFormScreen form(w.deps(), std::nullopt, w.desktop());
+    form.resize(1200, 800);
+    form.show();
+    typeNewTechnician(&form);
+    ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
+    const QByteArray accounts = "SELECT count(*) FROM auth.users WHERE email = 'deniz.ak@firma.test' "
+                                "OR email LIKE '05339990011@%'";
+    w.b.held->holdAnswersTo(QStringLiteral("POST /functions/v1/customer-operations"));
+    QTest::mouseClick(saveButtonOf(&form), Qt::LeftButton);
+    ASSERT_TRUE(test::loseAnswersWhile(
+        *w.b.held, [&] { return w.b.calls("customer-operations", "createUser"); },
+        [&] { return SnackBar::currentIn(&form) == nullptr; }));
+    EXPECT_TRUE(w.snack(&form).contains("henüz bilinmiyor")) << w.snack(&form).toStdString();
+    EXPECT_FALSE(w.snack(&form).contains("tekrar deneyin")) << w.snack(&form).toStdString();
+    EXPECT_EQ(w.text(accounts), "1") << "the lost opening was made";
+
+    ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
+    QTest::mouseClick(saveButtonOf(&form), Qt::LeftButton);
+    AppDialog* told = openDialog();
+    ASSERT_TRUE(told) << w.snack(&form).toStdString();
+    EXPECT_EQ(w.text(accounts), "1") << "a second account beside the first";
+    answer(told, "Tamam");
 }
 
 TEST(TechnicianFormScreen, EditingAcceptsTheOwnValuesAndSavesTheNameAndStatus)

@@ -13,6 +13,8 @@
 #include "providers/route_provider.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
+#include "services/create_check.h"
 #include "services/interfaces/i_block_service.h"
 #include "services/interfaces/i_contract_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -104,7 +106,7 @@ double addNumber(const QString& text, TurkishNumber::Rule rule) { return Turkish
 
 AddOutsideElevatorScreen::AddOutsideElevatorScreen(Building building, AddOutsideElevatorDeps deps,
                                                    const ScreenContext& context, QWidget* parent)
-    : Screen(context, parent), m_building(std::move(building)), m_deps(std::move(deps)), m_creationKey(Uuid::v4())
+    : Screen(context, parent), m_building(std::move(building)), m_deps(std::move(deps)), m_creationKey(Uuid::v4()), m_blockKey(Uuid::v4())
 {
     setObjectName(QStringLiteral("addOutsideElevatorScreen"));
     build();
@@ -261,11 +263,14 @@ QCoro::Task<void> AddOutsideElevatorScreen::addElevator(Addition work, std::shar
     if (work.newBlock && !added->block) {
         try {
             auto creation = work.deps.blocks->createBlockWithEdgeFunction(work.buildingId, work.newBlock->floors,
-                                                                          work.newBlock->name);
+                                                                          work.newBlock->name, work.newBlock->id);
             added->block = co_await std::move(creation);
         } catch (...) {
             const QString error = Logger::errorText(std::current_exception());
             Logger::error(QStringLiteral("Error creating block: ") + error);
+            // a block whose answer was lost may stand: the next save finds it under the screen's id
+            if (noAnswerSentence(error))
+                throw AppException(CreateCheck::unknownTextFor(error));
             throw AppException(QStringLiteral("Exception: Blok oluşturulurken hata oluştu: ") + error);
         }
     }
@@ -307,7 +312,7 @@ OwnedTask<void> AddOutsideElevatorScreen::saveElevator()
         QString blockName;
         if (m_newBlock) {
             work.newBlock = NewBlock{int(addNumber(m_fields.value("floors")->text(), TurkishNumber::kWhole)),
-                                     m_fields.value("blockName")->text()};
+                                     m_fields.value("blockName")->text(), m_blockKey};
         } else {
             work.blockId = m_blockId ? m_blockId : std::optional<QString>(QString());
             for (const Block& b : std::as_const(m_blocks))
@@ -331,7 +336,7 @@ OwnedTask<void> AddOutsideElevatorScreen::saveElevator()
         if (added->block)
             m_createdBlock = added->block;
         m_saving = false;
-        m_error = QStringLiteral("Hata: ") + error;
+        m_error = CreateCheck::isUnknownText(error) ? error : QStringLiteral("Hata: ") + error;
         redraw();
     }
 }

@@ -74,6 +74,7 @@ private:
     struct NewBlock {
         int floors = 0;
         QString name;
+        QString id;
     };
     // What a save writes, taken from the form when it starts.
     struct Addition {
@@ -109,6 +110,8 @@ private:
     bool m_warranty = false;
     // The elevator's key, made once: a save sent again finds the elevator the first one added.
     QString m_creationKey;
+    // the new block's id for the screen's life: a block whose answer was lost is found again, not made twice
+    QString m_blockKey;
     std::optional<QDate> m_warrantyEnd;
     // the fee text the user typed: a default fee arriving later does not overwrite it
     bool m_feeTyped = false;

@@ -9,11 +9,13 @@
 #include "services/chat/chat_format.h"
 #include "screens/chat/chat_people.h"
 #include "services/chat/chat_service.h"
+#include "services/create_check.h"
 #include "services/interfaces/i_user_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
+#include "utils/uuid.h"
 #include "components/app_bars.h"
 #include "components/text_limit.h"
 #include "utils/text_limits.h"
@@ -31,13 +33,15 @@
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <functional>
 #include <optional>
 #include <utility>
 
 GroupManagementScreen::GroupManagementScreen(const ScreenContext& context, QWidget* parent)
     : Screen(context, parent), m_chat(context.service<ChatService>()),
       m_people(new ChatPeople(context.service<IUserService>(), ChatPeople::TechnicianRead::technicians, this)),
-      m_allowed(RoleUtils::hasRole(QStringLiteral("manager")) || RoleUtils::hasRole(QStringLiteral("technician")))
+      m_allowed(RoleUtils::hasRole(QStringLiteral("manager")) || RoleUtils::hasRole(QStringLiteral("technician"))),
+      m_createId(Uuid::v4())
 {
     setObjectName(QStringLiteral("GroupManagementScreen"));
     auto* column = Box::column(this, {0, 0, 0, 0}, 0);
@@ -237,6 +241,7 @@ void GroupManagementScreen::createGroup()
 
 OwnedTask<void> GroupManagementScreen::create()
 {
+    QPointer<GroupManagementScreen> self(this);
     m_creating = true;
     redraw();
     QStringList ids;
@@ -244,8 +249,19 @@ OwnedTask<void> GroupManagementScreen::create()
         ids.append(u.id);
     const QString description = m_description->toPlainText().trimmed();
     try {
-        co_await m_chat.createGroup(m_name->text().trimmed(), ids,
-                                    description.isEmpty() ? std::nullopt : std::optional<QString>(description));
+        // named before the wait: GCC frees a temporary of a co_await's expression twice
+        const std::function<QCoro::Task<void>()> send =
+            [chat = &m_chat, name = m_name->text().trimmed(), ids, id = m_createId,
+             about = description.isEmpty() ? std::nullopt : std::optional<QString>(description)] {
+                return createInto(chat, name, ids, about, id);
+            };
+        const std::function<void()> checking = [self] {
+            if (self)
+                SnackBar::show(self, CreateCheck::checking, SnackKind::info, 3000);
+        };
+        co_await CreateCheck::send(send, checking);
+        if (!self)
+            co_return;
         QWidget* host = window();
         m_creating = false;
         finish(true);
@@ -253,8 +269,19 @@ OwnedTask<void> GroupManagementScreen::create()
         co_return;
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error creating group"), e);
-        SnackBar::error(this, QStringLiteral("Grup oluşturulurken bir hata oluştu: ") + ChatFormat::failureText(e));
+        if (!self)
+            co_return;
+        if (const auto* unknown = dynamic_cast<const CreateCheck::UnknownOutcome*>(&e))
+            SnackBar::show(this, unknown->message(), SnackKind::warning, 8000);
+        else
+            SnackBar::error(this, QStringLiteral("Grup oluşturulurken bir hata oluştu: ") + ChatFormat::failureText(e));
     }
     m_creating = false;
     redraw();
+}
+
+QCoro::Task<void> GroupManagementScreen::createInto(ChatService* chat, QString name, QStringList memberIds,
+                                                    std::optional<QString> description, QString createId)
+{
+    co_await chat->createGroup(name, memberIds, description, createId);
 }

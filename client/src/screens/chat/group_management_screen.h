@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <optional>
+
 class ChatPeople;
 class ChatService;
 class QLabel;
@@ -54,12 +56,17 @@ private:
     void redrawSelection();
     void finish(const QVariant& result);
     OwnedTask<void> create();
+    static QCoro::Task<void> createInto(ChatService* chat, QString name, QStringList memberIds,
+                                        std::optional<QString> description, QString createId);
 
     ChatService& m_chat;
     ChatPeople* m_people;
     bool m_allowed;
     QList<User> m_selected;
     bool m_creating = false;
+    // the id the group is sent under for the screen's life: a create whose
+    // answer was lost is checked as the same group, never made twice
+    QString m_createId;
     QStackedWidget* m_area;
     QLineEdit* m_name;
     QPlainTextEdit* m_description;

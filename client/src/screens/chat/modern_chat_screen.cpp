@@ -175,6 +175,12 @@ ModernChatScreen::ModernChatScreen(ChatScreenArgs args, const ScreenContext& con
     ChatOfflineQueue& queue = m_chat->offlineQueue();
     connect(&queue, &ChatOfflineQueue::changed, this, [this] { redrawList(false); });
     connect(&queue, &ChatOfflineQueue::itemSent, this, &ModernChatScreen::onQueueSent);
+    // and what is on its way there, from the moment it is sent
+    connect(m_chat, &ChatService::sendingChanged, this, [this] { redrawList(false); });
+    connect(m_chat, &ChatService::sendingArrived, this, [this](const QJsonObject& item) {
+        if (item.value(QStringLiteral("conversationId")).toString() == m_args.conversationId)
+            m_sentWaiting.append(item);
+    });
     m_lastWaiting = waitingItems();
     if (!m_lastWaiting.isEmpty())
         redrawList(false);
@@ -583,12 +589,14 @@ QList<QJsonObject> ModernChatScreen::waitingItems()
     m_sentWaiting.erase(std::remove_if(m_sentWaiting.begin(), m_sentWaiting.end(),
                                        [&](const QJsonObject& item) { return delivered.contains(idOf(item)); }),
                         m_sentWaiting.end());
-    // the sent ones are older than what still waits
+    // the sent ones are older than what is on its way, and that than what still waits
     QList<QJsonObject> out = m_sentWaiting;
-    for (const QJsonObject& item : m_chat->offlineQueue().waitingItems(m_args.conversationId, *user))
-        if (!delivered.contains(idOf(item)) &&
-            std::none_of(out.begin(), out.end(), [&](const QJsonObject& o) { return idOf(o) == idOf(item); }))
-            out.append(item);
+    for (const QList<QJsonObject>& items : {m_chat->sendingItems(m_args.conversationId, *user),
+                                            m_chat->offlineQueue().waitingItems(m_args.conversationId, *user)})
+        for (const QJsonObject& item : items)
+            if (!delivered.contains(idOf(item)) &&
+                std::none_of(out.begin(), out.end(), [&](const QJsonObject& o) { return idOf(o) == idOf(item); }))
+                out.append(item);
     return out;
 }
 
@@ -805,14 +813,15 @@ OwnedTask<void> ModernChatScreen::lookUpSender(QString senderId)
 void ModernChatScreen::sendMessage()
 {
     const QString text = m_input->toPlainText().trimmed();
-    if (text.isEmpty() || m_isSending)
+    if (text.isEmpty())
         return;
     QCoro::connect(sendText(text), this, [] {});
 }
 
 OwnedTask<void> ModernChatScreen::sendText(QString text)
 {
-    setSending(true);
+    // no busy state: the text shows as waiting at once, and attach, voice
+    // and later texts stay usable (they go out behind it)
     stopTyping();
     m_programEdit = true;
     m_input->clear();
@@ -835,7 +844,6 @@ OwnedTask<void> ModernChatScreen::sendText(QString text)
         m_input->setPlainText(typed.isEmpty() ? text : text + QLatin1Char('\n') + typed);
         m_programEdit = false;
     }
-    setSending(false);
 }
 
 void ModernChatScreen::showFileOptions()

@@ -8,10 +8,12 @@
 #include "services/chat/chat_format.h"
 #include "screens/chat/chat_people.h"
 #include "services/chat/chat_service.h"
+#include "services/create_check.h"
 #include "services/interfaces/i_user_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "utils/logger.h"
+#include "utils/uuid.h"
 
 #include <algorithm>
 #include <QHBoxLayout>
@@ -145,14 +147,42 @@ OwnedTask<void> NewConversationDialog::startConversation()
     progress->setCancelButton(nullptr);
     progress->setMinimumDuration(0);
     progress->show();
+    QPointer<NewConversationDialog> self(this);
+    QPointer<QProgressDialog> shown(progress);
+    const QString other = m_selected->id;
+    if (!m_createIds.contains(other))
+        m_createIds.insert(other, Uuid::v4());
     try {
-        const ChatConversation c = co_await m_chat.createOrGetOneToOneConversation(m_selected->id);
+        const auto made = std::make_shared<QString>();
+        // named before the wait: GCC frees a temporary of a co_await's expression twice
+        const std::function<QCoro::Task<void>()> create = [chat = &m_chat, other, id = m_createIds.value(other), made] {
+            return startInto(chat, other, id, made);
+        };
+        const std::function<void()> checking = [shown] {
+            if (shown)
+                shown->setLabelText(CreateCheck::checking);
+        };
+        co_await CreateCheck::send(create, checking);
+        if (!self)
+            co_return;
         progress->deleteLater();
-        m_result = c.id;
+        m_result = *made;
         accept();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error starting conversation"), e);
+        if (!self)
+            co_return;
         progress->deleteLater();
-        SnackBar::error(this, QStringLiteral("Konuşma başlatılırken bir hata oluştu: ") + ChatFormat::failureText(e));
+        if (const auto* unknown = dynamic_cast<const CreateCheck::UnknownOutcome*>(&e))
+            SnackBar::show(this, unknown->message(), SnackKind::warning, 8000);
+        else
+            SnackBar::error(this, QStringLiteral("Konuşma başlatılırken bir hata oluştu: ") + ChatFormat::failureText(e));
     }
+}
+
+QCoro::Task<void> NewConversationDialog::startInto(ChatService* chat, QString otherUserId, QString createId,
+                                                   std::shared_ptr<QString> conversationId)
+{
+    const ChatConversation c = co_await chat->createOrGetOneToOneConversation(otherUserId, createId);
+    *conversationId = c.id;
 }

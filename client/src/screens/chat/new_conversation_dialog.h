@@ -7,8 +7,10 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class ChatPeople;
@@ -44,11 +46,16 @@ public:
 private:
     void redraw();
     OwnedTask<void> startConversation();
+    static QCoro::Task<void> startInto(ChatService* chat, QString otherUserId, QString createId,
+                                       std::shared_ptr<QString> conversationId);
 
     ChatService& m_chat;
     ChatPeople* m_people;
     std::optional<User> m_selected;
     std::optional<QString> m_result;
+    // the id a new talk with each colleague is sent under while the dialog
+    // is open, so that a start whose answer was lost is checked, not doubled
+    QHash<QString, QString> m_createIds;
     QLineEdit* m_search;
     QStackedWidget* m_area;
     QListWidget* m_list;

@@ -26,6 +26,7 @@
 #include "services/customer_service.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_customer_service.h"
+#include "services/saved_version.h"
 #include "services/storage_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -485,11 +486,12 @@ void ContractDetailsScreen::showUpdateDatesDialog()
 
 OwnedTask<void> ContractDetailsScreen::updateDates(QDateTime start, QDateTime end, QString reason)
 {
+    QString failure;
     m_isLoading = true;
     rebuild();
     try {
-        const bool done =
-            co_await context().service<ContractService>().updateContractDates(m_contract.id, start, end, reason);
+        const bool done = co_await context().service<ContractService>().updateContractDates(
+            m_contract.id, start, end, reason, m_contract.updatedAt);
         m_isLoading = false;
         rebuild();
         if (!done) {
@@ -505,6 +507,28 @@ OwnedTask<void> ContractDetailsScreen::updateDates(QDateTime start, QDateTime en
         Logger::error(QStringLiteral("Error updating contract dates"), std::current_exception());
         m_isLoading = false;
         rebuild();
+        failure = Logger::errorText(std::current_exception());
+    }
+    // another save reached the contract after this screen read it: nothing
+    // was written, and the contract as stored is offered
+    // (after the dates dialog has closed: this wait is the dialog's)
+    if (const std::optional<QString> changed = SavedVersion::conflictSentence(failure))
+        QCoro::connect(offerNewerContract(*changed), this, [] {});
+    else if (!failure.isEmpty())
+        SnackBar::error(this, QStringLiteral("Hata: ") + failure);
+}
+
+OwnedTask<void> ContractDetailsScreen::offerNewerContract(QString sentence)
+{
+    if (!co_await askToLoadNewerValues(this, sentence))
+        co_return;
+    try {
+        ContractService& contracts = context().service<ContractService>();
+        contracts.clearAllContractsCache();
+        const Contract stored = co_await contracts.getContract(m_contract.id);
+        if (routes())
+            routes()->navigateToContractDetail(stored);
+    } catch (...) {
         SnackBar::error(this, QStringLiteral("Hata: ") + Logger::errorText(std::current_exception()));
     }
 }

@@ -113,6 +113,7 @@ private:
     OwnedTask<void> loadPhotos();
     OwnedTask<void> openPhoto(int index);
     OwnedTask<void> updateDates(QDateTime start, QDateTime end, QString reason);
+    OwnedTask<void> offerNewerContract(QString sentence);
     // The stored file's download or share: false when one runs already or
     // there is no file (said in the snack bar); the end says a failure.
     bool beginFileWork();

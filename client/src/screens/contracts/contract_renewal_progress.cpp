@@ -70,8 +70,11 @@ void ContractRenewalProgressWidget::follow()
             leave();
             return;
         }
-        showFailed(m_service->currentMessage(), m_service->errorDetails().value_or(QString()), QStringLiteral("İptal"),
-                   ActionStyle::text);
+        if (m_service->outcomeUnknown())
+            showUnknown(m_service->errorDetails().value_or(QString()), QStringLiteral("İptal"), ActionStyle::text);
+        else
+            showFailed(m_service->currentMessage(), m_service->errorDetails().value_or(QString()),
+                       QStringLiteral("İptal"), ActionStyle::text);
         return;
     }
     const int index = int(stage) - int(ContractRenewalStage::checkingInternet);

@@ -722,6 +722,8 @@ OwnedTask<void> ContractRenewalScreen::showRenewalDialog()
     // the connection checks belong to the attempt
     connectivity->setParent(service);
     service->setPreparePause(m_deps.preparePause);
+    if (m_uncheckedSession)
+        service->checkSessionFirst(*m_uncheckedSession);
     auto* progress = new ContractRenewalProgressWidget(
         service, [self] { if (self && self->m_progress) self->m_progress->answer(QVariant()); },
         [self] { if (self && self->m_progress) self->m_progress->answer(false); }, this);
@@ -735,7 +737,11 @@ OwnedTask<void> ContractRenewalScreen::showRenewalDialog()
     const QJsonObject details = renewalDetails();
     const double total = totalMonthlyFee().value_or(0);
     QCoro::connect(service->renewContract(m_contract, start, end, title, total, details, bytes, number), service,
-                   [service](const ContractRenewalResult& result) {
+                   [self, service](const ContractRenewalResult& result) {
+                       // a renewal that may stand is checked, not made again, by the next attempt
+                       if (self)
+                           self->m_uncheckedSession =
+                               result.outcomeUnknown ? service->sessionId() : std::optional<QString>();
                        if (result.success)
                            Logger::info(QStringLiteral("Renewal successful: ") + result.contractId.value_or(QString()));
                        else

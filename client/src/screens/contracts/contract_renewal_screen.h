@@ -122,6 +122,9 @@ private:
     std::optional<QString> m_technicianSignature;
     QStringList m_specialTerms{QString(), QString(), QString()};
     bool m_isRenewing = false;
+    // the session of an attempt whose outcome is not known, kept for the
+    // screen's life so that the next attempt checks it first
+    std::optional<QString> m_uncheckedSession;
     std::optional<QString> m_errorMessage;
 
     QScrollArea* m_scroll = nullptr;

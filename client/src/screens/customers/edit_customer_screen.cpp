@@ -4,6 +4,7 @@
 #include "components/busy_button.h"
 #include "components/form_field.h"
 #include "components/form_page.h"
+#include "components/question_dialog.h"
 #include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
@@ -11,6 +12,7 @@
 #include "providers/route_provider.h"
 #include "screens/customers/customer_form_support.h"
 #include "services/customer_service.h"
+#include "services/saved_version.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -300,6 +302,7 @@ OwnedTask<void> EditCustomerScreen::saveChanges()
     changes.status = m_active->isChecked() ? QStringLiteral("active") : QStringLiteral("inactive");
     changes.updatedAt = m_customer.updatedAt;
     const Customer updated = m_customer.copyWith(changes);
+    QString failure;
     try {
         co_await m_service->updateCustomer(updated);
         if (!self)
@@ -316,10 +319,48 @@ OwnedTask<void> EditCustomerScreen::saveChanges()
     } catch (...) {
         if (!self)
             co_return;
-        showError(QStringLiteral("Hata: ") + Logger::errorText(std::current_exception()));
+        failure = Logger::errorText(std::current_exception());
     }
     if (!self)
         co_return;
     m_isSaving = false;
     redraw();
+    if (const std::optional<QString> changed = SavedVersion::conflictSentence(failure))
+        co_await offerNewerValues(*changed);
+    else if (!failure.isEmpty())
+        showError(QStringLiteral("Hata: ") + failure);
+}
+
+// Another save reached the customer after this form read him: nothing was
+// written, and the form can take the stored values in place of its own.
+OwnedTask<void> EditCustomerScreen::offerNewerValues(QString sentence)
+{
+    if (!co_await askToLoadNewerValues(this, sentence) || !m_service)
+        co_return;
+    try {
+        m_service->clearCustomerCache(m_customer.id);
+        const Customer stored = co_await m_service->getCustomer(m_customer.id);
+        m_customer = stored;
+        fillFrom(m_customer);
+        m_changesMade = false;
+        redraw();
+        SnackBar::show(this, QStringLiteral("Güncel değerler yüklendi"), SnackKind::brand, 3000);
+    } catch (const std::exception& e) {
+        showError(QStringLiteral("Hata: ") + userTextOf(e));
+    }
+}
+
+void EditCustomerScreen::fillFrom(const Customer& customer)
+{
+    m_fields.at(QStringLiteral("fullName"))->setText(customer.fullName);
+    m_fields.at(QStringLiteral("phone"))->setText(customer.phone);
+    m_fields.at(QStringLiteral("email"))->setText(customer.email);
+    m_fields.at(QStringLiteral("identityNumber"))->setText(customer.identityNumber);
+    m_fields.at(QStringLiteral("title"))
+        ->setText(customer.title.isEmpty() ? QStringLiteral("Site Yöneticisi") : customer.title);
+    m_companyName->setText(customer.companyName);
+    m_sms->setChecked(customer.smsNotification);
+    m_emailSwitch->setChecked(customer.emailNotification);
+    m_active->setChecked(customer.isActive);
+    m_companyBox->setChecked(customer.isCompany);
 }

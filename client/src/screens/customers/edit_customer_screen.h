@@ -43,6 +43,8 @@ private:
     QString typed(const QString& key) const;
     void markChanged();
     void redraw();
+    void fillFrom(const Customer& customer);
+    OwnedTask<void> offerNewerValues(QString sentence);
 
     CustomerScreenDeps m_deps;
     Customer m_customer;

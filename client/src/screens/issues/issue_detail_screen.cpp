@@ -29,6 +29,7 @@
 #include "services/issue_service.h"
 #include "services/maintenance_service.h"
 #include "services/media_upload_service.h"
+#include "services/saved_version.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -515,6 +516,7 @@ OwnedTask<void> IssueDetailScreen::openCostUpdateDialog()
     if (!self)
         co_return;
     auto* dialog = new IssueCostDialog(m_currentIssue, this);
+    const std::optional<QDateTime> readAt = m_currentIssue.updatedAt;
     m_costDialog = dialog;
     const int answer = co_await runDialog(dialog);
     if (!self)
@@ -527,9 +529,13 @@ OwnedTask<void> IssueDetailScreen::openCostUpdateDialog()
     m_updatingCosts = true;
     rebuild();
     const QString id = m_issueId;
+    QString failure;
     try {
+        // the version the dialog was filled from: costs another manager saved
+        // while it was open are not written over
         co_await m_issueService->updateApprovedIssueCosts(id, result.managerRemarks, result.paymentStatus,
-                                                          result.replacedPartsNotes, result.laborCost, result.partsCost);
+                                                          result.replacedPartsNotes, result.laborCost, result.partsCost,
+                                                          readAt);
         if (!self)
             co_return;
         co_await loadData();
@@ -537,12 +543,19 @@ OwnedTask<void> IssueDetailScreen::openCostUpdateDialog()
             SnackBar::info(this, QStringLiteral("Maliyet bilgileri güncellendi"), 4000);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("IssueDetailScreen - Error updating approved issue costs"), e);
-        if (self)
-            SnackBar::info(this, QStringLiteral("Hata: ") + Logger::errorText(e));
+        failure = Logger::errorText(e);
     }
-    if (self) {
-        m_updatingCosts = false;
-        rebuild();
+    if (!self)
+        co_return;
+    m_updatingCosts = false;
+    rebuild();
+    if (const std::optional<QString> changed = SavedVersion::conflictSentence(failure)) {
+        // nothing was written: the stored costs are shown on the user's word
+        const bool load = co_await askToLoadNewerValues(this, *changed);
+        if (load && self)
+            co_await loadData(true);
+    } else if (!failure.isEmpty()) {
+        SnackBar::info(this, QStringLiteral("Hata: ") + failure);
     }
 }
 

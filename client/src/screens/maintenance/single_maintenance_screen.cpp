@@ -20,6 +20,7 @@
 #include "providers/route_provider.h"
 #include "services/core/backend_client.h"
 #include "services/core/service_locator.h"
+#include "services/create_check.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
@@ -772,9 +773,19 @@ bool SingleMaintenanceScreen::validateFields()
     return manager && building.isEmpty() && description.isEmpty();
 }
 
+QCoro::Task<void> SingleMaintenanceScreen::createOne(MaintenanceService* maintenances, Maintenance record,
+                                                     std::optional<User> user)
+{
+    if (user)
+        co_await maintenances->createMaintenanceByManager(record, user->id);
+    else
+        co_await maintenances->createMaintenance(record);
+}
+
 QCoro::Task<void> SingleMaintenanceScreen::createPlanned(SingleMaintenanceDeps deps, QList<Planned> planned,
                                                          std::optional<User> user,
-                                                         std::shared_ptr<QSet<QString>> created)
+                                                         std::shared_ptr<QSet<QString>> created,
+                                                         std::function<void()> onChecking)
 {
     try {
         for (const Planned& p : std::as_const(planned)) {
@@ -791,10 +802,12 @@ QCoro::Task<void> SingleMaintenanceScreen::createPlanned(SingleMaintenanceDeps d
                     continue;
                 }
             }
-            if (user)
-                co_await deps.maintenances->createMaintenanceByManager(p.record, user->id);
-            else
-                co_await deps.maintenances->createMaintenance(p.record);
+            // one whose answer was lost is sent again under its id: the
+            // backend finds the stored one, none is made twice
+            const std::function<QCoro::Task<void>()> create = [maintenances = deps.maintenances, record = p.record, user] {
+                return createOne(maintenances, record, user);
+            };
+            co_await CreateCheck::send(create, onChecking);
             created->insert(p.record.elevatorId);
         }
     } catch (const std::exception& e) {
@@ -840,7 +853,12 @@ OwnedTask<bool> SingleMaintenanceScreen::saveMaintenance()
     const auto created = std::make_shared<QSet<QString>>();
     try {
         // every chosen elevator gets its maintenance when the wizard is left meanwhile
-        auto creating = createPlanned(m_deps, planned, user, created);
+        QPointer<SingleMaintenanceScreen> self(this);
+        const std::function<void()> checking = [self] {
+            if (self)
+                self->showInfo(CreateCheck::checking);
+        };
+        auto creating = createPlanned(m_deps, planned, user, created, checking);
         co_await std::move(creating);
         m_created.unite(*created);
         showInfo(QStringLiteral("%1 bakım kaydı başarıyla oluşturuldu").arg(chosen.size()));
@@ -854,7 +872,10 @@ OwnedTask<bool> SingleMaintenanceScreen::saveMaintenance()
     } catch (const std::exception& e) {
         // logged by the creation; a retry skips what it stored
         m_created.unite(*created);
-        showInfo(QStringLiteral("Hata: ") + Logger::errorText(e));
+        if (const auto* unknown = dynamic_cast<const CreateCheck::UnknownOutcome*>(&e))
+            showWarning(unknown->message());
+        else
+            showInfo(QStringLiteral("Hata: ") + Logger::errorText(e));
         m_isLoading = false;
         redrawLoading();
         co_return false;

@@ -127,7 +127,8 @@ private:
     // The creations in order, by no screen's task, until the first failure;
     // `created` gathers the elevators whose maintenance is stored.
     static QCoro::Task<void> createPlanned(SingleMaintenanceDeps deps, QList<Planned> planned, std::optional<User> user,
-                                           std::shared_ptr<QSet<QString>> created);
+                                           std::shared_ptr<QSet<QString>> created, std::function<void()> onChecking);
+    static QCoro::Task<void> createOne(MaintenanceService* maintenances, Maintenance record, std::optional<User> user);
 
     QString m_maintenanceId;
     SingleMaintenanceDeps m_deps;

@@ -25,6 +25,7 @@
 #include "services/media_upload_service.h"
 #include "services/notification_helper_service.h"
 #include "services/notification_service.h"
+#include "services/saved_version.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -505,6 +506,12 @@ OwnedTask<bool> MaintenanceStartScreen::saveMaintenanceState(bool setBackground)
     if (self) {
         m_isSaving = false;
         m_lastSaveFailure = failure;
+        // another copy of the program runs it now: this copy's clock and
+        // saves stop, its work there is kept, and the user is told why
+        if (failure.contains(SavedVersion::heldElsewhereLead)) {
+            stopTimers();
+            showError(failure);
+        }
         emit saveFailed(failure);
     }
     co_return false;

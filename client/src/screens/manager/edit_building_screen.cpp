@@ -513,11 +513,7 @@ OwnedTask<bool> EditBuildingScreen::saveChanges()
 // written, and the form can take the stored values in place of its own.
 OwnedTask<void> EditBuildingScreen::offerNewerValues(QString sentence)
 {
-    const Question question{.title = QStringLiteral("Kayıt Değişti"),
-                            .text = sentence,
-                            .yes = QStringLiteral("Güncel Değerleri Yükle"),
-                            .no = QStringLiteral("Vazgeç")};
-    const bool load = co_await askQuestion(this, question);
+    const bool load = co_await askToLoadNewerValues(this, sentence);
     if (!load || !m_service)
         co_return;
     try {

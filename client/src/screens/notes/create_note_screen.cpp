@@ -4,11 +4,13 @@
 #include "components/busy_button.h"
 #include "layouts/icon_widgets.h"
 #include "layouts/loading_indicators.h"
+#include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/media_picker.h"
 #include "screens/notes/note_kit.h"
 #include "services/create_check.h"
 #include "services/edge_function_service.h"
+#include "services/saved_version.h"
 #include "services/supabase/edge_reply.h"
 #include "theme/app_colors.h"
 #include "utils/app_exception.h"
@@ -445,27 +447,15 @@ QJsonObject CreateNoteScreen::noteBody() const
         body[QStringLiteral("isRecurring")] = false;
         body[QStringLiteral("recurringPattern")] = QJsonValue();
     }
-    if (m_note)
+    if (m_note) {
         body[QStringLiteral("id")] = m_note->id;
-    else
+        // the version the editor was filled from: a note saved elsewhere since is not written over
+        if (m_note->updatedAt.isValid())
+            body[QStringLiteral("expectedUpdatedAt")] = DateTimeUtils::toUtcIso(m_note->updatedAt);
+    } else
         body[QStringLiteral("idempotencyKey")] = m_createKey;
     return body;
 }
-
-namespace {
-
-// One send of a note; an answer that never came fails as such, so that a
-// create can be checked by sending it again.
-QCoro::Task<void> sendNote(EdgeFunctionService* functions, QJsonObject request, QString failure)
-{
-    const QJsonObject reply = co_await functions->callFunction(NoteKit::kFunction, request);
-    if (EdgeFunctionService::isNoAnswerResult(reply))
-        throw AppException(EdgeReply::errorText(reply));
-    if (!EdgeReply::succeeded(reply))
-        throw AppException(NoteKit::failureOf(reply, failure));
-}
-
-} // namespace
 
 OwnedTask<void> CreateNoteScreen::save()
 {
@@ -479,17 +469,18 @@ OwnedTask<void> CreateNoteScreen::save()
     QPointer<CreateNoteScreen> self(this);
     setBusy(true);
     const bool editing = isEditing();
+    QString failure;
     try {
         const QJsonObject request =
             EdgeReply::body(editing ? QStringLiteral("updateNote") : QStringLiteral("createNote"), noteBody());
         const QString failure = editing ? QStringLiteral("Not güncellenemedi") : QStringLiteral("Not oluşturulamadı");
         if (editing) {
-            co_await sendNote(&m_functions, request, failure);
+            co_await NoteKit::sendOnce(&m_functions, request, failure);
         } else {
             // a note whose answer was lost is checked under its own key, never made twice
             // (named before the wait: GCC frees a temporary of a co_await's expression twice)
             const std::function<QCoro::Task<void>()> create = [functions = &m_functions, request, failure] {
-                return sendNote(functions, request, failure);
+                return NoteKit::sendOnce(functions, request, failure);
             };
             const std::function<void()> checking = [self] {
                 if (self)
@@ -510,8 +501,39 @@ OwnedTask<void> CreateNoteScreen::save()
         if (const auto* unknown = dynamic_cast<const CreateCheck::UnknownOutcome*>(&e); unknown && self)
             showWarning(unknown->message());
         else if (self)
-            showError(QStringLiteral("Not oluşturulurken hata: ") + Logger::errorText(e));
+            failure = Logger::errorText(e);
     }
-    if (self)
-        setBusy(false);
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (const std::optional<QString> changed = SavedVersion::conflictSentence(failure))
+        co_await offerNewerNote(*changed);
+    else if (!failure.isEmpty())
+        showError(QStringLiteral("Not oluşturulurken hata: ") + failure);
+}
+
+// The note was saved elsewhere after this editor read it: nothing was
+// written, and the editor takes the stored note on the user's word.
+OwnedTask<void> CreateNoteScreen::offerNewerNote(QString sentence)
+{
+    if (!co_await askToLoadNewerValues(this, sentence) || !m_note)
+        co_return;
+    try {
+        // (named before the wait: GCC and temporaries of a co_await's expression)
+        const QString action = QStringLiteral("getNotes");
+        const QJsonObject who{{QStringLiteral("technicianId"), m_note->technicianId}};
+        const QString failure = QStringLiteral("Not okunamadı");
+        const QJsonObject reply = co_await NoteKit::call(m_functions, action, who, failure);
+        for (const TechnicianNote& stored : NoteKit::notesOf(reply)) {
+            if (stored.id != m_note->id)
+                continue;
+            m_note = stored;
+            fillFromNote();
+            showSuccess(QStringLiteral("Güncel değerler yüklendi"));
+            co_return;
+        }
+        showError(QStringLiteral("Not artık bulunmuyor"));
+    } catch (const std::exception& e) {
+        showError(QStringLiteral("Hata: ") + Logger::errorText(e));
+    }
 }

@@ -47,6 +47,7 @@ public:
     // The body that save sends.
     QJsonObject noteBody() const;
     OwnedTask<void> save();
+    OwnedTask<void> offerNewerNote(QString sentence);
 
     const QList<Elevator>& buildingElevators() const { return m_buildingElevators; }
     const QStringList& photos() const;

@@ -11,6 +11,7 @@
 #include "platform/core/media_picker.h"
 #include "providers/route_provider.h"
 #include "screens/notes/note_kit.h"
+#include "services/create_check.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -19,6 +20,7 @@
 #include "theme/app_colors.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
+#include "utils/uuid.h"
 #include "components/app_bars.h"
 #include "components/text_limit.h"
 #include "utils/text_limits.h"
@@ -54,7 +56,7 @@ QLabel* assignError(const QString& text)
 } // namespace
 
 ManagerNoteAssignmentScreen::ManagerNoteAssignmentScreen(Deps deps, const ScreenContext& context, QWidget* parent)
-    : Screen(context, parent), m_deps(std::move(deps))
+    : Screen(context, parent), m_deps(std::move(deps)), m_createKey(Uuid::v4())
 {
     setObjectName(QStringLiteral("managerNoteAssignmentScreen"));
     m_stack = new QStackedWidget;
@@ -442,29 +444,56 @@ OwnedTask<void> ManagerNoteAssignmentScreen::submit()
     }
     const bool bulk = m_several;
     const int count = int(m_selected.size());
+    bool refused = false;
     try {
+        QJsonObject data = noteData();
+        // the assignment's key for the screen's life: one whose answer was
+        // lost is checked under it, and no technician gets the note twice
+        data[QStringLiteral("idempotencyKey")] = m_createKey;
         const QJsonObject request =
-            EdgeReply::body(bulk ? QStringLiteral("createBulkNotes") : QStringLiteral("createNote"), noteData());
-        const QJsonObject reply = co_await m_deps.functions->callFunction(NoteKit::kFunction, request);
+            EdgeReply::body(bulk ? QStringLiteral("createBulkNotes") : QStringLiteral("createNote"), data);
+        // named before the wait: GCC frees a temporary of a co_await's expression twice
+        const std::function<QCoro::Task<void>()> create = [functions = m_deps.functions, request, &refused] {
+            return sendAssignment(functions, request, &refused);
+        };
+        const std::function<void()> checking = [self] {
+            if (self)
+                self->showInfo(CreateCheck::checking);
+        };
+        co_await CreateCheck::send(create, checking);
         if (!self)
             co_return;
-        if (EdgeReply::succeeded(reply)) {
-            showSuccess(bulk ? QString::number(count) + QStringLiteral(" teknisyene not başarıyla atandı")
-                             : QStringLiteral("Not başarıyla atandı"));
-            setBusy(false);
-            closeScreen();
-            co_return;
-        }
-        // a refusal without a text reads as a Turkish message, never "null"
-        showError((bulk ? QStringLiteral("Bulk assignment hatası: ") : QStringLiteral("Not atama hatası: ")) +
-                  NoteKit::errorOr(reply, QStringLiteral("Not atanamadı")));
+        showSuccess(bulk ? QString::number(count) + QStringLiteral(" teknisyene not başarıyla atandı")
+                         : QStringLiteral("Not başarıyla atandı"));
+        setBusy(false);
+        closeScreen();
+        co_return;
+    } catch (const CreateCheck::UnknownOutcome& unknown) {
+        if (self)
+            showWarning(unknown.message());
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error submitting note"), e);
-        if (self)
+        // a refusal without a text reads as a Turkish message, never "null"
+        if (self && refused)
+            showError((bulk ? QStringLiteral("Bulk assignment hatası: ") : QStringLiteral("Not atama hatası: ")) +
+                      userTextOf(e));
+        else if (self)
             showError(QStringLiteral("Not kaydedilirken bir hata oluştu: ") + Logger::errorText(e));
     }
     if (self)
         setBusy(false);
+}
+
+QCoro::Task<void> ManagerNoteAssignmentScreen::sendAssignment(EdgeFunctionService* functions, QJsonObject request,
+                                                              bool* refused)
+{
+    const QJsonObject reply = co_await functions->callFunction(NoteKit::kFunction, request);
+    if (EdgeFunctionService::isNoAnswerResult(reply))
+        throw AppException(EdgeReply::errorText(reply));
+    if (!EdgeReply::succeeded(reply)) {
+        *refused = true;
+        throw AppException(NoteKit::errorOr(reply, QStringLiteral("Not atanamadı")));
+    }
 }
 
 void ManagerNoteAssignmentScreen::closeScreen()

@@ -75,8 +75,11 @@ private:
     void refreshTechnicians();
     void refreshLocation();
     void setBusy(bool busy);
+    // One send of the assignment; `refused` set when the backend said no.
+    static QCoro::Task<void> sendAssignment(EdgeFunctionService* functions, QJsonObject request, bool* refused);
 
     Deps m_deps;
+    QString m_createKey;
     bool m_loading = true;
     int m_pending = 0;
     bool m_busy = false;

@@ -91,6 +91,15 @@ QCoro::Task<QJsonObject> call(EdgeFunctionService& functions, QString action, QJ
     co_return reply;
 }
 
+QCoro::Task<void> sendOnce(EdgeFunctionService* functions, QJsonObject request, QString failure)
+{
+    const QJsonObject reply = co_await functions->callFunction(kFunction, request);
+    if (EdgeFunctionService::isNoAnswerResult(reply))
+        throw AppException(EdgeReply::errorText(reply));
+    if (!EdgeReply::succeeded(reply))
+        throw AppException(failureOf(reply, failure));
+}
+
 QList<TechnicianNote> notesOf(const QJsonObject& reply)
 {
     const QJsonValue notes = reply.value(QLatin1String("notes"));

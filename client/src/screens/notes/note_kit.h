@@ -61,6 +61,9 @@ QString failureOf(const QJsonObject& reply, const QString& fallback);
 QString errorOr(const QJsonObject& reply, const QString& fallback);
 // The reply of an action that must succeed; else an AppException of failureOf.
 QCoro::Task<QJsonObject> call(EdgeFunctionService& functions, QString action, QJsonObject data, QString fallback);
+// One send of a whole request (EdgeReply::body); an answer that never came
+// fails as such, so that a create can be checked by sending it again.
+QCoro::Task<void> sendOnce(EdgeFunctionService* functions, QJsonObject request, QString failure);
 // The notes under `notes`; a missing list or an unreadable row raises.
 QList<TechnicianNote> notesOf(const QJsonObject& reply);
 

@@ -15,7 +15,9 @@
 #include "providers/technician_provider.h"
 #include "screens/customers/customer_form_support.h"
 #include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
 #include "services/core/query_builder.h"
+#include "services/create_check.h"
 #include "services/interfaces/i_user_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -611,6 +613,9 @@ OwnedTask<void> TechnicianFormScreen::saveTechnician()
                 message = QStringLiteral("Bu teknisyen bilgileri sistemde zaten kayıtlı. Lütfen farklı bilgiler girin.");
             else if (error.contains(QLatin1String("duplicate key")))
                 message = QStringLiteral("Bu e-posta adresi veya kimlik numarası zaten kullanımda.");
+            else if (!m_technician && noAnswerSentence(error))
+                // the account may have been opened: saving again finds it under the form's id
+                message = CreateCheck::unknownTextFor(error);
             else
                 message = QStringLiteral("Hata: ") + error;
             SnackBar::show(this, message, SnackKind::error, 5000);

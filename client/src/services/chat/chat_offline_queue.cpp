@@ -148,23 +148,21 @@ OwnedTask<void> ChatOfflineQueue::queueMessage(QueuedChatMessage message)
 {
     QPointer<ChatOfflineQueue> self(this);
     try {
-        const QDateTime now = FirmTime::now();
+        const QJsonObject queued = itemOf(message, FirmTime::now());
         QJsonArray items = storedItems();
-        items.append(QJsonObject{
-            {QString::fromUtf8("id"), QString::number(now.toMSecsSinceEpoch())},
-            {QString::fromUtf8("conversationId"), message.conversationId},
-            {QString::fromUtf8("content"), message.content},
-            {QString::fromUtf8("fileUrl"), queueOrNull(message.fileUrl)},
-            {QString::fromUtf8("fileName"), queueOrNull(message.fileName)},
-            {QString::fromUtf8("fileSize"), message.fileSize ? QJsonValue(double(*message.fileSize)) : QJsonValue(QJsonValue::Null)},
-            {QString::fromUtf8("fileMimeType"), queueOrNull(message.fileMimeType)},
-            {QString::fromUtf8("thumbnailUrl"), queueOrNull(message.thumbnailUrl)},
-            {QString::fromUtf8("messageType"), message.messageType},
-            {QString::fromUtf8("timestamp"), queueTimestamp(now)},
-            {QString::fromUtf8("senderId"), message.senderId},
-            {QString::fromUtf8("clientMessageId"), message.clientMessageId},
-            {QString::fromUtf8("localPath"), queueOrNull(message.localPath)},
-        });
+        // one that was on its way goes before what its sender sent after it
+        qsizetype at = items.size();
+        if (message.sentAt)
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                const QJsonObject item = items.at(i).toObject();
+                if (item.value(QString::fromUtf8("conversationId")) == queued.value(QString::fromUtf8("conversationId")) &&
+                    item.value(QString::fromUtf8("senderId")) == queued.value(QString::fromUtf8("senderId")) &&
+                    item.value(QString::fromUtf8("id")).toString().toLongLong() > message.sentAt->toMSecsSinceEpoch()) {
+                    at = i;
+                    break;
+                }
+            }
+        items.insert(at, queued);
         writeItems(items);
         logDebug(QString::fromUtf8("Queued message for conversation: ") + message.conversationId);
         const bool online = co_await m_connectivity->hasInternetConnection();
@@ -174,6 +172,25 @@ OwnedTask<void> ChatOfflineQueue::queueMessage(QueuedChatMessage message)
         if (self)
             logError(QString::fromUtf8("Error queueing message"), e);
     }
+}
+
+QJsonObject ChatOfflineQueue::itemOf(const QueuedChatMessage& message, const QDateTime& now)
+{
+    return QJsonObject{
+        {QString::fromUtf8("id"), QString::number(message.sentAt.value_or(now).toMSecsSinceEpoch())},
+        {QString::fromUtf8("conversationId"), message.conversationId},
+        {QString::fromUtf8("content"), message.content},
+        {QString::fromUtf8("fileUrl"), queueOrNull(message.fileUrl)},
+        {QString::fromUtf8("fileName"), queueOrNull(message.fileName)},
+        {QString::fromUtf8("fileSize"), message.fileSize ? QJsonValue(double(*message.fileSize)) : QJsonValue(QJsonValue::Null)},
+        {QString::fromUtf8("fileMimeType"), queueOrNull(message.fileMimeType)},
+        {QString::fromUtf8("thumbnailUrl"), queueOrNull(message.thumbnailUrl)},
+        {QString::fromUtf8("messageType"), message.messageType},
+        {QString::fromUtf8("timestamp"), queueTimestamp(message.sentAt.value_or(now))},
+        {QString::fromUtf8("senderId"), message.senderId},
+        {QString::fromUtf8("clientMessageId"), message.clientMessageId},
+        {QString::fromUtf8("localPath"), queueOrNull(message.localPath)},
+    };
 }
 
 OwnedTask<void> ChatOfflineQueue::processQueue()
@@ -223,7 +240,9 @@ OwnedTask<void> ChatOfflineQueue::flushOnce()
             const QJsonObject item = value.toObject();
             // another user's message waits for its sender's own session; after
             // a send that got no answer the rest wait too, so they keep their order
-            if (unanswered || user.isEmpty() || item.value(QString::fromUtf8("senderId")).toString() != user) {
+            // and one whose conversation has a message on its way waits for it
+            if (unanswered || user.isEmpty() || item.value(QString::fromUtf8("senderId")).toString() != user ||
+                !m_chat.sendingItems(item.value(QString::fromUtf8("conversationId")).toString(), user).isEmpty()) {
                 ++kept;
                 continue;
             }

@@ -5,6 +5,7 @@
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
@@ -31,6 +32,9 @@ struct QueuedChatMessage {
     std::optional<QString> thumbnailUrl;
     // A file not uploaded yet: the queue's own copy, uploaded before the message.
     std::optional<QString> localPath;
+    // When the sender sent it, for one that was on its way before it came
+    // here: it waits before what he sent after it.
+    std::optional<QDateTime> sentAt;
 };
 
 struct QueuedChatFile;
@@ -57,6 +61,9 @@ public:
     OwnedTask<void> processQueue();
 
     QJsonArray storedItems() const;
+    // The stored form of a message (also of one on its way, as a
+    // conversation shows it).
+    static QJsonObject itemOf(const QueuedChatMessage& message, const QDateTime& now);
     // What still waits of one sender in one conversation, oldest first.
     QList<QJsonObject> waitingItems(const QString& conversationId, const QString& senderId) const;
     bool isProcessing() const { return m_processing; }

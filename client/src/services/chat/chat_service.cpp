@@ -9,12 +9,15 @@
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/row_reading.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -497,7 +500,33 @@ OwnedTask<ChatMessage> ChatService::sendQueuedFile(ChatFileMessage message, QStr
 
 OwnedTask<void> ChatService::queue(Outgoing outgoing)
 {
+    co_await offlineQueue().queueMessage(queuedOf(outgoing));
+}
+
+QList<QJsonObject> ChatService::sendingItems(const QString& conversationId, const QString& senderId) const
+{
+    QList<QJsonObject> out;
+    for (const QJsonObject& item : m_sending)
+        if (item.value(QString::fromUtf8("conversationId")).toString() == conversationId &&
+            item.value(QString::fromUtf8("senderId")).toString() == senderId)
+            out.append(item);
+    return out;
+}
+
+void ChatService::endWay(const QString& clientMessageId)
+{
+    m_sending.erase(std::remove_if(m_sending.begin(), m_sending.end(),
+                                   [&](const QJsonObject& item) {
+                                       return item.value(QString::fromUtf8("clientMessageId")).toString() == clientMessageId;
+                                   }),
+                    m_sending.end());
+    emit sendingChanged();
+}
+
+QueuedChatMessage ChatService::queuedOf(const Outgoing& outgoing) const
+{
     QueuedChatMessage item;
+    item.sentAt = outgoing.sentAt;
     item.conversationId = outgoing.data.value(QString::fromUtf8("conversationId")).toString();
     item.clientMessageId = outgoing.data.value(QString::fromUtf8("clientMessageId")).toString();
     item.senderId = signedInUserId().value_or(QString());
@@ -512,7 +541,7 @@ OwnedTask<void> ChatService::queue(Outgoing outgoing)
     } else {
         item.content = outgoing.content;
     }
-    co_await offlineQueue().queueMessage(std::move(item));
+    return item;
 }
 
 OwnedTask<void> ChatService::queueFile(QString conversationId, QueuedChatFile file, QString messageType)
@@ -550,9 +579,12 @@ OwnedTask<ChatMessage> ChatService::send(Outgoing outgoing)
                 co_await queue(outgoing);
                 throw ChatMessageQueued(kQueuedText);
             }
-            // behind what waits of the sender in this conversation: messages go out in their order
+            // behind what waits of the sender in this conversation, or is on
+            // its way there: messages go out in their order
             const QString conversation = outgoing.data.value(QString::fromUtf8("conversationId")).toString();
-            if (!offlineQueue().waitingItems(conversation, signedInUserId().value_or(QString())).isEmpty()) {
+            const QString sender = signedInUserId().value_or(QString());
+            if (!offlineQueue().waitingItems(conversation, sender).isEmpty() ||
+                !sendingItems(conversation, sender).isEmpty()) {
                 co_await queue(outgoing);
                 throw ChatMessageQueued(kQueuedBehindText);
             }
@@ -562,7 +594,12 @@ OwnedTask<ChatMessage> ChatService::send(Outgoing outgoing)
                 co_await queue(outgoing);
                 throw ChatMessageQueued(kQueuedText);
             }
+            // on its way: the conversation shows it as waiting until the answer
+            outgoing.sentAt = FirmTime::now();
+            m_sending.append(ChatOfflineQueue::itemOf(queuedOf(outgoing), *outgoing.sentAt));
+            emit sendingChanged();
         }
+        const QString clientId = outgoing.data.value(QString::fromUtf8("clientMessageId")).toString();
         const QJsonObject reply = co_await call(QString::fromUtf8("sendMessage"), outgoing.data);
         if (!self)
             throw AppException(QString::fromUtf8("Failed to send message"));
@@ -571,12 +608,30 @@ OwnedTask<ChatMessage> ChatService::send(Outgoing outgoing)
             logError(failure + QString::fromUtf8(": ") + error);
             // kept only when no answer came, whatever either kind's text says;
             // a refusal is final and goes back to the sender in its own words
-            if (!EdgeFunctionService::isNoAnswerResult(reply))
+            if (!EdgeFunctionService::isNoAnswerResult(reply)) {
+                if (!outgoing.fromQueue)
+                    endWay(clientId);
                 EdgeFunctionService::throwRefusal(reply, error);
-            // a queued message that still finds no answer stays where it is
-            if (!outgoing.fromQueue)
+            }
+            // a queued message that still finds no answer stays where it is;
+            // one on its way waits in the queue, before what was sent after it
+            if (!outgoing.fromQueue) {
                 co_await queue(outgoing);
+                if (self)
+                    endWay(clientId);
+            }
             throw ChatMessageQueued(error);
+        }
+        if (!outgoing.fromQueue) {
+            for (const QJsonObject& item : std::as_const(m_sending))
+                if (item.value(QString::fromUtf8("clientMessageId")).toString() == clientId)
+                    emit sendingArrived(item);
+            endWay(clientId);
+            // what was sent while it was on its way waits behind it in the queue
+            const QString conversation = outgoing.data.value(QString::fromUtf8("conversationId")).toString();
+            if (!offlineQueue().waitingItems(conversation, signedInUserId().value_or(QString())).isEmpty()) {
+                [[maybe_unused]] auto flushing = offlineQueue().processQueue();
+            }
         }
         const QJsonValue message = reply.value(QString::fromUtf8("message"));
         if (chatSucceeded(reply) && message.isObject())
@@ -647,13 +702,15 @@ OwnedTask<void> ChatService::leaveGroup(QString conversationId)
                               QString::fromUtf8("Left group: "));
 }
 
-OwnedTask<ChatConversation> ChatService::createOrGetOneToOneConversation(QString otherUserId)
+OwnedTask<ChatConversation> ChatService::createOrGetOneToOneConversation(QString otherUserId, QString createId)
 {
     QPointer<ChatService> self(this);
     try {
         QJsonObject data;
         data.insert(QString::fromUtf8("otherUserId"), otherUserId);
         data.insert(QString::fromUtf8("type"), QString::fromUtf8("one_to_one"));
+        if (!createId.isEmpty())
+            data.insert(QString::fromUtf8("id"), createId);
         const QJsonObject reply =
             co_await checkedChatReply(call(QString::fromUtf8("createConversation"), data), QString::fromUtf8("Error creating conversation"));
         const QJsonValue conversation = reply.value(QString::fromUtf8("conversation"));
@@ -670,10 +727,12 @@ OwnedTask<ChatConversation> ChatService::createOrGetOneToOneConversation(QString
 }
 
 OwnedTask<ChatConversation> ChatService::createGroup(QString name, QStringList participantIds,
-                                                       std::optional<QString> description)
+                                                       std::optional<QString> description, QString createId)
 {
     try {
         QJsonObject data;
+        if (!createId.isEmpty())
+            data.insert(QString::fromUtf8("id"), createId);
         data.insert(QString::fromUtf8("name"), name);
         data.insert(QString::fromUtf8("participantIds"), QJsonArray::fromStringList(participantIds));
         data.insert(QString::fromUtf8("description"), description ? QJsonValue(*description) : QJsonValue(QJsonValue::Null));

@@ -28,6 +28,7 @@ class BackendClient;
 class BackendReachability;
 class ChatOfflineQueue;
 struct QueuedChatFile;
+struct QueuedChatMessage;
 class ConnectivityPlatform;
 class ConnectivityService;
 class EdgeFunctionService;
@@ -110,9 +111,11 @@ public:
     OwnedTask<ChatMessage> sendMessage(QString content, QString conversationId);
     OwnedTask<ChatMessage> sendFileMessage(ChatFileMessage message);
     OwnedTask<void> markAsRead(QString conversationId);
-    OwnedTask<ChatConversation> createOrGetOneToOneConversation(QString otherUserId);
+    // createId: the id the device made for a new conversation; the same id
+    // sent again (the first answer lost) finds the one the first send made.
+    OwnedTask<ChatConversation> createOrGetOneToOneConversation(QString otherUserId, QString createId = {});
     OwnedTask<ChatConversation> createGroup(QString name, QStringList participantIds,
-                                              std::optional<QString> description = std::nullopt);
+                                              std::optional<QString> description = std::nullopt, QString createId = {});
     // conversation (map), participants (list), currentUserRole, currentUserMuted
     OwnedTask<QVariantMap> getGroupInfo(QString conversationId);
     OwnedTask<void> deleteConversation(QString conversationId);
@@ -140,6 +143,16 @@ public:
     std::optional<QString> signedInUserId() const;
     // Whether the backend answers (the queue flushes when it comes back).
     BackendReachability& backendReachability();
+    // The sender's messages on their way in this conversation (sent, not
+    // answered yet), oldest first, in the offline queue's item form: a
+    // conversation shows them as waiting at once.
+    QList<QJsonObject> sendingItems(const QString& conversationId, const QString& senderId) const;
+
+signals:
+    // A message started or ended its way (sendingItems changed).
+    void sendingChanged();
+    // A message on its way reached the backend (its sendingItems form).
+    void sendingArrived(const QJsonObject& item);
 
 private:
     struct Outgoing {
@@ -148,7 +161,10 @@ private:
         bool fromQueue = false;
         std::optional<ChatFileMessage> fileMessage;
         QString content;
+        std::optional<QDateTime> sentAt;  // once it is on its way
     };
+    QueuedChatMessage queuedOf(const Outgoing& outgoing) const;
+    void endWay(const QString& clientMessageId);
 
     void openConversationStreams();
     void reinitializeConversationStreams();
@@ -189,6 +205,7 @@ private:
     // conversation id and when he deleted it (null: never); none before the
     // stream's first read.
     std::optional<QHash<QString, QDateTime>> m_memberships;
+    QList<QJsonObject> m_sending;
 };
 
 // The set of conversations a conversation screen has open.

@@ -5,6 +5,7 @@
 #include "services/contracts/contract_renewal_service.h"
 #include "services/cache/record_changes.h"
 #include "services/connectivity_service.h"
+#include "services/create_check.h"
 #include "services/edge_function_service.h"
 #include "services/storage_service.h"
 #include "utils/app_exception.h"
@@ -13,8 +14,10 @@
 #include "utils/logger.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QUuid>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -199,7 +202,9 @@ QJsonObject ContractCreationServiceV2::stageRequest(const QString& sessionId, co
     return data;
 }
 
-OwnedTask<QJsonObject> ContractCreationServiceV2::call(QString action, QJsonObject data)
+namespace {
+
+QCoro::Task<QJsonObject> callCreation(EdgeFunctionService* functions, QString action, QJsonObject data)
 {
     QMap<QString, QString> headers;
     // a hint only: the backend takes the role from the token
@@ -207,8 +212,14 @@ OwnedTask<QJsonObject> ContractCreationServiceV2::call(QString action, QJsonObje
     QJsonObject body;
     body.insert(QStringLiteral("action"), action);
     body.insert(QStringLiteral("data"), data);
-    const QJsonObject reply = co_await m_functions.callFunction(kCreationFunction, body, headers);
-    co_return reply;
+    co_return co_await functions->callFunction(kCreationFunction, body, headers);
+}
+
+} // namespace
+
+OwnedTask<QJsonObject> ContractCreationServiceV2::call(QString action, QJsonObject data)
+{
+    co_return co_await callCreation(&m_functions, std::move(action), std::move(data));
 }
 
 OwnedTask<QJsonObject> ContractCreationServiceV2::uploadPdfWithRetry(QString buildingName, QByteArray pdfBytes)
@@ -268,7 +279,8 @@ OwnedTask<ContractCreationResult> ContractCreationServiceV2::createContract(Buil
         co_return ContractCreationResult{false, std::nullopt, std::nullopt,
                                          QStringLiteral("Sözleşme oluşturma işlemi zaten devam ediyor")};
     m_processing = true;
-    m_sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_outcomeUnknown = false;
+    m_sessionId = m_checkFirst.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
     ContractCreationResult result;
     std::optional<QString> unexpected;
     try {
@@ -297,6 +309,17 @@ OwnedTask<ContractCreationResult> ContractCreationServiceV2::run(Building buildi
                                                                   QJsonObject contractData, Customer customer,
                                                                   QList<Elevator> elevators, QByteArray pdfBytes)
 {
+    if (m_checkFirst) {
+        // the last attempt's outcome is not known: its contract may stand
+        m_checkFirst.reset();
+        updateStage(ContractCreationStage::committingToDatabase, CreateCheck::checking, 90);
+        const QJsonObject committed = co_await commitChecked();
+        if (EdgeFunctionService::isNoAnswerResult(committed))
+            co_return unknownOutcome(committed);
+        if (committed.value("code").toString() != QLatin1String("not_staged"))
+            co_return co_await resultOf(committed);
+        // neither staged nor committed: the attempt starts over under the same session
+    }
     updateStage(ContractCreationStage::checkingInternet, QStringLiteral("İnternet bağlantısı kontrol ediliyor..."), 5);
     if (!co_await m_connectivity.hasInternetConnection())
         co_return fail(QStringLiteral("İnternet bağlantısı yok"), std::nullopt,
@@ -327,6 +350,12 @@ OwnedTask<ContractCreationResult> ContractCreationServiceV2::run(Building buildi
     const QJsonObject staged = co_await call(
         QStringLiteral("validateAndStageContract"),
         stageRequest(*m_sessionId, building, contractData, customer, elevators, pdfPath, pdfBytes.size()));
+    if (EdgeFunctionService::isNoAnswerResult(staged)) {
+        // nothing is made by a stage: a new attempt stages it again
+        const QString error = staged.value("error").toString();
+        co_await cleanupStagedData();
+        co_return fail(QStringLiteral("Veri hazırlama başarısız"), error, error);
+    }
     if (!staged.value("success").isBool())
         throw std::runtime_error(("Geçersiz yanıt: " + staged.value("error").toString(QStringLiteral("success yok")))
                                      .toStdString());
@@ -337,9 +366,40 @@ OwnedTask<ContractCreationResult> ContractCreationServiceV2::run(Building buildi
     }
 
     updateStage(ContractCreationStage::committingToDatabase, QStringLiteral("Sözleşme kaydediliyor..."), 90);
-    QJsonObject commit;
-    commit.insert(QStringLiteral("sessionId"), *m_sessionId);
-    const QJsonObject committed = co_await call(QStringLiteral("commitStagedContract"), commit);
+    const QJsonObject committed = co_await commitChecked();
+    if (EdgeFunctionService::isNoAnswerResult(committed))
+        co_return unknownOutcome(committed);
+    co_return co_await resultOf(committed);
+}
+
+OwnedTask<QJsonObject> ContractCreationServiceV2::commitChecked()
+{
+    QPointer<ContractCreationServiceV2> self(this);
+    // named before the wait: GCC frees a temporary of a co_await's expression twice
+    const std::function<QCoro::Task<QJsonObject>()> commit = [functions = &m_functions, session = *m_sessionId] {
+        return callCreation(functions, QStringLiteral("commitStagedContract"),
+                            QJsonObject{{QStringLiteral("sessionId"), session}});
+    };
+    const std::function<void()> checking = [self] {
+        if (self)
+            self->updateStage(ContractCreationStage::committingToDatabase, CreateCheck::checking, 90);
+    };
+    co_return co_await CreateCheck::sendCommit(commit, checking);
+}
+
+// Neither the commit nor its check was answered: the stage is kept (the
+// contract may stand) and nothing is said to have failed.
+ContractCreationResult ContractCreationServiceV2::unknownOutcome(const QJsonObject& committed)
+{
+    const QString text = CreateCheck::unknownTextFor(committed.value("error").toString());
+    m_outcomeUnknown = true;
+    ContractCreationResult result = fail(QStringLiteral("Kayıt durumu bilinmiyor"), text, text);
+    result.outcomeUnknown = true;
+    return result;
+}
+
+OwnedTask<ContractCreationResult> ContractCreationServiceV2::resultOf(QJsonObject committed)
+{
     if (!committed.value("success").isBool())
         throw std::runtime_error(("Geçersiz yanıt: " + committed.value("error").toString(QStringLiteral("success yok")))
                                      .toStdString());

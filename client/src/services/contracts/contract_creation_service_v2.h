@@ -48,6 +48,9 @@ struct ContractCreationResult {
     std::optional<QString> contractId;
     std::optional<QStringList> elevatorIds;
     std::optional<QString> error;
+    // The commit got no answer, nor its check: the contract may stand; the
+    // next attempt checks its session first (checkSessionFirst).
+    bool outcomeUnknown = false;
 };
 
 // Creates a new contract in the backend in stages: connection check,
@@ -66,6 +69,10 @@ public:
     OwnedTask<ContractCreationResult> createContract(Building building, QString buildingName, QJsonObject contractData,
                                                        Customer customer, QList<Elevator> elevators,
                                                        QByteArray pdfBytes);
+
+    // The next attempt goes on under this session (one whose outcome is not
+    // known) and first asks the backend whether it was committed.
+    void checkSessionFirst(QString sessionId) { m_checkFirst = std::move(sessionId); }
 
     // The wait after upload attempt k is k times this (1 s; tests shorten it).
     void setUploadRetryUnit(std::chrono::milliseconds unit) { m_retryUnit = unit; }
@@ -91,6 +98,11 @@ private:
     OwnedTask<QJsonObject> call(QString action, QJsonObject data);
     OwnedTask<QJsonObject> uploadPdfWithRetry(QString buildingName, QByteArray pdfBytes);
     OwnedTask<void> cleanupStagedData();
+    // The commit of the session, sent again when its answer was lost.
+    OwnedTask<QJsonObject> commitChecked();
+    // The result of a commit that got an answer: completed, or failed (and cleaned up).
+    OwnedTask<ContractCreationResult> resultOf(QJsonObject committed);
+    ContractCreationResult unknownOutcome(const QJsonObject& committed);
     OwnedTask<ContractCreationResult> run(Building building, QString buildingName, QJsonObject contractData,
                                             Customer customer, QList<Elevator> elevators, QByteArray pdfBytes);
 
@@ -98,4 +110,5 @@ private:
     EdgeFunctionService& m_functions;
     StorageService& m_storage;
     std::chrono::milliseconds m_retryUnit{1000};
+    std::optional<QString> m_checkFirst;
 };

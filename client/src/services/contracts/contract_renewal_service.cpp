@@ -1,6 +1,7 @@
 #include "services/contracts/contract_renewal_service.h"
 
 #include "services/connectivity_service.h"
+#include "services/create_check.h"
 #include "services/edge_function_service.h"
 #include "services/storage_service.h"
 #include "utils/async_sleep.h"
@@ -10,6 +11,8 @@
 
 #include <QPointer>
 #include <QUuid>
+
+#include <functional>
 
 namespace {
 
@@ -105,7 +108,8 @@ OwnedTask<ContractRenewalResult> ContractRenewalServiceV2::renewContract(Contrac
         co_return ContractRenewalResult{false, std::nullopt, QStringLiteral("Sözleşme yenileme işlemi zaten devam ediyor")};
     m_processing = true;
     m_cancelRequested = false;
-    m_sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_outcomeUnknown = false;
+    m_sessionId = m_checkFirst.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
     try {
         ContractRenewalResult result =
             co_await run(std::move(originalContract), std::move(newStartDate), std::move(newEndDate), std::move(newTitle),
@@ -127,6 +131,17 @@ OwnedTask<ContractRenewalResult> ContractRenewalServiceV2::run(Contract original
                     kCancelledText, true);
     };
 
+    if (m_checkFirst) {
+        // the last attempt's outcome is not known: its renewal may stand
+        m_checkFirst.reset();
+        updateStage(ContractRenewalStage::committingToDatabase, CreateCheck::checking, 80);
+        const QJsonObject committed = co_await commitChecked();
+        if (EdgeFunctionService::isNoAnswerResult(committed))
+            co_return unknownOutcome(committed);
+        if (committed.value("code").toString() != QLatin1String("not_staged"))
+            co_return co_await resultOf(committed);
+        // neither staged nor committed: the attempt starts over under the same session
+    }
     updateStage(ContractRenewalStage::checkingInternet, QStringLiteral("İnternet bağlantısı kontrol ediliyor..."), 5);
     if (!co_await m_connectivity.hasInternetConnection())
         co_return fail(QStringLiteral("İnternet bağlantısı yok"),
@@ -182,6 +197,12 @@ OwnedTask<ContractRenewalResult> ContractRenewalServiceV2::run(Contract original
         staging.insert("documentNumber", documentNumber);
     const QJsonObject staged =
         co_await call(QStringLiteral("renewAndStageContract"), staging, QStringLiteral("Error staging renewal data"));
+    if (EdgeFunctionService::isNoAnswerResult(staged)) {
+        // nothing is renewed by a stage: a new attempt stages it again
+        const QString error = staged.value("error").toString();
+        co_await cleanupStagedData();
+        co_return fail(QStringLiteral("Sözleşme hazırlanamadı"), error, error);
+    }
     if (!staged.value("success").isBool())
         throw std::runtime_error(("Geçersiz yanıt: " + staged.value("error").toString(QStringLiteral("success yok")))
                                      .toStdString());
@@ -197,10 +218,55 @@ OwnedTask<ContractRenewalResult> ContractRenewalServiceV2::run(Contract original
     }
 
     updateStage(ContractRenewalStage::committingToDatabase, QStringLiteral("Veritabanına kaydediliyor..."), 80);
-    QJsonObject commit;
-    commit.insert(QStringLiteral("sessionId"), *m_sessionId);
-    const QJsonObject committed =
-        co_await call(QStringLiteral("commitStagedRenewal"), commit, QStringLiteral("Error committing staged renewal"));
+    const QJsonObject committed = co_await commitChecked();
+    if (EdgeFunctionService::isNoAnswerResult(committed))
+        co_return unknownOutcome(committed);
+    co_return co_await resultOf(committed);
+}
+
+namespace {
+
+QCoro::Task<QJsonObject> callRenewal(EdgeFunctionService* functions, QString action, QJsonObject data)
+{
+    QMap<QString, QString> headers;
+    // a hint only: the backend takes the role from the token
+    headers.insert(QStringLiteral("X-User-Role"), QStringLiteral("technician"));
+    QJsonObject body;
+    body.insert(QStringLiteral("action"), action);
+    body.insert(QStringLiteral("data"), data);
+    co_return co_await functions->callFunction(kRenewalFunction, body, headers);
+}
+
+} // namespace
+
+OwnedTask<QJsonObject> ContractRenewalServiceV2::commitChecked()
+{
+    QPointer<ContractRenewalServiceV2> self(this);
+    // named before the wait: GCC frees a temporary of a co_await's expression twice
+    const std::function<QCoro::Task<QJsonObject>()> commit = [functions = &m_functions, session = *m_sessionId] {
+        return callRenewal(functions, QStringLiteral("commitStagedRenewal"),
+                           QJsonObject{{QStringLiteral("sessionId"), session}});
+    };
+    const std::function<void()> checking = [self] {
+        if (self)
+            self->updateStage(ContractRenewalStage::committingToDatabase, CreateCheck::checking, 80);
+    };
+    co_return co_await CreateCheck::sendCommit(commit, checking);
+}
+
+// Neither the commit nor its check was answered: the stage is kept (the
+// renewal may stand) and nothing is said to have failed.
+ContractRenewalResult ContractRenewalServiceV2::unknownOutcome(const QJsonObject& committed)
+{
+    const QString text = CreateCheck::unknownTextFor(committed.value("error").toString());
+    m_outcomeUnknown = true;
+    ContractRenewalResult result = fail(QStringLiteral("Kayıt durumu bilinmiyor"), text, text);
+    result.outcomeUnknown = true;
+    return result;
+}
+
+OwnedTask<ContractRenewalResult> ContractRenewalServiceV2::resultOf(QJsonObject committed)
+{
     if (!committed.value("success").isBool())
         throw std::runtime_error(("Geçersiz yanıt: " + committed.value("error").toString(QStringLiteral("success yok")))
                                      .toStdString());

@@ -46,6 +46,9 @@ struct ContractRenewalResult {
     std::optional<QString> error;
     // The user stopped the attempt before anything was committed.
     bool cancelled = false;
+    // The commit got no answer, nor its check: the renewal may stand; the
+    // next attempt checks its session first (checkSessionFirst).
+    bool outcomeUnknown = false;
 };
 
 // One renewal attempt: the PDF is stored, the renewal staged under a fresh
@@ -63,6 +66,10 @@ public:
                                                      QDateTime newEndDate, QString newTitle, double newMonthlyFee,
                                                      QJsonObject contractDetails, QByteArray pdfBytes,
                                                      QString documentNumber = {});
+
+    // The next attempt goes on under this session (one whose outcome is not
+    // known) and first asks the backend whether it was committed.
+    void checkSessionFirst(QString sessionId) { m_checkFirst = std::move(sessionId); }
 
     // Asks the running attempt to stop. Before the commit is sent it stops at
     // the next step and cleans up; once sent, the commit's outcome stands.
@@ -88,6 +95,11 @@ private:
                                bool cancelled = false);
     OwnedTask<QJsonObject> call(QString action, QJsonObject data, QString errorLog);
     OwnedTask<void> cleanupStagedData();
+    // The commit of the session, sent again when its answer was lost; its
+    // result once answered (a failure cleaned up).
+    OwnedTask<QJsonObject> commitChecked();
+    OwnedTask<ContractRenewalResult> resultOf(QJsonObject committed);
+    ContractRenewalResult unknownOutcome(const QJsonObject& committed);
     OwnedTask<ContractRenewalResult> run(Contract originalContract, QDateTime newStartDate, QDateTime newEndDate,
                                            QString newTitle, double newMonthlyFee, QJsonObject contractDetails,
                                            QByteArray pdfBytes, QString documentNumber);
@@ -97,4 +109,5 @@ private:
     StorageService& m_storage;
     bool m_cancelRequested = false;
     std::chrono::milliseconds m_preparePause{500};
+    std::optional<QString> m_checkFirst;
 };

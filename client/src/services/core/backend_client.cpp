@@ -211,7 +211,7 @@ OwnedTask<HttpReply> BackendClient::send(HttpRequest request)
         if (!answered) {
             // a request the program itself called off says nothing about the backend
             if (!calledOff)
-                m_reachability.noteNoAnswer(noAnswer);
+                m_reachability.noteNoAnswer(noAnswer, timedOut);
         } else if (BackendReachability::isGatewayFailure(status.toInt())) {
             m_reachability.noteNoAnswer(QStringLiteral("HTTP %1").arg(status.toInt()));
         } else {

@@ -23,16 +23,21 @@ void BackendReachability::noteAnswered()
     emit reachableChanged(true);
 }
 
-void BackendReachability::noteNoAnswer(const QString& reason)
+void BackendReachability::noteNoAnswer(const QString& reason, bool timedOut)
 {
+    const bool wasLate = isLate();
+    m_late = timedOut;
     if (!m_probeTimer) {
         m_probeTimer = m_timers();
         connect(m_probeTimer.get(), &IntervalTimer::timeout, this, &BackendReachability::probe);
     }
     if (!m_probeTimer->isActive())
         m_probeTimer->start(kProbeInterval);
-    if (!m_reachable)
+    if (!m_reachable) {
+        if (wasLate != isLate())
+            emit lateChanged(isLate());
         return;
+    }
     m_reachable = false;
     Logger::warning(QStringLiteral("BackendReachability - Backend does not answer: ") + reason);
     emit reachableChanged(false);

@@ -27,10 +27,13 @@ public:
     ~BackendReachability() override;
 
     bool isReachable() const { return m_reachable; }
+    // Out of reach because its last request was not answered in time (a
+    // hung server), not refused or cut off (a server away).
+    bool isLate() const { return !m_reachable && m_late; }
 
     // What the client learnt from one request.
     void noteAnswered();
-    void noteNoAnswer(const QString& reason);
+    void noteNoAnswer(const QString& reason, bool timedOut = false);
 
     // The request the probe sends (its outcome comes back through the notes).
     void setProbe(Probe probe) { m_probe = std::move(probe); }
@@ -48,11 +51,14 @@ public:
 
 signals:
     void reachableChanged(bool reachable);
+    // isLate changed while the backend stays out of reach.
+    void lateChanged(bool late);
 
 private:
     void probe();
 
     bool m_reachable = true;
+    bool m_late = false;
     Probe m_probe;
     IntervalTimerFactory m_timers = systemIntervalTimers();
     std::unique_ptr<IntervalTimer> m_probeTimer;

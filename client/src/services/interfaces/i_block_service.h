@@ -14,7 +14,10 @@ public:
     virtual QCoro::Task<QList<Block>> getBlocksByBuilding(QString buildingId) = 0;
     virtual QCoro::Task<Block> getBlock(QString blockId) = 0;
     // Through the edge function, else stored directly.
-    virtual QCoro::Task<Block> createBlockWithEdgeFunction(QString buildingId, int floorCount, QString name) = 0;
+    // id: the block's own id, made once by the screen (none: a new one); the
+    // same block sent again after a lost answer is found, not made twice.
+    virtual QCoro::Task<Block> createBlockWithEdgeFunction(QString buildingId, int floorCount, QString name,
+                                                           QString id = {}) = 0;
     // Stored directly.
     virtual QCoro::Task<Block> createBlock(QString buildingId, int floorCount, QString name) = 0;
 };

@@ -69,6 +69,9 @@ struct IssueCostChange {
     QString replacedPartsNotes;
     double laborCost = 0;
     double partsCost = 0;
+    // the version of the issue the costs were entered on: an issue changed
+    // since is not written over (refused with the reason)
+    std::optional<QDateTime> readAt;
 };
 
 using IssueListChannel = BroadcastChannel<QList<Issue>>;

@@ -67,10 +67,10 @@ QJsonObject SupabaseBlockService::mapToDatabase(const Block& block)
                        {QStringLiteral("updated_at"), DateTimeUtils::toIso(block.updatedAt)}};
 }
 
-Block SupabaseBlockService::newBlock(const QString& buildingId, int floorCount, const QString& name)
+Block SupabaseBlockService::newBlock(const QString& buildingId, int floorCount, const QString& name, const QString& id)
 {
     Block b;
-    b.id = Uuid::v4();
+    b.id = id.isEmpty() ? Uuid::v4() : id;
     b.name = name;
     b.buildingId = buildingId;
     b.description = QString::number(floorCount) + QStringLiteral(" katlı blok");
@@ -147,9 +147,10 @@ QCoro::Task<Block> SupabaseBlockService::getBlock(QString blockId)
     }
 }
 
-QCoro::Task<Block> SupabaseBlockService::createBlockWithEdgeFunction(QString buildingId, int floorCount, QString name)
+QCoro::Task<Block> SupabaseBlockService::createBlockWithEdgeFunction(QString buildingId, int floorCount, QString name,
+                                                                     QString id)
 {
-    const Block block = newBlock(buildingId, floorCount, name);
+    const Block block = newBlock(buildingId, floorCount, name, id);
     logInfo(QStringLiteral("Creating block with Edge Function: ") + name + QStringLiteral(" (Building: ") + buildingId +
             QLatin1Char(')'));
     try {

@@ -16,7 +16,8 @@ public:
     QCoro::Task<QList<Block>> getBuildingBlocks(QString buildingId) override;
     QCoro::Task<QList<Block>> getBlocksByBuilding(QString buildingId) override;
     QCoro::Task<Block> getBlock(QString blockId) override;
-    QCoro::Task<Block> createBlockWithEdgeFunction(QString buildingId, int floorCount, QString name) override;
+    QCoro::Task<Block> createBlockWithEdgeFunction(QString buildingId, int floorCount, QString name,
+                                                   QString id = {}) override;
     QCoro::Task<Block> createBlock(QString buildingId, int floorCount, QString name) override;
 
     // A block row (table or edge reply); fails on a missing required text, an
@@ -24,7 +25,7 @@ public:
     static Block mapFromDatabase(const QJsonObject& row);
     static QJsonObject mapToDatabase(const Block& block);
     // The values of a new block: a new id, "<floors> katlı blok", in maintenance, created now.
-    static Block newBlock(const QString& buildingId, int floorCount, const QString& name);
+    static Block newBlock(const QString& buildingId, int floorCount, const QString& name, const QString& id = {});
 
 private:
     // The block as given, once: a block with its id stored already is that block.

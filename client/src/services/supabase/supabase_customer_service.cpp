@@ -3,7 +3,9 @@
 #include "services/cache/data_cache_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
+#include "services/core/refusal_error.h"
 #include "services/edge_function_service.h"
+#include "services/saved_version.h"
 #include "services/session_manager_service.h"
 #include "services/supabase/building_rows.h"
 #include "services/supabase/edge_reply.h"
@@ -302,17 +304,28 @@ QCoro::Task<QString> SupabaseCustomerService::createCustomer(Customer customer)
     }
 }
 
-QCoro::Task<void> SupabaseCustomerService::writeProfile(QString customerId, QJsonObject values, QString what)
+QCoro::Task<void> SupabaseCustomerService::writeProfile(QString customerId, QJsonObject values, QString what,
+                                                       QDateTime readAt)
 {
-    const QJsonArray written =
-        co_await m_client.from("profiles").update(values).eq("id", customerId).select("id").rows();
+    QueryBuilder write = m_client.from("profiles").update(values).eq("id", customerId);
+    // the version to the millisecond, as the copy holds it
+    if (readAt.isValid())
+        write.gte("updated_at", DateTimeUtils::toUtcIso(readAt)).lt("updated_at", DateTimeUtils::toUtcIso(readAt.addMSecs(1)));
+    const QJsonArray written = co_await write.select("id").rows();
+    const bool stale = written.isEmpty() && readAt.isValid() && (co_await profileRow(customerId)).has_value();
+    if (stale)
+        throw RefusalError(SavedVersion::changedLead +
+                           QStringLiteral(" Değişiklikleriniz kaydedilmedi; güncel değerleri yükleyip yeniden kaydedin."));
     if (written.isEmpty())
         throw AppException(QStringLiteral("%1: the profile was not changed (no such customer, or not allowed)").arg(what));
 }
 
 QCoro::Task<void> SupabaseCustomerService::updateCustomer(Customer customer)
 {
-    const QJsonObject data{{"userId", customer.id}, {"profileData", profileData(customer)}};
+    QJsonObject data{{"userId", customer.id}, {"profileData", profileData(customer)}};
+    // the version the customer was read at: a customer changed since is not written over
+    if (customer.updatedAt.isValid())
+        data.insert("expectedUpdatedAt", DateTimeUtils::toUtcIso(customer.updatedAt));
     const QJsonObject reply = co_await m_functions.callFunction(QString::fromLatin1(kFunction),
                                                                 EdgeReply::body(QStringLiteral("updateProfile"), data));
     if (EdgeReply::succeeded(reply) && !EdgeReply::hasError(reply))
@@ -336,7 +349,7 @@ QCoro::Task<void> SupabaseCustomerService::updateCustomer(Customer customer)
         }
     }
     values.insert("updated_at", customer_rows::nowLocalIso());
-    co_await writeProfile(customer.id, values, QStringLiteral("Failed to update customer"));
+    co_await writeProfile(customer.id, values, QStringLiteral("Failed to update customer"), customer.updatedAt);
 }
 
 QCoro::Task<void> SupabaseCustomerService::deactivateCustomer(QString customerId)

@@ -59,7 +59,9 @@ private:
     QCoro::Task<std::optional<QJsonObject>> profileRow(QString customerId);
     // A direct write of one profile; a write the row rules refuse changes no
     // row and fails like any other.
-    QCoro::Task<void> writeProfile(QString customerId, QJsonObject values, QString what);
+    // readAt: the version the values were made from; a row changed since is
+    // not written and the save is refused as the action refuses it.
+    QCoro::Task<void> writeProfile(QString customerId, QJsonObject values, QString what, QDateTime readAt = {});
 
     BackendClient& m_client;
     EdgeFunctionService& m_functions;

@@ -5,7 +5,9 @@
 #include "enums/enum_names.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
+#include "services/core/refusal_error.h"
 #include "services/edge_function_service.h"
+#include "services/saved_version.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
 #include "utils/json_utils.h"
@@ -152,13 +154,15 @@ OwnedTask<void> SupabaseIssueService::updateApprovedIssueCosts(QString issueId, 
         const double total = change.partsCost + change.laborCost;
         std::optional<QJsonObject> refusal;
         try {
-            const QJsonObject data{{QStringLiteral("issueId"), issueId},
+            QJsonObject data{{QStringLiteral("issueId"), issueId},
                                    {QStringLiteral("partsCost"), change.partsCost},
                                    {QStringLiteral("laborCost"), change.laborCost},
                                    {QStringLiteral("paymentStatus"), issueOptionalPayment(change.paymentStatus)},
                                    {QStringLiteral("managerRemarks"), Json::orNull(change.managerRemarks)},
                                    {QStringLiteral("replacedPartsNotes"), change.replacedPartsNotes},
                                    {QStringLiteral("totalCost"), total}};
+            if (change.readAt)
+                data.insert(QStringLiteral("expectedUpdatedAt"), DateTimeUtils::toUtcIso(*change.readAt));
             const QJsonObject reply = co_await call(QStringLiteral("updateApprovedIssueCosts"), data);
             if (!EdgeFunctionService::isNoAnswerResult(reply) && !EdgeReply::succeeded(reply))
                 refusal = reply;
@@ -184,11 +188,36 @@ OwnedTask<void> SupabaseIssueService::updateApprovedIssueCosts(QString issueId, 
             columns.insert(QStringLiteral("payment_status"), enumName(*change.paymentStatus));
         if (change.managerRemarks)
             columns.insert(QStringLiteral("manager_remarks"), *change.managerRemarks);
-        co_await updateIssue(issueId, columns);
+        if (change.readAt)
+            co_await writeIssueAtVersion(issueId, columns, *change.readAt);
+        else
+            co_await updateIssue(issueId, columns);
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error updating costs for resolved issue: "), e);
         throw;
     }
+}
+
+// The table's write of a change made on a copy of the issue read at readAt
+// (to the millisecond, as the copy holds it): an issue changed since keeps
+// its values and the change is refused with the reason.
+OwnedTask<void> SupabaseIssueService::writeIssueAtVersion(QString issueId, QJsonObject columns, QDateTime readAt)
+{
+    QueryBuilder write = m_client.from(QStringLiteral("issues"));
+    write.update(columns)
+        .eq(QStringLiteral("id"), issueId)
+        .gte(QStringLiteral("updated_at"), DateTimeUtils::toUtcIso(readAt))
+        .lt(QStringLiteral("updated_at"), DateTimeUtils::toUtcIso(readAt.addMSecs(1)));
+    const QJsonArray written = co_await write.select(QStringLiteral("id")).rows();
+    if (written.isEmpty()) {
+        const QJsonArray present =
+            co_await m_client.from(QStringLiteral("issues")).select(QStringLiteral("id")).eq(QStringLiteral("id"), issueId).rows();
+        if (!present.isEmpty())
+            throw RefusalError(SavedVersion::changedLead +
+                               QStringLiteral(" Değişiklikleriniz kaydedilmedi; güncel değerleri yükleyip yeniden kaydedin."));
+        throw AppException(QStringLiteral("Arıza bulunamadı ya da değiştirme yetkiniz yok"));
+    }
+    scheduleRefresh(QStringLiteral("Error refreshing stream after update: "));
 }
 
 OwnedTask<void> SupabaseIssueService::deleteIssueWithCascade(QString issueId)

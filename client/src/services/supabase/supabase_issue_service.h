@@ -103,6 +103,7 @@ private:
     // Update paths
     OwnedTask<std::optional<Issue>> resolveWithCosts(QString issueId, QJsonObject changes, Issue current);
     OwnedTask<Issue> standardUpdate(QString issueId, QJsonObject changes, Issue current);
+    OwnedTask<void> writeIssueAtVersion(QString issueId, QJsonObject columns, QDateTime readAt);
     OwnedTask<void> statusFallback(QString issueId);
 
     BackendClient& m_client;

@@ -1,7 +1,9 @@
 #include "services/supabase/supabase_maintenance_service.h"
 
 #include "services/core/backend_client.h"
+#include "services/core/refusal_error.h"
 #include "services/edge_function_service.h"
+#include "services/saved_version.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
@@ -175,7 +177,18 @@ OwnedTask<void> SupabaseMaintenanceService::updateMaintenanceState(QString maint
         // the same rule as the action's: a maintenance another copy holds is not written over
         if (!values.claim)
             update.or_(QStringLiteral("held_by.is.null,held_by.eq.") + programCopyId());
-        co_await writtenOrRefused(std::move(update));
+        const QJsonArray written = co_await update.select(QStringLiteral("id")).rows();
+        if (written.isEmpty()) {
+            // refused as the action refuses it when another copy holds it
+            const QJsonArray held = co_await m_client.from(QStringLiteral("maintenances"))
+                                        .select(QStringLiteral("held_by"))
+                                        .eq(QStringLiteral("id"), maintenanceId)
+                                        .rows();
+            const QString holder = held.isEmpty() ? QString() : held.first().toObject().value("held_by").toString();
+            if (!holder.isEmpty() && holder != programCopyId())
+                throw RefusalError(SavedVersion::heldElsewhere);
+            throw AppException(QStringLiteral("Bakım kaydı değiştirilemedi (bulunamadı ya da yetki yok)"));
+        }
         logInfo(QStringLiteral("Updated maintenance state for: ") + maintenanceId);
         co_return;
     } catch (...) {

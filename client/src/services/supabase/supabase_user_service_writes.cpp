@@ -127,6 +127,9 @@ QCoro::Task<NewAccount> SupabaseUserService::addUser(User user)
     std::exception_ptr failure;
     try {
         const QJsonObject reply = co_await callCustomerOperations(QStringLiteral("createUser"), data);
+        // no answer again: the account may stand, and the failure keeps saying why
+        if (EdgeFunctionService::isNoAnswerResult(reply))
+            throw AppException(EdgeReply::errorText(reply));
         const QJsonValue id = reply.value(QStringLiteral("id"));
         if (!id.isString() || id.toString().isEmpty())
             throw AppException(QStringLiteral("Failed to create auth user"));

@@ -368,6 +368,8 @@ OwnedTask<void> ContractStepperScreen::showContractCreationDialog(QString docume
     auto* service = new ContractCreationServiceV2(*connectivity, context().service<EdgeFunctionService>(), *m_storage);
     connectivity->setParent(service);
     service->setUploadRetryUnit(m_deps.uploadRetryUnit);
+    if (m_uncheckedSession)
+        service->checkSessionFirst(*m_uncheckedSession);
     QPointer<ContractFormProvider> form = m_form;
     connect(service, &ContractCreationServiceV2::changed, this, [service, form] {
         if (service->currentStage() == ContractCreationStage::completed && form && !form->isContractCompleted()) {
@@ -389,8 +391,12 @@ OwnedTask<void> ContractStepperScreen::showContractCreationDialog(QString docume
     progress->openAndForget();
     // started once for this dialog, however often it is redrawn
     QCoro::connect(service->createContract(*building, buildingName, contractData, *customer, elevators, pdfBytes),
-                   service, [service, progress = QPointer<ContractCreationProgressWidget>(progress)](
+                   service, [self, service, progress = QPointer<ContractCreationProgressWidget>(progress)](
                                 const ContractCreationResult& result) {
+                       // a contract that may stand is checked, not made again, by the next attempt
+                       if (self)
+                           self->m_uncheckedSession =
+                               result.outcomeUnknown ? service->sessionId() : std::optional<QString>();
                        if (result.success)
                            Logger::info(QStringLiteral("Contract created successfully: ") +
                                         result.contractId.value_or(QString()));

@@ -100,6 +100,9 @@ private:
     bool m_hasCustomerStep = true;
     bool m_hasConnection = true;
     bool m_isCreatingContract = false;
+    // the session of an attempt whose outcome is not known, kept for the
+    // screen's life so that the next attempt checks it first
+    std::optional<QString> m_uncheckedSession;
     bool m_isPdfReady = false;
 
     StepperView* m_stepper = nullptr;

@@ -34,6 +34,10 @@ void ContractCreationProgressWidget::follow()
         showDone(m_service->currentMessage());
         return;
     }
+    if (stage == ContractCreationStage::failed && m_service->outcomeUnknown()) {
+        showUnknown(m_service->errorDetails().value_or(QString()), QStringLiteral("Çıkış"), ActionStyle::danger);
+        return;
+    }
     if (stage == ContractCreationStage::failed) {
         showFailed(m_service->currentMessage(), m_service->errorDetails().value_or(QString()), QStringLiteral("Çıkış"),
                    ActionStyle::danger);

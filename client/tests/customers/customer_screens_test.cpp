@@ -466,7 +466,8 @@ TEST(AddCustomerScreen, ANewCustomerShowsOnTheOpenListWithoutARefresh)
     CustomerWorld::type(f->phone(), "05559993344");
     ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
     QTest::mouseClick(test::shownChild<BusyButton>(&screen, "saveCustomer"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return w.snack(&screen) == "Müşteri başarıyla eklendi"; }, 30000)) << w.snack(&screen).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return w.snack(&screen) == "Müşteri başarıyla eklendi"; }, 30000))
+        << w.snack(&screen).toStdString();
     EXPECT_TRUE(waitUntil([&] { return listed(); }, 20000)) << "the list follows without a refresh";
 }
 

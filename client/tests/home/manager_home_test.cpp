@@ -151,13 +151,14 @@ TEST(ManagerHome, TheMonthlySummaryCountsThisMonthsRowsAsTheDatabaseHoldsThem)
     ManagerHomeWorld w;
     w.signIn("manager");
     auto& db = w.b.server;
-    const QByteArray elevator = db.sql("SELECT id FROM public.elevators WHERE is_active ORDER BY id LIMIT 1").text(0, 0).toUtf8();
+    const QByteArray elevator =
+        db.sql("SELECT id FROM public.elevators WHERE is_active ORDER BY id LIMIT 1").text(0, 0).toUtf8();
     const QByteArray building =
         db.sql("SELECT building_id::text FROM public.elevators WHERE id = $1", {elevator}).text(0, 0).toUtf8();
     const QByteArray tech = db.sql("SELECT id::text FROM public.profiles WHERE role = 'technician' AND is_active "
                                    "ORDER BY id LIMIT 1").text(0, 0).toUtf8();
     const QByteArray monthStart = "firm.month_start(firm.year_of(now()), firm.month_of(now()))";
-    // visits: 90 minutes done this month, 45 minutes done an hour before the month began
+    // visits: one of 90 minutes done now, one of 45 minutes done an hour before the month began
     db.sql("INSERT INTO public.maintenances (elevator_id, technician_id, status, start_time, end_time, updated_at) "
            "VALUES ($1, $2::uuid, 'completed', now() - interval '150 minutes', now() - interval '60 minutes', now()), "
            "($1, $2::uuid, 'completed', " + monthStart + " - interval '105 minutes', " + monthStart +
@@ -231,7 +232,7 @@ TEST(ManagerHome, TheMonthlySummaryCountsThisMonthsRowsAsTheDatabaseHoldsThem)
         SCOPED_TRACE(l.title);
         EXPECT_EQ(dashboard->summaryValue(QString::fromUtf8(l.title)), l.expected);
     }
-    // the rows made above are among them, the ones of last month are not
+    // the rows made above this month are among them
     EXPECT_GE(dashboard->summaryValue("Bu Ay Tamamlanan Bakımlar").toInt(), 1);
     EXPECT_GE(dashboard->summaryValue("Bu Ay Çözülen Arızalar").toInt(), 1);
     EXPECT_GE(dashboard->summaryValue("Garanti Süresi Yaklaşan").toInt(), 1);

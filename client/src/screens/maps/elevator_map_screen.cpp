@@ -2,10 +2,10 @@
 
 #include "components/app_dialog.h"
 #include "components/bottom_sheet.h"
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
-#include "components/snack_bar.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
+#include "layouts/snack_bar.h"
 #include "components/tile_map_view.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -28,7 +28,7 @@
 #include "utils/date_formatter.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "theme/shades.h"
 
 #include <QComboBox>

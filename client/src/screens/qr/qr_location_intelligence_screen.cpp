@@ -1,7 +1,7 @@
 #include "screens/qr/qr_location_intelligence_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/row_cards.h"
 #include "components/scroll_end.h"
@@ -9,8 +9,8 @@
 #include "components/date_picker_dialog.h"
 #include "components/detail_card.h"
 #include "components/flow_layout.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/simple_views.h"
 #include "screens/qr/qr_surface.h"
 #include "services/core/backend_client.h"
@@ -22,7 +22,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/turkish_number.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>

@@ -1,18 +1,18 @@
 #include "screens/reports/technician_report_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/progress_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/report_helpers.h"
 #include "documents/technician_report_pdf.h"
 #include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
 #include "screens/reports/technician_report_content.h"
-#include "screens/reports/technician_report_rules.h"
+#include "documents/technician_report_rules.h"
 #include "services/interfaces/i_user_service.h"
 #include "services/technician_report_service.h"
 #include "theme/app_colors.h"
@@ -23,7 +23,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,7 +2,8 @@
 // built on it uses: phone sign-in, storage (File/Blob uploads, signed links
 // of Turkish names, info, exists, move, copy, signed uploads, buckets),
 // procedures with query options, JSON paths, text search, CSV, counts on
-// writes, broadcasts over HTTP and private channels. Prints one JSON line:
+// writes, broadcasts over HTTP and private channels; and what is switched off
+// here (bucket changes, query plans, GeoJSON). Prints one JSON line:
 // what the client saw for each check, by name.
 //
 // node official_client_protocols.mjs <url> <anon key> <phone> <password> <outsider e-mail> <outsider password>
@@ -95,6 +96,9 @@ try {
     const buckets = await client.storage.listBuckets()
     const bucket = await client.storage.getBucket('issue-photos')
     seen.buckets = { ids: buckets.data?.map((b) => b.id).sort() ?? null, issuePhotosPublic: bucket.data?.public ?? null }
+    // buckets come from the migrations: the client's own calls for them are refused
+    seen.createBucket = errorOf((await client.storage.createBucket('yeni-kova', { public: true })).error)
+    seen.emptyBucket = errorOf((await client.storage.emptyBucket('contracts')).error)
 
     // --- procedures and tables
     const one = await client.rpc('fx_people_in', { place: 'İzmir' }).select('id,name').eq('active', true).order('id', { ascending: false }).limit(1).single()
@@ -112,6 +116,10 @@ try {
     const web = await client.from('fx_docs').select('id').textSearch('body', 'kapı -sensörü', { config: 'simple', type: 'websearch' })
     seen.textSearch = [words.data?.map((r) => r.id) ?? errorOf(words.error), web.data?.map((r) => r.id) ?? errorOf(web.error)]
     seen.csv = (await client.from('fx_people').select('id,name').in('id', [1, 5]).order('id').csv()).data
+    // switched off as on the hosted interface by default: query plans and GeoJSON
+    const refusedRead = (result) => ({ status: result.status, code: result.error?.code ?? null, message: result.error?.message ?? null })
+    seen.explain = refusedRead(await client.from('fx_people').select('id').explain())
+    seen.geojson = refusedRead(await client.from('fx_people').select('id').geojson())
     seen.updateCount = (await client.from('fx_people').update({ score: 9 }, { count: 'exact' }).eq('city', 'İzmir')).count
     seen.deleteCount = (await client.from('fx_codes').delete({ count: 'exact' }).eq('code', 'x')).count
 

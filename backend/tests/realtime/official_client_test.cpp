@@ -168,6 +168,11 @@ TEST(OfficialClient, AnAppOnTheHostedClientWorksUnchanged)
         {"copyMove", R"({"copyError":null,"moveError":null,"copiedThere":false,"movedText":"%PDF-1.4 güncel"})"},
         {"signedUpload", R"({"error":null,"fullPath":"contracts/2025-09/İmzalı yükleme.pdf","text":"%PDF-1.4 bağlantıdan"})"},
         {"buckets", R"({"ids":["chat-files","contracts","elevator-photos","issue-photos","releases"],"issuePhotosPublic":true})"},
+        // buckets come from the migrations
+        {"createBucket", R"({"status":403,"statusCode":"403","code":"AccessDenied",)"
+                         R"("message":"new row violates row-level security policy"})"},
+        {"emptyBucket", R"({"status":403,"statusCode":"403","code":"AccessDenied",)"
+                        R"("message":"new row violates row-level security policy"})"},
         {"rpcSingle", R"({"data":{"id":1,"name":"Ayşe"},"error":null})"},
         {"rpcMaybeSingle", R"({"data":null,"error":null})"},
         {"rpcGet", "5"},
@@ -176,6 +181,11 @@ TEST(OfficialClient, AnAppOnTheHostedClientWorksUnchanged)
         {"jsonPaths", R"({"data":[{"id":3,"kind":"bakım","floor":7},{"id":1,"kind":"bakım","floor":3}],"error":null})"},
         {"textSearch", "[[1,3],[1]]"},
         {"csv", R"("id,name\n1,Ayşe\n5,\"Ece, \"\"Jr\"\"\"")"},
+        // switched off, as on the hosted interface by default
+        {"explain", R"({"status":406,"code":"PGRST107","message":"None of these media types are available: )"
+                    R"(application/vnd.pgrst.plan+text; for=\"application/json\"; options=;"})"},
+        {"geojson", R"({"status":406,"code":"PGRST107",)"
+                    R"("message":"None of these media types are available: application/geo+json"})"},
         {"updateCount", "2"},
         {"deleteCount", "1"},
         {"publicJoin", R"({"status":"SUBSCRIBED","message":null})"},
@@ -196,6 +206,8 @@ TEST(OfficialClient, AnAppOnTheHostedClientWorksUnchanged)
     EXPECT_EQ(backend.sql("SELECT string_agg(name, ',' ORDER BY name) FROM storage.objects WHERE bucket_id = 'contracts'")
                   .scalar(),
               (key + ",2025-08/Taşındı.pdf,2025-09/İmzalı yükleme.pdf").toUtf8());
+    EXPECT_EQ(backend.sql("SELECT string_agg(id, ',' ORDER BY id) FROM storage.buckets").scalar(),
+              "chat-files,contracts,elevator-photos,issue-photos,releases");
     EXPECT_EQ(backend.sql("SELECT count(*) FROM fx_people WHERE score = 9").scalar(), "2");
     EXPECT_EQ(backend.sql("SELECT qty FROM fx_codes WHERE code = 'y'").scalar(), "2");  // GET wrote nothing
 }

@@ -93,3 +93,7 @@ INSERT INTO public.fx_docs (id, data, body) VALUES
 CREATE FUNCTION public.fx_take(code_name text) RETURNS integer
 LANGUAGE sql AS $$ UPDATE public.fx_codes SET qty = qty - 1 WHERE code = code_name RETURNING qty $$;
 GRANT EXECUTE ON FUNCTION public.fx_take(text) TO anon, authenticated;
+-- One left volatile (the default) that only reads: GET still serves it, read-only.
+CREATE FUNCTION public.fx_qty(code_name text) RETURNS integer
+LANGUAGE sql AS $$ SELECT qty FROM public.fx_codes WHERE code = code_name $$;
+GRANT EXECUTE ON FUNCTION public.fx_qty(text) TO anon, authenticated;

@@ -218,6 +218,8 @@ TEST(RestHostedForms, ProcedureResultsAreShapedAsTableReads)
          {}, &user, 200, R"([{"id":1}])", {}},
         {"a value by GET", "GET", "/rest/v1/rpc/fx_add?a=1&b=2", {}, &user, 200, "3", {}},
         {"a value by GET, a default left out", "GET", "/rest/v1/rpc/fx_add?a=5", {}, &user, 200, "15", {}},
+        // as on the hosted interface, GET takes any procedure and runs it read-only
+        {"a volatile procedure that only reads, by GET", "GET", "/rest/v1/rpc/fx_qty?code_name=y", {}, &user, 200, "2", {}},
         {"HEAD with a count", "HEAD", "/rest/v1/rpc/fx_people_in?place=" + izmir, {}, &counted, 200, {}, "0-1/2"},
         {"an unknown column of the result", "POST", "/rest/v1/rpc/fx_people_in?nope=eq.1", R"({"place": "İzmir"})", &user,
          400, {}, {}},

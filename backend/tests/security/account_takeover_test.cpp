@@ -186,10 +186,54 @@ TEST(AccountTakeover, AStolenTokenChangesNoSignInIdentityOnAnyPathInAnyRole)
     EXPECT_EQ(f.value("SELECT phone FROM public.profiles WHERE id = $1::uuid", {tech.id.toUtf8()}), "05334445566");
 }
 
+// An account that signs in by e-mail: a token alone moves no sign-in
+// address, and the guesses at the current password that e-mail changes
+// carry count per account whatever refreshes come between. With his password
+// the owner moves it, and signs in with the new address only.
+TEST(AccountTakeover, AnEMailAccountsSignInAddressMovesOnlyWithItsPassword)
+{
+    using namespace account_takeover_test;
+    TakeoverFirm f;
+    const int guesses = f.b.server().signInGuard().limits().failedSignInsPerAccount;
+    for (const char* role : {"technician", "manager", "buildingManager"}) {
+        SCOPED_TRACE(role);
+        const TestUser owner = f.b.createUser(QString::fromLatin1(role), QStringLiteral("sahip.%1@test.local").arg(++f.next));
+        const QString thief = QStringLiteral("hirsiz.%1@test.local").arg(f.next);
+        Session stolen = f.oldSession(owner);
+        const QString before = f.accounts();
+        const Response bare = f.putUser(stolen, {{"email", thief}});
+        EXPECT_EQ(bare.status, 400);
+        EXPECT_EQ(bare.json()["error_code"].toString(), "reauthentication_needed") << bare.body.toStdString();
+        EXPECT_EQ(f.accounts(), before);
+        for (int i = 0; i < guesses; ++i) {
+            const Response guess = f.putUser(stolen, {{"email", thief}, {"current_password", "tahmin"}});
+            EXPECT_EQ(guess.json()["error_code"].toString(), "current_password_mismatch") << i << " " << guess.body.toStdString();
+            const Response refreshed = f.refresh(stolen);
+            ASSERT_EQ(refreshed.status, 200);
+            stolen.accessToken = refreshed.json()["access_token"].toString().toUtf8();
+            stolen.refreshToken = refreshed.json()["refresh_token"].toString().toUtf8();
+        }
+        const Response held = f.putUser(stolen, {{"email", thief}, {"current_password", owner.password}});
+        EXPECT_EQ(held.status, 429) << "even the right one, once the guesses are spent";
+        EXPECT_EQ(f.accounts(), before);
+        EXPECT_EQ(f.signIn(thief, owner.password).status, 400);
+        EXPECT_EQ(f.signInFrom(QHostAddress(QStringLiteral("127.0.0.3")), owner.email, owner.password), 200)
+            << "the owner signs in as before";
+
+        f.clock.advance(f.b.server().signInGuard().limits().windowSeconds + 1);
+        const QString moved = QStringLiteral("yeni.%1@test.local").arg(f.next);
+        const Response own = f.putUser(stolen, {{"email", moved}, {"current_password", owner.password}});
+        ASSERT_EQ(own.status, 200) << own.body.toStdString();
+        EXPECT_EQ(f.signIn(moved, owner.password).status, 200);
+        EXPECT_EQ(f.signIn(owner.email, owner.password).status, 400);
+    }
+}
+
 // Sessions as the hosted auth service ends them: a password change ends the
 // account's other sessions (not the one that changed it), a reset used, a
-// ban and a deleted profile end all of them; links the account signed die
-// with a ban and with its profile, and live on after a password change.
+// ban and a deleted profile end all of them; links the account signed (a
+// contract's, a chat file's) die with a ban and with its profile, and live on
+// after a password change.
 TEST(AccountTakeover, SessionsAndTheirLinksEndAsTheHostedServiceEndsThem)
 {
     using namespace account_takeover_test;
@@ -243,6 +287,23 @@ TEST(AccountTakeover, SessionsAndTheirLinksEndAsTheHostedServiceEndsThem)
         ASSERT_EQ(signedLink.status, 200) << signedLink.body.toStdString();
         const QString link = "/storage/v1" + signedLink.json()["signedURL"].toString();
         ASSERT_EQ(f.b.request("GET", link).status, 200);
+        // a file he sent in a chat: its link is signed by him too
+        const QString conversation = f.b.request("POST", "/functions/v1/chat-operations",
+                                                 json({{"action", "createConversation"},
+                                                       {"data", QJsonObject{{"otherUserId", owner.id}}}}),
+                                                 f.b.headersFor(f.managerSession))
+                                         .json()["conversation"]["id"]
+                                         .toString();
+        ASSERT_FALSE(conversation.isEmpty());
+        const Response sent = f.b.request(
+            "POST", "/functions/v1/chat-operations",
+            json({{"action", "uploadChatFile"},
+                  {"data", QJsonObject{{"conversationId", conversation}, {"fileName", "kapi.png"},
+                                       {"mimeType", "image/png"}, {"fileBase64", QStringLiteral("iVBORw0KGgo=")}}}}),
+            f.b.headersFor(other));
+        const QString chatLink = sent.json()["fileUrl"].toString().mid(f.b.baseUrl().size());
+        ASSERT_TRUE(chatLink.startsWith("/storage/v1/object/sign/chat-files/")) << sent.body.toStdString();
+        ASSERT_EQ(f.b.request("GET", chatLink).status, 200);
 
         c.end(f, owner, acting);
 
@@ -250,6 +311,7 @@ TEST(AccountTakeover, SessionsAndTheirLinksEndAsTheHostedServiceEndsThem)
         EXPECT_EQ(f.refresh(other).status, 400) << "its refresh token";
         EXPECT_EQ(f.tokenWorks(acting), c.actingStays);
         EXPECT_EQ(f.b.request("GET", link).status == 200, c.linksStay);
+        EXPECT_EQ(f.b.request("GET", chatLink).status == 200, c.linksStay) << "the chat file's link";
         EXPECT_EQ(f.signIn(owner.email, owner.password).status == 200, c.signsInAgain);
     }
     // after a ban or a deleted profile even the right password opens nothing

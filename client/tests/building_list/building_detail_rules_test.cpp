@@ -1,7 +1,7 @@
 // The building detail's own rules: this month's periodic badge, the twelve
 // months of the periodic calendar, and the texts its cards derive from the
 // building.
-#include "screens/manager/building_detail_screen.h"
+#include "screens/manager/building_detail_rules.h"
 
 #include "utils/firm_time.h"
 
@@ -68,7 +68,7 @@ TEST(BuildingDetailRules, PeriodicBadgeCountsOnlyTheProgrammeAndThisMonth)
          false, "Tamamlandı"},
     };
     for (const Case& c : cases) {
-        const PeriodicBadge badge = BuildingDetailScreen::periodicBadge(c.elevators, kToday);
+        const PeriodicBadge badge = BuildingDetailRules::periodicBadge(c.elevators, kToday);
         EXPECT_EQ(badge.loading, c.loading) << c.name;
         EXPECT_EQ(badge.text, c.text) << c.name;
     }
@@ -92,7 +92,7 @@ TEST(BuildingDetailRules, CalendarShowsTwelveMonthsNewestFirstWithTheirCompleted
         periodicRecord(false, S::COMPLETED, QDate(2024, 11, 7)), // a repair never counts
         periodicRecord(true, S::COMPLETED, QDate(2024, 1, 7)),   // thirteen months back: not shown
     };
-    const QList<PeriodicCalendarMonth> months = BuildingDetailScreen::periodicCalendar(records, 3, january);
+    const QList<PeriodicCalendarMonth> months = BuildingDetailRules::periodicCalendar(records, 3, january);
     ASSERT_EQ(months.size(), 12);
     EXPECT_EQ(months.first().label, "Ocak 2025");
     EXPECT_EQ(months.last().label, "Şubat 2024");
@@ -112,15 +112,15 @@ TEST(BuildingDetailRules, CalendarShowsTwelveMonthsNewestFirstWithTheirCompleted
     }
 
     // No elevator counted (list not loaded): every month is not done, C/0.
-    for (const PeriodicCalendarMonth& m : BuildingDetailScreen::periodicCalendar(records, 0, january))
+    for (const PeriodicCalendarMonth& m : BuildingDetailRules::periodicCalendar(records, 0, january))
         EXPECT_EQ(m.status, "Yapılmadı") << m.label.toStdString();
 
     // Only old periodic records: twelve empty months; none at all: no table.
     const QList<PeriodicCalendarMonth> old =
-        BuildingDetailScreen::periodicCalendar({periodicRecord(true, S::COMPLETED, QDate(2020, 5, 5))}, 2, kToday);
+        BuildingDetailRules::periodicCalendar({periodicRecord(true, S::COMPLETED, QDate(2020, 5, 5))}, 2, kToday);
     ASSERT_EQ(old.size(), 12);
     EXPECT_TRUE(std::all_of(old.begin(), old.end(), [](const PeriodicCalendarMonth& m) { return m.status == "Yapılmadı"; }));
-    EXPECT_TRUE(BuildingDetailScreen::periodicCalendar({periodicRecord(false, S::COMPLETED, QDate(2025, 3, 1))}, 2, kToday)
+    EXPECT_TRUE(BuildingDetailRules::periodicCalendar({periodicRecord(false, S::COMPLETED, QDate(2025, 3, 1))}, 2, kToday)
                     .isEmpty());
 }
 
@@ -135,7 +135,7 @@ TEST(BuildingDetailRules, CardTextsFollowTheBuilding)
     for (const Tax& t : {Tax{std::nullopt, "Bilinmiyor"}, Tax{"   ", "Bilinmiyor"}, Tax{"9123", "Bilinmiyor"},
                          Tax{" 1234567890 ", "1234567890"}}) {
         b.taxNumber = t.stored;
-        EXPECT_EQ(BuildingDetailScreen::taxNumberText(b), t.shown);
+        EXPECT_EQ(BuildingDetailRules::taxNumberText(b), t.shown);
     }
 
     struct Activity {
@@ -147,23 +147,23 @@ TEST(BuildingDetailRules, CardTextsFollowTheBuilding)
                               Activity{"inactive", true, false}, Activity{"", true, false}}) {
         b.status = a.status;
         b.isActive = a.flag;
-        EXPECT_EQ(BuildingDetailScreen::isActiveBuilding(b), a.active) << a.status.toStdString() << a.flag;
+        EXPECT_EQ(BuildingDetailRules::isActiveBuilding(b), a.active) << a.status.toStdString() << a.flag;
     }
 
     // A technician counts only with his id and the role of a technician.
     b.primaryTechnicianId = "t1";
     b.technician = QJsonObject{{"name", "Tolga"}, {"role", "technician"}};
-    EXPECT_TRUE(BuildingDetailScreen::assignedTechnician(b));
+    EXPECT_TRUE(BuildingDetailRules::assignedTechnician(b));
     b.technician = QJsonObject{{"name", "Ayşe"}, {"role", "buildingManager"}};
-    EXPECT_FALSE(BuildingDetailScreen::assignedTechnician(b));
+    EXPECT_FALSE(BuildingDetailRules::assignedTechnician(b));
     b.technician = QJsonObject{{"name", "Tolga"}, {"role", "technician"}};
     b.primaryTechnicianId.clear();
-    EXPECT_FALSE(BuildingDetailScreen::assignedTechnician(b));
+    EXPECT_FALSE(BuildingDetailRules::assignedTechnician(b));
 
     Elevator e;
     e.id = "0123456789abcdef";
     e.name.clear();
-    EXPECT_EQ(BuildingDetailScreen::elevatorDisplayName(e), "Asansör 01234567");
+    EXPECT_EQ(BuildingDetailRules::elevatorDisplayName(e), "Asansör 01234567");
     e.name = "A Blok Asansör 1";
-    EXPECT_EQ(BuildingDetailScreen::elevatorDisplayName(e), "A Blok Asansör 1");
+    EXPECT_EQ(BuildingDetailRules::elevatorDisplayName(e), "A Blok Asansör 1");
 }

@@ -248,7 +248,7 @@ TEST(BuildingDetailRules, ElevatorsGroupUnderTheirBlocksAndNoneIsDropped)
         e.blockId = block;
         return e;
     };
-    const QList<BlockGroup> groups = BuildingDetailScreen::buildBlocksAndElevatorsData(
+    const QList<BlockGroup> groups = BuildingViewRules::groupByBlock(
         {a, empty}, {elevator("1", "A"), elevator("2", std::nullopt), elevator("3", ""), elevator("4", "GONE"),
                      elevator("5", "A")});
     ASSERT_EQ(groups.size(), 4);
@@ -262,7 +262,7 @@ TEST(BuildingDetailRules, ElevatorsGroupUnderTheirBlocksAndNoneIsDropped)
     ASSERT_EQ(groups[3].elevators.size(), 1);
     EXPECT_EQ(groups[3].elevators[0].id, "4");
     // Blocks without elevators and no group without a block.
-    EXPECT_EQ(BuildingDetailScreen::buildBlocksAndElevatorsData({a}, {}).size(), 1);
+    EXPECT_EQ(BuildingViewRules::groupByBlock({a}, {}).size(), 1);
 }
 
 TEST(BuildingDetailRules, MaintenanceBlockCountsThisMonthsMaintenances)
@@ -277,14 +277,14 @@ TEST(BuildingDetailRules, MaintenanceBlockCountsThisMonthsMaintenances)
     };
     const QDateTime thisMonth = FirmTime::wallTime(QDate(2026, 12, 2), QTime(10, 0));
     const QDateTime lastYear = FirmTime::wallTime(QDate(2025, 12, 2), QTime(10, 0));
-    EXPECT_FALSE(BuildingDetailScreen::maintenanceInfo(std::nullopt, today));
-    EXPECT_EQ(BuildingDetailScreen::maintenanceInfo(QList<Elevator>{}, today)->first().value, "Bu binada asansör bulunmuyor");
-    EXPECT_EQ(BuildingDetailScreen::maintenanceInfo(
+    EXPECT_FALSE(BuildingDetailRules::maintenanceInfo(std::nullopt, today));
+    EXPECT_EQ(BuildingDetailRules::maintenanceInfo(QList<Elevator>{}, today)->first().value, "Bu binada asansör bulunmuyor");
+    EXPECT_EQ(BuildingDetailRules::maintenanceInfo(
                   QList<Elevator>{elevator(LabelColor::red, true, {}), elevator(LabelColor::green, false, {})}, today)
                   ->first()
                   .value,
               "Bakım kapsamında asansör bulunmuyor");
-    const auto rows = *BuildingDetailScreen::maintenanceInfo(
+    const auto rows = *BuildingDetailRules::maintenanceInfo(
         QList<Elevator>{elevator(LabelColor::green, true, thisMonth), elevator(LabelColor::blue, true, lastYear),
                         elevator(LabelColor::yellow, true, thisMonth)},
         today);
@@ -295,7 +295,7 @@ TEST(BuildingDetailRules, MaintenanceBlockCountsThisMonthsMaintenances)
     EXPECT_EQ(rows[3].value, "1");
     EXPECT_EQ(rows[3].valueColor.rgba(), 0xFFFF9800);
     EXPECT_EQ(rows[4].value, "Devam Ediyor");
-    const auto done = *BuildingDetailScreen::maintenanceInfo(QList<Elevator>{elevator(LabelColor::green, true, thisMonth)}, today);
+    const auto done = *BuildingDetailRules::maintenanceInfo(QList<Elevator>{elevator(LabelColor::green, true, thisMonth)}, today);
     EXPECT_EQ(done[3].value, "0");
     EXPECT_FALSE(done[3].valueColor.isValid());
     EXPECT_EQ(done[4].value, "Tüm Bakımlar Tamamlandı");
@@ -307,9 +307,9 @@ TEST(BuildingDetailRules, NavigationIconColourFollowsTheGeocoding)
     Building b;
     b.latitude = 38.4;
     b.longitude = 27.1;
-    EXPECT_EQ(BuildingDetailScreen::navigationIconColor(b).rgba(), 0xFF4CAF50);
+    EXPECT_EQ(BuildingDetailRules::navigationIconColor(b).rgba(), 0xFF4CAF50);
     b.geocodingConfidence = 0.3;
-    EXPECT_EQ(BuildingDetailScreen::navigationIconColor(b).rgba(), 0xFFF44336);
+    EXPECT_EQ(BuildingDetailRules::navigationIconColor(b).rgba(), 0xFFF44336);
     Building none;
-    EXPECT_EQ(BuildingDetailScreen::navigationIconColor(none), AppColors::primary);
+    EXPECT_EQ(BuildingDetailRules::navigationIconColor(none), AppColors::primary);
 }

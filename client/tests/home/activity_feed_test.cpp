@@ -3,8 +3,10 @@
 // filters, and the desktop's saved state after leaving and coming back.
 #include "home_world.h"
 #include "support/list_gestures.h"
+#include "support/range_days.h"
 
 #include "components/date_picker_dialog.h"
+#include "components/filter_widgets.h"
 #include "layouts/snack_bar.h"
 #include "layouts/master_desktop_layout.h"
 #include "screens/home/activity_filter_dialog.h"
@@ -19,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
 
 using namespace home_test;
 
@@ -65,6 +69,23 @@ QStringList shownIds(const RecentActivitiesScreen& screen)
 }
 
 bool loaded(const RecentActivitiesScreen& screen) { return !screen.isLoading(); }
+
+// The calendar a tap on the dialog's date box opens, once it shows.
+DatePickerDialog* calendarOfBox(ActivityFilterDialog* dialog, const char* box)
+{
+    QWidget* tapped = dialog->findChild<QWidget*>(QString::fromLatin1(box));
+    if (!tapped)
+        return nullptr;
+    QTest::mouseClick(tapped, Qt::LeftButton);
+    DatePickerDialog* picker = nullptr;
+    waitUntil([&] {
+        for (DatePickerDialog* d : dialog->findChildren<DatePickerDialog*>())
+            if (d->isVisible())
+                picker = d;
+        return picker != nullptr;
+    });
+    return picker;
+}
 
 } // namespace
 
@@ -271,20 +292,7 @@ TEST(ActivityFeed, EachDateBoxOpensItsCalendarOnItsDay)
     page.showFilterDialog();
     auto* dialog = qobject_cast<ActivityFilterDialog*>(openDialog());
     ASSERT_TRUE(dialog);
-    const auto calendarOf = [&](const char* box) -> DatePickerDialog* {
-        QWidget* tapped = dialog->findChild<QWidget*>(QString::fromLatin1(box));
-        if (!tapped)
-            return nullptr;
-        QTest::mouseClick(tapped, Qt::LeftButton);
-        DatePickerDialog* picker = nullptr;
-        waitUntil([&] {
-            for (DatePickerDialog* d : dialog->findChildren<DatePickerDialog*>())
-                if (d->isVisible())
-                    picker = d;
-            return picker != nullptr;
-        });
-        return picker;
-    };
+    const auto calendarOf = [&](const char* box) { return calendarOfBox(dialog, box); };
     const auto take = [](DatePickerDialog* picker, const QDate& day) {
         picker->calendar()->setSelectedDate(day);
         for (QPushButton* button : picker->findChildren<QPushButton*>())
@@ -322,6 +330,111 @@ TEST(ActivityFeed, EachDateBoxOpensItsCalendarOnItsDay)
     QTest::keyClick(picker, Qt::Key_Escape);
     EXPECT_EQ(dialog->startText(), start.toString("dd/MM/yyyy"));
     EXPECT_EQ(dialog->endText(), end.toString("dd/MM/yyyy"));
+}
+
+// The date range at the days that break calendars, the clock set to each:
+// the calendar opens on the firm's today (at 00:30 on the 1st the UTC day is
+// still the month before), a day taken by the keys across the month's or the
+// year's end is the one sent, and each quick range holds exactly the firm's
+// days it names. Each day has a row ten minutes inside either end of it and
+// of the days around the ranges' ends.
+TEST(ActivityFeed, TheDateRangeTakesTheFirmsDaysAtMonthAndYearEnds)
+{
+    FeedWorld w;
+    RecentActivitiesScreen page(w.feed(), ScreenContext::page(), RecentActivitiesScreen::Options{.searchDebounce = {}});
+    page.resize(412, 880);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return loaded(page); }));
+    const QList<int> offsets{0, -1, -2, -6, -7, -29, -30};
+    int n = 0;
+    for (const test::RangeDay& d : test::rangeDays()) {
+        SCOPED_TRACE(d.name);
+        const FirmTime::FixedNow clock(FirmTime::wallTime(d.day, d.time));
+        const QString marker = QStringLiteral("kenar%1").arg(++n);
+        for (const int offset : offsets)
+            w.b.server.sql("INSERT INTO internal.activity_log (notification_type, entity_type, entity_name, title, "
+                           "message, created_at) SELECT 'maintenanceCompleted', 'elevator', 'Asansör', $1 || ' ' || "
+                           "($2::date + $3::int) || ' ' || part, 'Sınır kaydı', at FROM (VALUES "
+                           "('sabah', firm.day_start($2::date + $3::int) + interval '10 minutes'), "
+                           "('akşam', firm.day_start($2::date + $3::int + 1) - interval '10 minutes')) v(part, at)",
+                           {marker.toUtf8(), d.day.toString(Qt::ISODate).toUtf8(), QByteArray::number(offset)});
+        // the rows of the days from `first` to `last` (offsets from today)
+        const auto rowsOf = [&](int first, int last) {
+            QStringList titles;
+            for (const int offset : offsets)
+                if (offset >= first && offset <= last)
+                    for (const char* part : {"sabah", "akşam"})
+                        titles.append(marker + ' ' + d.day.addDays(offset).toString(Qt::ISODate) + ' ' +
+                                      QString::fromUtf8(part));
+            titles.sort();
+            return titles;
+        };
+        const auto shownTitles = [&] {
+            QStringList titles;
+            for (const ManagerActivityItem& item : page.activities())
+                titles.append(item.title);
+            titles.sort();
+            return titles;
+        };
+        QLineEdit* search = page.searchBar() ? page.searchBar()->field() : page.searchField();
+        ASSERT_TRUE(search);
+        search->clear();
+        QTest::keyClicks(search, marker);
+        ASSERT_TRUE(waitUntil([&] { return page.currentFilter().searchTerm == marker && loaded(page); }));
+        ASSERT_EQ(shownTitles(), rowsOf(-30, 0));
+
+        QTest::mouseClick(page.findChild<QToolButton*>("feedFilterButton"), Qt::LeftButton);
+        auto* dialog = qobject_cast<ActivityFilterDialog*>(openDialog());
+        ASSERT_TRUE(dialog);
+        // the day before by the arrow key, then Enter, as on a keyboard
+        DatePickerDialog* picker = calendarOfBox(dialog, "startBox");
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->calendar()->selectedDate(), d.day);
+        auto* view = picker->calendar()->findChild<QTableView*>("qt_calendar_calendarview");
+        ASSERT_TRUE(view);
+        QTest::keyClick(view, Qt::Key_Left);
+        EXPECT_EQ(picker->calendar()->monthShown(), d.day.addDays(-1).month());
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return dialog->startText() == d.day.addDays(-1).toString("dd/MM/yyyy"); }));
+        picker = calendarOfBox(dialog, "endBox");
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->calendar()->selectedDate(), d.day);
+        QTest::keyClick(picker->calendar()->findChild<QTableView*>("qt_calendar_calendarview"), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return dialog->endText() == d.day.toString("dd/MM/yyyy"); }));
+        int asked = static_cast<int>(w.requestedOffsets().size());
+        answer(dialog, QStringLiteral("Uygula"));
+        ASSERT_TRUE(waitUntil([&] { return w.requestedOffsets().size() > asked && loaded(page); }));
+        EXPECT_EQ(shownTitles(), rowsOf(-1, 0));
+
+        const struct {
+            const char* chip;
+            int first;
+            int last;
+        } ranges[] = {{"Bugün", 0, 0}, {"Dün", -1, -1}, {"Son 7 gün", -6, 0}, {"Son 30 gün", -29, 0}};
+        for (const auto& r : ranges) {
+            SCOPED_TRACE(r.chip);
+            QTest::mouseClick(page.findChild<QToolButton*>("feedFilterButton"), Qt::LeftButton);
+            dialog = qobject_cast<ActivityFilterDialog*>(openDialog());
+            ASSERT_TRUE(dialog);
+            // the boxes show the days of the range in force
+            EXPECT_EQ(dialog->endText(), page.currentFilter().endDate->toTimeZone(FirmTime::zone()).toString("dd/MM/yyyy"));
+            QPushButton* chip = nullptr;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QString::fromUtf8(r.chip))
+                    chip = button;
+            ASSERT_TRUE(chip);
+            QTest::mouseClick(chip, Qt::LeftButton);
+            EXPECT_EQ(dialog->startText(), d.day.addDays(r.first).toString("dd/MM/yyyy"));
+            EXPECT_EQ(dialog->endText(), d.day.addDays(r.last).toString("dd/MM/yyyy"));
+            asked = static_cast<int>(w.requestedOffsets().size());
+            answer(dialog, QStringLiteral("Uygula"));
+            ASSERT_TRUE(waitUntil([&] { return w.requestedOffsets().size() > asked && loaded(page); }));
+            EXPECT_EQ(shownTitles(), rowsOf(r.first, r.last));
+        }
+        QTest::mouseClick(page.findChild<QToolButton*>("feedFilterButton"), Qt::LeftButton);
+        answer(openDialog(), QStringLiteral("Filtreleri Temizle"));
+        ASSERT_TRUE(waitUntil([&] { return !page.currentFilter().startDate && loaded(page); }));
+    }
 }
 
 // A read that fails is the feed's failure to show, not an empty feed: the

@@ -1,5 +1,6 @@
 // The building manager's own maintenance history through the real local backend.
 #include "home/home_world.h"
+#include "support/range_days.h"
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
@@ -12,8 +13,10 @@
 #include "utils/firm_time.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 
 #include <algorithm>
@@ -180,6 +183,59 @@ TEST(CustomerMaintenanceHistory, TheRangeDialogTakesBothDaysThroughItsTiles)
     for (const Maintenance& m : screen->shownMaintenances())
         notes.append(m.notes.value_or(QString()));
     EXPECT_EQ(notes, QStringList{QStringLiteral("aralıkta")});
+}
+
+// The range at the days that break calendars, the clock set to each: the
+// calendar opens on the firm's today and goes no further (at 00:30 on the
+// 1st the UTC day is still the month before), the day before is taken by the
+// keys across the month's or the year's end, and the range holds those two
+// firm days whole and nothing of the day before them.
+TEST(CustomerMaintenanceHistory, TheRangeTakesTheFirmsDaysAtMonthAndYearEnds)
+{
+    CustomerWorld w;
+    int n = 0;
+    for (const test::RangeDay& d : test::rangeDays()) {
+        SCOPED_TRACE(d.name);
+        const FirmTime::FixedNow clock(FirmTime::wallTime(d.day, d.time));
+        const QString marker = QStringLiteral("gün%1 ").arg(++n);
+        const QDate yesterday = d.day.addDays(-1);
+        w.addMaintenance(FirmTime::wallTime(yesterday.addDays(-1), QTime(23, 50)), marker + "önceki gece");
+        w.addMaintenance(FirmTime::wallTime(yesterday, QTime(0, 10)), marker + "dün sabah");
+        w.addMaintenance(FirmTime::wallTime(d.day, QTime(0, 10)), marker + "bugün");
+        CustomerMaintenanceHistoryScreen* screen = w.open(w.ownId);
+        ASSERT_TRUE(waitUntil([&] { return fetched(*screen); }));
+        screen->findChild<QToolButton*>(QStringLiteral("dateRangeButton"))->click();
+        AppDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = screen->findChild<AppDialog*>(QStringLiteral("customerRangeDialog"))); }));
+        // a tile's calendar, and its day taken by the keys: Left moves a day back
+        const auto takeByKeys = [&](const char* tile, int daysBack) {
+            dialog->findChild<QPushButton*>(QString::fromLatin1(tile))->click();
+            DatePickerDialog* picker = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (picker = dialog->findChild<DatePickerDialog*>()); }));
+            EXPECT_EQ(picker->calendar()->selectedDate(), d.day);
+            EXPECT_EQ(picker->calendar()->maximumDate(), d.day);
+            auto* view = picker->calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+            ASSERT_TRUE(view);
+            for (int i = 0; i < daysBack; ++i)
+                QTest::keyClick(view, Qt::Key_Left);
+            EXPECT_EQ(picker->calendar()->monthShown(), d.day.addDays(-daysBack).month());
+            QTest::keyClick(view, Qt::Key_Return);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        takeByKeys("startTile", 1);
+        takeByKeys("endTile", 0);
+        EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("startTile"))->text().endsWith(yesterday.toString("dd.MM.yyyy")));
+        EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("endTile"))->text().endsWith(d.day.toString("dd.MM.yyyy")));
+        QPointer<AppDialog> closing(dialog);
+        answer(dialog, QStringLiteral("Uygula"));
+        ASSERT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
+        QStringList notes;
+        for (const Maintenance& m : screen->shownMaintenances())
+            if (m.notes && m.notes->startsWith(marker))
+                notes.append(*m.notes);
+        EXPECT_EQ(notes, (QStringList{marker + "bugün", marker + "dün sabah"}));
+        w.navigator.pop();
+    }
 }
 
 // Another customer's history is refused on the backend: nothing shows.

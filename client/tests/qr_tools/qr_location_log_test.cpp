@@ -6,12 +6,16 @@
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
+#include "components/date_picker_dialog.h"
 #include "layouts/snack_bar.h"
 #include "layouts/screen_builders.h"
 #include "support/list_gestures.h"
+#include "support/range_days.h"
 #include "screens/qr/qr_location_intelligence_screen.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTableView>
 #include <QToolButton>
 
 using namespace home_test;
@@ -401,4 +406,79 @@ TEST(QrLocationLog, TheRulesOfTheLog)
     EXPECT_FALSE(S::eventsRequestData(std::nullopt, std::nullopt, QString(""), 1).contains("selectedUserId"));
     EXPECT_EQ(S::rangeLine(QDate(2025, 3, 5), std::nullopt), "05.03.2025 - ...");
     EXPECT_EQ(S::rangeLine(std::nullopt, QDate(2025, 3, 5)), "... - 05.03.2025");
+}
+
+// The desktop's range at the days that break calendars, the clock set to
+// each: each day's calendar opens on the firm's today (at 00:30 on the 1st
+// the UTC day is still the month before) and goes to tomorrow at most, the
+// day before is taken by the keys across the month's or the year's end, and
+// the request covers those two firm days whole: of the scans ten minutes
+// inside and outside their ends, the inside ones show.
+TEST(QrLocationLog, TheRangeTakesTheFirmsDaysAtMonthAndYearEnds)
+{
+    LogWorld w;
+    auto screen = w.open(true);
+    ASSERT_TRUE(waitUntil([&] { return qlSettled(*screen); }));
+    for (const test::RangeDay& d : test::rangeDays()) {
+        SCOPED_TRACE(d.name);
+        const FirmTime::FixedNow clock(FirmTime::wallTime(d.day, d.time));
+        const QDate yesterday = d.day.addDays(-1);
+        w.b.server.sql("DELETE FROM public.qr_location_events");
+        const struct {
+            QDate day;
+            QTime time;
+            bool inside;
+        } scans[] = {{yesterday.addDays(-1), QTime(23, 50), false},
+                     {yesterday, QTime(0, 10), true},
+                     {d.day, QTime(23, 50), true},
+                     {d.day.addDays(1), QTime(0, 10), false}};
+        QStringList expected;
+        for (const auto& s : scans) {
+            const QString at = FirmTime::wallTime(s.day, s.time).toString(Qt::ISODate);
+            w.event(w.techA, 40, true, at.toUtf8().constData());
+            if (s.inside)
+                expected.prepend(at);
+        }
+
+        screen->resetFilters();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+        QTest::mouseClick(screen->findChild<QWidget*>("qrRangeRow"), Qt::LeftButton);
+        AppDialog* dialog = qlDialog("qrDateRangeDialog");
+        ASSERT_TRUE(dialog);
+        const auto takeByKeys = [&](const QString& row, int daysBack) {
+            QWidget* tapped = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                tapped = dialog->findChild<QWidget*>(QStringLiteral("qrDateRow_") + row);
+                return tapped && tapped->isVisible();
+            }));
+            QTest::mouseClick(tapped, Qt::LeftButton);
+            DatePickerDialog* picker = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                for (DatePickerDialog* p : screen->findChildren<DatePickerDialog*>())
+                    if (p->isVisible())
+                        picker = p;
+                return picker != nullptr;
+            }));
+            EXPECT_EQ(picker->calendar()->selectedDate(), d.day);
+            EXPECT_EQ(picker->calendar()->maximumDate(), d.day.addDays(1));
+            auto* view = picker->calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+            ASSERT_TRUE(view);
+            for (int i = 0; i < daysBack; ++i)
+                QTest::keyClick(view, Qt::Key_Left);
+            EXPECT_EQ(picker->calendar()->monthShown(), d.day.addDays(-daysBack).month());
+            QTest::keyClick(view, Qt::Key_Return);
+            ASSERT_TRUE(waitUntil([&] { return !picker->isVisible(); }));
+        };
+        takeByKeys(QStringLiteral("Başlangıç Tarihi"), 1);
+        takeByKeys(QStringLiteral("Bitiş Tarihi"), 0);
+        const int asked = w.requests();
+        answer(dialog, QStringLiteral("Uygula"));
+        ASSERT_TRUE(waitUntil([&] { return w.requests() > asked && !screen->isLoading(); }));
+        EXPECT_EQ(qlLabel(screen.get(), "qrRangeLine"),
+                  yesterday.toString("dd.MM.yyyy") + " - " + d.day.toString("dd.MM.yyyy"));
+        QStringList shown;
+        for (const QRLocationEvent& e : screen->events())
+            shown.append(e.createdAt.toTimeZone(FirmTime::zone()).toString(Qt::ISODate));
+        EXPECT_EQ(shown, expected);
+    }
 }

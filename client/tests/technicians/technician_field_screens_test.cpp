@@ -165,15 +165,14 @@ TEST(BuildingAssignment, PreselectsOnlyATechnicianAndOffersTheOthers)
                                                                    ScreenContext::page(&w.b.registry)));
         ASSERT_TRUE(waitUntil([&] { return !screen->isBusy() && !w.technicians->technicians().isEmpty(); }));
         w.b.settle();
+        EXPECT_EQ(screen->selectedTechnicianId(), c.preselected);
         if (!c.shownState.isEmpty()) {
             ASSERT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>(c.shownState) != nullptr; }));
-            EXPECT_EQ(screen->selectedTechnicianId(), c.preselected);
             EXPECT_FALSE(screen->technicianChoice());
             continue;
         }
         // the form is built once the buildings are in too, later on a busy machine
         ASSERT_TRUE(waitUntil([&] { return screen->technicianChoice() != nullptr; }));
-        EXPECT_EQ(screen->selectedTechnicianId(), c.preselected);
         const QStringList offered = comboTexts(screen->technicianChoice());
         const bool ahmetOffered = offered.filter(QStringLiteral("Ahmet Kaya (")).size() == 1;
         EXPECT_EQ(ahmetOffered, c.preselected.has_value()) << offered.join('|').toStdString();
@@ -541,6 +540,46 @@ TEST(TechnicianProfile, SavesTheEditableFieldsAndChangesThePasswordAfterTheCheck
     AuthProvider again(w.b.registry, w.b.authOptions());
     // he signs in with his new number from now on
     EXPECT_TRUE(test::waitFor(again.loginWithPhone(QStringLiteral("05339998877"), QStringLiteral("yeni-sifre-1"), false)));
+}
+
+// A password change the server cannot take says why, never that the current
+// password was wrong: the server away, and held after five wrong guesses
+// (the right one then waits too). The form keeps what he typed and the
+// password stays as it was.
+TEST(TechnicianProfile, APasswordChangeTheServerCannotTakeSaysWhyAndChangesNothing)
+{
+    FieldWorld w("technician");
+    const DemoAccount& me = w.account("technician");
+    PageNavigator nav;
+    auto* screen = w.onStack(nav, new TechnicianProfileScreen(w.deps()));
+    ASSERT_TRUE(waitUntil([&] { return test::shownChild<QWidget>(screen, "changePasswordAction") != nullptr; }));
+    QTest::mouseClick(test::shownChild<QWidget>(screen, "changePasswordAction"), Qt::LeftButton);
+    ASSERT_EQ(screen->face(), TechnicianProfileScreen::Face::password);
+    const auto field = [screen](const char* name) { return test::shownChild<FormTextField>(screen, name); };
+    const auto submit = [&](const QString& current) {
+        field("currentPasswordField")->setText(current);
+        field("newPasswordField")->setText("yeni-sifre-1");
+        field("repeatPasswordField")->setText("yeni-sifre-1");
+        QTest::mouseClick(test::shownChild<QPushButton>(screen, "passwordOk"), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
+        return w.snack(screen);
+    };
+    const QString stored = w.text("SELECT encrypted_password FROM auth.users WHERE email = $1", {me.email.toUtf8()});
+
+    w.b.server.stop();
+    EXPECT_EQ(submit(me.password),
+              "Şifre değiştirilirken hata oluştu: Sunucuya bağlanılamadı. İnternet bağlantınızı kontrol edip tekrar "
+              "deneyin.");
+    EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::password);
+    EXPECT_EQ(field("currentPasswordField")->text(), me.password);
+    w.b.server.restart();
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(submit("yanlis-sifre"), "Şifre değiştirilirken hata oluştu: Mevcut şifre hatalı.") << i;
+    EXPECT_EQ(submit(me.password),
+              "Şifre değiştirilirken hata oluştu: Çok fazla deneme yapıldı. Lütfen 15 dakika sonra tekrar deneyin.");
+    EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::password);
+    EXPECT_EQ(w.text("SELECT encrypted_password FROM auth.users WHERE email = $1", {me.email.toUtf8()}), stored);
 }
 
 // A signed-in user without a technician record: the fields keep the user's

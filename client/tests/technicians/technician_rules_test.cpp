@@ -1,5 +1,6 @@
 // The technician list's rules without views: narrowing, ordering, the
 // figures' texts and what the exports write.
+#include "screens/technicians/technician_detail_rules.h"
 #include "screens/technicians/technician_detail_screen.h"
 #include "providers/lists/technician_list_rules.h"
 #include "utils/firm_time.h"
@@ -124,7 +125,7 @@ TEST(TechnicianDetailFigures, AverageDurationsReadAsTheLayoutsSay)
         QString text;
     };
     for (const Case& c : QList<Case>{{125, "2 saat 5 dk"}, {120, "2 saat "}, {45, "45 dakika"}, {0, "Veri yok"}})
-        EXPECT_EQ(TechnicianDetailScreen::smallScreenAverageText(c.value), c.text) << c.value;
+        EXPECT_EQ(TechnicianDetailRules::smallScreenAverageText(c.value), c.text) << c.value;
     for (const Case& c : QList<Case>{{1.5, "1s 30dk"}, {0.25, "15dk"}, {0, "Veri yok"}})
-        EXPECT_EQ(TechnicianDetailScreen::desktopAverageText(c.value), c.text) << c.value;
+        EXPECT_EQ(TechnicianDetailRules::desktopAverageText(c.value), c.text) << c.value;
 }

@@ -8,6 +8,7 @@
 #include "services/elevator_persistent_issue_service.h"
 #include "components/detail_card.h"
 #include "components/detail_sections.h"
+#include "screens/manager/elevator_detail_sections.h"
 #include "widgets/elevator_photos_section.h"
 #include "utils/owned_task.h"
 
@@ -20,6 +21,7 @@
 
 class DetailCard;
 class DetailPage;
+class ElevatorDetailStore;
 class QScrollArea;
 
 // The manager's detail of one elevator: shown at once from the record it is
@@ -37,17 +39,17 @@ public:
     // The day the rules are evaluated against (tests fix it).
     static void setToday(std::function<QDate()> today);
 
-    const Elevator& elevator() const { return m_elevator; }
-    const std::optional<Building>& building() const { return m_building; }
-    bool isLoading() const { return m_isLoading; }
-    bool isLoadingHistory() const { return m_isLoadingHistory; }
-    const std::optional<FaultCounters>& faultCounters() const { return m_faultCounters; }
-    const std::optional<QList<Maintenance>>& maintenanceHistory() const { return m_maintenanceHistory; }
-    const std::optional<QList<Issue>>& issueHistory() const { return m_issueHistory; }
-    const std::optional<QString>& qrData() const { return m_qrData; }
-    const std::optional<QString>& blockName() const { return m_blockName; }
-    const std::optional<QDateTime>& activeContractStart() const { return m_activeContractStartDate; }
-    const std::optional<QDateTime>& activeContractEnd() const { return m_activeContractEndDate; }
+    const Elevator& elevator() const;
+    const std::optional<Building>& building() const;
+    bool isLoading() const;
+    bool isLoadingHistory() const;
+    const std::optional<FaultCounters>& faultCounters() const;
+    const std::optional<QList<Maintenance>>& maintenanceHistory() const;
+    const std::optional<QList<Issue>>& issueHistory() const;
+    const std::optional<QString>& qrData() const;
+    const std::optional<QString>& blockName() const;
+    const std::optional<QDateTime>& activeContractStart() const;
+    const std::optional<QDateTime>& activeContractEnd() const;
     // Every loader has ended.
     bool isSettled() const;
     QScrollArea* scrollArea() const;
@@ -73,12 +75,6 @@ protected:
     void onLeave() override;
 
 private:
-    OwnedTask<void> loadBuildingData();
-    OwnedTask<void> loadActiveContract();
-    OwnedTask<void> loadFaultCounters();
-    OwnedTask<void> loadElevatorHistory();
-    OwnedTask<void> loadQRData();
-    OwnedTask<void> loadBlockName();
     void restoreStateFromNavigation();
     void saveStateToNavigation();
 
@@ -88,48 +84,16 @@ private:
     OwnedTask<void> showBuildingDeactivationDialog();
     OwnedTask<void> runMonthsDialog();
     OwnedTask<void> runPriceDialog();
-    OwnedTask<void> reloadElevator();
     void start(QCoro::Task<void> task);
 
     void rebuild();
-    // Rows more than one card shows. Name, identity number, brand and model
-    // open both information cards.
-    QList<DetailRow> identityRows() const;
-    DetailRow capacityRow() const;
-    DetailRow labelColorRow() const;
-    DetailRow provinceRow() const;
-    QList<DetailRow> contractDateRows(const QString& startLabel, const QString& endLabel) const;
-    // The warranty's state and end; the small screen picks the state's icon by its text.
-    QList<DetailRow> warrantyRows(bool iconByStatusText) const;
-    QWidget* buildInfoGrid();
-    QWidget* buildTechnicalSpecs(bool desktop);
-    QWidget* buildHistoryCard();
-    QWidget* buildDesktopQRSection();
-    QWidget* buildMonthsCard();
-    QWidget* buildDesktopContractCard();
-    QWidget* buildFaultCountersCard(bool desktop);
-    QWidget* buildMobileQRSection();
-    QWidget* buildBasicInfoCard();
-    QWidget* buildLocationInfoCard();
-    QWidget* buildMaintenanceInfoCard();
-    QWidget* buildMobileContractCard();
     QWidget* buildPhotos();
     bool isManager() const;
     // Not deactivated, no action running, and a manager (else the refusal).
     bool managerMayAct();
 
-    Elevator m_elevator;
-    std::optional<Building> m_building;
-    bool m_isLoading = true;
-    std::optional<QDateTime> m_activeContractStartDate;
-    std::optional<QDateTime> m_activeContractEndDate;
-    std::optional<FaultCounters> m_faultCounters;
-    std::optional<QList<Maintenance>> m_maintenanceHistory;
-    std::optional<QList<Issue>> m_issueHistory;
-    bool m_isLoadingHistory = false;
-    std::optional<QString> m_qrData;
-    bool m_qrDone = false;
-    std::optional<QString> m_blockName;
+    ElevatorDetailStore* m_store = nullptr;
+    ElevatorDetailActions m_actions;
     // The building is gone from service: nothing acts on its elevator any more.
     bool m_deactivated = false;
     bool m_actionRunning = false;

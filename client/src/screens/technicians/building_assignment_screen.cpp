@@ -110,7 +110,10 @@ void BuildingAssignmentScreen::onFirstFrame()
             return;
         if (offset && self->isDesktop())
             self->m_scroll->verticalScrollBar()->setValue(int(*offset));
-        QCoro::connect(self->validateSelectedTechnician(), self.data(), [] {});
+        QCoro::connect(self->validateSelectedTechnician(), self.data(), [self] {
+            if (self)
+                self->m_opened = true;
+        });
     });
 }
 

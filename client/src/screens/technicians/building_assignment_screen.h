@@ -33,7 +33,8 @@ public:
     // What the drop-down does when the user picks a technician.
     void chooseTechnician(const QString& id);
 
-    bool isBusy() const { return m_busy; }
+    // until the first load and the check of the technician it was opened for end
+    bool isBusy() const { return m_busy || !m_opened; }
     bool hasUnsavedChanges() const { return m_unsaved; }
     const std::optional<QString>& selectedTechnicianId() const { return m_selected; }
     // The building shown (the input's, else the first of the list).
@@ -63,6 +64,7 @@ private:
     QString m_technicianId;
     std::optional<QString> m_buildingId;
     bool m_busy = false;
+    bool m_opened = false;
     std::optional<QString> m_selected;
     bool m_unsaved = false;
     bool m_closing = false;

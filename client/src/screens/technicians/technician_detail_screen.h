@@ -4,19 +4,17 @@
 #include "models/building.h"
 #include "models/manager_activity_item.h"
 #include "models/technician.h"
+#include "screens/technicians/technician_detail_sections.h"
 #include "screens/technicians/technician_screen_deps.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QPointer>
 
-#include <memory>
 #include <optional>
 
-class EntityStatusService;
-class IssueService;
 class DetailPage;
+class TechnicianDetailStore;
 
 // One technician for a manager: the data, the figures of the current month,
 // performance figures, the buildings of which he is the primary technician
@@ -28,27 +26,21 @@ public:
                            const ScreenContext& context, QWidget* parent = nullptr);
     ~TechnicianDetailScreen() override;
 
-    // The figures of one building row of the desktop table.
-    struct BuildingFigures {
-        int elevators = 0;
-        double fee = 0;
-    };
-
     const QString& technicianId() const { return m_technicianId; }
     // The input record, else the provider's record of that id.
     std::optional<Technician> shownTechnician() const;
     bool isLoading() const { return m_isLoading; }
-    bool isLoadingActivities() const { return m_isLoadingActivities; }
-    bool isLoadingFigures() const { return m_isLoadingFigures; }
-    const std::optional<QString>& activitiesError() const { return m_activitiesError; }
-    const QList<ManagerActivityItem>& recentActivities() const { return m_recentActivities; }
-    int resolvedIssueCount() const { return m_resolvedIssueCount; }
-    int newBuildingsThisMonth() const { return m_newBuildingsThisMonth; }
-    int removedBuildingsThisMonth() const { return m_removedBuildingsThisMonth; }
-    int periodicMaintenanceTotal() const { return m_periodicMaintenanceTotal; }
-    int periodicMaintenanceCompleted() const { return m_periodicMaintenanceCompleted; }
-    int completedMaintenances() const { return m_completedMaintenances; }
-    const QList<Building>& technicianBuildings() const { return m_technicianBuildings; }
+    bool isLoadingActivities() const;
+    bool isLoadingFigures() const;
+    const std::optional<QString>& activitiesError() const;
+    const QList<ManagerActivityItem>& recentActivities() const;
+    int resolvedIssueCount() const;
+    int newBuildingsThisMonth() const;
+    int removedBuildingsThisMonth() const;
+    int periodicMaintenanceTotal() const;
+    int periodicMaintenanceCompleted() const;
+    int completedMaintenances() const;
+    const QList<Building>& technicianBuildings() const;
 
     OwnedTask<void> loadData();
     OwnedTask<void> loadTechnicianRecentActivities();
@@ -58,11 +50,6 @@ public:
     void editTechnician();
     OwnedTask<void> transferBuildings();
 
-    // "2 saat 5 dk", "45 dakika", "Veri yok" from a mean in minutes.
-    static QString smallScreenAverageText(double minutes);
-    // "1s 30dk", "15dk", "Veri yok" from a mean in hours.
-    static QString desktopAverageText(double hours);
-
     QVariantMap viewState() const override;
 
 protected:
@@ -71,44 +58,18 @@ protected:
 private:
     QDateTime now() const;
     void restoreState();
-    OwnedTask<void> loadViewFigures();
     void redraw();
+    TechnicianDetailSections sections() const;
     QWidget* buildDesktopContent();
     QWidget* buildMobileContent();
-    QWidget* desktopInfoCard(const Technician& t);
-    QWidget* deactivatedNotice(const Technician& t);
-    QWidget* desktopStatisticsCard();
-    QWidget* assignedBuildingsColumn();
-    QWidget* recentActionsColumn();
-    QWidget* mobileInfoCard(const Technician& t);
-    QWidget* mobileMonthlyCard();
-    QWidget* mobileStatisticsCard();
-    QWidget* mobileBuildingList(const Technician& t);
     QString monthTitle() const;
 
     TechnicianScreenDeps m_deps;
     QString m_technicianId;
     std::optional<Technician> m_technician;
-    std::shared_ptr<IssueService> m_issues;
-    std::shared_ptr<EntityStatusService> m_statuses;
-
+    TechnicianDetailStore* m_store = nullptr;
+    TechnicianDetailActions m_actions;
     bool m_isLoading = true;
-    int m_resolvedIssueCount = 0;
-    QList<ManagerActivityItem> m_recentActivities;
-    bool m_isLoadingActivities = false;
-    std::optional<QString> m_activitiesError;
-    int m_newBuildingsThisMonth = 0;
-    int m_removedBuildingsThisMonth = 0;
-    int m_periodicMaintenanceTotal = 0;
-    int m_periodicMaintenanceCompleted = 0;
-    // The figures of the views, fetched once per load.
-    bool m_isLoadingFigures = false;
-    bool m_buildingsFailed = false;
-    int m_completedMaintenances = 0;
-    double m_averageMinutes = 0;
-    double m_averageHours = 0;
-    QList<Building> m_technicianBuildings;
-    QHash<QString, BuildingFigures> m_buildingFigures;
 
     DetailPage* m_page = nullptr;
 };

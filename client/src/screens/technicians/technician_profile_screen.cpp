@@ -310,9 +310,12 @@ OwnedTask<void> TechnicianProfileScreen::writePassword()
         throw AppException(QStringLiteral("Oturum açmış kullanıcı bulunamadı"));
     // Through the holder, so a remembered sign-in keeps working with the new
     // password; the backend checks the current one with the change and says
-    // why it refused (a wrong one, too many tries, no answer).
+    // why it refused (a wrong one, too many tries, no answer): that reason as
+    // the user reads it, without the "Exception: " of the holder's log form.
     if (!co_await m_deps.auth->changePassword(m_new->text(), m_current->text()))
-        throw AppException(self ? m_deps.auth->errorMessage().value_or(QStringLiteral("Şifre değiştirilemedi")) : QString());
+        throw AppException(self ? userTextOf(AppException(m_deps.auth->errorMessage().value_or(
+                                      QStringLiteral("Şifre değiştirilemedi"))))
+                                : QString());
     if (!self)
         co_return;
     for (FormTextField* f : {m_current, m_new, m_repeat})

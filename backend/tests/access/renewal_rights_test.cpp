@@ -81,6 +81,68 @@ TEST(RenewalRights, ATechnicianRenewsOnlyHisBuildingsContractsWithHisOwnFile)
     }
 }
 
+// The commit takes the staged PDF only while it is still the stager's stored
+// file and no contract's: two renewals of one customer's contracts staged on
+// one file make one contract, and a file removed after the staging makes
+// none. A refused commit leaves the contracts as they were.
+TEST(RenewalRights, TheCommitTakesOnlyAFileStillTheStagersAndNoContractsYet)
+{
+    AccessFirm f;
+    const auto contract = [&f](const char* title) {
+        return f.value("INSERT INTO public.contracts (title, building_id, customer_id, status) VALUES "
+                       "($1, $2::uuid, $3::uuid, 'active') RETURNING id",
+                       {title, f.buildingA.toUtf8(), f.customerA.id.toUtf8()});
+    };
+    const auto upload = [&f](const QString& key) {
+        Headers headers = f.b.headersFor(f.managerSession);
+        headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/pdf")));
+        const Response r = f.b.request("POST", "/storage/v1/object/contracts/" + key, "%PDF-1.4 yenileme", headers);
+        EXPECT_EQ(r.status, 200) << bodyOf(r);
+    };
+    const auto stage = [&f](const QString& original, const QString& file) {
+        const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QJsonObject reply =
+            f.action(f.managerSession, "contract-operations", "renewAndStageContract",
+                     {{"sessionId", session}, {"originalContractId", original},
+                      {"newStartDate", "2027-01-01T00:00:00.000"}, {"newEndDate", "2027-12-31T00:00:00.000"},
+                      {"newMonthlyFee", 1500}, {"contractDetails", QJsonObject{}}, {"pdfPath", file}})
+                .json()
+                .toObject();
+        EXPECT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().toStdString();
+        return session;
+    };
+    const auto commit = [&f](const QString& session) {
+        return f.rpc(f.managerSession, "commit_staged_renewal", {{"session_id", session}}).json().toObject();
+    };
+    const auto contracts = [&f] {
+        return f.value("SELECT string_agg(id::text || status || coalesce(file_path, ''), ',' ORDER BY id) "
+                       "FROM public.contracts");
+    };
+
+    const QString shared = "2026-12/yenileme_ortak.pdf";
+    upload(shared);
+    const QString first = stage(contract("Birinci"), shared);
+    const QString second = stage(contract("İkinci"), shared);
+    EXPECT_TRUE(commit(first).value("success").toBool());
+    const QString afterFirst = contracts();
+    const QJsonObject refused = commit(second);
+    EXPECT_FALSE(refused.value("success").toBool());
+    EXPECT_EQ(refused.value("error").toString(), "Bu PDF dosyası başka bir sözleşmeye ait");
+    EXPECT_EQ(contracts(), afterFirst);
+
+    const QString removed = "2026-12/yenileme_silinen.pdf";
+    upload(removed);
+    const QString third = stage(contract("Üçüncü"), removed);
+    const Response gone = f.b.request("DELETE", "/storage/v1/object/contracts/" + removed, {},
+                                      f.b.headersFor(f.managerSession));
+    ASSERT_LT(gone.status, 300) << bodyOf(gone);
+    const QString beforeThird = contracts();
+    const QJsonObject missing = commit(third);
+    EXPECT_FALSE(missing.value("success").toBool());
+    EXPECT_EQ(missing.value("error").toString(), "Sözleşme PDF dosyası sunucuda bulunamadı");
+    EXPECT_EQ(contracts(), beforeThird);
+}
+
 // A stored contract file is replaced only by whoever stored it or by a
 // manager, through upload-contract-file as through the storage interface.
 TEST(RenewalRights, AContractFileIsReplacedOnlyByItsUploaderOrAManager)

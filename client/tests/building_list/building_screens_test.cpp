@@ -27,6 +27,7 @@
 #include "screens/manager/building_pages.h"
 #include "screens/manager/edit_building_screen.h"
 #include "screens/manager/reassign_building_manager_screen.h"
+#include "screens/technicians/technician_building_transfer_dialog.h"
 #include "screens/technicians/technician_form_screen.h"
 #include "screens/technicians/technicians_pages.h"
 #include "services/building_service.h"
@@ -45,6 +46,7 @@
 #include "support/widget_finders.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -321,6 +323,52 @@ TEST(BuildingListScreen, ADeactivatedTechnicianIsNamedOnHisBuildingsAsPassive)
     EXPECT_TRUE(waitUntil([&] { return named("Ahmet Kaya (Pasif)") == his; })) << "the list follows without a refresh";
     ASSERT_TRUE(waitUntil([&] { return BuildingWorld::settled(*screen); }, 20000));
     shot(screen.get(), "building_list_desktop_passive_technician.png");
+}
+
+// A bulk transfer made in the technician's dialog shows on the building list
+// open beside it: the moved buildings name their new technician without a
+// refresh.
+TEST(BuildingListScreen, ABulkTransferShowsOnTheOpenListWithoutARefresh)
+{
+    BuildingWorld w;
+    auto screen = w.list();
+    ASSERT_TRUE(waitUntil([&] { return BuildingWorld::settled(*screen) && !screen->buildings().isEmpty(); }, 20000));
+    const QString ahmet = w.b.server.sql("SELECT id::text FROM public.profiles WHERE name = 'Ahmet Kaya'").text(0, 0);
+    const QString burak = w.b.server.sql("SELECT id::text FROM public.profiles WHERE name = 'Burak Şahin'").text(0, 0);
+    const auto primaryOf = [&](const QString& id) {
+        return w.count("SELECT count(*) FROM public.buildings WHERE status = 'active' AND primary_technician_id = '" +
+                       id.toUtf8() + "'");
+    };
+    DataTableView* table = screen->listView()->table();
+    const auto named = [&](const QString& name) {
+        DataTableModel* model = table->tableModel();
+        const int column = model->modelColumnOf("technician");
+        qint64 n = 0;
+        for (int row = 0; row < model->rowCount(); ++row)
+            n += model->data(model->index(row, column), DataTableModel::cellRole).value<TableCell>().text == name;
+        return n;
+    };
+    ASSERT_GT(primaryOf(ahmet), 0);
+    ASSERT_EQ(named("Ahmet Kaya"), primaryOf(ahmet));
+
+    TechnicianScreenDeps deps = technicianScreenDeps(w.b.registry);
+    BuildingProvider buildings(w.b.registry.get<IBuildingService>());
+    deps.technicians = w.technicians.get();
+    deps.buildingList = &buildings;
+    ASSERT_TRUE(test::waitFor(w.technicians->loadTechnicians(true)));
+    const std::optional<Technician> source = w.technicians->getTechnicianById(ahmet);
+    ASSERT_TRUE(source);
+    TechnicianBuildingTransferDialog dialog(deps, *source);
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return !dialog.isBusy() && !dialog.allBuildings().isEmpty(); }));
+    test::shownChild<QCheckBox>(&dialog, "transferSelectAll")->click();
+    dialog.chooseTarget(burak);
+    test::shownChild<QPushButton>(&dialog, "transferButton")->click();
+    answer(openDialog(), QStringLiteral("Transfer Et"));
+    ASSERT_TRUE(waitUntil([&] { return dialog.result() == QDialog::Accepted; }));
+    ASSERT_EQ(primaryOf(ahmet), 0);
+    EXPECT_TRUE(waitUntil([&] { return named("Ahmet Kaya") == 0 && named("Burak Şahin") == primaryOf(burak); }))
+        << "the list follows without a refresh";
 }
 
 TEST(BuildingListScreen, AReturnWithinHalfAnHourShowsTheCopyAndTheViewAsItWasLeft)

@@ -11,6 +11,8 @@
 #include "layouts/snack_bar.h"
 #include "components/stepper.h"
 #include "layouts/page_navigator.h"
+#include "screens/contracts/contracts_list_screen.h"
+#include "screens/contracts/contracts_pages.h"
 #include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/new_contract/contract_stepper_screen.h"
 #include "theme/app_colors.h"
@@ -266,6 +268,37 @@ TEST(ContractStepperScreen, CreatesTheContractFromTheReviewStep)
     EXPECT_EQ(w.text("SELECT monthly_maintenance_fee::text FROM public.contracts WHERE building_name = $1",
                      {("Lale Apartmanı " + tag).toUtf8()}),
               "2250");
+}
+
+// The contract the wizard creates shows on the contract list open beside it,
+// read before the creation, without a refresh.
+TEST(ContractStepperScreen, ACreatedContractShowsOnTheOpenContractListWithoutARefresh)
+{
+    StepperWorld w;
+    ContractsListScreen contracts(contractsListDeps(w.b.registry), ScreenContext::page(&w.b.registry));
+    contracts.resize(412, 880);
+    contracts.show();
+    ASSERT_TRUE(waitUntil([&] { return !contracts.filteredContracts().isEmpty(); }, 30000));
+    const QString tag = newId().left(8).replace(QRegularExpression("[a-f]"), "7");
+    const QString building = "Lale Apartmanı " + tag;
+    const auto listed = [&] {
+        const QList<Contract> shown = contracts.filteredContracts();
+        return std::any_of(shown.begin(), shown.end(), [&](const Contract& c) { return c.buildingName == building; });
+    };
+    ASSERT_FALSE(listed());
+
+    ContractStepperScreen* screen = w.open({std::nullopt, false, w.technicianId()});
+    w.fillForm(tag);
+    screen->stepper()->setCurrentStep(screen->reviewStepIndex());
+    ASSERT_TRUE(screen->stepper()->nextButton()->isEnabled());
+    screen->stepper()->nextButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->progressDialog() != nullptr; }, 60000));
+    ContractCreationProgressWidget* dialog = screen->progressDialog();
+    ASSERT_TRUE(waitUntil([&] { return dialog->action("Tamam") != nullptr; }, 60000)) << dialog->message().toStdString();
+    ASSERT_EQ(w.text("SELECT count(*) FROM public.contracts WHERE building_name = $1", {building.toUtf8()}), "1");
+    EXPECT_TRUE(waitUntil([&] { return listed(); }, 20000)) << "the list follows without a refresh";
+    dialog->action("Tamam")->click();
+    ASSERT_TRUE(waitUntil([&] { return w.closed; }, 30000));
 }
 
 TEST(ContractStepperScreen, AFailedCreationOffersAnotherTryOrTheWayOut)

@@ -444,6 +444,33 @@ TEST(AddCustomerScreen, ChecksUniquenessThenCreatesTheCustomer)
     PhoneAuthHelper::setDisplayDomain(QString());
 }
 
+// A customer added on the form shows on the customer list open beside it
+// without a refresh.
+TEST(AddCustomerScreen, ANewCustomerShowsOnTheOpenListWithoutARefresh)
+{
+    CustomerWorld w;
+    auto list = w.list();
+    ASSERT_TRUE(waitUntil([&] { return CustomerWorld::settled(*list) && !list->customers().isEmpty(); }, 20000));
+    const auto listed = [&] {
+        for (const Customer& c : list->customers())
+            if (c.fullName == "Listede Görünen")
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(listed());
+    AddCustomerScreen screen(w.deps(), false, w.desktop(ManagerRoute::addCustomer));
+    screen.resize(1400, 1000);
+    screen.show();
+    NewCustomerFields* f = screen.fields();
+    f->name()->setText("Listede Görünen");
+    CustomerWorld::type(f->phone(), "05559993344");
+    ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
+    QTest::mouseClick(test::shownChild<BusyButton>(&screen, "saveCustomer"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return w.snack(&screen) == "Müşteri başarıyla eklendi"; }, 30000))
+        << w.snack(&screen).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return listed(); }, 20000)) << "the list follows without a refresh";
+}
+
 // The backend makes the customer but the answer is lost on the way: the
 // form checks the same customer again (the code its first send was given)
 // instead of making a second one, and says it is added.

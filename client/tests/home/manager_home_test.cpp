@@ -20,6 +20,7 @@
 #include "utils/firm_time.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QScrollArea>
 
 using namespace home_test;
@@ -140,6 +141,103 @@ TEST(ManagerHome, TheDashboardShowsWhatTheDatabaseHolds)
     EXPECT_EQ(dashboard->cardValue(0), QString::number(buildings - 1));
     EXPECT_EQ(dashboard->cards()[0], firstCard);
     EXPECT_EQ(dashboard->cards().size(), 7);
+}
+
+// The monthly summary's lines against the database, each by its own
+// definition: this month's rows (from the firm's month start to now) beside
+// rows just outside it, so that a line counting the wrong span shows.
+TEST(ManagerHome, TheMonthlySummaryCountsThisMonthsRowsAsTheDatabaseHoldsThem)
+{
+    ManagerHomeWorld w;
+    w.signIn("manager");
+    auto& db = w.b.server;
+    const QByteArray elevator =
+        db.sql("SELECT id FROM public.elevators WHERE is_active ORDER BY id LIMIT 1").text(0, 0).toUtf8();
+    const QByteArray building =
+        db.sql("SELECT building_id::text FROM public.elevators WHERE id = $1", {elevator}).text(0, 0).toUtf8();
+    const QByteArray tech = db.sql("SELECT id::text FROM public.profiles WHERE role = 'technician' AND is_active "
+                                   "ORDER BY id LIMIT 1").text(0, 0).toUtf8();
+    const QByteArray monthStart = "firm.month_start(firm.year_of(now()), firm.month_of(now()))";
+    // visits: one of 90 minutes done now, one of 45 minutes done an hour before the month began
+    db.sql("INSERT INTO public.maintenances (elevator_id, technician_id, status, start_time, end_time, updated_at) "
+           "VALUES ($1, $2::uuid, 'completed', now() - interval '150 minutes', now() - interval '60 minutes', now()), "
+           "($1, $2::uuid, 'completed', " + monthStart + " - interval '105 minutes', " + monthStart +
+               " - interval '60 minutes', " + monthStart + " - interval '1 hour')",
+           {elevator, tech});
+    // issues: one reported now, one resolved now, one reported and resolved last month
+    db.sql("INSERT INTO public.issues (elevator_id, title, status, reported_at, updated_at) VALUES "
+           "($1, 'Kapı arızası', 'faulty', now(), now()), ($1, 'Buton', 'resolved', now() - interval '2 minutes', now()), "
+           "($1, 'Eski', 'resolved', " + monthStart + " - interval '1 day', " + monthStart + " - interval '1 hour')",
+           {elevator});
+    // warranties ending in 10 and in 40 days
+    db.sql("INSERT INTO public.elevators (id, building_id, status, has_warranty, warranty_end_date) VALUES "
+           "('OZET-1', $1::uuid, 'active', true, now() + interval '10 days'), "
+           "('OZET-2', $1::uuid, 'active', true, now() + interval '40 days')",
+           {building});
+    // a building and a contract opened now, the contract ending in 20 days
+    db.sql("INSERT INTO public.buildings (name, created_at) VALUES ('Özet Apt', now())");
+    db.sql("INSERT INTO public.contracts (title, building_id, status, created_at, contract_end_date) "
+           "VALUES ('Özet', $1::uuid, 'active', now() - interval '1 minute', now() + interval '20 days 2 hours')",
+           {building});
+    w.b.cache().clearAll();
+
+    ManagerHomeScreen home(w.deps());
+    home.resize(1600, 1000);
+    home.show();
+    ASSERT_TRUE(waitUntil([&] { return figuresShown(home); }));
+
+    const QByteArray thisMonth = " >= " + monthStart + " AND %1 < now()";
+    const auto span = [&](const char* column) { return QString::fromLatin1(thisMonth).arg(column).toUtf8(); };
+    const auto number = [&](const QByteArray& sql) { return QString::number(w.count(sql)); };
+    const QByteArray activeElevator = "is_active AND status <> 'outOfService' AND include_in_maintenance";
+    const double fees = db.sql("SELECT coalesce(sum(CASE "
+                               "WHEN maintenance_months IS NULL THEN coalesce(monthly_maintenance_fee, 0) "
+                               "WHEN 0 = ANY (maintenance_months) THEN CASE off_season_fee_policy "
+                               "  WHEN 'full' THEN coalesce(monthly_maintenance_fee, 0) "
+                               "  WHEN 'discount' THEN coalesce(off_season_discounted_fee, 0) ELSE 0 END "
+                               "WHEN firm.month_of(now()) = ANY (maintenance_months) THEN coalesce(monthly_maintenance_fee, 0) "
+                               "WHEN off_season_fee_policy = 'discount' THEN coalesce(off_season_discounted_fee, 0) "
+                               "WHEN off_season_fee_policy = 'none' THEN 0 "
+                               "ELSE coalesce(monthly_maintenance_fee, 0) END), 0)::text FROM public.elevators WHERE " +
+                               activeElevator)
+                            .text(0, 0)
+                            .toDouble();
+    const double hours = db.sql("SELECT coalesce(avg(floor(extract(epoch FROM end_time - start_time) / 60) / 60), 0)::text "
+                                "FROM public.maintenances WHERE status = 'completed' AND start_time IS NOT NULL "
+                                "AND end_time IS NOT NULL AND updated_at" + span("updated_at"))
+                             .text(0, 0)
+                             .toDouble();
+    const struct {
+        const char* title;
+        QString expected;
+    } lines[] = {
+        {"Bu Ay Tamamlanan Bakımlar",
+         number("SELECT count(*) FROM public.maintenances WHERE status = 'completed' AND updated_at" + span("updated_at"))},
+        {"Bu Ay Raporlanan Arızalar", number("SELECT count(*) FROM public.issues WHERE reported_at" + span("reported_at"))},
+        {"Bu Ay Çözülen Arızalar",
+         number("SELECT count(*) FROM public.issues WHERE status = 'resolved' AND updated_at" + span("updated_at"))},
+        {"Garanti Süresi Yaklaşan",
+         number("SELECT count(*) FROM public.elevators WHERE has_warranty AND warranty_end_date >= firm.today() "
+                "AND warranty_end_date <= firm.date_of(now() + interval '30 days')")},
+        {"Bu Ay Yeni Binalar", number("SELECT count(*) FROM public.buildings WHERE created_at" + span("created_at"))},
+        {"Ortalama Bakım Süresi", QString::number(hours, 'f', 1) + " Saat"},
+        {"Bakıma Açılan", number("SELECT count(*) FROM public.contracts WHERE created_at > " + monthStart +
+                                 " AND created_at < now()")},
+        {"Yaklaşan Sözleşme", number("SELECT count(*) FROM public.contracts WHERE contract_end_date >= now() + "
+                                     "interval '1 day' AND contract_end_date < now() + interval '31 days'")},
+        {"T. Bakım Ücreti", "₺" + QLocale(QLocale::Turkish, QLocale::Turkey).toString(fees, 'f', 2)},
+    };
+    ManagerDashboardView* dashboard = home.dashboard();
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.title);
+        EXPECT_EQ(dashboard->summaryValue(QString::fromUtf8(l.title)), l.expected);
+    }
+    // the rows made above this month are among them
+    EXPECT_GE(dashboard->summaryValue("Bu Ay Tamamlanan Bakımlar").toInt(), 1);
+    EXPECT_GE(dashboard->summaryValue("Bu Ay Çözülen Arızalar").toInt(), 1);
+    EXPECT_GE(dashboard->summaryValue("Garanti Süresi Yaklaşan").toInt(), 1);
+    EXPECT_GE(dashboard->summaryValue("Yaklaşan Sözleşme").toInt(), 1);
+    EXPECT_NE(dashboard->summaryValue("Ortalama Bakım Süresi"), "0.0 Saat");
 }
 
 TEST(ManagerHome, TheRefresherTakesOverFiguresButNeverTheTableAndTheManualRefreshGuardsItself)

@@ -12,6 +12,7 @@
 #include "components/grouped_table.h"
 #include "components/list_screen.h"
 #include "components/pull_to_refresh.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/snack_bar.h"
 #include "navigation/navigation_stack_manager.h"
 #include "platform/core/file_facilities.h"
@@ -588,6 +589,14 @@ TEST(AssignedIssuesScreen, TechnicianSeesHisOpenIssuesUrgentFirstWithCounts)
     EXPECT_EQ(screen.summaryCount("Devam Eden")->text(), "1");
     ASSERT_EQ(screen.cards().size(), 3);
     EXPECT_EQ(screen.cards()[0]->findChild<QLabel*>("issueCardStatus")->text(), "Arızalı - ACİL");
+    // the three are of one building: each closed card names its own issue
+    QStringList named;
+    for (ExpandableIssueCard* card : screen.cards()) {
+        auto* title = card->findChild<ElidedLabel*>("issueCardIssueTitle");
+        ASSERT_TRUE(title && title->isVisibleTo(card));
+        named << title->text();
+    }
+    EXPECT_EQ(named, (QStringList{"Eski Acil", "Sürüyor", "Bugün"}));
     // The elevator's data comes with the issue row.
     const QString serial = w.b.server.sql("SELECT coalesce(serial_number, '') FROM public.elevators WHERE id::text = $1",
                                           {w.elevator.toUtf8()}).text(0, 0);

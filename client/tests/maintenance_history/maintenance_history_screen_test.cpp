@@ -158,6 +158,39 @@ TEST(MaintenanceHistory, LoadsEveryCompletedAndPausedMaintenanceAndSharesTheList
     late->leave();
 }
 
+// A technician deactivated since keeps his name on his past work: the
+// table names him on his rows and the technician filter still offers him.
+TEST(MaintenanceHistory, APassiveTechniciansPastWorkKeepsHisName)
+{
+    HistoryWorld w;
+    // the technician of the newest visit of the list
+    const QString technician =
+        w.b.server.sql("SELECT technician_id::text FROM public.maintenances WHERE status IN ('completed', 'paused') "
+                       "AND technician_id IS NOT NULL ORDER BY date DESC LIMIT 1").text(0, 0);
+    ASSERT_FALSE(technician.isEmpty());
+    const QString name =
+        w.b.server.sql("SELECT name FROM public.profiles WHERE id = $1::uuid", {technician.toUtf8()}).text(0, 0);
+    w.b.server.sql("UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {technician.toUtf8()});
+    ASSERT_EQ(w.b.server.sql("SELECT status FROM public.profiles WHERE id = $1::uuid", {technician.toUtf8()}).text(0, 0),
+              "inactive");
+
+    w.routes.navigateToMaintenanceHistory();
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !screen->maintenances().isEmpty(); }));
+    int his = 0;
+    for (int row = 0; row < screen->tableModel()->shownCount(); ++row) {
+        if (screen->tableModel()->row(row).technicianId == technician) {
+            ++his;
+            EXPECT_EQ(cell(screen->tableView(), row, "technician"), name) << row;
+        }
+    }
+    EXPECT_GT(his, 0);
+    QComboBox* box = screen->filterBox(QStringLiteral("technician"));
+    ASSERT_TRUE(box);
+    EXPECT_GE(box->findData(technician), 0) << "the filter offers him";
+    screen->leave();
+}
+
 // Type, parts, technician and search filter the list on the server; grouping,
 // columns and cards show the rows read; the detail opens in the desktop shell.
 TEST(MaintenanceHistory, FiltersViewsAndOpeningADetail)

@@ -2,8 +2,9 @@
 
 #include "components/busy_button.h"
 #include "components/expandable_card_parts.h"
-#include "layouts/snack_bar.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/page_navigator.h"
+#include "layouts/snack_bar.h"
 #include "models/elevator.h"
 #include "providers/lists/issue_list_rules.h"
 #include "services/interfaces/i_building_service.h"
@@ -63,6 +64,8 @@ void ExpandableIssueCard::setIssue(Issue issue, QString address, QString distric
 void ExpandableIssueCard::showTexts()
 {
     m_title->setText(m_issue.buildingName.isEmpty() ? QStringLiteral("Yapı bilgisi yok") : m_issue.buildingName);
+    m_issueTitle->setText(m_issue.title.trimmed());
+    m_issueTitle->setVisible(!m_issue.title.trimmed().isEmpty());
     m_time->setText(IssueListRules::timeText(m_issue.reportTime));
     QString both = m_issue.buildingName.isEmpty() ? QStringLiteral("Bina bilgisi yok") : m_issue.buildingName;
     if (!m_serial.isEmpty())
@@ -143,6 +146,11 @@ void ExpandableIssueCard::build()
     m_title = AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary).label(QString());
     m_title->setObjectName(QStringLiteral("issueCardTitle"));
     texts->addWidget(m_title);
+    // several issues of one building read apart by what each is about
+    m_issueTitle = new ElidedLabel(QString(), 1);
+    AppTypography::bodySmall().withColor(AppColors::textSecondary).applyTo(m_issueTitle);
+    m_issueTitle->setObjectName(QStringLiteral("issueCardIssueTitle"));
+    texts->addWidget(m_issueTitle);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
     m_badge = new QLabel;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class ElidedLabel;
 class IBuildingService;
 class IElevatorService;
 class IssueService;
@@ -98,6 +99,7 @@ private:
 
     QLabel* m_icon = nullptr;
     QLabel* m_title = nullptr;
+    ElidedLabel* m_issueTitle = nullptr;
     QLabel* m_badge = nullptr;
     QLabel* m_time = nullptr;
     QLabel* m_buildingRow = nullptr;

@@ -21,25 +21,32 @@ public:
           m_name(prefix + "_" + QByteArray::number(::getpid()) + "_" +
                  QByteArray::number(QRandomGenerator::system()->generate(), 16))
     {
-        backend::PgConnection admin(m_cluster + " dbname=postgres");
-        admin.exec("CREATE DATABASE " + m_name);
+        // The migrations create and grant the cluster's roles, which two
+        // databases migrating at once would update together ("tuple
+        // concurrently updated"): one scratch database at a time, held by a
+        // lock in the database every test shares.
+        m_admin = std::make_unique<backend::PgConnection>(m_cluster + " dbname=postgres");
+        m_admin->exec("SELECT pg_advisory_lock(" + QByteArray::number(kScratchLock) + ")");
+        m_admin->exec("CREATE DATABASE " + m_name);
         db = std::make_unique<backend::PgConnection>(m_cluster + " dbname=" + m_name);
     }
     ~ScratchDatabase()
     {
         db.reset();
         try {
-            backend::PgConnection admin(m_cluster + " dbname=postgres");
-            admin.exec("DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)");
+            m_admin->exec("DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)");
         } catch (...) {
             // the cluster goes away at the end of the run anyway
         }
+        // the lock goes with the connection
     }
 
     std::unique_ptr<backend::PgConnection> db;
 
 private:
+    static constexpr int kScratchLock = 7310;
     QByteArray m_cluster;
+    std::unique_ptr<backend::PgConnection> m_admin;
     QByteArray m_name;
 };
 

@@ -129,8 +129,9 @@ TEST(DetailSections, ChipsStandInTheHeaderOnTheDesktopAndOnALineUnderItOnTheSmal
         ASSERT_TRUE(row);
         // the section's own widget comes after its rows
         EXPECT_GT(top(own), top(row));
-        if (!desktop)
+        if (!desktop) {
             EXPECT_LT(top(chip), top(row));
+        }
     }
 }
 

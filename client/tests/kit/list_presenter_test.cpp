@@ -347,8 +347,9 @@ TEST(ListPresenter, EveryViewReachesTheLastRowHeldOrReadFromTheServer)
             EXPECT_EQ(views->groupedView()->groupCountText(0), "43 durak") << "the groups grew with their rows";
             EXPECT_FALSE(list->groupedLoadingRow()->isVisibleTo(list)) << "no footer once nothing is read";
         }
-        if (c.view == View::mobile && c.server)
+        if (c.view == View::mobile && c.server) {
             EXPECT_FALSE(views->mobileModel()->hasLoadingTile());
+        }
     }
 }
 

@@ -161,8 +161,9 @@ TEST(MaintenanceStart, ContinuesOrRestartsByStatusAndSavedState)
             << c.name;
         const bool rewritten = !w.row(id).value("start_time").toString().startsWith(QLatin1String("2020"));
         EXPECT_EQ(rewritten, c.startRewritten) << c.name;
-        if (QByteArray(c.values).contains("yarım kaldı"))
+        if (QByteArray(c.values).contains("yarım kaldı")) {
             EXPECT_EQ(test::shownChild<QPlainTextEdit>(screen, "runNotesField")->toPlainText(), QStringLiteral("yarım kaldı"));
+        }
         w.navigator.pop();
         uitest::settle();
     }

@@ -227,7 +227,7 @@ void SendTechnicianNotificationScreen::setBusy(bool busy)
     m_busy = busy;
     m_send->setBusy(busy);
     if (isDesktop()) {
-        for (const QString key : {QStringLiteral("title"), QStringLiteral("message")})
+        for (const QString& key : {QStringLiteral("title"), QStringLiteral("message")})
             m_form.field(key)->setEnabled(!busy);
     }
     m_stack->setCurrentIndex(busy && m_technicians.isEmpty() ? 0 : 1);
@@ -333,7 +333,7 @@ OwnedTask<void> SendTechnicianNotificationScreen::sendNotification()
                 showWarning(QStringLiteral("Bildirim %1 teknisyene gönderildi; gönderilemeyenler: %2")
                                 .arg(outcome.sent)
                                 .arg(outcome.failed.join(QStringLiteral(", "))));
-            for (const QString key : {QStringLiteral("title"), QStringLiteral("message")})
+            for (const QString& key : {QStringLiteral("title"), QStringLiteral("message")})
                 m_form.field<TextInput>(key)->setText(QString());
         }
     } catch (const std::exception& e) {

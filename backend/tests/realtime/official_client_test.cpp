@@ -1,6 +1,8 @@
 // The realtime socket as the hosted service's own JavaScript client speaks
 // it. The client comes from the npm registry into a folder of the build
-// (never into the repository) the first time a test needs it.
+// (never into the repository) the first time a test needs it, exactly as
+// js-client/package-lock.json names it: every package at its version, its
+// bytes checked against the lock's hash, no install scripts run.
 #include "rest/rest_fixture.h"
 #include "support/backend_testing.h"
 
@@ -19,7 +21,7 @@ using namespace backend::testing;
 
 namespace {
 
-const char* const kClientPackages[] = {"@supabase/supabase-js@2.120.0", "ws@8.23.3"};
+QString lockDir() { return QStringLiteral(QORIN_BACKEND_TEST_DIR "/realtime/js-client"); }
 
 QString clientDir() { return QStringLiteral(QORIN_JS_CLIENT_DIR); }
 
@@ -62,25 +64,34 @@ QString installClient()
     lock.setStaleLockTime(0);
     if (!lock.lock())
         return QStringLiteral("cannot lock the client folder");
+    QByteArray wanted;
+    for (const char* name : {"package.json", "package-lock.json"}) {
+        QFile from(lockDir() + QLatin1Char('/') + QLatin1String(name));
+        if (!from.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot read ") + from.fileName();
+        const QByteArray text = from.readAll();
+        wanted += text;
+        QFile to(clientDir() + QLatin1Char('/') + QLatin1String(name));
+        if (to.open(QIODevice::ReadOnly) && to.readAll() == text)
+            continue;
+        to.close();
+        if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate) || to.write(text) != text.size())
+            return QStringLiteral("cannot write ") + to.fileName();
+    }
     const QString marker = clientDir() + QStringLiteral("/.installed");
-    QStringList wanted;
-    for (const char* package : kClientPackages)
-        wanted.append(QString::fromLatin1(package));
     QFile done(marker);
-    if (done.open(QIODevice::ReadOnly) && QString::fromUtf8(done.readAll()) == wanted.join(' '))
+    if (done.open(QIODevice::ReadOnly) && done.readAll() == wanted)
         return {};
     done.close();
     const ProgramRun npm = runProgram(QStringLiteral("npm"),
-                               QStringList{QStringLiteral("install"), QStringLiteral("--no-audit"),
-                                           QStringLiteral("--no-fund"), QStringLiteral("--loglevel=error"),
-                                           QStringLiteral("--prefix"), clientDir()} +
-                                   wanted,
-                               280000);
+                                      {QStringLiteral("ci"), QStringLiteral("--ignore-scripts"), QStringLiteral("--no-audit"),
+                                       QStringLiteral("--no-fund"), QStringLiteral("--loglevel=error"),
+                                       QStringLiteral("--prefix"), clientDir()},
+                                      280000);
     if (npm.exitCode != 0)
-        return QStringLiteral("npm install failed: ") + QString::fromUtf8(npm.err);
-    if (!done.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("npm ci failed: ") + QString::fromUtf8(npm.err);
+    if (!done.open(QIODevice::WriteOnly | QIODevice::Truncate) || done.write(wanted) != wanted.size())
         return QStringLiteral("cannot write ") + marker;
-    done.write(wanted.join(' ').toUtf8());
     return {};
 }
 

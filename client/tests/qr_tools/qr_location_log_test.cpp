@@ -227,6 +227,10 @@ TEST(QrLocationLog, AFirmOfMoreThanAThousandScansComesWholeInRangesUnderThePerio
     }
     EXPECT_EQ(ids.size(), total);
     EXPECT_FALSE(screen->findChild<QWidget*>("qrMoreRow")->isVisible());
+    // the list is as tall as its cards: no blank run under the last one
+    CardGridView* list = screen->eventList();
+    const int rows = list->model()->rowCount() * list->sizeHintForRow(0);
+    EXPECT_LE(list->viewport()->height() - rows, 16) << rows << " of " << list->viewport()->height();
     EXPECT_EQ(w.lastRequest().value("offset"), QJsonValue((total - 1) / 50 * 50)) << "the last range";
     EXPECT_EQ(w.lastRequest().value("maxDistanceMeters"), QJsonValue(1000));
     EXPECT_EQ(qlLabel(screen.get(), "qrStatValue_Toplam"), QString::number(total));

@@ -417,9 +417,8 @@ void QRLocationIntelligenceScreen::refresh()
     m_moreLine->setText(QStringLiteral("%1 / %2 kayıt yüklendi").arg(loaded).arg(total));
     if (isDesktop()) {
         m_listStack->setCurrentIndex(loaded == 0 ? 0 : 1);
-        // the body scrolls as a whole: the list is as tall as its cards
-        const int gap = m_list->options().gap;
-        m_list->setFixedHeight(std::max(1, loaded) * (Cards::kDesktopCardHeight + gap) + gap + 4);
+        // the body scrolls as a whole: the list is as tall as its cards (each card's row holds its gap)
+        m_list->setFixedHeight(std::max(1, loaded) * Cards::kDesktopCardHeight + m_list->options().gap + 4);
     } else {
         m_listStack->setCurrentIndex(loading ? 0 : loaded == 0 ? 1 : 2);
         const int count = m_filters.activeCount();

@@ -5,7 +5,7 @@
 // with the same rows, search and sort in the same run. Goal: under 50 ms.
 // Run: cmake -B build-bench -DCMAKE_BUILD_TYPE=Release -DQORIN_BUILD_BENCH=ON && cmake --build build-bench --target bench_elevator_list
 //      QT_QPA_PLATFORM=offscreen build-bench/bench/bench_elevator_list
-#include "screens/manager/elevator_list_rules.h"
+#include "providers/lists/elevator_list_rules.h"
 #include "screens/manager/elevator_list_screen.h"
 
 #include <benchmark/benchmark.h>

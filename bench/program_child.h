@@ -6,7 +6,9 @@
 
 #include "app/elevator_app.h"
 #include "app/program_window.h"
+#include "app/screen_areas.h"
 #include "app/startup_sequence.h"
+#include "components/media_source_dialog.h"
 #include "layouts/app_form.h"
 #include "platform/core/preferences.h"
 #include "platform/ui/desktop_platform.h"
@@ -34,7 +36,8 @@ struct RunningProgram {
     // backend's release document, as a user's start has them.
     explicit RunningProgram(const QString& folder, AppForm form = AppForm::desktop, bool updateChecks = false)
     {
-        installDesktopPlatform();
+        installDesktopPlatform(MediaSourceDialog::question());
+        registerScreenAreas();
         window = std::make_unique<ProgramWindow>();
         StartupOptions options = StartupOptions::defaults();
         options.programFolder = folder;

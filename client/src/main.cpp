@@ -1,8 +1,10 @@
 #include "app/deep_link_source.h"
 #include "app/elevator_app.h"
 #include "app/program_window.h"
+#include "app/screen_areas.h"
 #include "app/startup_sequence.h"
 #include "app/ui_probe.h"
+#include "components/media_source_dialog.h"
 #include "layouts/app_form.h"
 #include "platform/ui/desktop_platform.h"
 #include "services/core/backend_client.h"
@@ -29,7 +31,8 @@ int main(int argc, char** argv)
     deepLinks.setInitialLink(link);
     deepLinks.listen();
 
-    installDesktopPlatform();
+    installDesktopPlatform(MediaSourceDialog::question());
+    registerScreenAreas();
     UiProbe::startFromEnvironment(&app);
 
     auto window = std::make_unique<ProgramWindow>();

@@ -6,10 +6,10 @@
 #include "app/pending_page.h"
 #include "screens/onsite/onsite_pages.h"
 
-#include "app/connectivity_binding.h"
+#include "components/connectivity_binding.h"
 #include "app/deep_link_source.h"
 #include "components/realtime_error_presenter.h"
-#include "navigation/page_routes.h"
+#include "layouts/page_routes.h"
 #include "platform/core/preferences.h"
 #include "screens/auth/onboarding_screen.h"
 #include "screens/update/app_update_helper.h"

@@ -1,7 +1,7 @@
 #include "app/pending_page.h"
 
 #include "navigation/page_titles.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "components/app_dialog.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_spacing.h"
 #include "theme/app_typography.h"

@@ -1,6 +1,6 @@
 #include "components/bottom_sheet.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "utils/logger.h"
 #include "utils/owned_task.h"
 

@@ -1,6 +1,6 @@
 #include "components/card_painting.h"
 
-#include "components/display_text.h"
+#include "layouts/display_text.h"
 
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

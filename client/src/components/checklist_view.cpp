@@ -1,9 +1,9 @@
 #include "components/checklist_view.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/flow_layout.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 

@@ -1,6 +1,6 @@
 #include "components/danger_dialog.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"

@@ -1,6 +1,6 @@
 #include "components/dashboard_card.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 
 #include <functional>
 

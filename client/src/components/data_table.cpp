@@ -1,10 +1,10 @@
 #include "components/data_table.h"
 
-#include "components/display_text.h"
+#include "layouts/display_text.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/flow_layout.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"

@@ -2,10 +2,10 @@
 
 #include <QEvent>
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/flow_layout.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"

@@ -1,6 +1,6 @@
 #include "components/detail_export.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/screen.h"
 #include "providers/route_provider.h"
 #include "utils/logger.h"

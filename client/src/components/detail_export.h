@@ -1,7 +1,7 @@
 #pragma once
 
 #include "utils/owned_task.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QCoroTask>
 #include <QList>

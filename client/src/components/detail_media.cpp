@@ -1,10 +1,10 @@
 #include "components/detail_media.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/page_navigator.h"
-#include "widgets/media_viewer.h"
-#include "widgets/network_image.h"
+#include "components/media_viewer.h"
+#include "components/network_image.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

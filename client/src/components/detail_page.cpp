@@ -1,8 +1,8 @@
 #include "components/detail_page.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/detail_card.h"
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 #include "layouts/page_scaffold.h"
 #include "theme/app_colors.h"
 #include "utils/date_time_utils.h"

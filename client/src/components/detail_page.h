@@ -1,7 +1,7 @@
 #pragma once
 
 #include "navigation/state_reader.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QList>
 #include <QMargins>

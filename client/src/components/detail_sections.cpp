@@ -1,8 +1,8 @@
 #include "components/detail_sections.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "layouts/page_navigator.h"
 #include "layouts/screen.h"
 #include "theme/app_colors.h"

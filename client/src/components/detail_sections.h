@@ -4,7 +4,7 @@
 #include "components/detail_page.h"
 #include "layouts/own_entry.h"
 #include "layouts/screen_host.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "components/elided_line_label.h"
 
-#include "components/display_text.h"
+#include "layouts/display_text.h"
 
 ElidedLineLabel::ElidedLineLabel(QString text, int minimumWidth, QWidget* parent) : QLabel(parent), m_full(std::move(text))
 {

@@ -1,8 +1,8 @@
 #include "components/expandable_card.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/expandable_card_parts.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "theme/app_colors.h"

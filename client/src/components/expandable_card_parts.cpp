@@ -1,7 +1,7 @@
 #include "components/expandable_card_parts.h"
 
-#include "components/box_layouts.h"
-#include "components/snack_bar.h"
+#include "layouts/box_layouts.h"
+#include "layouts/snack_bar.h"
 #include "platform/core/file_facilities.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

@@ -3,7 +3,7 @@
 #include "components/busy_button.h"
 #include "components/form_fields.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "services/core/backend_errors.h"
 #include "utils/logger.h"
 

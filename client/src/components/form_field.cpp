@@ -1,6 +1,6 @@
 #include "components/form_field.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/text_limit.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

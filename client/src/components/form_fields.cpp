@@ -1,6 +1,6 @@
 #include "components/form_fields.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/date_picker_dialog.h"
 #include "components/text_limit.h"
 #include "components/toggle_switch.h"

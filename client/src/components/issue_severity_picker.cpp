@@ -1,8 +1,8 @@
 #include "components/issue_severity_picker.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/snack_bar.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 

@@ -1,6 +1,6 @@
 #include "components/list_export.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/excel_export.h"
 #include "documents/pdf_export.h"
 #include "utils/app_exception.h"
@@ -124,15 +124,3 @@ ListExportJob listExportJob(QWidget* host, ListExportFile file, int count, std::
     return job;
 }
 
-QString listReportTitle(const QString& name, const QString& info)
-{
-    return info.isEmpty() ? name : name + QStringLiteral(" (") + info + QStringLiteral(")");
-}
-
-QStringList listReportLines(const QString& total, const QString& info, const QDateTime& now)
-{
-    QStringList lines{total, QStringLiteral("Rapor Tarihi: ") + now.toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
-    if (!info.isEmpty())
-        lines.append(QStringLiteral("Filtreler: ") + info);
-    return lines;
-}

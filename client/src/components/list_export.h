@@ -17,6 +17,7 @@
 #include "components/progress_dialog.h"
 #include "documents/document_assets.h"
 #include "documents/export_outcome.h"
+#include "documents/list_report.h"
 #include "utils/logger.h"
 
 #include <QCoroTask>
@@ -130,11 +131,6 @@ struct ListExport : ListExportFile {
     std::function<QStringList(const Row&)> errorRow;
     std::function<QString(const Row&)> errorLog;
 };
-
-// A list report's PDF title, "<name>" or "<name> (<filters>)", and the lines
-// under its table: `total`, "Rapor Tarihi: ..." and, with filters, "Filtreler: ...".
-QString listReportTitle(const QString& name, const QString& info);
-QStringList listReportLines(const QString& total, const QString& info, const QDateTime& now);
 
 // "Excel" or "PDF": the word of the kind's texts.
 QString listExportKindName(ListExportKind kind);

@@ -1,7 +1,7 @@
 #include "components/list_header_tools.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "components/list_screen.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

@@ -45,6 +45,8 @@
 #include "components/grouped_table.h"
 #include "components/list_screen.h"
 #include "models/row_page.h"
+#include "providers/lists/list_choice.h"
+#include "providers/lists/list_target.h"
 #include "layouts/view_state_binding.h"
 #include "navigation/state_reader.h"
 #include "utils/owned_task.h"
@@ -73,14 +75,6 @@
 
 class ListModelCore;
 class QScrollBar;
-
-// One item of a filter's controls: the value the control carries and its text.
-struct ListChoice {
-    QVariant value;
-    QString label;
-    // A coloured dot before the label (label colours); invalid: none.
-    QColor dot;
-};
 
 // One declared value of a list screen: a filter, a sort or its direction, the
 // search text. The value itself is the screen's own field (its rules read
@@ -658,7 +652,7 @@ public:
         m_rowSource = std::move(source);
         invalidate();
     }
-    // The rows are a store's (services/lists): each of its changes reads
+    // The rows are a store's (providers/lists): each of its changes reads
     // them again, takes its loading flags and redraws.
     template <typename Store>
     void follow(Store* store, std::function<QList<Row>()> rows)
@@ -1012,4 +1006,23 @@ private:
     bool m_reading = false;
     mutable std::vector<int> m_filtered;
     mutable bool m_orderValid = false;
+};
+
+// The model as the target a store loads into (providers/lists/list_target.h).
+template <typename Row>
+class ListModelTarget final : public ListTarget<Row> {
+public:
+    explicit ListModelTarget(ListModel<Row>& model) : m_model(model) {}
+
+    bool hasRows() const override { return !m_model.rows().isEmpty(); }
+    int pageSize() const override { return m_model.pageSize(); }
+    LoadGate& gate() override { return m_model.gate(); }
+    void setLoading(bool loading) override { m_model.setLoading(loading); }
+    void setRefreshing(bool refreshing) override { m_model.setRefreshing(refreshing); }
+    void setError(std::optional<QString> error) override { m_model.setError(std::move(error)); }
+    void setPage(RowPage<Row> page) override { m_model.setPage(std::move(page)); }
+    void changed() override { m_model.changed(); }
+
+private:
+    ListModel<Row>& m_model;
 };

@@ -1,8 +1,8 @@
 #include "components/list_page.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "layouts/page_scaffold.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "components/loading_dropdown.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/form_fields.h"
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 #include "theme/app_colors.h"
 
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #include "components/manager_search_field.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/form_fields.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "services/core/backend_client.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

@@ -1,7 +1,8 @@
 #include "components/media_source_dialog.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "components/question_dialog.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 
@@ -42,4 +43,21 @@ std::optional<MediaSource> MediaSourceDialog::sourceOf(int resultCode)
     if (resultCode < 1 || resultCode > 4)
         return std::nullopt;
     return MediaSource(resultCode - 1);
+}
+
+namespace {
+class DialogQuestion final : public MediaSourceQuestion {
+public:
+    QCoro::Task<std::optional<MediaSource>> ask(QObject* context) override
+    {
+        const int result = co_await runDialog(new MediaSourceDialog(qobject_cast<QWidget*>(context)));
+        co_return MediaSourceDialog::sourceOf(result);
+    }
+};
+} // namespace
+
+MediaSourceQuestion& MediaSourceDialog::question()
+{
+    static DialogQuestion question;
+    return question;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enums/media_source.h"
+#include "platform/core/media_picker.h"
 
 #include <QDialog>
 
@@ -15,5 +16,7 @@ public:
     explicit MediaSourceDialog(QWidget* parent = nullptr);
 
     static std::optional<MediaSource> sourceOf(int resultCode);
+    // The platform's question of a source, asked with this dialog.
+    static MediaSourceQuestion& question();
     void choose(MediaSource source) { done(1 + int(source)); }
 };

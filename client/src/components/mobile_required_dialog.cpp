@@ -1,7 +1,7 @@
 #include "components/mobile_required_dialog.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 

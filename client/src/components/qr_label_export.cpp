@@ -1,6 +1,6 @@
 #include "components/qr_label_export.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "platform/core/file_facilities.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"

@@ -1,6 +1,6 @@
 #include "components/realtime_error_presenter.h"
 
-#include "components/global_error_dialog.h"
+#include "layouts/global_error_dialog.h"
 
 void RealtimeErrorOverlayPresenter::showRealtimeError(const QString& message, std::function<void()> onRetry)
 {

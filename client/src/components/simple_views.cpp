@@ -1,8 +1,8 @@
 #include "components/simple_views.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"

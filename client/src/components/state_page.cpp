@@ -1,6 +1,6 @@
 #include "components/state_page.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "theme/app_icons.h"
 
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "components/stepper.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"

@@ -1,8 +1,8 @@
 #include "components/technician_chooser.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "theme/app_colors.h"

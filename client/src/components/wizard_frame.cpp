@@ -1,8 +1,8 @@
 #include "components/wizard_frame.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/loading_dropdown.h"
 #include "components/manager_search_field.h"
 #include "models/building.h"

@@ -2,12 +2,12 @@
 
 #include "components/busy_button.h"
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "services/media_upload_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/media_viewer.h"
+#include "components/media_viewer.h"
 
 #include <QFrame>
 #include <QPushButton>

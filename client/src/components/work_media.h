@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "models/maintenance_media.h"
 #include "utils/owned_task.h"
 

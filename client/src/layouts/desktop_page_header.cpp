@@ -1,8 +1,8 @@
 #include "layouts/desktop_page_header.h"
 
-#include "components/box_layouts.h"
-#include "components/global_error_dialog.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/global_error_dialog.h"
+#include "layouts/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "theme/shadow_effect.h"

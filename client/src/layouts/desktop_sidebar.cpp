@@ -1,7 +1,7 @@
 #include "layouts/desktop_sidebar.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "providers/route_provider.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"

@@ -1,8 +1,8 @@
 #include "layouts/master_desktop_layout.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "layouts/click_through_guard.h"
 #include "layouts/desktop_header.h"
 #include "layouts/desktop_page_header.h"

@@ -1,6 +1,6 @@
 #include "layouts/page_scaffold.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "theme/app_colors.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "layouts/screen.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "providers/route_provider.h"
 

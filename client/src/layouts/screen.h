@@ -8,7 +8,7 @@
 //    arguments and its services through its constructor, plus the
 //    ScreenContext that the frame hands it. It never builds a frame: on the
 //    desktop the master layout supplies sidebar and page header; as a pushed
-//    page (small screen) it shows its own app bar (widgets/app_bars.h).
+//    page (small screen) it shows its own app bar (components/app_bars.h).
 //
 //        class ElevatorDetailScreen : public Screen {
 //        public:
@@ -19,7 +19,7 @@
 //        };
 //
 // 2. Plug it into the desktop builder table: one line in the register
-//    function of the screen's area (called from layouts/desktop_screens.cpp),
+//    function of the screen's area (called from app/screen_areas.cpp),
 //    under the screen's class name, the name the frame's body table
 //    (layouts/desktop_body.cpp) already uses for it:
 //

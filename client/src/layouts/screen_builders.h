@@ -38,8 +38,8 @@ struct ScreenBuild {
 };
 
 // Screen class name -> factory. The one table of the program's desktop
-// screens is filled in layouts/desktop_screens.cpp (each area adds its own
-// register function there); tests make their own tables or take a copy of the
+// screens is the page table's desktop bodies (layouts/screen_pages.h, which
+// every screen area fills); tests make their own tables or take a copy of the
 // program's bound to their registry (withServices).
 class ScreenBuilders {
 public:
@@ -65,5 +65,5 @@ private:
     ServiceLocator* m_services = nullptr;
 };
 
-// Adds every desktop screen that exists to the table.
+// Adds every desktop body of the program's page table to the table.
 void registerDesktopScreens(ScreenBuilders& builders);

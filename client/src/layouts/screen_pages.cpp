@@ -23,6 +23,19 @@ ScreenHost::PageMaker ScreenHost::pageMakerOf(ScreenHost* host)
     return [host](const QString& screen, const QVariantMap& args) { return host->createPage(screen, args); };
 }
 
+ScreenPages& ScreenPages::program()
+{
+    // never destroyed: pages built late in the program's exit still find it
+    static auto* table = new ScreenPages;
+    return *table;
+}
+
+// The desktop frame's builders are the page table's desktop bodies.
+void registerDesktopScreens(ScreenBuilders& builders)
+{
+    ScreenPages::program().addDesktopBuilders(builders);
+}
+
 ScreenHost* ScreenPages::hostOf(const ScreenBuild& build) { return build.host ? build.host : ScreenHost::current(); }
 
 void ScreenPages::addBoth(const QString& name, const Build& build)

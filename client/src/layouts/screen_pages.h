@@ -31,7 +31,8 @@ class ScreenHost;
 // shows the route's title over an empty body); without `page`, no page.
 class ScreenPages {
 public:
-    // The program's table (registerScreenPages, on first use): the desktop
+    // The program's table, filled by the screen areas (the program calls
+    // registerScreenAreas, app/screen_areas.h, once at start): the desktop
     // builders take its desktop bodies, the root view its pages.
     static ScreenPages& program();
 
@@ -103,6 +104,3 @@ private:
     QHash<QString, Erased> m_entries;
     QStringList m_order;
 };
-
-// Every screen area's entries (layouts/desktop_screens.cpp).
-void registerScreenPages(ScreenPages& pages);

@@ -7,7 +7,7 @@
 #include "services/import/xlsx_sheet_reader.h"
 #include "utils/app_exception.h"
 #include "utils/async_sleep.h"
-#include "utils/city_data_helper.h"
+#include "models/city_data_helper.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 

@@ -2,7 +2,7 @@
 
 #include "layouts/page_scaffold.h"
 
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 

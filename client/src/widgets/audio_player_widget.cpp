@@ -1,9 +1,9 @@
 #include "widgets/audio_player_widget.h"
 
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
-#include "components/snack_bar.h"
-#include "screens/chat/chat_format.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
+#include "layouts/snack_bar.h"
+#include "services/chat/chat_format.h"
 #include "services/chat/audio_cache_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/storage_bucket.h"

@@ -4,9 +4,9 @@
 #include "components/busy_button.h"
 
 #include "components/flow_layout.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "platform/core/media_picker.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

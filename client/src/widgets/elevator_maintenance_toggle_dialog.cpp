@@ -1,7 +1,7 @@
 #include "widgets/elevator_maintenance_toggle_dialog.h"
 
 #include "components/busy_button.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"

@@ -1,12 +1,12 @@
 #include "widgets/elevator_photos_section.h"
 
-#include "widgets/media_viewer.h"
+#include "components/media_viewer.h"
 
 #include "components/busy_button.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "platform/core/media_picker.h"
 #include "services/edge_function_service.h"
 #include "services/elevator_photo_service.h"
@@ -16,7 +16,7 @@
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
-#include "widgets/network_image.h"
+#include "components/network_image.h"
 
 #include <QCoroSignal>
 #include <QFile>

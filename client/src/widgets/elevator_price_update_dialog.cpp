@@ -2,7 +2,7 @@
 
 #include "components/busy_button.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "services/elevator_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"

@@ -1,8 +1,8 @@
 #include "widgets/maintenance_months_dialog.h"
 
 #include "components/busy_button.h"
-#include "components/icon_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/snack_bar.h"
 #include "services/elevator_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

@@ -1,8 +1,8 @@
 #include "widgets/replaced_parts_dialog.h"
 
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "documents/report_helpers.h"
-#include "screens/reports/technician_report_rules.h"
+#include "documents/technician_report_rules.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 

@@ -1,9 +1,9 @@
 #include "widgets/voice_record_button.h"
 
-#include "components/icon_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/snack_bar.h"
 #include "platform/core/file_facilities.h"
-#include "screens/chat/chat_format.h"
+#include "services/chat/chat_format.h"
 #include "theme/app_colors.h"
 #include "utils/app_exception.h"
 

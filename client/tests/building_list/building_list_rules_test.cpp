@@ -3,7 +3,7 @@
 // building detail's grouping and maintenance block.
 #include "components/grouped_table.h"
 #include "screens/manager/building_detail_screen.h"
-#include "screens/manager/building_list_rules.h"
+#include "providers/lists/building_list_rules.h"
 #include "theme/app_colors.h"
 #include "utils/firm_time.h"
 #include "utils/phone_auth_helper.h"

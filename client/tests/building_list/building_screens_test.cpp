@@ -11,7 +11,7 @@
 #include "components/grouped_table.h"
 #include "components/progress_dialog.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "documents/document_assets.h"
 #include "layouts/desktop_page_header.h"
@@ -40,7 +40,7 @@
 #include "services/maintenance_service.h"
 #include "services/saved_version.h"
 #include "ui/pull_gesture.h"
-#include "utils/city_data_helper.h"
+#include "models/city_data_helper.h"
 #include "utils/firm_time.h"
 #include "support/widget_finders.h"
 

@@ -8,7 +8,7 @@
 
 #include "components/custom_button.h"
 #include "components/filter_widgets.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
@@ -29,9 +29,9 @@
 #include "services/interfaces/i_user_service.h"
 #include "services/customer_service.h"
 #include "services/maintenance_service.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "ui/pull_gesture.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "support/widget_finders.h"
 
 #include <QDeadlineTimer>

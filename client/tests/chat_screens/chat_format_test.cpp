@@ -1,5 +1,5 @@
 // The chat's texts from records and the clock, and the audio cache's entries.
-#include "screens/chat/chat_format.h"
+#include "services/chat/chat_format.h"
 #include "screens/chat/widgets/chat_message_item.h"
 #include "services/chat/audio_cache_service.h"
 #include "utils/firm_time.h"

@@ -4,7 +4,7 @@
 
 #include "functions/fault_injection.h"
 
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "screens/chat/chat_list_screen.h"

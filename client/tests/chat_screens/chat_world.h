@@ -6,7 +6,7 @@
 
 #include "home/home_world.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "screens/chat/widgets/chat_message_item.h"
 #include "platform/core/file_facilities.h"
 #include "services/chat/chat_service.h"

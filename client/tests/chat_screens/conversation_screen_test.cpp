@@ -4,8 +4,8 @@
 #include "chat_world.h"
 #include "support/transfer_timeout.h"
 
-#include "components/display_text.h"
-#include "components/icon_widgets.h"
+#include "layouts/display_text.h"
+#include "layouts/icon_widgets.h"
 #include "components/text_limit.h"
 #include "screens/chat/modern_chat_screen.h"
 #include "screens/chat/widgets/chat_message_item.h"

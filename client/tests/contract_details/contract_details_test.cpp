@@ -6,7 +6,7 @@
 
 #include "components/detail_card.h"
 #include "components/form_fields.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_entry.h"
 #include "navigation/navigation_record.h"
@@ -21,7 +21,7 @@
 #include "services/core/storage_bucket.h"
 #include "services/storage_service.h"
 #include "utils/firm_time.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "support/form_finders.h"
 
 #include <QJsonArray>

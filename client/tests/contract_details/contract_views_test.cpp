@@ -5,8 +5,8 @@
 #include "home/home_world.h"
 
 #include "components/form_fields.h"
-#include "components/icon_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/snack_bar.h"
 #include "screens/contracts/contract_card.h"
 #include "screens/contracts/contract_changes_timeline.h"
 #include "screens/contracts/contract_details_dates_dialog.h"

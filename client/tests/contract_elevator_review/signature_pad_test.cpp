@@ -1,9 +1,9 @@
 // The signing page and its pad: strokes by mouse and by a pen on a tablet,
 // the cropped transparent PNG it returns, the refusal of an empty pad, and
 // the page pushed on the page stack as the review steps open it.
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/signature_pad.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "ui/ui_test_helpers.h"
 

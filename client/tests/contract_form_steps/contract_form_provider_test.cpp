@@ -5,7 +5,7 @@
 // name looked up through the real local backend.
 #include "home/home_world.h"
 
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "services/edge_function_service.h"
 #include "services/core/service_locator.h"
 #include "utils/app_exception.h"

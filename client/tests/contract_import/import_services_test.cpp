@@ -3,10 +3,10 @@
 // database holds afterwards, the failures midway and what a retry does.
 #include "contract_import/paper_import_form.h"
 
-#include "providers/contract_form_provider.h"
-#include "screens/contracts/new_contract/services/customer_creation_service.h"
-#include "screens/contracts/new_contract/services/elevator_creation_service.h"
-#include "services/contract_import_service.h"
+#include "services/contracts/contract_form_provider.h"
+#include "services/contracts/customer_creation_service.h"
+#include "services/contracts/elevator_creation_service.h"
+#include "providers/contract_import_service.h"
 #include "services/core/refusal_error.h"
 #include "services/edge_function_service.h"
 #include "services/id_generator.h"

@@ -4,8 +4,8 @@
 // import's service over it, for the tests that run the import on the demo firm.
 #include "home/home_world.h"
 
-#include "providers/contract_form_provider.h"
-#include "services/contract_import_service.h"
+#include "services/contracts/contract_form_provider.h"
+#include "providers/contract_import_service.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_auth_service.h"
 #include "services/interfaces/i_user_service.h"

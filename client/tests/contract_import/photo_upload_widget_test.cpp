@@ -4,7 +4,7 @@
 // reports new lists and shows what it is given back.
 #include "home/home_world.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "platform/core/media_picker.h"
 #include "support/test_photos.h"
 #include "widgets/contract_photo_upload_widget.h"

@@ -3,7 +3,7 @@
 // of a failed creation), as tables of cases.
 #include "models/building.h"
 #include "screens/customers/customer_form_support.h"
-#include "screens/customers/customer_list_rules.h"
+#include "providers/lists/customer_list_rules.h"
 #include "utils/firm_time.h"
 #include "utils/phone_auth_helper.h"
 

@@ -11,7 +11,7 @@
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/form_fields.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
 #include "models/elevator.h"
@@ -27,7 +27,7 @@
 #include "widgets/building_deactivation_from_elevator_dialog.h"
 #include "widgets/elevator_maintenance_toggle_dialog.h"
 #include "widgets/elevator_photos_section.h"
-#include "widgets/media_viewer.h"
+#include "components/media_viewer.h"
 #include "widgets/elevator_price_update_dialog.h"
 #include "widgets/maintenance_months_dialog.h"
 

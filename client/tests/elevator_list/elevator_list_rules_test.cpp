@@ -1,5 +1,5 @@
 // The elevator list's filters, sorts and texts on small hand-made lists.
-#include "screens/manager/elevator_list_rules.h"
+#include "providers/lists/elevator_list_rules.h"
 
 #include "utils/firm_time.h"
 

@@ -9,7 +9,7 @@
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/screen_builders.h"
 #include "providers/technician_provider.h"
 #include "screens/manager/elevator_list_screen.h"

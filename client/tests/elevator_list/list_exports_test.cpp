@@ -5,7 +5,7 @@
 
 #include "components/progress_dialog.h"
 #include "documents/document_assets.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents_reports/document_reading.h"
 #include "documents_reports/xlsx_reader.h"
 #include "platform/core/file_facilities.h"

@@ -5,7 +5,7 @@
 #include "home/home_world.h"
 #include "import_workbooks.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "providers/technician_provider.h"
@@ -15,8 +15,8 @@
 #include "screens/manager/active_buildings_screen.h"
 #include "screens/manager/building_pages.h"
 #include "services/interfaces/i_user_service.h"
-#include "utils/city_data_helper.h"
-#include "widgets/app_bars.h"
+#include "models/city_data_helper.h"
+#include "components/app_bars.h"
 
 #include <QPushButton>
 #include <QTableWidget>

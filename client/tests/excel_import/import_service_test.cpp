@@ -6,7 +6,7 @@
 
 #include "services/bulk_import_service.h"
 #include "services/core/backend_client.h"
-#include "utils/city_data_helper.h"
+#include "models/city_data_helper.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

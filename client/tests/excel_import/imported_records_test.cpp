@@ -17,7 +17,7 @@
 #include "services/bulk_import_service.h"
 #include "services/interfaces/i_building_service.h"
 #include "support/widget_finders.h"
-#include "utils/city_data_helper.h"
+#include "models/city_data_helper.h"
 #include "utils/firm_time.h"
 #include "support/widget_finders.h"
 

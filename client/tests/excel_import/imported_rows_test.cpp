@@ -15,7 +15,7 @@
 #include "services/bulk_import_service.h"
 #include "services/contract_service.h"
 #include "services/interfaces/i_elevator_service.h"
-#include "utils/city_data_helper.h"
+#include "models/city_data_helper.h"
 #include "utils/row_reading.h"
 
 #include <QLabel>

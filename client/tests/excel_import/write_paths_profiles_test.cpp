@@ -20,7 +20,7 @@
 #include "services/interfaces/i_customer_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "services/user_settings_service.h"
-#include "utils/city_data_helper.h"
+#include "models/city_data_helper.h"
 #include "utils/row_reading.h"
 
 #include <functional>

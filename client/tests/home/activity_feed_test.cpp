@@ -5,7 +5,7 @@
 #include "support/list_gestures.h"
 
 #include "components/date_picker_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/master_desktop_layout.h"
 #include "screens/home/activity_filter_dialog.h"
 #include "screens/home/home_pages.h"

@@ -10,7 +10,7 @@
 #include "screens/home/manager_home_screen.h"
 #include "screens/home/technician_home_screen.h"
 #include "components/app_dialog.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QLabel>
 

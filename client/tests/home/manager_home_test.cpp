@@ -233,8 +233,9 @@ TEST(ManagerHome, FiguresThatCouldNotBeReadAreShownAsUnreadNotAsZeros)
     ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); })) << dashboard->cardValue(0).toStdString();
     EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Panel rakamları okunamadı: Sunucu"))) << notice->text().toStdString();
     for (int card = 0; card < dashboard->cards().size(); ++card) {
-        if (!dashboard->cardValue(card).isEmpty())
+        if (!dashboard->cardValue(card).isEmpty()) {
             EXPECT_EQ(dashboard->cardValue(card), QStringLiteral("—")) << card;
+        }
     }
     EXPECT_EQ(dashboard->summaryValue(QStringLiteral("T. Bakım Ücreti")), QStringLiteral("—"));
     ASSERT_TRUE(home.grab().save(shotPath("manager_dashboard_unread.png")));

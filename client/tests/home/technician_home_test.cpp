@@ -5,7 +5,7 @@
 #include "home_world.h"
 
 #include "components/common_header.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/pull_to_refresh.h"
 #include "functions/function_registry.h"
 #include "layouts/page_navigator.h"

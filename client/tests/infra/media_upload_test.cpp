@@ -261,7 +261,7 @@ TEST(MediaUpload, ThePickerDialogOffersFourSources)
 {
     QWidget window;
     window.show();
-    DesktopMediaPicker picker;
+    DesktopMediaPicker picker(MediaSourceDialog::question());
     const struct {
         const char* row; // empty: dismissed
         std::optional<MediaSource> expected;

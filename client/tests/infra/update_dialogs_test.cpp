@@ -1,6 +1,6 @@
 #include "infra/update_fixture.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/app_form.h"
 #include "screens/update/app_update_helper.h"
 #include "support/refusing_port.h"

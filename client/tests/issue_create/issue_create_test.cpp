@@ -8,7 +8,7 @@
 
 #include "components/busy_button.h"
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/form_fields.h"
 #include "components/issue_severity_picker.h"
 #include "components/manager_search_field.h"

@@ -5,7 +5,7 @@
 // check what they stored.
 #include "home/home_world.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 
 namespace issue_create_test {

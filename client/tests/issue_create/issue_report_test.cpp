@@ -5,7 +5,7 @@
 #include "issue_create/issue_create_world.h"
 
 #include "components/busy_button.h"
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 #include "components/form_fields.h"
 #include "components/issue_severity_picker.h"
 #include "screens/issues/issue_report_screen.h"

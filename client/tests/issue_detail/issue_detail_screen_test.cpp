@@ -8,7 +8,7 @@
 #include "documents_reports/document_reading.h"
 
 #include "components/detail_card.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/document_assets.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
@@ -22,8 +22,8 @@
 #include "services/edge_function_service.h"
 #include "services/issue_service.h"
 #include "services/interfaces/i_issue_service.h"
-#include "widgets/app_bars.h"
-#include "widgets/media_viewer.h"
+#include "components/app_bars.h"
+#include "components/media_viewer.h"
 
 #include <QComboBox>
 #include <QDir>

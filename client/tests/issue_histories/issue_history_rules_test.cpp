@@ -1,6 +1,6 @@
 // The rules of the resolved-issue histories: dates, search, order, whether a
 // loaded list can answer new filters, and the texts of the cells.
-#include "screens/issues/issue_history_rules.h"
+#include "providers/lists/issue_history_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The rules of the open-issue lists: filters, order, texts and choices.
 #include "enums/user_role.h"
 #include "models/user.h"
-#include "screens/issues/issue_list_rules.h"
+#include "providers/lists/issue_list_rules.h"
 
 #include <gtest/gtest.h>
 

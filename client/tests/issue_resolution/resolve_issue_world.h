@@ -7,7 +7,7 @@
 
 #include "home/home_world.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/app_lifecycle.h"
 #include "platform/core/device_location.h"

@@ -5,8 +5,8 @@
 
 #include "components/busy_button.h"
 #include "components/form_field.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/toggle_switch.h"
 #include "screens/auth/auth_pages.h"
 #include "screens/chat/chat_options.h"

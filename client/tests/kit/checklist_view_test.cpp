@@ -3,7 +3,7 @@
 // screen's own table of looks.
 #include "components/app_dialog.h"
 #include "components/checklist_view.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 
 #include <gtest/gtest.h>
 

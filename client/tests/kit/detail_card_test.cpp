@@ -2,7 +2,7 @@
 // newest, in the first box's place; every box it replaced is freed, and so is
 // the layout item that held it (the kit tests' AddressSanitizer run tells).
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // and opens the one tapped; what a tap opens on the small screen comes back
 // to the opener only while the opener is there.
 #include "components/detail_sections.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "layouts/page_navigator.h"
 #include "layouts/screen.h"
 

@@ -5,7 +5,7 @@
 #include "components/list_export.h"
 #include "components/list_filter_dialog.h"
 #include "components/list_presenter.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 
 #include <gtest/gtest.h>
 

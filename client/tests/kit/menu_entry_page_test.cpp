@@ -1,7 +1,7 @@
 // The menu screens' body from the kit: the entries' cards in order, a click
 // opening its own entry, and the app bar only on small screens.
 #include "components/menu_entry_card.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The kit's wizard header under the styles its wizards give it: the bar's
 // share, each marker's tones by its place, the lines between the circles,
 // and how the markers share the row.
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/stepper.h"
 #include "theme/app_colors.h"
 

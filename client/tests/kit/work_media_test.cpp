@@ -5,7 +5,7 @@
 #include "support/test_photos.h"
 
 #include "components/detail_card.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/work_media.h"
 #include "services/edge_function_service.h"
 #include "services/media_upload_service.h"

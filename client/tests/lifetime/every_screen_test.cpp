@@ -11,7 +11,7 @@
 #include "layouts/screen.h"
 #include "models/technician_note.h"
 #include "navigation/navigation_record.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "providers/technician_provider.h"
 #include "screens/contracts/new_contract/contract_wizard_step.h"
 #include "services/building_service.h"

@@ -191,8 +191,9 @@ TEST(LeavingMidWork, AProfileContactChangeLeftAtAnyMomentIsWrittenWhole)
             w.hold();
             controls.second->click();
             // a phone one signs in with changes only with the current password
-            if (c.phone)
+            if (c.phone) {
                 ASSERT_TRUE(test::answerPasswordPrompt(page, password));
+            }
             bool waiting = true;
             for (int i = 0; i < k && (waiting = w.nextHeld()); ++i)
                 w.held().releaseOne();

@@ -6,7 +6,7 @@
 
 #include "components/busy_button.h"
 #include "components/form_fields.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/progress_dialog.h"
 #include "components/toggle_switch.h"
 #include "documents/document_assets.h"
@@ -15,7 +15,7 @@
 #include "layouts/screen_builders.h"
 #include "platform/core/file_facilities.h"
 #include "providers/building_provider.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "providers/technician_provider.h"
 #include "screens/contracts/contract_import_stepper_screen.h"
 #include "screens/maintenance_run/maintenance_issue_report_screen.h"

@@ -8,7 +8,7 @@
 #include "support/small_screen_checks.h"
 
 #include "components/busy_button.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/form_fields.h"
 #include "components/stepper.h"
 #include "layouts/page_navigator.h"

@@ -6,7 +6,7 @@
 #include "maintenance_run/maintenance_run_world.h"
 
 #include "components/form_fields.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "platform/core/media_picker.h"
 #include "services/media_upload_service.h"
 #include "screens/maintenance_run/maintenance_issue_report_screen.h"

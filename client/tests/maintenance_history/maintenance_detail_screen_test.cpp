@@ -6,16 +6,16 @@
 
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/snack_bar.h"
 #include "documents/document_assets.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "screens/maintenance/maintenance_detail_screen.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "services/interfaces/i_maintenance_service.h"
-#include "widgets/app_bars.h"
-#include "widgets/media_viewer.h"
+#include "components/app_bars.h"
+#include "components/media_viewer.h"
 
 #include <QDir>
 #include <QRegularExpression>

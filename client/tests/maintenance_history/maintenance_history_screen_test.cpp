@@ -12,7 +12,7 @@
 #include "components/grouped_table.h"
 #include "components/list_screen.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "screens/maintenance/maintenance_history_screen.h"

@@ -1,7 +1,7 @@
 // The history's filters, search, sort and cells, and the detail's derived
 // texts, on hand-made records.
 #include "screens/maintenance/maintenance_detail_rules.h"
-#include "screens/maintenance/maintenance_history_rules.h"
+#include "providers/lists/maintenance_history_rules.h"
 
 #include "utils/phone_auth_helper.h"
 

@@ -6,7 +6,7 @@
 
 #include "home/home_world.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/app_lifecycle.h"
 #include "screens/maintenance_run/maintenance_completion_confirmation_screen.h"

@@ -8,7 +8,7 @@
 #include "components/data_table.h"
 #include "components/list_screen.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "navigation/navigation_stack_manager.h"
 #include "layouts/page_navigator.h"
 #include "screens/maintenance/building_maintenance_history_screen.h"
@@ -17,7 +17,7 @@
 #include "support/held_replies.h"
 #include "support/widget_finders.h"
 #include "utils/firm_time.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QDirIterator>

@@ -7,7 +7,7 @@
 #include "components/filter_widgets.h"
 #include "components/list_screen.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/excel_export.h"
 #include "layouts/page_navigator.h"
 #include "screens/maintenance/maintenance_assignment_screen.h"

@@ -1,6 +1,6 @@
 // The pending list's rules: which maintenances wait, the date bounds, the
 // search, the export cells and the texts of the filter controls.
-#include "screens/maintenance/pending_maintenance_rules.h"
+#include "providers/lists/pending_maintenance_rules.h"
 
 #include "utils/firm_time.h"
 

@@ -7,7 +7,7 @@
 #include "home/home_world.h"
 
 #include "components/app_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/tile_map_view.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"

@@ -10,7 +10,7 @@
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/list_screen.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "screens/maps/geocoding_dashboard_screen.h"

@@ -6,7 +6,7 @@
 
 #include "components/agenda_calendar.h"
 #include "components/busy_button.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "providers/route_provider.h"
 #include "screens/notes/create_note_screen.h"
 #include "screens/notes/manager_note_assignment_screen.h"

@@ -7,8 +7,8 @@
 
 #include "components/agenda_calendar.h"
 #include "components/busy_button.h"
-#include "components/icon_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "screens/notes/note_kit.h"
 #include "screens/notes/technician_agenda_screen.h"

@@ -6,14 +6,14 @@
 
 #include "components/detail_card.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_entry.h"
 #include "screens/home/notification_detail_dialog.h"
 #include "screens/notifications/notification_cards.h"
 #include "screens/notifications/notification_detail_screen.h"
 #include "services/manager_notification_service.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -7,7 +7,7 @@
 #include "screens/notifications/notifications_screen.h"
 #include "services/notification_service.h"
 
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 
 #include <QMouseEvent>
 

@@ -4,7 +4,7 @@
 // screens: a signed-in account, a page stack, snack-bar and dialog helpers.
 #include "notes/notes_world.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "services/core/backend_client.h"
 #include "services/message_template_service.h"
 #include "services/notification_helper_service.h"

@@ -6,7 +6,7 @@
 
 #include "components/busy_button.h"
 #include "components/form_fields.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/toggle_switch.h"
 #include "screens/notifications/send_technician_notification_screen.h"
 #include "support/widget_finders.h"

@@ -9,7 +9,7 @@
 #include "support/widget_finders.h"
 
 #include "components/app_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "platform/core/device_location.h"
 #include "screens/qr/coordinate_correction_dialog.h"
 #include "services/building_service.h"

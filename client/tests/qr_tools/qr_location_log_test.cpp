@@ -6,7 +6,7 @@
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/screen_builders.h"
 #include "support/list_gestures.h"
 #include "screens/qr/qr_location_intelligence_screen.h"

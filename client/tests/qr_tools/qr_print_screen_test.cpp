@@ -5,7 +5,7 @@
 #include "home/home_world.h"
 
 #include "app/elevator_app.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/document_assets.h"
 #include "documents_reports/document_reading.h"
 #include "layouts/page_navigator.h"

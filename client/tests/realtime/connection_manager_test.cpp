@@ -1,6 +1,6 @@
 #include "realtime/realtime_fixture.h"
 
-#include "components/global_error_dialog.h"
+#include "layouts/global_error_dialog.h"
 #include "components/realtime_error_presenter.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_errors.h"

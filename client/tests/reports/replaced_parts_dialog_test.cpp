@@ -3,7 +3,7 @@
 // the empty state and the footer of the month's summary.
 #include "widgets/replaced_parts_dialog.h"
 
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "support/picture_checks.h"
 #include "theme/app_theme.h"
 #include "ui/ui_test_helpers.h"

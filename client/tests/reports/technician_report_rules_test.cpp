@@ -1,7 +1,7 @@
 // The decisions of the technician report screen that need no widgets: the
 // period and its range, the activation month, the order of technicians, the
 // yearly grouping and the figures as the cards show them.
-#include "screens/reports/technician_report_rules.h"
+#include "documents/technician_report_rules.h"
 
 #include "utils/firm_time.h"
 

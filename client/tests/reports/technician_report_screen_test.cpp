@@ -7,19 +7,19 @@
 
 #include "components/brand_dialog.h"
 #include "components/progress_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/document_assets.h"
 #include "layouts/page_navigator.h"
 #include "layouts/screen_builders.h"
 #include "platform/core/file_facilities.h"
 #include "screens/reports/reports_modules_screen.h"
-#include "screens/reports/technician_report_rules.h"
+#include "documents/technician_report_rules.h"
 #include "screens/reports/technician_report_screen.h"
 #include "support/picture_checks.h"
 #include "support/widget_finders.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "widgets/replaced_parts_dialog.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "server/raw_connection.h"
 
 #include "components/form_field.h"
-#include "navigation/page_routes.h"
+#include "layouts/page_routes.h"
 #include "platform/core/app_version.h"
 #include "providers/auth_provider.h"
 #include "screens/auth/forgot_password_screen.h"

@@ -1,7 +1,7 @@
 #include "screens_fixture.h"
 
 #include "components/slide_pager.h"
-#include "navigation/page_routes.h"
+#include "layouts/page_routes.h"
 #include "platform/core/preferences.h"
 #include "screens/auth/onboarding_screen.h"
 

@@ -7,7 +7,7 @@
 #include "components/busy_button.h"
 #include "components/form_field.h"
 #include "components/toggle_switch.h"
-#include "navigation/page_routes.h"
+#include "layouts/page_routes.h"
 #include "providers/auth_provider.h"
 #include "screens/profile/customer_profile_screen.h"
 #include "screens/profile/manager_profile_screen.h"

@@ -6,7 +6,7 @@
 
 #include "components/app_dialog.h"
 #include "components/brand_logo.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "providers/auth_provider.h"

@@ -2,7 +2,7 @@
 
 #include "components/connectivity_banner.h"
 #include "providers/route_provider.h"
-#include "navigation/page_routes.h"
+#include "layouts/page_routes.h"
 #include "layouts/screen_pages.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/onboarding_screen.h"

@@ -2,8 +2,8 @@
 
 #include "components/connectivity_banner.h"
 #include "components/form_field.h"
-#include "components/icon_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/snack_bar.h"
 #include "screens/auth/login_screen.h"
 #include "services/core/backend_client.h"
 #include "support/manual_timers.h"

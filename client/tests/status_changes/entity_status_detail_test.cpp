@@ -6,7 +6,7 @@
 #include "support/picture_checks.h"
 #include "theme/app_theme.h"
 #include "utils/firm_time.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QJsonDocument>
 #include <QLabel>

@@ -5,13 +5,13 @@
 #include "status_changes/status_world.h"
 
 #include "components/data_table.h"
-#include "components/icon_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/snack_bar.h"
 #include "layouts/screen_builders.h"
 #include "screens/status_changes/entity_status_detail_screen.h"
 #include "support/picture_checks.h"
 #include "utils/firm_time.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "home/home_world.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/document_assets.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"

@@ -6,7 +6,7 @@
 // away, drop him and his buildings; the step's check names what is missing.
 
 #include "components/form_fields.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/manager_search_field.h"
 #include "support/wait_for.h"
 

@@ -1,3 +1,4 @@
+#include "app/screen_areas.h"
 #include "services/maps/map_tile_settings.h"
 #include "support/local_tile_server.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QorinTest"));
     QApplication::setApplicationName(QStringLiteral("qorin-tests"));
+    // the program's page table, as the program fills it at start
+    registerScreenAreas();
     // the maps draw tiles of a server of the test's own, never the network's
     LocalTileServer tiles;
     LocalTileServer::setShared(&tiles);

@@ -8,7 +8,7 @@
 #include "components/busy_button.h"
 #include "components/filter_widgets.h"
 #include "components/form_field.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "providers/building_provider.h"
@@ -165,15 +165,15 @@ TEST(BuildingAssignment, PreselectsOnlyATechnicianAndOffersTheOthers)
                                                                    ScreenContext::page(&w.b.registry)));
         ASSERT_TRUE(waitUntil([&] { return !screen->isBusy() && !w.technicians->technicians().isEmpty(); }));
         w.b.settle();
-        QTest::qWait(200);
-        EXPECT_EQ(screen->selectedTechnicianId(), c.preselected);
         if (!c.shownState.isEmpty()) {
-            EXPECT_TRUE(screen->findChild<QWidget*>(c.shownState));
+            ASSERT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>(c.shownState) != nullptr; }));
+            EXPECT_EQ(screen->selectedTechnicianId(), c.preselected);
             EXPECT_FALSE(screen->technicianChoice());
             continue;
         }
         // the form is built once the buildings are in too, later on a busy machine
         ASSERT_TRUE(waitUntil([&] { return screen->technicianChoice() != nullptr; }));
+        EXPECT_EQ(screen->selectedTechnicianId(), c.preselected);
         const QStringList offered = comboTexts(screen->technicianChoice());
         const bool ahmetOffered = offered.filter(QStringLiteral("Ahmet Kaya (")).size() == 1;
         EXPECT_EQ(ahmetOffered, c.preselected.has_value()) << offered.join('|').toStdString();

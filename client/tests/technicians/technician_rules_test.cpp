@@ -1,7 +1,7 @@
 // The technician list's rules without views: narrowing, ordering, the
 // figures' texts and what the exports write.
 #include "screens/technicians/technician_detail_screen.h"
-#include "screens/technicians/technician_list_rules.h"
+#include "providers/lists/technician_list_rules.h"
 #include "utils/firm_time.h"
 
 #include <gtest/gtest.h>

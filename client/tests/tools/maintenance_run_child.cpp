@@ -6,6 +6,7 @@
 //   QORIN_CHILD_MAINTENANCE, QORIN_MAINTENANCE_AUTOSAVE_SECONDS.
 #include "startup/startup_fixture.h"
 
+#include "app/screen_areas.h"
 #include "layouts/page_navigator.h"
 #include "screens/maintenance_run/maintenance_start_screen.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    registerScreenAreas();
     const QString url = qEnvironmentVariable("QORIN_CHILD_URL");
     const QString anonKey = qEnvironmentVariable("QORIN_CHILD_ANON_KEY");
 

@@ -1,4 +1,4 @@
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/desktop_page_header.h"
 #include "layouts/desktop_sidebar.h"
 #include "layouts/master_desktop_layout.h"

@@ -1,6 +1,6 @@
-#include "widgets/media_viewer.h"
-#include "widgets/network_image.h"
-#include "widgets/video_player.h"
+#include "components/media_viewer.h"
+#include "components/network_image.h"
+#include "components/video_player.h"
 #include "utils/logger.h"
 
 #include "ui/ui_test_helpers.h"

@@ -1,9 +1,9 @@
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/app_form.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "layouts/screen.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "theme/app_colors.h"
 #include "widgets/app_navigation_drawer.h"
 

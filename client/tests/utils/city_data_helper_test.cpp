@@ -1,5 +1,5 @@
 #include "support/wait_for.h"
-#include "utils/city_data_helper.h"
+#include "models/city_data_helper.h"
 #include "utils/logger.h"
 
 #include <gtest/gtest.h>

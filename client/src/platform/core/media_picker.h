@@ -38,6 +38,15 @@ public:
 // photos asks it before a file is taken.
 std::optional<QString> photoProblem(const QString& path);
 
+// The question which source a medium comes from, asked over context (a
+// view); none when dismissed. The screen kit asks it with its dialog
+// (MediaSourceDialog::question), so the platform layer knows no dialog.
+class MediaSourceQuestion {
+public:
+    virtual ~MediaSourceQuestion() = default;
+    virtual QCoro::Task<std::optional<MediaSource>> ask(QObject* context) = 0;
+};
+
 // The platform's image and video pickers and the choice of a source. The
 // desktop layer (platform/ui) asks with dialogs; tests hand in their own.
 // What the platform hands over is checked here for every caller: a photo

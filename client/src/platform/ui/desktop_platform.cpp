@@ -1,7 +1,5 @@
 #include "platform/ui/desktop_platform.h"
 
-#include "components/media_source_dialog.h"
-#include "components/question_dialog.h"
 #include "platform/ui/application_lifecycle.h"
 #include "platform/ui/desktop_print_dialog.h"
 
@@ -70,8 +68,7 @@ QCoro::Task<std::optional<QString>> DesktopFolderDialog::chooseFolder(QString ti
 
 QCoro::Task<std::optional<MediaSource>> DesktopMediaPicker::chooseSource(QObject* context)
 {
-    const int result = co_await runDialog(new MediaSourceDialog(qobject_cast<QWidget*>(context)));
-    co_return MediaSourceDialog::sourceOf(result);
+    co_return co_await m_sources.ask(context);
 }
 
 namespace {
@@ -107,11 +104,11 @@ QCoro::Task<std::optional<PickedMedia>> DesktopMediaPicker::chooseVideo(bool, in
                        QStringLiteral("Videolar (*.mp4 *.avi *.mov *.wmv *.flv *.webm *.m4v *.3gp)"));
 }
 
-void installDesktopPlatform()
+void installDesktopPlatform(MediaSourceQuestion& sources)
 {
     static DesktopUrlOpener opener;
     static DesktopSaveFileDialog saveDialog;
-    static DesktopMediaPicker picker;
+    static DesktopMediaPicker picker(sources);
     static DesktopFolderDialog folderDialog;
     static DesktopOpenFileDialog openDialog;
     OpenFileDialog::setShared(&openDialog);

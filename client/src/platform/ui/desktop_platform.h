@@ -32,13 +32,20 @@ public:
 
 class DesktopMediaPicker : public MediaPicker {
 public:
+    // The source is asked with `sources` (the kit's dialog).
+    explicit DesktopMediaPicker(MediaSourceQuestion& sources) : m_sources(sources) {}
+
     QCoro::Task<std::optional<MediaSource>> chooseSource(QObject* context) override;
 
 protected:
     QCoro::Task<std::optional<PickedMedia>> chooseImage(bool fromCamera) override;
     QCoro::Task<QList<PickedMedia>> chooseImages() override;
     QCoro::Task<std::optional<PickedMedia>> chooseVideo(bool fromCamera, int maxDurationSeconds) override;
+
+private:
+    MediaSourceQuestion& m_sources;
 };
 
-// Installs the above as the shared instances; once, after the application object exists.
-void installDesktopPlatform();
+// Installs the above as the shared instances, the picker asking its sources
+// with `sources`; once, after the application object exists.
+void installDesktopPlatform(MediaSourceQuestion& sources);

@@ -1,10 +1,10 @@
 #include "screens/admin/session_debug_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
-#include "components/icon_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/snack_bar.h"
 #include "enums/enum_names.h"
 #include "layouts/page_scaffold.h"
 #include "platform/core/preferences.h"
@@ -15,7 +15,7 @@
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QGridLayout>
 #include <QJsonDocument>

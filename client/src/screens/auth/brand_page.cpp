@@ -1,9 +1,9 @@
 #include "screens/auth/brand_page.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/brand_logo.h"
 #include "components/entrance.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_spacing.h"
 #include "theme/app_theme.h"

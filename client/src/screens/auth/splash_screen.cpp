@@ -1,7 +1,7 @@
 #include "screens/auth/splash_screen.h"
 
 #include "components/brand_logo.h"
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 #include "platform/core/preferences.h"
 #include "providers/auth_provider.h"
 #include "providers/remembered_session_store.h"

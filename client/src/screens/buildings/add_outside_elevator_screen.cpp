@@ -1,13 +1,13 @@
 #include "screens/buildings/add_outside_elevator_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/date_picker_dialog.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/number_keys.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
@@ -25,7 +25,7 @@
 #include "utils/logger.h"
 #include "utils/turkish_number.h"
 #include "utils/uuid.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "theme/shades.h"
 
 #include <QCheckBox>

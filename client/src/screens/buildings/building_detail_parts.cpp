@@ -1,10 +1,10 @@
 #include "screens/buildings/building_detail_parts.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/detail_card.h"
 #include "components/flow_layout.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "models/building.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

@@ -1,14 +1,14 @@
 #include "screens/buildings/my_building_detail_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/detail_sections.h"
 #include "components/layout_clearing.h"
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "components/simple_views.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "navigation/navigation_record.h"
@@ -26,7 +26,7 @@
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

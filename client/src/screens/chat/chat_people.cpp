@@ -1,7 +1,7 @@
 #include "screens/chat/chat_people.h"
 
-#include "components/snack_bar.h"
-#include "screens/chat/chat_format.h"
+#include "layouts/snack_bar.h"
+#include "services/chat/chat_format.h"
 #include "services/interfaces/i_user_service.h"
 #include "utils/logger.h"
 

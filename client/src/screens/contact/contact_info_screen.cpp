@@ -1,12 +1,12 @@
 #include "screens/contact/contact_info_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_scaffold.h"
 #include "services/contact_service.h"
 #include "theme/app_colors.h"
@@ -15,7 +15,7 @@
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/text_limits.h"
 
 #include <QFontDatabase>

@@ -1,9 +1,9 @@
 #include "screens/contact/contact_screen.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
-#include "components/snack_bar.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_scaffold.h"
 #include "platform/core/file_facilities.h"
 #include "services/contact_service.h"
@@ -12,7 +12,7 @@
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

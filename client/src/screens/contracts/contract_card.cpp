@@ -1,8 +1,8 @@
 #include "screens/contracts/contract_card.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/expandable_card_parts.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"

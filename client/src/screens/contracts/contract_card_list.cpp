@@ -1,11 +1,11 @@
 #include "screens/contracts/contract_card_list.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "screens/contracts/contract_card.h"
 #include "screens/contracts/contracts_list_rules.h"
 
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"

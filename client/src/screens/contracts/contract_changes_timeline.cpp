@@ -1,11 +1,11 @@
 #include "screens/contracts/contract_changes_timeline.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/elided_line_label.h"
 
 #include "components/app_dialog.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "screens/contracts/contract_timeline_format.h"
 #include "services/contract_change_service.h"
 #include "theme/app_colors.h"

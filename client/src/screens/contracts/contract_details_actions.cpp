@@ -3,14 +3,14 @@
 // the way to the customer, building and elevator details.
 #include "screens/contracts/contract_details_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/detail_sections.h"
 
 #include "services/core/backend_errors.h"
 
 #include "components/app_dialog.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "models/building.h"
 #include "models/customer.h"

@@ -1,10 +1,10 @@
 #include "screens/contracts/contract_details_dates_dialog.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/date_picker_dialog.h"
 #include "components/form_fields.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"

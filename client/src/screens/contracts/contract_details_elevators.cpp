@@ -2,10 +2,10 @@
 // items a row on the desktop, one below the other on small screens.
 #include "screens/contracts/contract_details_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/detail_card.h"
 #include "components/flow_layout.h"
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 #include "screens/contracts/contract_details_rules.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

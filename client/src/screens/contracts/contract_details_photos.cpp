@@ -2,9 +2,9 @@
 // stored as the contract's files, in page order, each opened full screen.
 #include "screens/contracts/contract_details_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/detail_card.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "services/contract_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

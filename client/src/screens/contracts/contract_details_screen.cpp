@@ -1,15 +1,15 @@
 #include "screens/contracts/contract_details_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
 #include "components/detail_sections.h"
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "models/user.h"
 #include "navigation/navigation_record.h"
@@ -31,7 +31,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -3,7 +3,7 @@
 #include "layouts/screen_host.h"
 #include "layouts/screen_pages.h"
 #include "navigation/state_reader.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/contract_import_stepper_screen.h"
 #include "screens/contracts/customer_selection_import_screen.h"
 #include "screens/contracts/new_contract/contract_wizard_step.h"

@@ -1,6 +1,6 @@
 #include "screens/contracts/contract_renewal_progress.h"
 
-#include "screens/contracts/contract_renewal_service.h"
+#include "services/contracts/contract_renewal_service.h"
 
 #include <QPushButton>
 

@@ -1,11 +1,11 @@
 #include "screens/contracts/contract_renewal_review_step.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
 
 #include "components/detail_card.h"
 #include "components/layout_clearing.h"
 #include "components/signature_pad.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "screens/contracts/contract_renewal_rules.h"
 #include "services/building_service.h"
 #include "theme/app_colors.h"

@@ -1,7 +1,7 @@
 #include "screens/contracts/contracts_list_customer_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/filter_widgets.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -14,7 +14,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "screens/contracts/contracts_list_hub_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "components/menu_entry_card.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "screens/contracts/contract_card_list.h"
 #include "theme/app_theme.h"
 #include "layouts/page_navigator.h"
@@ -14,7 +14,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "screens/contracts/contracts_list_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/list_header_tools.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
@@ -9,12 +9,12 @@
 #include "components/list_columns.h"
 #include "components/floating_button.h"
 #include "components/list_filter_dialog.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/list_presenter.h"
 #include "components/list_texts.h"
 #include "components/mobile_required_dialog.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "navigation/navigation_record.h"
@@ -23,13 +23,13 @@
 #include "screens/contracts/contract_card_list.h"
 #include "services/cache/record_changes.h"
 #include "services/contract_service.h"
-#include "services/lists/contract_list_store.h"
+#include "providers/lists/contract_list_store.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
 #include "theme/app_colors.h"
 #include "utils/logger.h"
 #include "utils/metadata_role.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "screens/contracts/customer_contracts_card.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/elided_line_label.h"
 
 #include "theme/app_colors.h"

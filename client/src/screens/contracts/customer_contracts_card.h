@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "models/contract.h"
 #include "screens/contracts/contracts_list_rules.h"
 

@@ -1,15 +1,15 @@
 #include "screens/contracts/customer_selection_import_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/card_grid.h"
 #include "components/card_painting.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "providers/route_provider.h"
 #include "screens/contracts/new_contract/contract_wizard_step.h"
 #include "services/cache/data_cache_service.h"
@@ -22,7 +22,7 @@
 #include "utils/display_utils.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QAction>
 #include <QHBoxLayout>

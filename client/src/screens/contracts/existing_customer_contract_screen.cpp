@@ -1,14 +1,14 @@
 #include "screens/contracts/existing_customer_contract_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/custom_button.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/new_contract/contract_wizard_step.h"
 #include "services/cache/data_cache_service.h"
 #include "services/customer_service.h"
@@ -17,7 +17,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QJsonArray>
 #include <QLabel>

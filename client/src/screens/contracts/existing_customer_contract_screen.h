@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 class CustomerService;
 class EdgeFunctionService;
 class QLabel;

@@ -1,10 +1,10 @@
 #include "screens/customers/add_customer_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
 #include "components/form_page.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "models/building.h"
@@ -22,7 +22,7 @@
 #include "utils/logger.h"
 #include "utils/phone_auth_helper.h"
 #include "utils/validators.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,14 +1,14 @@
 #include "screens/customers/customer_detail_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/mobile_required_dialog.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
 #include "components/detail_sections.h"
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 #include "components/simple_views.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "models/building.h"
 #include "navigation/navigation_record.h"
@@ -20,7 +20,7 @@
 #include "utils/display_utils.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QDateTime>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "screens/customers/customer_form_support.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/form_field.h"
 #include "services/core/backend_client.h"
 #include "theme/app_colors.h"

@@ -7,9 +7,9 @@
 #include "layouts/screen.h"
 #include "layouts/view_state_binding.h"
 #include "models/customer.h"
-#include "screens/customers/customer_list_rules.h"
+#include "providers/lists/customer_list_rules.h"
 #include "screens/customers/customer_screen_deps.h"
-#include "services/lists/customer_list_store.h"
+#include "providers/lists/customer_list_store.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>

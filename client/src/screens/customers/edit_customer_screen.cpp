@@ -1,10 +1,10 @@
 #include "screens/customers/edit_customer_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
 #include "components/form_page.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -15,7 +15,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/text_limits.h"
 
 #include <QCheckBox>

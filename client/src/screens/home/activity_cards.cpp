@@ -1,6 +1,6 @@
 #include "screens/home/activity_cards.h"
 
-#include "components/display_text.h"
+#include "layouts/display_text.h"
 #include "screens/home/activity_table.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

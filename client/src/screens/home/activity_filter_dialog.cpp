@@ -1,8 +1,8 @@
 #include "screens/home/activity_filter_dialog.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/date_picker_dialog.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "screens/home/activity_labels.h"
 #include "theme/app_colors.h"
 #include "theme/app_spacing.h"

@@ -1,10 +1,10 @@
 #include "screens/home/building_admin_home_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/common_header.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "platform/core/app_version.h"
@@ -18,7 +18,7 @@
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "widgets/app_navigation_drawer.h"
 
 #include <QGridLayout>

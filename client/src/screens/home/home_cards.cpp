@@ -1,13 +1,13 @@
 #include "screens/home/home_cards.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/page_navigator.h"
 #include "theme/app_colors.h"
 #include "theme/app_spacing.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QCoroSignal>
 #include <QGridLayout>

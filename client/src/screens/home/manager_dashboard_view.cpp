@@ -1,9 +1,9 @@
 #include "screens/home/manager_dashboard_view.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/dashboard_card.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "providers/route_provider.h"
 #include "screens/home/activity_labels.h"
 #include "services/manager_service.h"

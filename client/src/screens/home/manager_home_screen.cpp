@@ -1,11 +1,11 @@
 #include "screens/home/manager_home_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/desktop_sidebar.h"
 #include "layouts/master_desktop_layout.h"
 #include "layouts/page_navigator.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "components/question_dialog.h"

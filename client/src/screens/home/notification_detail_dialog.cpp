@@ -1,7 +1,7 @@
 #include "screens/home/notification_detail_dialog.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/master_desktop_layout.h"
 #include "layouts/screen.h"
 #include "layouts/screen_builders.h"

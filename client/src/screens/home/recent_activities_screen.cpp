@@ -1,9 +1,9 @@
 #include "screens/home/recent_activities_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/filter_widgets.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
 #include "screens/home/activity_cards.h"
@@ -13,7 +13,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "screens/home/technician_home_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/common_header.h"
 #include "components/pull_to_refresh.h"
 #include "navigation/navigation_record.h"
 #include "components/flow_layout.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "models/elevator.h"
@@ -22,7 +22,7 @@
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "widgets/app_navigation_drawer.h"
 
 #include <QGridLayout>

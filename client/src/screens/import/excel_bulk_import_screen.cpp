@@ -1,8 +1,8 @@
 #include "screens/import/excel_bulk_import_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "screens/import/import_sections.h"
 #include "services/bulk_import_service.h"
 #include "theme/app_colors.h"

@@ -1,9 +1,9 @@
 #include "screens/import/excel_multi_import_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/flow_layout.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "screens/import/import_sections.h"
 #include "services/bulk_import_service.h"
 #include "theme/app_colors.h"

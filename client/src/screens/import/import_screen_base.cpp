@@ -1,7 +1,7 @@
 #include "screens/import/import_screen_base.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "components/layout_clearing.h"
 #include "layouts/page_scaffold.h"
 #include "platform/core/file_facilities.h"
@@ -11,7 +11,7 @@
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "screens/import/system_tools_modules_screen.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "components/layout_clearing.h"
 #include "components/menu_entry_card.h"
 #include "layouts/page_navigator.h"
@@ -10,7 +10,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/role_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

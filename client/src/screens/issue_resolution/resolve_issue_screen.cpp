@@ -1,13 +1,13 @@
 #include "screens/issue_resolution/resolve_issue_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "enums/maintenance_status.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/work_media.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/app_lifecycle.h"
@@ -33,8 +33,8 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "utils/registry_services.h"
-#include "widgets/app_bars.h"
+#include "services/core/registry_services.h"
+#include "components/app_bars.h"
 #include "theme/shades.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "components/list_screen.h"
 #include "layouts/screen.h"
 #include "models/issue.h"
-#include "screens/issues/issue_list_rules.h"
+#include "providers/lists/issue_list_rules.h"
 #include "screens/issues/issue_list_views.h"
 #include "utils/owned_task.h"
 

@@ -1,8 +1,8 @@
 #include "screens/issues/assigned_issues_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/filter_widgets.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/page_scaffold.h"
 #include "models/elevator.h"
@@ -17,7 +17,7 @@
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QHash>

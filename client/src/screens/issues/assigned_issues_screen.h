@@ -3,7 +3,7 @@
 #include "layouts/screen.h"
 #include "models/issue.h"
 #include "screens/issues/expandable_issue_card.h"
-#include "screens/issues/issue_list_rules.h"
+#include "providers/lists/issue_list_rules.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>

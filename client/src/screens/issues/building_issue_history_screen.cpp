@@ -10,15 +10,15 @@
 #include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "providers/route_provider.h"
-#include "screens/issues/issue_list_rules.h"
+#include "providers/lists/issue_list_rules.h"
 #include "screens/issues/issue_list_views.h"
-#include "services/lists/building_issue_store.h"
+#include "providers/lists/building_issue_store.h"
 #include "services/interfaces/i_issue_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QLabel>
 #include <QPainter>

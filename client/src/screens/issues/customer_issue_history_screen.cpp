@@ -1,6 +1,6 @@
 #include "screens/issues/customer_issue_history_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/card_grid.h"
@@ -8,21 +8,21 @@
 #include "components/list_header_tools.h"
 #include "components/list_screen.h"
 #include "components/pull_to_refresh.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "models/elevator.h"
-#include "screens/issues/issue_history_rules.h"
-#include "screens/issues/issue_list_rules.h"
+#include "providers/lists/issue_history_rules.h"
+#include "providers/lists/issue_list_rules.h"
 #include "screens/issues/issue_list_views.h"
-#include "services/lists/issue_building_names.h"
+#include "providers/lists/issue_building_names.h"
 #include "services/customer_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QAction>
 #include <QFrame>

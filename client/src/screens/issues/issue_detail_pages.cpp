@@ -14,7 +14,7 @@
 #include "services/maintenance_service.h"
 #include "services/media_upload_service.h"
 #include "services/interfaces/i_system_integration_hooks.h"
-#include "utils/registry_services.h"
+#include "services/core/registry_services.h"
 
 IssueDetailDeps issueDetailDeps(ServiceLocator& registry)
 {

@@ -11,14 +11,14 @@
 #include "components/state_page.h"
 #include "layouts/page_navigator.h"
 #include "providers/route_provider.h"
-#include "screens/issues/issue_list_rules.h"
+#include "providers/lists/issue_list_rules.h"
 #include "screens/issues/issue_list_views.h"
-#include "services/lists/issue_history_store.h"
+#include "providers/lists/issue_history_store.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -247,7 +247,8 @@ const QList<Issue>& IssueHistoryScreen::choiceRows() const
 void IssueHistoryScreen::declareList()
 {
     m_model = new ListModel<Issue>({.pageSize = kPage}, this);
-    m_store->bind(m_model, [this] { return hasLeft(); });
+    m_loadTarget = std::make_unique<ListModelTarget<Issue>>(*m_model);
+    m_store->bind(m_loadTarget.get(), [this] { return hasLeft(); });
     m_model->setColumns(issueHistoryColumns());
     // Every saved key, in the order the restore reads them; the backend
     // filters, searches and sorts, so each change reads the list again.

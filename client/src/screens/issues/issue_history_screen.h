@@ -4,7 +4,7 @@
 #include "components/list_screen.h"
 #include "layouts/screen.h"
 #include "models/issue.h"
-#include "screens/issues/issue_history_rules.h"
+#include "providers/lists/issue_history_rules.h"
 #include "screens/issues/issue_list_views.h"
 #include "services/interfaces/i_issue_service.h"
 #include "utils/owned_task.h"
@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppDialog;
@@ -23,7 +24,7 @@ class QLabel;
 // The resolved issues of every elevator. The backend filters, searches, sorts
 // and counts them and sends them a range of 50 at a time, the next at the end
 // of any view; each change of a filter, the search or the sort reads the list
-// again. The ranges read are the store's copy (services/lists), served for
+// again. The ranges read are the store's copy (providers/lists), served for
 // 300 s to the same filters; the view state stays in the navigation stack (desktop). Without the
 // desktop flag it is the small-screen page with its app bar and filter dialog.
 class IssueHistoryScreen : public Screen, public IssueViews::IssueListParts {
@@ -84,6 +85,8 @@ private:
     void buildSmallScreen();
     QWidget* buildErrorView(bool desktop);
     IssueHistoryStore* m_store = nullptr;
+    // What the store loads into: the model.
+    std::unique_ptr<ListModelTarget<Issue>> m_loadTarget;
     std::function<QWidget*(const QString&)> m_detailPage;
 
     bool m_hasCachedData = false;

@@ -6,7 +6,7 @@
 #include "components/list_screen_handles.h"
 #include "layouts/screen.h"
 #include "models/issue.h"
-#include "screens/issues/issue_list_rules.h"
+#include "providers/lists/issue_list_rules.h"
 #include "theme/app_colors.h"
 
 #include <QColor>

@@ -1,14 +1,14 @@
 #include "screens/issues/issue_modules_screen.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "components/menu_entry_card.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "layouts/screen_host.h"
 #include "providers/route_provider.h"
 #include "theme/app_colors.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -1,11 +1,11 @@
 #include "screens/issues/issue_report_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "layouts/screen_host.h"
 #include "components/busy_button.h"
 #include "components/filter_widgets.h"
 #include "components/form_fields.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/issue_severity_picker.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -21,7 +21,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/text_limits.h"
 
 #include <QComboBox>

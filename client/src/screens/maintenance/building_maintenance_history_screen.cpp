@@ -1,7 +1,7 @@
 #include "screens/maintenance/building_maintenance_history_screen.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "screens/maintenance/maintenance_date_tiles.h"
-#include "screens/maintenance/maintenance_history_rules.h"
+#include "providers/lists/maintenance_history_rules.h"
 
 #include "components/app_dialog.h"
 #include "components/card_painting.h"
@@ -21,7 +21,7 @@
 #include "screens/issues/issue_list_views.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
-#include "services/lists/building_maintenance_history_store.h"
+#include "providers/lists/building_maintenance_history_store.h"
 #include "services/maintenance_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -30,7 +30,7 @@
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QFrame>

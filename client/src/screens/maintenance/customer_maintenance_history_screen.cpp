@@ -2,11 +2,11 @@
 #include "screens/maintenance/maintenance_detail_rules.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/card_grid.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/list_screen.h"
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -20,7 +20,7 @@
 #include "utils/async_sleep.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

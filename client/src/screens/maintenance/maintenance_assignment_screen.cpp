@@ -1,11 +1,11 @@
 #include "screens/maintenance/maintenance_assignment_screen.h"
 #include "screens/maintenance/maintenance_detail_rules.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -16,7 +16,7 @@
 #include "theme/shades.h"
 #include "utils/date_formatter.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "screens/maintenance/maintenance_date_tiles.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/date_picker_dialog.h"
 #include "components/filter_widgets.h"
 #include "theme/app_colors.h"

@@ -1,6 +1,6 @@
 #include "screens/maintenance/maintenance_detail_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/app_dialog.h"
@@ -10,10 +10,10 @@
 #include "components/detail_media.h"
 #include "components/detail_page.h"
 #include "components/detail_sections.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/maintenance_pdf_service.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -31,8 +31,8 @@
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
-#include "widgets/media_viewer.h"
+#include "components/app_bars.h"
+#include "components/media_viewer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "screens/maintenance/maintenance_history_screen.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "screens/maintenance/maintenance_date_tiles.h"
 
 #include "components/app_dialog.h"
@@ -19,7 +19,7 @@
 #include "providers/route_provider.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
-#include "services/lists/maintenance_history_store.h"
+#include "providers/lists/maintenance_history_store.h"
 #include "services/maintenance_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -28,7 +28,7 @@
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <algorithm>
 

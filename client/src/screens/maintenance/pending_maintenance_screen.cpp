@@ -1,6 +1,6 @@
 #include "screens/maintenance/pending_maintenance_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/app_dialog.h"
@@ -9,7 +9,7 @@
 #include "components/card_menu.h"
 #include "components/card_painting.h"
 #include "components/filter_widgets.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/list_header_tools.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
@@ -18,7 +18,7 @@
 #include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
 #include "screens/maintenance/maintenance_date_tiles.h"
-#include "services/lists/pending_maintenance_store.h"
+#include "providers/lists/pending_maintenance_store.h"
 #include "services/interfaces/i_maintenance_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -27,7 +27,7 @@
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QFrame>

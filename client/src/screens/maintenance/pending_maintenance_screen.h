@@ -9,7 +9,7 @@
 #include "models/elevator.h"
 #include "models/maintenance.h"
 #include "screens/maintenance/maintenance_date_tiles.h"
-#include "screens/maintenance/pending_maintenance_rules.h"
+#include "providers/lists/pending_maintenance_rules.h"
 #include "utils/clock.h"
 #include "utils/owned_task.h"
 

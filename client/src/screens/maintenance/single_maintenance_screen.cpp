@@ -1,15 +1,15 @@
 #include "screens/maintenance/single_maintenance_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/manager_search_field.h"
 
 #include "layouts/screen_host.h"
 #include "components/date_picker_dialog.h"
 #include "components/detail_card.h"
 #include "components/form_fields.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/loading_dropdown.h"
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 #include "components/stepper.h"
 #include "components/wizard_frame.h"
 #include "components/busy_button.h"
@@ -32,7 +32,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/text_limits.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "layouts/screen_host.h"
 #include "components/expandable_card_parts.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"
 #include "screens/maintenance_run/technician_maintenance_list_data.h"

@@ -1,16 +1,16 @@
 #include "screens/maintenance_run/maintenance_completion_confirmation_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "screens/maintenance_run/maintenance_completions.h"
 
 #include "components/app_dialog.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/simple_views.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "services/edge_function_service.h"
@@ -29,7 +29,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "theme/shades.h"
 
 #include <QHBoxLayout>

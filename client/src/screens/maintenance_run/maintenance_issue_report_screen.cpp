@@ -1,14 +1,14 @@
 #include "screens/maintenance_run/maintenance_issue_report_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "utils/app_exception.h"
 #include "layouts/screen_host.h"
 #include "components/app_dialog.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/form_fields.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -26,7 +26,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/text_limits.h"
 
 #include <QFile>

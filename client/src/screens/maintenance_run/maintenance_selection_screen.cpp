@@ -1,10 +1,10 @@
 #include "screens/maintenance_run/maintenance_selection_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "layouts/screen_host.h"
 #include "components/filter_widgets.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
@@ -23,7 +23,7 @@
 #include "utils/firm_time.h"
 #include "utils/distinct_sorted.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>

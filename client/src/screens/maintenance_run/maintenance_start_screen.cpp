@@ -1,12 +1,12 @@
 #include "screens/maintenance_run/maintenance_start_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/work_media.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/app_lifecycle.h"
@@ -31,7 +31,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QCheckBox>
 #include <QCoroTimer>

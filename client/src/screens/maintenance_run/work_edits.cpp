@@ -1,14 +1,14 @@
 #include "screens/maintenance_run/work_edits.h"
 
-#include "app/connectivity_binding.h"
-#include "components/box_layouts.h"
+#include "components/connectivity_binding.h"
+#include "layouts/box_layouts.h"
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/question_dialog.h"
 #include "layouts/page_scaffold.h"
 #include "theme/app_typography.h"
 #include "screens/maintenance_run/maintenance_run_state.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "screens/manager/active_buildings_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
@@ -13,7 +13,7 @@
 #include "components/list_presenter.h"
 #include "components/list_texts.h"
 #include "components/progress_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/excel_export.h"
 #include "documents/pdf_export.h"
 #include "layouts/page_navigator.h"
@@ -29,7 +29,7 @@
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QPainter>
 #include <QScrollBar>

@@ -1,12 +1,12 @@
 #include "screens/manager/edit_elevator_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/date_picker_dialog.h"
 #include "components/form_fields.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
+#include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -26,7 +26,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/turkish_number.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/text_limits.h"
 
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,6 @@
 #include "screens/manager/elevator_list_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
@@ -16,7 +16,7 @@
 #include "components/qr_label_export.h"
 #include "providers/route_provider.h"
 #include "services/cache/record_changes.h"
-#include "services/lists/elevator_labels.h"
+#include "screens/manager/elevator_labels.h"
 #include "theme/app_colors.h"
 #include "theme/shades.h"
 #include "utils/display_utils.h"

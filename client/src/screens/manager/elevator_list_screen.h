@@ -7,8 +7,8 @@
 #include "layouts/screen.h"
 #include "layouts/view_state_binding.h"
 #include "models/elevator.h"
-#include "screens/manager/elevator_list_rules.h"
-#include "services/lists/elevator_list_store.h"
+#include "providers/lists/elevator_list_rules.h"
+#include "providers/lists/elevator_list_store.h"
 #include "utils/clock.h"
 #include "utils/owned_task.h"
 

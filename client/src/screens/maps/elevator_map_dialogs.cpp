@@ -4,7 +4,7 @@
 
 #include "components/app_dialog.h"
 #include "components/bottom_sheet.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/tile_map_view.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"

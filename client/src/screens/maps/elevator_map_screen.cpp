@@ -1,7 +1,7 @@
 #include "screens/maps/elevator_map_screen.h"
 
-#include "components/box_layouts.h"
-#include "components/snack_bar.h"
+#include "layouts/box_layouts.h"
+#include "layouts/snack_bar.h"
 #include "components/tile_map_view.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -11,7 +11,7 @@
 #include "theme/app_colors.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QLineEdit>
 #include <QStackedLayout>

@@ -3,9 +3,9 @@
 #include "screens/maps/elevator_map_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/tile_map_view.h"
 #include "screens/maps/map_view_parts.h"
 #include "theme/app_colors.h"

@@ -1,9 +1,9 @@
 #include "screens/notes/create_note_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/media_picker.h"
 #include "screens/notes/note_kit.h"
@@ -17,7 +17,7 @@
 #include "utils/json_utils.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "components/text_limit.h"
 #include "utils/text_limits.h"
 

@@ -1,10 +1,10 @@
 #include "screens/notes/manager_note_assignment_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "utils/app_exception.h"
 #include "components/busy_button.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/multi_select_dropdown.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
@@ -19,7 +19,7 @@
 #include "theme/app_colors.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "components/text_limit.h"
 #include "utils/text_limits.h"
 

@@ -1,9 +1,9 @@
 #include "screens/notes/manager_technician_notes_view_screen.h"
 
 #include "components/agenda_calendar.h"
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "screens/notes/note_kit.h"
 #include "services/edge_function_service.h"
 #include "theme/app_colors.h"
@@ -11,7 +11,7 @@
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "screens/notes/note_detail_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "enums/elevator_type.h"
 
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
 #include "screens/notes/note_kit.h"
@@ -14,8 +14,8 @@
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
-#include "widgets/network_image.h"
+#include "components/app_bars.h"
+#include "components/network_image.h"
 
 #include <QDialog>
 #include <QGridLayout>

@@ -1,12 +1,12 @@
 #include "screens/notes/note_kit.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/date_picker_dialog.h"
-#include "components/display_text.h"
-#include "components/icon_widgets.h"
+#include "layouts/display_text.h"
+#include "layouts/icon_widgets.h"
 #include "components/layout_clearing.h"
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
@@ -19,7 +19,7 @@
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/network_image.h"
+#include "components/network_image.h"
 #include "utils/row_reading.h"
 
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "screens/notes/note_modules_screen.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "components/menu_entry_card.h"
 #include "layouts/page_navigator.h"
 #include "providers/route_provider.h"
 #include "theme/app_colors.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QVBoxLayout>
 

@@ -1,12 +1,12 @@
 #include "screens/notes/technician_notes_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/floating_button.h"
 
 #include "components/app_dialog.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/row_cards.h"
 #include "layouts/page_navigator.h"
 #include "screens/notes/note_kit.h"
@@ -15,7 +15,7 @@
 #include "theme/app_icons.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QFormLayout>

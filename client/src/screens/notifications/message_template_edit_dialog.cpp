@@ -1,9 +1,9 @@
 #include "screens/notifications/message_template_edit_dialog.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
-#include "components/icon_widgets.h"
-#include "components/snack_bar.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/snack_bar.h"
 #include "services/message_template_service.h"
 #include "theme/app_colors.h"
 #include "utils/logger.h"

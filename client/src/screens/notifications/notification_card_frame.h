@@ -1,7 +1,7 @@
 #pragma once
 
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "models/notification_detail.h"
 
 #include <QColor>

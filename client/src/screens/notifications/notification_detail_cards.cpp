@@ -1,7 +1,7 @@
 #include "screens/notifications/notification_cards.h"
 
-#include "components/box_layouts.h"
-#include "components/snack_bar.h"
+#include "layouts/box_layouts.h"
+#include "layouts/snack_bar.h"
 #include "constants/notification_types.h"
 #include "screens/notifications/notification_detail_rules.h"
 #include "theme/app_colors.h"

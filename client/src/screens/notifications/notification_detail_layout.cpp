@@ -1,6 +1,6 @@
 #include "screens/notifications/notification_detail_layout.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "screens/notifications/notification_cards.h"
 #include "screens/notifications/notification_detail_rules.h"
 

@@ -1,6 +1,6 @@
 #include "screens/notifications/notification_cards.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "screens/notifications/notification_detail_rules.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"

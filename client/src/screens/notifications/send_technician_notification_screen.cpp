@@ -1,11 +1,11 @@
 #include "screens/notifications/send_technician_notification_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/filter_widgets.h"
 #include "components/form_fields.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/toggle_switch.h"
 #include "screens/notes/note_kit.h"
 #include "services/core/auth_client.h"
@@ -19,7 +19,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/logger.h"
 #include "utils/validators.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

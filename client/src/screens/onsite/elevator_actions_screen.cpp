@@ -1,11 +1,11 @@
 #include "screens/onsite/elevator_actions_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "enums/label_color.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"
@@ -22,7 +22,7 @@
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "theme/shades.h"
 
 #include <QCoroFuture>

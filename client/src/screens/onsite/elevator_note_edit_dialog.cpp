@@ -1,9 +1,9 @@
 #include "screens/onsite/elevator_note_edit_dialog.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "services/elevator_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

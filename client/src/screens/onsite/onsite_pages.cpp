@@ -4,7 +4,7 @@
 #include "layouts/screen_pages.h"
 
 #include "navigation/navigation_record.h"
-#include "navigation/page_routes.h"
+#include "layouts/page_routes.h"
 #include "providers/auth_provider.h"
 #include "providers/qr_session_provider.h"
 #include "screens/elevator/elevator_detail_screen.h"

@@ -1,7 +1,7 @@
 #include "screens/onsite/work_location_check.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/question_dialog.h"
 #include "models/building.h"
 #include "models/elevator.h"

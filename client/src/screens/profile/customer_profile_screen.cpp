@@ -1,14 +1,14 @@
 #include "screens/profile/customer_profile_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/simple_views.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_scaffold.h"
-#include "navigation/page_routes.h"
+#include "layouts/page_routes.h"
 #include "providers/auth_provider.h"
 #include "screens/profile/profile_panels.h"
 #include "services/customer_service.h"
@@ -20,7 +20,7 @@
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/text_limits.h"
 
 #include <QHBoxLayout>

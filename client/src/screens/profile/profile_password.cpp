@@ -1,6 +1,6 @@
 #include "screens/profile/profile_password.h"
 
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "providers/auth_provider.h"
 #include "utils/logger.h"
 

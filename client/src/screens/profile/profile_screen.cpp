@@ -1,6 +1,6 @@
 #include "screens/profile/profile_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "providers/auth_provider.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"

@@ -1,12 +1,12 @@
 #include "screens/qr/qr_location_intelligence_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/custom_button.h"
 #include "components/detail_card.h"
 #include "components/flow_layout.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "components/row_cards.h"
 #include "components/scroll_end.h"
 #include "components/simple_views.h"
@@ -18,7 +18,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 #include "layouts/screen.h"
 #include "models/qr_location_event.h"
 #include "models/user.h"
-#include "services/lists/qr_location_log_store.h"
+#include "providers/lists/qr_location_log_store.h"
 
 #include <QList>
 

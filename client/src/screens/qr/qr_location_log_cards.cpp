@@ -1,8 +1,8 @@
 #include "screens/qr/qr_location_log_cards.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "screens/qr/qr_location_log_rules.h"
 #include "screens/qr/qr_surface.h"
 #include "theme/app_colors.h"

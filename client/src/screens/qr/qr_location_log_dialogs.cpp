@@ -1,9 +1,9 @@
 #include "screens/qr/qr_location_log_dialogs.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/date_picker_dialog.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "screens/qr/qr_location_log_cards.h"
 #include "screens/qr/qr_location_log_rules.h"
 #include "screens/qr/qr_surface.h"

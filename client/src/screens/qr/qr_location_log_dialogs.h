@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/qr_location_event.h"
-#include "services/lists/qr_location_log_store.h"
+#include "providers/lists/qr_location_log_store.h"
 
 #include <QDate>
 

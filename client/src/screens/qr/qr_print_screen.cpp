@@ -1,12 +1,12 @@
 #include "screens/qr/qr_print_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 
 #include "components/custom_button.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "documents/qr_label_pdf.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
@@ -20,7 +20,7 @@
 #include "utils/app_exception.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QBuffer>
 #include <QDateTime>

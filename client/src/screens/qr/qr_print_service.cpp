@@ -1,7 +1,7 @@
 #include "screens/qr/qr_print_service.h"
 
 #include "layouts/screen_host.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"
 #include "providers/route_provider.h"

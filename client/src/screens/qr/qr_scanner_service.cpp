@@ -1,9 +1,9 @@
 #include "screens/qr/qr_scanner_service.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "models/elevator_qr.h"
 #include "platform/core/device_location.h"

@@ -1,7 +1,7 @@
 #include "screens/qr/qr_scanner_view.h"
 
-#include "components/box_layouts.h"
-#include "components/loading_indicators.h"
+#include "layouts/box_layouts.h"
+#include "layouts/loading_indicators.h"
 #include "platform/ui/qr_camera.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

@@ -1,6 +1,6 @@
 #include "screens/qr/qr_surface.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "theme/app_typography.h"
 
 #include <QHBoxLayout>

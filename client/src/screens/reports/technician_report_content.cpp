@@ -1,10 +1,10 @@
 #include "screens/reports/technician_report_content.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/brand_dialog.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "documents/report_helpers.h"
-#include "screens/reports/technician_report_rules.h"
+#include "documents/technician_report_rules.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"

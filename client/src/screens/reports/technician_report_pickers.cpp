@@ -1,9 +1,9 @@
 #include "screens/reports/technician_report_pickers.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "documents/report_helpers.h"
-#include "screens/reports/technician_report_rules.h"
+#include "documents/technician_report_rules.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "components/app_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,18 +1,18 @@
 #include "screens/reports/technician_report_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/progress_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/technician_report_pdf.h"
 #include "layouts/page_scaffold.h"
 #include "screens/reports/technician_report_pickers.h"
-#include "screens/reports/technician_report_rules.h"
+#include "documents/technician_report_rules.h"
 #include "services/interfaces/i_user_service.h"
 #include "services/technician_report_service.h"
 #include "theme/app_colors.h"
 #include "utils/date_time_utils.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

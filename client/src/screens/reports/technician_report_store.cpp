@@ -1,6 +1,6 @@
 #include "screens/reports/technician_report_store.h"
 
-#include "screens/reports/technician_report_rules.h"
+#include "documents/technician_report_rules.h"
 #include "services/interfaces/i_user_service.h"
 #include "services/technician_report_service.h"
 #include "utils/async_sleep.h"

@@ -1,7 +1,7 @@
 #include "screens/status_changes/entity_status_detail_screen.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/page_scaffold.h"
 #include "screens/status_changes/status_change_rules.h"
 #include "screens/status_changes/status_change_widgets.h"
@@ -10,7 +10,7 @@
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/json_utils.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "screens/status_changes/status_change_widgets.h"
 
-#include "components/box_layouts.h"
-#include "components/icon_widgets.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"

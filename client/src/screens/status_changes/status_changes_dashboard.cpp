@@ -1,7 +1,7 @@
 #include "screens/status_changes/status_changes_dashboard.h"
 
-#include "components/box_layouts.h"
-#include "components/snack_bar.h"
+#include "layouts/box_layouts.h"
+#include "layouts/snack_bar.h"
 #include "documents/excel_export.h"
 #include "documents/pdf_export.h"
 #include "layouts/page_navigator.h"

@@ -2,18 +2,18 @@
 // screen's state; only the controls change anything.
 #include "screens/status_changes/status_changes_dashboard.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/data_table.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "layouts/page_scaffold.h"
 #include "screens/status_changes/status_change_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "screens/technicians/technician_building_transfer_dialog.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "providers/technician_provider.h"
 #include "screens/technicians/technician_page_parts.h"
 #include "services/interfaces/i_building_service.h"

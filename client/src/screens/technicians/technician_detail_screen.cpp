@@ -1,15 +1,15 @@
 #include "screens/technicians/technician_detail_screen.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
 #include "components/data_table.h"
 #include "components/detail_card.h"
 #include "components/detail_page.h"
 #include "components/detail_sections.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/simple_views.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "models/activity_filter.h"
 #include "models/elevator.h"
@@ -35,7 +35,7 @@
 #include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "widgets/technician/technician_detail_skeleton.h"
 #include "theme/shades.h"
 

@@ -1,12 +1,12 @@
 #include "screens/technicians/technician_form_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 #include "components/form_field.h"
 #include "components/form_page.h"
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -23,7 +23,7 @@
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "utils/validators.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/text_limits.h"
 
 #include <QFrame>

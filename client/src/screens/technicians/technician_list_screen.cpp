@@ -1,7 +1,7 @@
 #include "screens/technicians/technician_list_screen.h"
 
 #include "components/app_dialog.h"
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
@@ -12,7 +12,7 @@
 #include "components/list_page.h"
 #include "components/list_presenter.h"
 #include "components/list_texts.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "documents/pdf_export.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"

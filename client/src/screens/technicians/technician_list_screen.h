@@ -6,9 +6,9 @@
 #include "layouts/screen.h"
 #include "layouts/view_state_binding.h"
 #include "models/technician.h"
-#include "screens/technicians/technician_list_rules.h"
+#include "providers/lists/technician_list_rules.h"
 #include "screens/technicians/technician_screen_deps.h"
-#include "services/lists/technician_list_store.h"
+#include "providers/lists/technician_list_store.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>

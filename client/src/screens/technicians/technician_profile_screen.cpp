@@ -1,11 +1,11 @@
 #include "screens/technicians/technician_profile_screen.h"
 #include "utils/display_utils.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/form_field.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/password_prompt.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "layouts/page_scaffold.h"
 #include "models/technician.h"
 #include "models/user.h"
@@ -18,7 +18,7 @@
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 #include "utils/text_limits.h"
 
 #include <QFrame>

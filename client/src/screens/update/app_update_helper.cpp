@@ -1,7 +1,7 @@
 #include "screens/update/app_update_helper.h"
 
 #include "components/question_dialog.h"
-#include "components/snack_bar.h"
+#include "layouts/snack_bar.h"
 #include "utils/logger.h"
 
 #include <QTimer>

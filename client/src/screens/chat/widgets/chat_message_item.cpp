@@ -1,12 +1,12 @@
 #include "screens/chat/widgets/chat_message_item.h"
 
-#include "components/box_layouts.h"
-#include "components/display_text.h"
-#include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
-#include "components/snack_bar.h"
+#include "layouts/box_layouts.h"
+#include "layouts/display_text.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
+#include "layouts/snack_bar.h"
 #include "platform/core/file_facilities.h"
-#include "screens/chat/chat_format.h"
+#include "services/chat/chat_format.h"
 #include "services/chat/chat_storage_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -15,7 +15,7 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/audio_player_widget.h"
-#include "widgets/network_image.h"
+#include "components/network_image.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "layouts/screen_pages.h"
 
 #include "navigation/state_reader.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/customer_selection_for_contract_screen.h"
 #include "screens/contracts/existing_customer_contract_screen.h"
 #include "screens/contracts/new_contract/steps/contract_review_step.h"

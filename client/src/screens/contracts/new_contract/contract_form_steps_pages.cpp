@@ -3,7 +3,7 @@
 #include "layouts/screen_host.h"
 #include "layouts/screen_pages.h"
 
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/new_contract/steps/building_info_step.h"
 #include "screens/contracts/new_contract/steps/customer_info_step.h"
 #include "services/core/backend_client.h"

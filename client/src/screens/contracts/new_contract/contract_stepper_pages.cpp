@@ -4,7 +4,7 @@
 #include "layouts/screen_pages.h"
 
 #include "navigation/state_reader.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/new_contract/contract_stepper_screen.h"
 #include "screens/contracts/new_contract/contract_wizard_step.h"
 #include "services/core/backend_client.h"

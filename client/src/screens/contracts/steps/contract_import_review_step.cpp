@@ -1,10 +1,10 @@
 #include "screens/contracts/steps/contract_import_review_step.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/technician_chooser.h"
-#include "providers/contract_form_provider.h"
+#include "services/contracts/contract_form_provider.h"
 #include "services/edge_function_service.h"
 #include "theme/app_colors.h"
 #include "utils/display_utils.h"

@@ -2,7 +2,7 @@
 
 #include "screens/maintenance_run/maintenance_run_state.h"
 
-#include "screens/issues/issue_list_rules.h"
+#include "providers/lists/issue_list_rules.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
 #include "utils/turkish_number.h"

@@ -1,8 +1,8 @@
 #include "screens/issues/approval/approve_issue_common.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
-#include "components/loading_indicators.h"
+#include "layouts/loading_indicators.h"
 #include "components/form_field.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_stack_manager.h"

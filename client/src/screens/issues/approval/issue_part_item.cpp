@@ -1,6 +1,6 @@
 #include "screens/issues/approval/issue_part_item.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/form_field.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"

@@ -7,7 +7,7 @@
 #include "components/data_table.h"
 #include "components/detail_sections.h"
 #include "components/filter_widgets.h"
-#include "components/icon_widgets.h"
+#include "layouts/icon_widgets.h"
 #include "components/list_filter_dialog.h"
 #include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
@@ -15,14 +15,14 @@
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_stack_manager.h"
 #include "providers/route_provider.h"
-#include "screens/issues/issue_list_rules.h"
+#include "providers/lists/issue_list_rules.h"
 #include "screens/issues/issue_list_views.h"
-#include "services/lists/issue_feed_store.h"
+#include "providers/lists/issue_feed_store.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
-#include "widgets/app_bars.h"
+#include "components/app_bars.h"
 
 #include <QComboBox>
 #include <QPainter>

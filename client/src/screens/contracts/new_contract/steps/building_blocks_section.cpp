@@ -3,10 +3,10 @@
 // contract's limit of 15 elevators; and the elevator total banner.
 #include "screens/contracts/new_contract/steps/building_info_step.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/form_field.h"
-#include "components/snack_bar.h"
-#include "providers/contract_form_provider.h"
+#include "layouts/snack_bar.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"

@@ -1,13 +1,13 @@
 #include "screens/contracts/new_contract/steps/contract_pdf_step.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/busy_button.h"
 
-#include "components/loading_indicators.h"
-#include "components/snack_bar.h"
+#include "layouts/loading_indicators.h"
+#include "layouts/snack_bar.h"
 #include "enums/elevator_type.h"
-#include "providers/contract_form_provider.h"
-#include "screens/contracts/contract_renewal_service.h"
+#include "services/contracts/contract_form_provider.h"
+#include "services/contracts/contract_renewal_service.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"

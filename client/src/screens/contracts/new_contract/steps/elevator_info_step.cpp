@@ -1,9 +1,9 @@
 #include "screens/contracts/new_contract/steps/elevator_info_step.h"
 
-#include "components/box_layouts.h"
-#include "components/loading_indicators.h"
-#include "components/snack_bar.h"
-#include "providers/contract_form_provider.h"
+#include "layouts/box_layouts.h"
+#include "layouts/loading_indicators.h"
+#include "layouts/snack_bar.h"
+#include "services/contracts/contract_form_provider.h"
 #include "screens/contracts/new_contract/steps/elevator_specs_step_manager.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"

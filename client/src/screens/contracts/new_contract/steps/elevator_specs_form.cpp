@@ -1,6 +1,6 @@
 #include "screens/contracts/new_contract/steps/elevator_specs_form.h"
 
-#include "components/box_layouts.h"
+#include "layouts/box_layouts.h"
 #include "components/date_picker_dialog.h"
 #include "components/detail_card.h"
 #include "components/form_field.h"

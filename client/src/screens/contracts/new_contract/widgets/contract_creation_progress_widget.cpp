@@ -1,6 +1,6 @@
 #include "screens/contracts/new_contract/widgets/contract_creation_progress_widget.h"
 
-#include "screens/contracts/new_contract/services/contract_creation_service_v2.h"
+#include "services/contracts/contract_creation_service_v2.h"
 
 
 ContractCreationProgressWidget::ContractCreationProgressWidget(ContractCreationServiceV2* service,

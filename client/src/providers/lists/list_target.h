@@ -1,0 +1,27 @@
+#pragma once
+
+#include "models/row_page.h"
+#include "utils/load_gate.h"
+
+#include <QString>
+
+#include <optional>
+
+// A list on show as a store loads into it: its rows, its loading and
+// refreshing flags, its error and the gate that drops superseded loads. The
+// kit's list model is one (ListModelTarget, components/list_model.h); the
+// store knows no views.
+template <typename Row>
+class ListTarget {
+public:
+    virtual ~ListTarget() = default;
+    virtual bool hasRows() const = 0;
+    virtual int pageSize() const = 0;
+    virtual LoadGate& gate() = 0;
+    virtual void setLoading(bool loading) = 0;
+    virtual void setRefreshing(bool refreshing) = 0;
+    virtual void setError(std::optional<QString> error) = 0;
+    // The first range of a new list, with the count of every row.
+    virtual void setPage(RowPage<Row> page) = 0;
+    virtual void changed() = 0;
+};

@@ -12,6 +12,7 @@
 #include "support/list_gestures.h"
 #include "support/range_days.h"
 #include "screens/qr/qr_location_intelligence_screen.h"
+#include "screens/qr/qr_location_log_rules.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 
@@ -208,6 +209,10 @@ TEST(QrLocationLog, AFirmOfMoreThanAThousandScansComesWholeInRangesUnderThePerio
     EXPECT_EQ(qlLabel(screen.get(), "qrMoreLine"), QStringLiteral("50 / %1 kayıt yüklendi").arg(total));
     qlShot(screen.get(), "qr_location_log_desktop_busy.png");
 
+    // a threshold typed but not yet applied leaves the ranges to come under the first one's filters
+    qlType(screen->findChild<QLineEdit*>("qrDistanceField"), "2,5");
+    ASSERT_DOUBLE_EQ(screen->threshold(), 2.5);
+
     // the wheel over the body, again and again, brings every range
     auto* body = screen->findChild<QScrollArea*>("qrLogScroll");
     ASSERT_TRUE(body);
@@ -227,7 +232,13 @@ TEST(QrLocationLog, AFirmOfMoreThanAThousandScansComesWholeInRangesUnderThePerio
     }
     EXPECT_EQ(ids.size(), total);
     EXPECT_FALSE(screen->findChild<QWidget*>("qrMoreRow")->isVisible());
+    // the list is as tall as its cards: no blank run under the last one
+    CardGridView* list = screen->eventList();
+    const int rows = list->model()->rowCount() * list->sizeHintForRow(0);
+    EXPECT_LE(list->viewport()->height() - rows, 16) << rows << " of " << list->viewport()->height();
     EXPECT_EQ(w.lastRequest().value("offset"), QJsonValue((total - 1) / 50 * 50)) << "the last range";
+    EXPECT_EQ(w.lastRequest().value("maxDistanceMeters"), QJsonValue(1000));
+    EXPECT_EQ(qlLabel(screen.get(), "qrStatValue_Toplam"), QString::number(total));
 
     // on the small screen the list's own bar, dragged to its foot, brings the next range
     auto small = w.open(false);
@@ -373,8 +384,8 @@ TEST(QrLocationLog, TheRulesOfTheLog)
     EXPECT_EQ(plain.id, "7");
     EXPECT_EQ(plain.technicianName, "Bilinmeyen Teknisyen");
     EXPECT_EQ(plain.validationSource, "device_gps");
-    EXPECT_EQ(QRLocationIntelligenceScreen::eventTitle(plain), "Bilinmeyen Bina - 7001");
-    EXPECT_EQ(QRLocationIntelligenceScreen::formatDateTime(plain.createdAt), "05.03.2025 13:00") << "in the firm's zone";
+    EXPECT_EQ(QrLocationLogRules::eventTitle(plain), "Bilinmeyen Bina - 7001");
+    EXPECT_EQ(QrLocationLogRules::formatDateTime(plain.createdAt), "05.03.2025 13:00") << "in the firm's zone";
     QJsonObject missing = row("");
     missing.remove("device_latitude");
     EXPECT_THROW(QRLocationEvent::fromJson(missing), AppException);
@@ -392,20 +403,20 @@ TEST(QrLocationLog, TheRulesOfTheLog)
         QRLocationEvent e;
         e.isConfirmed = s.confirmed;
         e.geocodingConfidence = s.confidence;
-        EXPECT_EQ(QRLocationIntelligenceScreen::buildingStatus(e).text, s.label);
+        EXPECT_EQ(QrLocationLogRules::buildingStatus(e).text, s.label);
     }
 
-    using S = QRLocationIntelligenceScreen;
-    EXPECT_EQ(S::eventsRequestData(QDate(2025, 3, 1), QDate(2025, 3, 5), QString("u1"), 0.0004),
+    using F = QrLocationLogFilters;
+    EXPECT_EQ((F{QDate(2025, 3, 1), QDate(2025, 3, 5), QString("u1"), 0.0004}.requestData()),
               QJsonObject({{"startDate", "2025-02-28T21:00:00.000Z"},
                            {"endDate", "2025-03-05T20:59:59.999Z"},
                            {"selectedUserId", "u1"},
                            {"maxDistanceMeters", 0}}));
-    EXPECT_EQ(S::eventsRequestData(std::nullopt, std::nullopt, QString(""), 1.0625).value("maxDistanceMeters"),
+    EXPECT_EQ((F{std::nullopt, std::nullopt, QString(""), 1.0625}.requestData().value("maxDistanceMeters")),
               QJsonValue(1063));
-    EXPECT_FALSE(S::eventsRequestData(std::nullopt, std::nullopt, QString(""), 1).contains("selectedUserId"));
-    EXPECT_EQ(S::rangeLine(QDate(2025, 3, 5), std::nullopt), "05.03.2025 - ...");
-    EXPECT_EQ(S::rangeLine(std::nullopt, QDate(2025, 3, 5)), "... - 05.03.2025");
+    EXPECT_FALSE((F{std::nullopt, std::nullopt, QString(""), 1}.requestData().contains("selectedUserId")));
+    EXPECT_EQ(QrLocationLogRules::rangeLine(QDate(2025, 3, 5), std::nullopt), "05.03.2025 - ...");
+    EXPECT_EQ(QrLocationLogRules::rangeLine(std::nullopt, QDate(2025, 3, 5)), "... - 05.03.2025");
 }
 
 // The desktop's range at the days that break calendars, the clock set to

@@ -3,6 +3,8 @@
 #include "layouts/screen.h"
 #include "models/technician.h"
 #include "services/maps/building_map_rules.h"
+#include "services/maps/building_map_store.h"
+#include "services/maps/technician_position_store.h"
 #include "utils/clock.h"
 #include "utils/owned_task.h"
 
@@ -27,7 +29,6 @@ class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
 class RealtimeConnectionManager;
-class RealtimeSubscription;
 class TechnicianLocationService;
 class TechnicianProvider;
 class TileMapView;
@@ -61,20 +62,20 @@ public:
     QString channelName() const;
 
     // State.
-    bool isLoading() const { return m_isLoading; }
-    bool isLoadingMaintenance() const { return m_isLoadingMaintenance; }
+    bool isLoading() const { return m_buildings->isLoading(); }
+    bool isLoadingMaintenance() const { return m_buildings->isLoadingStatuses(); }
     bool isLoadingTechnicians() const { return m_isLoadingTechnicians; }
-    const QList<BuildingMapMarker>& buildingMarkers() const { return m_buildingMarkers; }
+    const QList<BuildingMapMarker>& buildingMarkers() const { return m_buildings->markers(); }
     const QList<BuildingMapMarker>& filteredMarkers() const { return m_filteredMarkers; }
-    const QList<TechnicianLocationMarker>& technicianMarkers() const { return m_technicianMarkers; }
-    const std::optional<GeoPoint>& center() const { return m_center; }
-    const MaintenanceStatuses& maintenanceStatuses() const { return m_maintenanceStatuses; }
+    const QList<TechnicianLocationMarker>& technicianMarkers() const { return m_positions->markers(); }
+    const std::optional<GeoPoint>& center() const { return m_buildings->center(); }
+    const MaintenanceStatuses& maintenanceStatuses() const { return m_buildings->statuses(); }
     const QList<BuildingMapMarker>& searchResults() const { return m_searchResults; }
     bool showSearchResults() const { return m_showSearchResults; }
-    const QStringList& districts() const { return m_districts; }
+    const QStringList& districts() const { return m_buildings->districts(); }
     const QList<Technician>& technicians() const { return m_technicians; }
-    bool isSubscribed() const { return m_locationChannel != nullptr; }
-    const std::optional<BuildingMapMarker>& focusedMarker() const { return m_focused; }
+    bool isSubscribed() const { return m_positions->isSubscribed(); }
+    const std::optional<BuildingMapMarker>& focusedMarker() const { return m_buildings->focused(); }
     BuildingMapRules::FilterState filters() const;
 
     // What the controls do.
@@ -117,19 +118,14 @@ private:
     OwnedTask<void> loadMaintenanceStatuses();
     OwnedTask<void> loadTechnicians();
     void startLocationTracking();
-    OwnedTask<void> loadTechnicianLocations();
-    OwnedTask<void> lookUpTechnicianName(QString technicianId);
     OwnedTask<void> openNavigationForBuilding(BuildingMapMarker marker, bool fromDialog);
     OwnedTask<void> navigateToBuildingDetail(QString buildingId);
     OwnedTask<void> openRouteInGoogleMaps(BuildingMapMarker marker);
     void applyFilters(bool shouldFitBounds = true);
-    void updateBuildingMarkersWithMaintenance();
     void scheduleFit();
     void fitBounds();
     void focusOnBuilding(const BuildingMapMarker& marker);
     void closeRefused(const QString& message);
-    // A load that made no marker ends here.
-    void endEmptyLoad(const QString& warning, bool fallbackCenter);
 
     // The view.
     void refresh();
@@ -148,27 +144,18 @@ private:
 
     Deps m_deps;
     std::optional<QString> m_buildingId;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    BuildingMapStore* m_buildings = nullptr;
+    TechnicianPositionStore* m_positions = nullptr;
 
-    bool m_isLoading = true;
-    QList<BuildingMapMarker> m_buildingMarkers;
     QList<BuildingMapMarker> m_filteredMarkers;
-    std::optional<GeoPoint> m_center;
-    std::optional<BuildingMapMarker> m_focused;
-    QList<TechnicianLocationMarker> m_technicianMarkers;
-    std::unique_ptr<RealtimeSubscription> m_locationChannel;
-    QHash<QString, QString> m_technicianNames;
     std::optional<QString> m_selectedDistrict;
     std::optional<QString> m_selectedTechnicianId;
     BuildingMapRules::BuildingStatusFilter m_buildingStatusFilter = BuildingMapRules::BuildingStatusFilter::active;
     BuildingMapRules::PeriodicMaintenanceFilter m_periodicMaintenanceFilter = BuildingMapRules::PeriodicMaintenanceFilter::all;
     bool m_showTechnicians = true;
     bool m_isFilterPanelExpanded = false;
-    QStringList m_districts;
     QList<Technician> m_technicians;
     bool m_isLoadingTechnicians = false;
-    MaintenanceStatuses m_maintenanceStatuses;
-    bool m_isLoadingMaintenance = false;
     QList<BuildingMapMarker> m_searchResults;
     bool m_showSearchResults = false;
     bool m_mapPlaced = false;

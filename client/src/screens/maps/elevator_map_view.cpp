@@ -297,7 +297,7 @@ QWidget* ElevatorMapScreen::buildMapView()
     connect(m_map, &TileMapView::markerClicked, this, [this](const QString& key) {
         if (key.startsWith(QLatin1String("t:"))) {
             const QString id = key.mid(2);
-            for (const TechnicianLocationMarker& t : m_technicianMarkers)
+            for (const TechnicianLocationMarker& t : m_positions->markers())
                 if (t.technicianId == id) {
                     onTechnicianLocationTapped(t);
                     return;
@@ -427,11 +427,11 @@ void ElevatorMapScreen::placeOverlays()
 
 void ElevatorMapScreen::refresh()
 {
-    const int view = m_isLoading ? 0 : m_filteredMarkers.isEmpty() ? 1 : 2;
+    const int view = m_buildings->isLoading() ? 0 : m_filteredMarkers.isEmpty() ? 1 : 2;
     m_views->setCurrentIndex(view);
     if (view == 2 && !m_mapPlaced) {
         m_mapPlaced = true;
-        m_map->moveTo(m_center.value_or(ViewRules::turkeyCenter()), ViewRules::kInitialZoom);
+        m_map->moveTo(m_buildings->center().value_or(ViewRules::turkeyCenter()), ViewRules::kInitialZoom);
     }
     refreshMarkers();
     refreshFilterCard();
@@ -451,7 +451,7 @@ void ElevatorMapScreen::refreshMarkers()
                         isDesktop() ? m.name : QString(), QColor::fromRgba(0xFF333333)});
     if (m_showTechnicians) {
         const QDateTime t = now();
-        for (const TechnicianLocationMarker& m : m_technicianMarkers)
+        for (const TechnicianLocationMarker& m : m_positions->markers())
             markers.append({QStringLiteral("t:") + m.technicianId, {m.latitude, m.longitude}, 50,
                             ViewRules::technicianMarkerColor(m, t), QStringLiteral("person_pin"), 28,
                             isDesktop() ? m.name : QString(), Shades::blue500});
@@ -475,7 +475,7 @@ void ElevatorMapScreen::refreshFilterCard()
 
     m_districtBox->clear();
     m_districtBox->addItem(QStringLiteral("Tüm İlçeler"));
-    for (const QString& d : m_districts)
+    for (const QString& d : m_buildings->districts())
         m_districtBox->addItem(d, d);
     m_districtBox->setCurrentIndex(m_selectedDistrict ? std::max(0, m_districtBox->findData(*m_selectedDistrict)) : 0);
 
@@ -490,8 +490,8 @@ void ElevatorMapScreen::refreshFilterCard()
     m_technicianSpinner->setVisible(m_isLoadingTechnicians);
 
     m_periodicBox->setCurrentIndex(m_periodicBox->findData(int(m_periodicMaintenanceFilter)));
-    m_periodicBox->setVisible(!m_isLoadingMaintenance);
-    m_periodicSpinner->setVisible(m_isLoadingMaintenance);
+    m_periodicBox->setVisible(!m_buildings->isLoadingStatuses());
+    m_periodicSpinner->setVisible(m_buildings->isLoadingStatuses());
 
     m_layerSwitch->setVisible(isManager());
     m_layerSwitch->setIcon(AppIcons::icon(m_showTechnicians ? QStringLiteral("check_circle")
@@ -587,6 +587,6 @@ void ElevatorMapScreen::refreshCounters()
     if (!m_buildingCount)
         return;
     m_buildingCount->setText(QString::number(m_filteredMarkers.size()));
-    m_technicianCount->setText(QString::number(m_technicianMarkers.size()));
-    m_technicianCounterBox->setVisible(isManager() && m_showTechnicians && !m_technicianMarkers.isEmpty());
+    m_technicianCount->setText(QString::number(m_positions->markers().size()));
+    m_technicianCounterBox->setVisible(isManager() && m_showTechnicians && !m_positions->markers().isEmpty());
 }

@@ -1,68 +1,53 @@
 #pragma once
 
 #include "components/progress_dialog.h"
-#include "documents/technician_report_workbook.h"
 #include "layouts/screen.h"
-#include "layouts/view_state_binding.h"
-#include "models/technician_monthly_report.h"
-#include "models/user.h"
-#include "utils/clock.h"
-#include "utils/firm_time.h"
-#include "utils/owned_task.h"
+#include "screens/reports/technician_report_store.h"
 
-#include <QCoroTask>
-#include <QDate>
-#include <QDateTime>
-#include <QList>
 #include <QPointer>
 
 #include <optional>
 
-class IUserService;
 class QScrollArea;
 class QVBoxLayout;
-class TechnicianReportService;
 
 // The managers' monthly and yearly technician reports: the period and
-// technician choice, the loading ("Getir") and generation of reports, the
-// content of the loaded reports, and their PDF and Excel exports.
+// technician choice, the loading ("Getir") and generation of reports (the
+// store's), the content of the loaded reports, and their PDF and Excel
+// exports.
 class TechnicianReportScreen : public Screen {
     Q_OBJECT
 public:
-    static constexpr int kReloadDelayMs = 500;
+    static constexpr int kReloadDelayMs = TechnicianReportStore::kReloadDelayMs;
     static constexpr int kWideControls = 800;
 
-    struct Deps {
-        IUserService* users = nullptr;
-        TechnicianReportService* reports = nullptr;
-        ClockFn clock; // empty: the system's local time
-    };
+    using Deps = TechnicianReportStore::Deps;
     // The services from the context's registry.
     explicit TechnicianReportScreen(const ScreenContext& context, QWidget* parent = nullptr);
     TechnicianReportScreen(Deps deps, const ScreenContext& context, QWidget* parent = nullptr);
     ~TechnicianReportScreen() override;
 
     // State.
-    bool isLoading() const { return m_isLoading; }
-    bool isLoadingReports() const { return m_isLoadingReports; }
-    bool isGenerating() const { return m_isGenerating; }
+    bool isLoading() const { return m_store->isLoading(); }
+    bool isLoadingReports() const { return m_store->isLoadingReports(); }
+    bool isGenerating() const { return m_store->isGenerating(); }
     bool isExporting() const { return m_isExporting; }
-    bool isYearlyView() const { return m_isYearlyView; }
-    const QDateTime& selectedDate() const { return m_selectedDate; }
-    const QDate& startDate() const { return m_startDate; }
-    const QDate& endDate() const { return m_endDate; }
-    const QDateTime& activationDate() const { return m_activationDate; }
-    const QList<User>& technicians() const { return m_technicians; }
-    const std::optional<User>& selectedTechnician() const { return m_selectedTechnician; }
-    const QList<TechnicianMonthlyReport>& reports() const { return m_reports; }
-    const ReportsByTechnician& yearlyReportsByTechnician() const { return m_yearlyReportsByTechnician; }
-    QString periodText() const;
-    bool canGenerateReport() const;
+    bool isYearlyView() const { return m_store->isYearlyView(); }
+    const QDateTime& selectedDate() const { return m_store->selectedDate(); }
+    const QDate& startDate() const { return m_store->startDate(); }
+    const QDate& endDate() const { return m_store->endDate(); }
+    const QDateTime& activationDate() const { return m_store->activationDate(); }
+    const QList<User>& technicians() const { return m_store->technicians(); }
+    const std::optional<User>& selectedTechnician() const { return m_store->selectedTechnician(); }
+    const QList<TechnicianMonthlyReport>& reports() const { return m_store->reports(); }
+    const ReportsByTechnician& yearlyReportsByTechnician() const { return m_store->yearlyReportsByTechnician(); }
+    QString periodText() const { return m_store->periodText(); }
+    bool canGenerateReport() const { return m_store->canGenerate(); }
 
     // What the controls do.
-    void chooseView(bool yearly);
+    void chooseView(bool yearly) { m_store->chooseView(yearly); }
     // None: "Tüm Teknisyenler".
-    void chooseTechnician(const std::optional<QString>& id);
+    void chooseTechnician(const std::optional<QString>& id) { m_store->chooseTechnician(id); }
     OwnedTask<void> loadReports();
     OwnedTask<void> generateReport();
     // The month picker (monthly view) or the year picker (yearly view).
@@ -79,22 +64,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QDateTime now() const;
-    QDate today() const { return FirmTime::dateOf(now()); }
     OwnedTask<void> loadData();
-    OwnedTask<void> loadFirstReportDate();
-    OwnedTask<void> loadTechnicians();
-    OwnedTask<void> loadYearlyReports();
-    void updateDateRange();
     void restoreStateFromNavigation();
-    void showActivationRefusal(const QString& tail, int durationMs = 4000);
+    void tell(const QString& text, bool error);
     OwnedTask<void> exportDocument(bool pdf);
     void openExportProgress(const QString& title);
     void closeExportProgress();
     void selectMonthYear();
     void selectYear();
 
-    // The view, rebuilt after each change of state.
+    // The view, rebuilt after each change of state (technician_report_view.cpp).
     void refresh();
     QWidget* buildControls(bool desktop);
     QWidget* buildViewTypeSection(bool desktop);
@@ -105,18 +84,7 @@ private:
     QWidget* buildBody();
 
     Deps m_deps;
-    QList<User> m_technicians;
-    std::optional<User> m_selectedTechnician;
-    bool m_isLoading = true;
-    QDateTime m_selectedDate;
-    QDate m_startDate;
-    QDate m_endDate;
-    QDateTime m_activationDate;
-    QList<TechnicianMonthlyReport> m_reports;
-    bool m_isGenerating = false;
-    bool m_isLoadingReports = false;
-    bool m_isYearlyView = false;
-    ReportsByTechnician m_yearlyReportsByTechnician;
+    TechnicianReportStore* m_store = nullptr;
     bool m_isExporting = false;
     bool m_exportCancelled = false;
     QPointer<ProgressDialog> m_progress;

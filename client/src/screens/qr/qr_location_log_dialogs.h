@@ -1,0 +1,30 @@
+#pragma once
+
+#include "models/qr_location_event.h"
+#include "providers/lists/qr_location_log_store.h"
+
+#include <QDate>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The QR location log's dialogs, opened over its screen.
+namespace QrLocationLogDialogs {
+
+// "Tarih Aralığı Seçin" of the desktop: the start and end rows show
+// `current(start)`; a day picked in either is taken at once (`picked`);
+// "Uygula" closes and runs `applied`.
+void openDateRange(QWidget* screen, std::function<std::optional<QDate>(bool start)> current,
+                   std::function<void(bool start, const QDate& day)> picked, std::function<void()> applied);
+
+// "Filtreleme Seçenekleri" of the small screen: the dates and the threshold
+// of `filters` changed on a copy, which "Uygula" hands to `applied`.
+void openFilters(QWidget* screen, const QrLocationLogFilters& filters,
+                 std::function<void(const QrLocationLogFilters& chosen)> applied);
+
+// "QR Tarama Detayları" of an event; an invalid one offers "Raporla" (`reported`).
+void openEventDetails(QWidget* screen, const QRLocationEvent& event, std::function<void()> reported);
+
+} // namespace QrLocationLogDialogs

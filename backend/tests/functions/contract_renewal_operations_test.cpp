@@ -145,8 +145,11 @@ TEST(ContractRenewal, ATechnicianStagesAndCommitsTheRenewalWithTheReservedNumber
                      "WHERE contract_id = $1::uuid",
                      {f.contract.toUtf8()}),
               "contract_renewed:" + number);
-    // the session is spent
-    EXPECT_FALSE(f.call(f.technician, "commitStagedRenewal", {{"sessionId", session}}).value("success").toBool(true));
+    // the same commit sent again finds its first answer and renews nothing twice
+    const QString renewals = f.text("SELECT count(*) FROM public.contracts");
+    const QJsonObject again = f.call(f.technician, "commitStagedRenewal", {{"sessionId", session}});
+    EXPECT_TRUE(again.value("existing").toBool()) << QJsonDocument(again).toJson().toStdString();
+    EXPECT_EQ(f.text("SELECT count(*) FROM public.contracts"), renewals);
 }
 
 TEST(ContractRenewal, AContractIsRenewedOnce)

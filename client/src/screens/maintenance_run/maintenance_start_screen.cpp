@@ -353,6 +353,9 @@ OwnedTask<void> MaintenanceStartScreen::startMaintenanceProcess()
         // the start is written whole (state, technician and time, the notice) when the page goes meanwhile
         auto writing = writeStart(m_deps, m_maintenanceId, started, *m_elevator, *m_building);
         co_await std::move(writing);
+        // the start took the maintenance: a later save must not take it back
+        // from a device that took it over since
+        m_claim = false;
         setupTimer();
     } catch (const std::exception& e) {
         // logged by the write

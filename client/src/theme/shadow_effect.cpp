@@ -77,6 +77,17 @@ void shadowBlurColumns(std::vector<float>& alpha, int width, int height, int rad
     }
 }
 
+// A clear image of a size in device pixels at a pixel ratio, to render into.
+QImage clearImage(const QSizeF& size, qreal ratio)
+{
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
 } // namespace
 
 ShadowEffect::ShadowEffect(QObject* parent) : QGraphicsDropShadowEffect(parent)
@@ -186,11 +197,9 @@ void ShadowEffect::draw(QPainter* painter)
         if (!(device.height() > kTallCard && device.size() == widget->size() &&
               renderTallShadow(widget, device, padded, ratio))) {
             // the outline in device pixels, padded to the blur's reach
-            outline = QImage((QSizeF(padded.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            outline = clearImage(QSizeF(padded.size()), ratio);
             if (outline.isNull())
                 return;
-            outline.setDevicePixelRatio(ratio);
-            outline.fill(Qt::transparent);
             widget->render(&outline, device.topLeft() - padded.topLeft(), QRegion(), QWidget::DrawChildren);
             renderShadow(outline, padded.topLeft() - device.topLeft());
         }
@@ -229,9 +238,9 @@ bool ShadowEffect::renderTallShadow(QWidget* widget, const QRect& device, const 
     const int left = device.left() - padded.left();
     const int width = widget->width(), height = widget->height();
     const auto alphaRow = [&](int y) {
-        QImage line((QSizeF(width, 1) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        line.setDevicePixelRatio(ratio);
-        line.fill(Qt::transparent);
+        QImage line = clearImage(QSizeF(width, 1), ratio);
+        if (line.isNull())
+            return QByteArray();
         widget->render(&line, QPoint(), QRegion(0, y, width, 1), QWidget::DrawChildren);
         QByteArray alpha(line.width(), '\0');
         const QRgb* pixels = reinterpret_cast<const QRgb*>(line.constScanLine(line.height() - 1));
@@ -244,12 +253,9 @@ bool ShadowEffect::renderTallShadow(QWidget* widget, const QRect& device, const 
     for (const int y : {kCardEnd, height / 3, height / 2, 2 * height / 3, height - kCardEnd - 1, height - kCardEnd})
         if (alphaRow(y) != side)
             return false;
-    QImage ends((QSizeF(padded.width(), above + 2 * kCardEnd + below) * ratio).toSize(),
-                QImage::Format_ARGB32_Premultiplied);
+    QImage ends = clearImage(QSizeF(padded.width(), above + 2 * kCardEnd + below), ratio);
     if (ends.isNull())
         return false;
-    ends.setDevicePixelRatio(ratio);
-    ends.fill(Qt::transparent);
     widget->render(&ends, QPoint(left, above), QRegion(0, 0, width, kCardEnd), QWidget::DrawChildren);
     widget->render(&ends, QPoint(left, above + kCardEnd), QRegion(0, height - kCardEnd, width, kCardEnd),
                    QWidget::DrawChildren);

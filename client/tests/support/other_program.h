@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <stdexcept>
+
 namespace test {
 
 class OtherProgram {
@@ -17,8 +19,10 @@ public:
         const QJsonObject signIn{{"phone", phone}, {"password", password}};
         const backend::testing::Response reply =
             server.request("POST", "/auth/v1/token?grant_type=password", QJsonDocument(signIn).toJson(), server.anonHeaders());
-        m_headers = {{"apikey", server.anonKey()},
-                     {"Authorization", "Bearer " + reply.json().toObject().value("access_token").toString().toUtf8()}};
+        // a second program that could not sign in would send every action anonymously
+        if (reply.status != 200)
+            throw std::runtime_error("the other program's sign-in failed: " + reply.body.toStdString());
+        m_headers = server.headersFor({reply.json().toObject().value("access_token").toString().toUtf8()});
     }
 
     // The action's reply as it came ({} when no map).

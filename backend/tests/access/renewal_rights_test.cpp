@@ -84,7 +84,8 @@ TEST(RenewalRights, ATechnicianRenewsOnlyHisBuildingsContractsWithHisOwnFile)
 // The commit takes the staged PDF only while it is still the stager's stored
 // file and no contract's: two renewals of one customer's contracts staged on
 // one file make one contract, and a file removed after the staging makes
-// none. A refused commit leaves the contracts as they were.
+// none. A refused commit leaves the contracts as they were, through the
+// procedure and the edge action alike.
 TEST(RenewalRights, TheCommitTakesOnlyAFileStillTheStagersAndNoContractsYet)
 {
     AccessFirm f;
@@ -111,7 +112,12 @@ TEST(RenewalRights, TheCommitTakesOnlyAFileStillTheStagersAndNoContractsYet)
         EXPECT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().toStdString();
         return session;
     };
-    const auto commit = [&f](const QString& session) {
+    // through the procedure, or the edge action beside it
+    const auto commit = [&f](const QString& session, bool viaAction) {
+        if (viaAction)
+            return f.action(f.managerSession, "contract-operations", "commitStagedRenewal", {{"sessionId", session}})
+                .json()
+                .toObject();
         return f.rpc(f.managerSession, "commit_staged_renewal", {{"session_id", session}}).json().toObject();
     };
     const auto contracts = [&f] {
@@ -119,28 +125,32 @@ TEST(RenewalRights, TheCommitTakesOnlyAFileStillTheStagersAndNoContractsYet)
                        "FROM public.contracts");
     };
 
-    const QString shared = "2026-12/yenileme_ortak.pdf";
-    upload(shared);
-    const QString first = stage(contract("Birinci"), shared);
-    const QString second = stage(contract("İkinci"), shared);
-    EXPECT_TRUE(commit(first).value("success").toBool());
-    const QString afterFirst = contracts();
-    const QJsonObject refused = commit(second);
-    EXPECT_FALSE(refused.value("success").toBool());
-    EXPECT_EQ(refused.value("error").toString(), "Bu PDF dosyası başka bir sözleşmeye ait");
-    EXPECT_EQ(contracts(), afterFirst);
+    for (const bool viaAction : {false, true}) {
+        const QString path = viaAction ? "action" : "procedure";
+        SCOPED_TRACE(path.toStdString());
+        const QString shared = "2026-12/yenileme_ortak_" + path + ".pdf";
+        upload(shared);
+        const QString first = stage(contract("Birinci"), shared);
+        const QString second = stage(contract("İkinci"), shared);
+        EXPECT_TRUE(commit(first, viaAction).value("success").toBool());
+        const QString afterFirst = contracts();
+        const QJsonObject refused = commit(second, viaAction);
+        EXPECT_FALSE(refused.value("success").toBool());
+        EXPECT_EQ(refused.value("error").toString(), "Bu PDF dosyası başka bir sözleşmeye ait");
+        EXPECT_EQ(contracts(), afterFirst);
 
-    const QString removed = "2026-12/yenileme_silinen.pdf";
-    upload(removed);
-    const QString third = stage(contract("Üçüncü"), removed);
-    const Response gone = f.b.request("DELETE", "/storage/v1/object/contracts/" + removed, {},
-                                      f.b.headersFor(f.managerSession));
-    ASSERT_LT(gone.status, 300) << bodyOf(gone);
-    const QString beforeThird = contracts();
-    const QJsonObject missing = commit(third);
-    EXPECT_FALSE(missing.value("success").toBool());
-    EXPECT_EQ(missing.value("error").toString(), "Sözleşme PDF dosyası sunucuda bulunamadı");
-    EXPECT_EQ(contracts(), beforeThird);
+        const QString removed = "2026-12/yenileme_silinen_" + path + ".pdf";
+        upload(removed);
+        const QString third = stage(contract("Üçüncü"), removed);
+        const Response gone = f.b.request("DELETE", "/storage/v1/object/contracts/" + removed, {},
+                                          f.b.headersFor(f.managerSession));
+        ASSERT_LT(gone.status, 300) << bodyOf(gone);
+        const QString beforeThird = contracts();
+        const QJsonObject missing = commit(third, viaAction);
+        EXPECT_FALSE(missing.value("success").toBool());
+        EXPECT_EQ(missing.value("error").toString(), "Sözleşme PDF dosyası sunucuda bulunamadı");
+        EXPECT_EQ(contracts(), beforeThird);
+    }
 }
 
 // A stored contract file is replaced only by whoever stored it or by a

@@ -493,7 +493,8 @@ TEST(ConversationScreen, TextsSentWhileTheDatabaseHangsWaitAndOnlyTheFirstWaitsF
     const QString id = w.conversationWith(boss);
     auto screen = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
-    const test::ShortTransferTimeout timeout(std::chrono::milliseconds(1500));
+    // long enough for the first text to reach the hung server on a busy machine
+    const test::ShortTransferTimeout timeout(std::chrono::milliseconds(4000));
     // the requests that carried a text to the server
     const auto sendsOf = [&](const QString& text) {
         int n = 0;

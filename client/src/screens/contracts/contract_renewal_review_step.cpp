@@ -223,7 +223,7 @@ void ContractRenewalReviewStep::rebuild()
     DetailCard* current = reviewCard(QStringLiteral("Mevcut Sözleşme"), "currentContractCard");
     reviewRow(current, QStringLiteral("Başlık"), c.title);
     reviewRow(current, QStringLiteral("Belge No"), c.documentNumber);
-    // every amount of the review in one Turkish form, the new fee's beside them
+    // the current fees in the same Turkish money form as the new fee under them
     reviewRow(current, QStringLiteral("T. Aylık Bakım Ücreti"), Renewal::reviewFee(m));
     reviewRow(current, QStringLiteral("T. Aylık Bakım Ücreti (KDV)"), Renewal::reviewFee(m * 1.2));
     current->addDivider();

@@ -28,7 +28,7 @@ start_backend() {
   "$program" --port 0 --data-dir "$dir/data" --write-env "$dir/env" ${BACKEND_FLAGS:-} \
     --database "host=$PGHOST port=$PGPORT user=$PGUSER password=$PGPASSWORD dbname=$db" >"$dir.log" 2>&1 &
   declare -g "${name}_pid=$!"
-  for _ in $(seq 1 100); do [ -s "$dir/env" ] && break; sleep 0.1; done
+  for _ in $(seq 1 "${BACKEND_START_TRIES:-100}"); do [ -s "$dir/env" ] && break; sleep 0.1; done
   [ -s "$dir/env" ] || { cat "$dir.log" >&2; exit 1; }
   local url anon token
   url=$(sed -n 's/^SUPABASE_URL=//p' "$dir/env")

@@ -22,17 +22,28 @@ PgStatement settingsOf(PgConnection& connection, const Identity& identity, const
         }
     // the id and app role beside the claims spare the row rules a parse of
     // the claims for each row they check
-    return {"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-            "set_config('request.method', $3, true), set_config('request.path', $4, true), "
-            "set_config('request.jwt.sub', CASE WHEN c.role IS NULL THEN '00000000-0000-0000-0000-000000000000' "
-            "ELSE $5 END, true), set_config('request.jwt.app_role', coalesce(c.role, '-'), true), c.epoch "
-            "FROM (SELECT x.epoch, CASE WHEN $7 = '' THEN $6 WHEN $9::bigint = x.epoch THEN $10 "
-            "ELSE auth.request_role(nullif($5, '')::uuid, nullif($7, '')::uuid, $8::boolean) END AS role "
-            "FROM " ACCOUNT_EPOCH_OF("CASE WHEN $7 <> '' THEN nullif($5, '')::uuid END") " x) c",
-            {identity.databaseRole(), identity.claimsJson.isEmpty() ? QByteArray("{}") : identity.claimsJson, method,
-             path, identity.userId.toUtf8(), identity.appRole.toUtf8(),
-             identity.isUser() ? identity.sessionId.toUtf8() : QByteArray(), refuse ? "true" : "false", keptEpoch,
-             keptRole}};
+#define SETTINGS_OF(appRole)                                                                                       \
+    "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "                            \
+    "set_config('request.method', $3, true), set_config('request.path', $4, true), "                               \
+    "set_config('request.jwt.sub', CASE WHEN c.role IS NULL THEN '00000000-0000-0000-0000-000000000000' "          \
+    "ELSE $5 END, true), set_config('request.jwt.app_role', " appRole ", true), c.epoch "                          \
+    "FROM (SELECT x.epoch, CASE WHEN $7 = '' THEN $6 WHEN $9::bigint = x.epoch THEN $10 "                          \
+    "ELSE auth.request_role(nullif($5, '')::uuid, nullif($7, '')::uuid, $8::boolean) END AS role "                 \
+    "FROM " ACCOUNT_EPOCH_OF("CASE WHEN $7 <> '' THEN nullif($5, '')::uuid END") " x) c"
+    PgStatement settings{SETTINGS_OF("coalesce(c.role, '-')"),
+                         {identity.databaseRole(), identity.claimsJson.isEmpty() ? QByteArray("{}") : identity.claimsJson,
+                          method, path, identity.userId.toUtf8(), identity.appRole.toUtf8(),
+                          identity.isUser() ? identity.sessionId.toUtf8() : QByteArray(), refuse ? "true" : "false",
+                          keptEpoch, keptRole}};
+    // an edge action's own role check, made where the role is decided
+    if (!identity.statementRoles.isEmpty()) {
+        settings.sql = SETTINGS_OF("CASE WHEN c.role = ANY (string_to_array($11, ',')) THEN c.role "
+                                   "ELSE auth.refuse_role($12) END");
+        settings.params.push_back(identity.statementRoles);
+        settings.params.push_back(identity.statementRefusal);
+    }
+#undef SETTINGS_OF
+    return settings;
 }
 
 // Keeps what the settings statement found for a user's session.

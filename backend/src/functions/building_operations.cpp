@@ -620,7 +620,7 @@ void registerBuildingOperations(FunctionRegistry& registry)
         .action("getBlock", makeAction(getBlock))
         .action("getExportData", makeAction(getExportData, kManagers))
         .action("getPeriodicSummaryForBuildings", makeAction(getPeriodicSummaryForBuildings, kStaff))
-        .action("getAllBuildings", makeAction(getAllBuildings, kStaff))
+        .action("getAllBuildings", callerReadAction(getAllBuildings, kStaff))
         // changes
         .action("updateBuilding", makeAction(updateBuilding, kStaff))
         .action("deactivateBuilding", makeAction(deactivateBuilding, kManagers))

@@ -7,6 +7,23 @@
 # start_baseline_backend PROGRAM starts a second backend, on a database of its
 # own in the same cluster with the same rows, and sets base_url, base_anon and
 # base_token, so that two backends can be loaded in turn in one run.
+# require_tools NAME TOOL...: fails naming the first tool missing.
+require_tools() {
+  local name=$1 tool; shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$name: $tool is missing (scripts/bootstrap installs it)" >&2; exit 1; }
+  done
+}
+# build_for_bench BUILD_DIR TARGET...: configured as Release when new;
+# QORIN_NO_BUILD=1 runs what is there.
+build_for_bench() {
+  local build=$1; shift
+  [ "${QORIN_NO_BUILD:-0}" = 1 ] && return 0
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target "$@" >/dev/null
+}
 backend_pid=""
 base_pid=""
 extra_pid=""

@@ -17,15 +17,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build-release}
 requests=${2:-200}
 
-for tool in valgrind callgrind_control psql curl; do
-  command -v "$tool" >/dev/null || { echo "backend_instructions: $tool is missing" >&2; exit 1; }
-done
-if [ "${QORIN_NO_BUILD:-0}" != 1 ]; then
-  if [ ! -f "$build/build.ninja" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  fi
-  cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target qorin-backend >/dev/null
-fi
+. bench/backend_fixture.sh
+require_tools backend_instructions valgrind callgrind_control psql curl
+build_for_bench "$build" qorin-backend
 
 work=$(mktemp -d /tmp/qorin-instructions.XXXXXX)
 chmod 755 "$work"
@@ -38,7 +32,6 @@ SH
   chmod +x "$work/$1.sh"
   echo "$work/$1.sh"
 }
-. bench/backend_fixture.sh
 BACKEND_START_TRIES=1200  # the backend starts slowly under valgrind
 BACKEND_PROGRAM=$(under_callgrind main "$(realpath "${BACKEND_PROGRAM:-$build/bin/qorin-backend}")")
 start_loaded_backend "$build" "$work"

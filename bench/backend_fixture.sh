@@ -82,6 +82,18 @@ start_loaded_backend() {
   url=$main_url anon=$main_anon token=$main_token backend_pid=$main_pid
 }
 
+# The requests the load scripts send, once the rows are in: single, fifty,
+# rpc with rpc_body, edge with edge_body.
+load_requests() {
+  single="/rest/v1/elevators?id=eq.E-000004242&select=*"
+  ids=$(psql -tA -d qorin_bench -c "SELECT string_agg(md5('b' || g)::uuid::text, ',') FROM generate_series(1, 10) g")
+  fifty="/rest/v1/elevators?select=*,buildings(name,address)&building_id=in.($ids)&order=id&limit=50"
+  rpc="/rest/v1/rpc/should_send_notification"
+  rpc_body='{"p_user_id":"00000000-0000-4000-8000-000000000001","p_notification_type":"NotificationType.maintenanceReminder"}'
+  edge="/functions/v1/elevator-operations"
+  edge_body='{"action":"getElevator","data":{"id":"E-000004242"}}'
+}
+
 start_baseline_backend() {
   start_backend "$1" qorin_bench_base base
 }

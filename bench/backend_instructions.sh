@@ -41,13 +41,7 @@ if [ -n "${BACKEND_BASELINE_PROGRAM:-}" ]; then
   backends+=(base)
 fi
 
-single="/rest/v1/elevators?id=eq.E-000004242&select=*"
-ids=$(psql -tA -d qorin_bench -c "SELECT string_agg(md5('b' || g)::uuid::text, ',') FROM generate_series(1, 10) g")
-fifty="/rest/v1/elevators?select=*,buildings(name,address)&building_id=in.($ids)&order=id&limit=50"
-rpc="/rest/v1/rpc/should_send_notification"
-rpc_body='{"p_user_id":"00000000-0000-4000-8000-000000000001","p_notification_type":"NotificationType.maintenanceReminder"}'
-edge="/functions/v1/elevator-operations"
-edge_body='{"action":"getElevator","data":{"id":"E-000004242"}}'
+load_requests
 
 send() {  # backend kind count: that many requests on one connection; fails on a non-2xx answer
   local u=${1}_url a=${1}_anon t=${1}_token

@@ -34,13 +34,7 @@ work=$(mktemp -d /tmp/qorin-load.XXXXXX)
 chmod 755 "$work"
 start_loaded_backend "$build" "$work"
 
-single="/rest/v1/elevators?id=eq.E-000004242&select=*"
-ids=$(psql -tA -d qorin_bench -c "SELECT string_agg(md5('b' || g)::uuid::text, ',') FROM generate_series(1, 10) g")
-fifty="/rest/v1/elevators?select=*,buildings(name,address)&building_id=in.($ids)&order=id&limit=50"
-rpc="/rest/v1/rpc/should_send_notification"
-rpc_body='{"p_user_id":"00000000-0000-4000-8000-000000000001","p_notification_type":"NotificationType.maintenanceReminder"}'
-edge="/functions/v1/elevator-operations"
-edge_body='{"action":"getElevator","data":{"id":"E-000004242"}}'
+load_requests
 
 backends=(main)
 if [ -n "${BACKEND_BASELINE_PROGRAM:-}" ]; then

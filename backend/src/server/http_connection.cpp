@@ -27,7 +27,6 @@ qsizetype headEnd(const QByteArray& buffer, qsizetype from)
     return -1;
 }
 
-
 // Longer heads are refused: a URL with a long filter list fits many times over.
 constexpr qsizetype kHttpMaxHeadBytes = 1024 * 1024;
 constexpr qsizetype kHttpMaxChunkLine = 1024;

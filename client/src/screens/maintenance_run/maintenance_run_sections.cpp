@@ -2,6 +2,7 @@
 
 #include "components/busy_button.h"
 #include "components/detail_card.h"
+#include "components/detail_sections.h"
 #include "layouts/box_layouts.h"
 #include "layouts/icon_widgets.h"
 #include "screens/maintenance_run/work_edits.h"
@@ -53,6 +54,14 @@ QWidget* runChip(const QString& icon, const QString& text, QLabel** label = null
     return chip;
 }
 
+// A card of the page: its title, icon and widgets, named for the tests by its "section".
+DetailCard* runSection(const QString& title, const QString& icon, const QString& name, const QList<QWidget*>& content)
+{
+    DetailCard* card = detailSection({.title = title, .icon = icon, .content = content}, false);
+    card->setProperty("section", name);
+    return card;
+}
+
 } // namespace
 
 namespace MaintenanceRunSections {
@@ -60,17 +69,16 @@ namespace MaintenanceRunSections {
 QWidget* elevatorCard(const Elevator& elevator, const std::optional<Building>& building,
                       const std::optional<User>& technician, const QString& clock, QLabel** clockLabel)
 {
-    auto* card = new DetailCard(elevator.name, QStringLiteral("elevator"));
-    card->setProperty("section", QStringLiteral("runElevatorCard"));
     const std::optional<Customer>& manager = building ? building->manager : std::nullopt;
     const QString managerName =
         manager && !manager->fullName.isEmpty() ? manager->fullName : QStringLiteral("Belirtilmemiş");
-    card->rows()->addWidget(runLabelValue(QStringLiteral("Bina"), elevator.buildingName + " - " + managerName));
-    card->rows()->addWidget(runLabelValue(QStringLiteral("Bölge"), elevator.district));
+    QList<QWidget*> rows{runLabelValue(QStringLiteral("Bina"), elevator.buildingName + " - " + managerName),
+                         runLabelValue(QStringLiteral("Bölge"), elevator.district)};
     if (manager && !manager->phone.isEmpty())
-        card->rows()->addWidget(runLabelValue(QStringLiteral("Yönetici Telefonu"), manager->phone));
-    card->rows()->addWidget(runLabelValue(QStringLiteral("Görevli Teknisyen"),
-                                          technician ? technician->name : QStringLiteral("Bilgi alınamadı")));
+        rows.append(runLabelValue(QStringLiteral("Yönetici Telefonu"), manager->phone));
+    rows.append(runLabelValue(QStringLiteral("Görevli Teknisyen"),
+                              technician ? technician->name : QStringLiteral("Bilgi alınamadı")));
+    DetailCard* card = runSection(elevator.name, QStringLiteral("elevator"), QStringLiteral("runElevatorCard"), rows);
     auto* chips = new QHBoxLayout;
     chips->addWidget(runChip(QStringLiteral("calendar_today"),
                              QStringLiteral("Bakım Tarihi: ") + FirmTime::today().toString(QStringLiteral("dd.MM.yyyy"))));
@@ -103,8 +111,6 @@ QWidget* editNotice()
 QWidget* remindersCard(const QString& description, const std::optional<QString>& previousNotes,
                        const std::optional<QString>& previousNextNotes)
 {
-    auto* card = new DetailCard(QStringLiteral("Bakım Hatırlatmaları"), QStringLiteral("notifications"));
-    card->setProperty("section", QStringLiteral("runReminders"));
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("runReminderBox"));
     box->setStyleSheet(QStringLiteral("#runReminderBox { border: 1px solid #E0E0E0; border-radius: 8px; }"));
@@ -133,15 +139,14 @@ QWidget* remindersCard(const QString& description, const std::optional<QString>&
         entry(QStringLiteral("Önceki Bakımda Yapılanlar:"), AppTypography::bodyMedium().label(*previousNotes));
     if (previousNextNotes && !previousNextNotes->isEmpty())
         entry(QStringLiteral("Gelecek Bakım Notları:"), AppTypography::bodyMedium().label(*previousNextNotes));
-    card->rows()->addWidget(box);
-    return card;
+    return runSection(QStringLiteral("Bakım Hatırlatmaları"), QStringLiteral("notifications"),
+                      QStringLiteral("runReminders"), {box});
 }
 
 QWidget* checklistCard(QObject* page, MaintenanceRunState& state,
                        std::function<QCoro::Task<void>(QString, Mark, bool)> clicked, std::function<void()> redraw)
 {
-    auto* card = new DetailCard(QStringLiteral("Kontrol Listesi"), QStringLiteral("checklist"));
-    card->setProperty("section", QStringLiteral("runChecklist"));
+    QList<QWidget*> rows;
     const QStringList& titles = state.titles();
     for (int i = 0; i < titles.size(); ++i) {
         const QString title = titles.at(i);
@@ -149,7 +154,7 @@ QWidget* checklistCard(QObject* page, MaintenanceRunState& state,
             auto* divider = new QFrame;
             divider->setFrameShape(QFrame::HLine);
             divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
-            card->rows()->addWidget(divider);
+            rows.append(divider);
         }
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("runChecklistRow"));
@@ -164,39 +169,35 @@ QWidget* checklistCard(QObject* page, MaintenanceRunState& state,
         if (state.has(title, Mark::unsuitable))
             WorkEdits::addProblemFields(column, page, state, QStringLiteral("run"), title,
                                         QStringLiteral("Sorun açıklaması ekleyin"), false, redraw);
-        card->rows()->addWidget(row);
+        rows.append(row);
     }
-    return card;
+    return runSection(QStringLiteral("Kontrol Listesi"), QStringLiteral("checklist"), QStringLiteral("runChecklist"), rows);
 }
 
 QWidget* notesCard(const QString& notes, const QString& nextNotes, QPlainTextEdit** notesField,
                    QPlainTextEdit** nextNotesField)
 {
-    auto* card = new DetailCard(QStringLiteral("Yapılan İşlemler ve Notlar"), QStringLiteral("edit_note"));
-    card->setProperty("section", QStringLiteral("runNotes"));
     QPlainTextEdit* field =
         OnSiteKit::textField(QStringLiteral("Yapılan işlemleri, gözlemleri ve diğer notları buraya yazın"), notes, 3, 5);
     field->setObjectName(QStringLiteral("runNotesField"));
-    card->rows()->addWidget(field);
-    card->rows()->addWidget(AppTypography::bodyMedium().withWeight(700).label(QStringLiteral("Sonraki Servis İçin Notlar")));
     QPlainTextEdit* next = OnSiteKit::textField(QStringLiteral("Gelecek bakımda dikkat edilmesi gerekenler vb."), nextNotes, 2, 4);
     next->setObjectName(QStringLiteral("runNextNotesField"));
-    card->rows()->addWidget(next);
     *notesField = field;
     *nextNotesField = next;
-    return card;
+    return runSection(QStringLiteral("Yapılan İşlemler ve Notlar"), QStringLiteral("edit_note"), QStringLiteral("runNotes"),
+                      {field,
+                       AppTypography::bodyMedium().withWeight(700).label(QStringLiteral("Sonraki Servis İçin Notlar")),
+                       next});
 }
 
 QWidget* actionCard(bool isEditMode, bool busy, BusyButton** action)
 {
-    auto* card = new DetailCard(isEditMode ? QStringLiteral("Düzenlemeyi Kaydet") : QStringLiteral("İşlemler"),
-                                isEditMode ? QStringLiteral("save") : QStringLiteral("task_alt"));
-    card->setProperty("section", QStringLiteral("runActions"));
+    QList<QWidget*> rows;
     if (isEditMode) {
         QLabel* text = AppTypography::bodySmall().withColor(Shades::grey600).label(
             QStringLiteral("Arıza kayıtları bu ekrandan değişmez. Değişiklikleri kaydetmek için devam edin."));
         text->setWordWrap(true);
-        card->rows()->addWidget(text);
+        rows.append(text);
     }
     auto* button = new BusyButton(isEditMode ? QStringLiteral("GÜNCELLEMEYİ KAYDET") : QStringLiteral("BAKIMI TAMAMLA"),
                                   BusyButton::Spinner::replacesIcon);
@@ -206,9 +207,10 @@ QWidget* actionCard(bool isEditMode, bool busy, BusyButton** action)
                                          "font-weight: 700; } QPushButton:disabled { background: #BDBDBD; }")
                               .arg(isEditMode ? AppColors::primary.name() : Shades::green500.name()));
     button->setBusy(busy);
-    card->rows()->addWidget(button);
+    rows.append(button);
     *action = button;
-    return card;
+    return runSection(isEditMode ? QStringLiteral("Düzenlemeyi Kaydet") : QStringLiteral("İşlemler"),
+                      isEditMode ? QStringLiteral("save") : QStringLiteral("task_alt"), QStringLiteral("runActions"), rows);
 }
 
 } // namespace MaintenanceRunSections

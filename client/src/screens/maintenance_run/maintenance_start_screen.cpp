@@ -51,7 +51,7 @@ MaintenanceStartScreen::MaintenanceStartScreen(QString maintenanceId, bool isEdi
     m_clockTimer = new QTimer(this);
     m_clockTimer->setInterval(1000);
     connect(m_clockTimer, &QTimer::timeout, this, [this] {
-        if (!m_store.maintenance() || m_store.maintenance()->status != MaintenanceStatus::IN_PROGRESS)
+        if (!m_store.inProgress())
             return;
         m_elapsedText = m_store.state().clockText(m_store.maintenance()->status, FirmTime::now());
         if (m_clockLabel)
@@ -89,7 +89,7 @@ void MaintenanceStartScreen::onFirstFrame()
 
 QString MaintenanceStartScreen::title() const
 {
-    return m_store.maintenance() && m_store.maintenance()->status == MaintenanceStatus::IN_PROGRESS
+    return m_store.inProgress()
         ? QStringLiteral("Bakım Devam Ediyor")
         : QStringLiteral("Bakım");
 }
@@ -212,14 +212,14 @@ void MaintenanceStartScreen::stopTimers()
 
 void MaintenanceStartScreen::autoSaveTick()
 {
-    if (m_isLoading || m_isSaving || !m_store.maintenance() || m_store.maintenance()->status != MaintenanceStatus::IN_PROGRESS)
+    if (m_isLoading || m_isSaving || !m_store.inProgress())
         return;
     QCoro::connect(saveMaintenanceState(false), this, [](bool) {});
 }
 
 void MaintenanceStartScreen::connectionRestored()
 {
-    if (m_store.maintenance() && m_store.maintenance()->status == MaintenanceStatus::IN_PROGRESS)
+    if (m_store.inProgress())
         QCoro::connect(saveMaintenanceState(false), this, [](bool) {});
 }
 

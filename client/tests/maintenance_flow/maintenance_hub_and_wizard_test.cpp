@@ -278,6 +278,19 @@ TEST(SingleMaintenanceScreen, CreatesOneMaintenancePerElevatorAndARetryStoresNot
     EXPECT_EQ(s->elevatorStatusLine(elevators[2])->text(), "Bu asansöre zaten bakım atanmış");
     test::waitFor(s->stepper()->next());
     EXPECT_TRUE(test::childNamed<QLabel>(s, "stepErrors")->text().contains("Lütfen en az bir asansör seçin"));
+    // the elevator search as typed, whatever the case, then emptied again
+    const qsizetype all = s->shownElevators().size();
+    QLineEdit* elevatorSearch = nullptr;
+    for (QLineEdit* field : s->findChildren<QLineEdit*>())
+        if (field->placeholderText() == "Kimlik no, marka veya model ile ara...")
+            elevatorSearch = field;
+    ASSERT_NE(elevatorSearch, nullptr);
+    QTest::keyClicks(elevatorSearch, "GEN2");
+    ASSERT_EQ(s->shownElevators().size(), 1);
+    EXPECT_EQ(s->shownElevators().first().model, "Gen2 Life");
+    elevatorSearch->selectAll();
+    QTest::keyClick(elevatorSearch, Qt::Key_Backspace);
+    EXPECT_EQ(s->shownElevators().size(), all);
     // "Tümünü Seç" skips the locked one
     s->setSelectAll(true);
     QStringList chosen;

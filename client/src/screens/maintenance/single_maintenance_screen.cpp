@@ -1,21 +1,17 @@
 #include "screens/maintenance/single_maintenance_screen.h"
 
-#include "layouts/box_layouts.h"
-#include "components/manager_search_field.h"
-
-#include "layouts/screen_host.h"
-#include "components/date_picker_dialog.h"
-#include "components/detail_card.h"
+#include "components/app_bars.h"
+#include "components/busy_button.h"
 #include "components/form_fields.h"
-#include "layouts/icon_widgets.h"
 #include "components/loading_dropdown.h"
-#include "layouts/loading_indicators.h"
+#include "components/manager_search_field.h"
 #include "components/stepper.h"
 #include "components/wizard_frame.h"
-#include "components/busy_button.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
-#include "models/maintenance.h"
+#include "layouts/screen_host.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "services/core/backend_client.h"
@@ -26,64 +22,17 @@
 #include "services/interfaces/i_user_service.h"
 #include "services/maintenance_service.h"
 #include "theme/app_colors.h"
-#include "theme/app_icons.h"
-#include "theme/app_typography.h"
 #include "utils/date_time_utils.h"
-#include "utils/display_utils.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
-#include "utils/uuid.h"
-#include "components/app_bars.h"
-#include "utils/text_limits.h"
 
-#include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QEvent>
-#include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel* wizardBold(const QString& text, const QColor& color = AppColors::textPrimary)
-{
-    QLabel* label = AppTypography::bodyMedium().withColor(color).label(text);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-// icon, the label with ":" in grey, the value in semi-bold
-QWidget* wizardInfoRow(const QString& icon, const QString& label, const QString& value)
-{
-    auto* row = new QWidget;
-    auto* line = Box::row(row, {0, 2, 0, 2});
-    line->addWidget(new IconView(icon, AppColors::textSecondary, 18));
-    line->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(label + QStringLiteral(":")));
-    QLabel* v = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(value);
-    QFont font = v->font();
-    font.setWeight(QFont::DemiBold);
-    v->setFont(font);
-    v->setWordWrap(true);
-    line->addWidget(v, 1);
-    return row;
-}
-
-QString wizardElevatorTitle(const Elevator& e)
-{
-    return e.name.isEmpty() ? QStringLiteral("Asansör ") + DisplayUtils::getDisplayValue(e.serialNumber) : e.name;
-}
-
-} // namespace
 
 SingleMaintenanceDeps SingleMaintenanceDeps::fromRegistry(ServiceLocator& registry)
 {
@@ -102,7 +51,12 @@ SingleMaintenanceDeps SingleMaintenanceDeps::fromRegistry(ServiceLocator& regist
 
 SingleMaintenanceScreen::SingleMaintenanceScreen(QString maintenanceId, SingleMaintenanceDeps deps,
                                                  const ScreenContext& context, QWidget* parent)
-    : Screen(context, parent), m_maintenanceId(std::move(maintenanceId)), m_deps(std::move(deps))
+    : Screen(context, parent), m_deps(std::move(deps)),
+      m_store(std::move(maintenanceId), {.maintenances = m_deps.maintenances,
+                                         .elevators = m_deps.elevators,
+                                         .users = m_deps.users,
+                                         .buildings = m_deps.buildings,
+                                         .newId = m_deps.newId})
 {
     setObjectName(QStringLiteral("singleMaintenanceScreen"));
 
@@ -150,7 +104,7 @@ SingleMaintenanceScreen::SingleMaintenanceScreen(QString maintenanceId, SingleMa
         m_desktopScroll = verticalScrollArea(page, this);
         layout->addWidget(m_desktopScroll);
     } else {
-        m_stepTitle = wizardBold(m_stepper->step(0).title);
+        m_stepTitle = boldLabel(m_stepper->step(0).title);
         QWidget* body = WizardFrame::mobileBody(QStringLiteral("singleMaintenance"), m_stepper, {m_stepTitle});
         auto* bar = new CustomAppBar({.title = QStringLiteral("Yeni Bakım Kaydı")});
         layout->addWidget(new PageScaffold(bar, body));
@@ -163,77 +117,16 @@ SingleMaintenanceScreen::~SingleMaintenanceScreen() = default;
 
 int SingleMaintenanceScreen::currentStep() const { return m_stepper->currentStep(); }
 
-// ------------------------------------------------------------------ step 1
 
-QWidget* SingleMaintenanceScreen::buildStep1()
-{
-    QVBoxLayout* column = nullptr;
-    QWidget* step = WizardFrame::step(&column);
-    const WizardFrame::ManagerChoice manager =
-        WizardFrame::managerChoice(column, m_deps.client, this,
-                                   {.chosen = [this](const User& m) { selectManager(m); },
-                                    .dropped = [this] { dropBelowManager(); },
-                                    .building = [this](const QString& id) { chooseBuilding(id); }});
-    m_search = manager.search;
-    m_buildingChoice = manager.building;
-    m_buildingChoice->hide();
-
-    m_elevatorCards = new QWidget;
-    auto* cardsColumn = Box::column(m_elevatorCards, {0, 0, 0, 0}, 10);
-    QFrame* choose = WizardFrame::card(QStringLiteral("elevatorChoiceCard"));
-    auto* chooseColumn = Box::column(choose, {14, 12, 14, 12});
-    auto* chooseHead = new QHBoxLayout;
-    chooseHead->addWidget(new IconView(QStringLiteral("elevator"), AppColors::primary, 22));
-    chooseHead->addWidget(wizardBold(QStringLiteral("Asansör Seçimi")), 1);
-    m_selectAll = new QCheckBox(QStringLiteral("Tümünü Seç"));
-    connect(m_selectAll, &QCheckBox::clicked, this, [this](bool on) { setSelectAll(on); });
-    chooseHead->addWidget(m_selectAll);
-    chooseColumn->addLayout(chooseHead);
-    m_elevatorSearch = new QLineEdit;
-    m_elevatorSearch->setPlaceholderText(QStringLiteral("Kimlik no, marka veya model ile ara..."));
-    m_elevatorSearch->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 18),
-                                QLineEdit::LeadingPosition);
-    connect(m_elevatorSearch, &QLineEdit::textEdited, this, [this](const QString& text) { setElevatorSearch(text); });
-    chooseColumn->addWidget(m_elevatorSearch);
-    cardsColumn->addWidget(choose);
-    QFrame* list = WizardFrame::card(QStringLiteral("elevatorListCard"));
-    auto* listColumn = Box::column(list, {14, 12, 14, 12});
-    auto* badgeRow = new QHBoxLayout;
-    m_badge = new QLabel;
-    m_badge->setObjectName(QStringLiteral("elevatorBadge"));
-    m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; padding: 2px 10px; "
-                                          "font-weight: bold; }")
-                               .arg(AppColors::primary.name()));
-    badgeRow->addWidget(m_badge);
-    badgeRow->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QStringLiteral("Asansör Seçildi")), 1);
-    listColumn->addLayout(badgeRow);
-    m_elevatorColumn = new QVBoxLayout;
-    m_elevatorColumn->setSpacing(8);
-    listColumn->addLayout(m_elevatorColumn);
-    cardsColumn->addWidget(list);
-    m_elevatorCards->hide();
-    column->addWidget(m_elevatorCards);
-
-    m_stepErrors = AppTypography::bodySmall().withColor(AppColors::error).label(QString());
-    m_stepErrors->setObjectName(QStringLiteral("stepErrors"));
-    m_stepErrors->hide();
-    column->addWidget(m_stepErrors);
-    column->addStretch(1);
-    return step;
-}
+// ------------------------------------------------------------------ loads and choices
 
 OwnedTask<void> SingleMaintenanceScreen::loadFormData()
 {
     QPointer<SingleMaintenanceScreen> self(this);
     try {
-        const QList<User> technicians = co_await m_deps.users->getTechnicians();
+        const QList<User> managers = co_await m_store.loadFormData();
         if (!self)
             co_return;
-        const QList<User> managers = co_await m_deps.users->getActiveBuildingManagers();
-        if (!self)
-            co_return;
-        m_technicians = technicians;
-        m_buildingManagers = managers;
         m_search->setManagers(managers);
         m_isLoading = false;
         redrawLoading();
@@ -268,13 +161,7 @@ std::optional<QString> SingleMaintenanceScreen::selectedBuildingManagerId() cons
 
 void SingleMaintenanceScreen::dropBelowManager()
 {
-    m_buildings.clear();
-    m_selectedBuilding.reset();
-    m_elevators.clear();
-    m_filteredElevators.clear();
-    m_selectedElevators.clear();
-    m_elevatorHasActiveMaintenance.clear();
-    m_selectAllElevators = false;
+    m_store.dropBelowManager();
     m_buildingChoice->dropdown()->setChoices({});
     m_buildingChoice->setVisible(m_search->chosenId().has_value());
     m_elevatorCards->hide();
@@ -302,16 +189,11 @@ OwnedTask<void> SingleMaintenanceScreen::loadBuildings(QString managerId)
     m_isLoading = true;
     redrawLoading();
     try {
-        const QList<Building> list = co_await m_deps.buildings->getActiveBuildingsByCustomer(managerId);
+        co_await m_store.loadBuildings(managerId);
         if (!self)
             co_return;
-        m_buildings = list;
-        m_selectedBuilding.reset();
-        m_elevators.clear();
-        m_filteredElevators.clear();
-        m_selectedElevators.clear();
         QList<FilterChoice> choices;
-        for (const Building& b : list)
+        for (const Building& b : m_store.buildings())
             choices.append({b.id, b.name});
         m_buildingChoice->dropdown()->setChoices(choices);
         m_buildingChoice->dropdown()->setValue(QVariant());
@@ -330,19 +212,10 @@ OwnedTask<void> SingleMaintenanceScreen::loadBuildings(QString managerId)
 
 void SingleMaintenanceScreen::chooseBuilding(const QString& buildingId)
 {
-    m_selectedBuilding.reset();
-    for (const Building& b : m_buildings)
-        if (b.id == buildingId) {
-            m_selectedBuilding = b;
-            break;
-        }
-    if (!m_selectedBuilding)
+    if (!m_store.chooseBuilding(buildingId))
         return;
     if (m_buildingChoice->dropdown()->value().toString() != buildingId)
         m_buildingChoice->dropdown()->setValue(buildingId);
-    m_elevators.clear();
-    m_filteredElevators.clear();
-    m_selectedElevators.clear();
     m_showBuildingError = false;
     m_elevatorCards->show();
     redrawElevators();
@@ -355,47 +228,9 @@ OwnedTask<void> SingleMaintenanceScreen::loadElevatorsForBuilding(QString buildi
     m_isLoading = true;
     redrawLoading();
     try {
-        auto buildingTask = m_deps.buildings->getBuilding(buildingId);
-        auto elevatorsTask = m_deps.elevators->getActiveElevatorsByBuilding(buildingId);
-        const Building building = co_await std::move(buildingTask);
-        const QList<Elevator> elevators = co_await std::move(elevatorsTask);
+        co_await m_store.loadElevatorsForBuilding(buildingId);
         if (!self)
             co_return;
-        if (elevators.isEmpty()) {
-            Logger::info(QStringLiteral("SingleMaintenanceScreen - No elevators found for building"));
-            m_elevators.clear();
-            m_filteredElevators.clear();
-            m_elevatorHasActiveMaintenance.clear();
-            m_isLoading = false;
-            redrawLoading();
-            redrawElevators();
-            co_return;
-        }
-        Logger::info(QStringLiteral("SingleMaintenanceScreen - Batch checking %1 elevators via Edge Function").arg(elevators.size()));
-        QStringList ids;
-        for (const Elevator& e : elevators)
-            ids.append(e.id);
-        const QHash<QString, bool> status = co_await m_deps.maintenances->checkBatchMaintenanceStatus(ids);
-        if (!self)
-            co_return;
-        m_elevatorHasActiveMaintenance = status;
-        Logger::info(QStringLiteral("SingleMaintenanceScreen - Batch check complete: %1 results").arg(status.size()));
-        std::optional<User> technician;
-        if (!building.primaryTechnicianId.isEmpty()) {
-            try {
-                technician = co_await m_deps.users->getUser(building.primaryTechnicianId);
-            } catch (const std::exception& e) {
-                Logger::error(QStringLiteral("Error fetching primary technician"), e);
-            }
-            if (!self)
-                co_return;
-        }
-        if (m_selectedBuilding && m_selectedBuilding->id == building.id)
-            m_selectedBuilding->primaryTechnicianId = building.primaryTechnicianId;
-        m_elevators = elevators;
-        m_filteredElevators = elevators;
-        if (technician)
-            m_selectedTechnician = technician;
         m_isLoading = false;
         redrawLoading();
         redrawElevators();
@@ -409,125 +244,18 @@ OwnedTask<void> SingleMaintenanceScreen::loadElevatorsForBuilding(QString buildi
     }
 }
 
-QString SingleMaintenanceScreen::elevatorStatusText(const std::optional<QDateTime>& last, const QDateTime& now)
-{
-    if (!last)
-        return QStringLiteral("Henüz bakım yapılmadı");
-    const qint64 days = last->secsTo(now) / 86400;
-    const QString text = QStringLiteral("Son bakım: %1 gün önce").arg(days);
-    return days > 30 ? text + QStringLiteral(" (Bakım gerekli)") : text;
-}
-
-QColor SingleMaintenanceScreen::elevatorStatusColor(const std::optional<QDateTime>& last, const QDateTime& now)
-{
-    if (!last)
-        return AppColors::error;
-    const qint64 days = last->secsTo(now) / 86400;
-    return days <= 20 ? AppColors::success : days <= 30 ? AppColors::warning : AppColors::error;
-}
-
-QWidget* SingleMaintenanceScreen::elevatorRow(const QString& elevatorId) const { return m_elevatorRows.value(elevatorId); }
-QLabel* SingleMaintenanceScreen::elevatorStatusLine(const QString& elevatorId) const
-{
-    return m_statusLines.value(elevatorId);
-}
-
-void SingleMaintenanceScreen::redrawElevators()
-{
-    WizardFrame::clear(m_elevatorColumn);
-    m_elevatorRows.clear();
-    m_statusLines.clear();
-    int selectable = 0;
-    for (const Elevator& e : m_filteredElevators)
-        if (!isLocked(e.id))
-            ++selectable;
-    m_badge->setText(QStringLiteral("%1/%2").arg(m_selectedElevators.size()).arg(selectable));
-    m_selectAll->setVisible(!m_elevators.isEmpty());
-    m_selectAll->setChecked(m_selectAllElevators);
-    if (m_filteredElevators.isEmpty()) {
-        m_elevatorColumn->addWidget(AppTypography::bodyMedium()
-                                        .withColor(AppColors::textSecondary)
-                                        .label(QStringLiteral("Bu binada kayıtlı asansör bulunamadı")));
-    }
-    const QDateTime now = FirmTime::now();
-    for (const Elevator& e : m_filteredElevators) {
-        const bool locked = isLocked(e.id);
-        const bool chosen = std::any_of(m_selectedElevators.begin(), m_selectedElevators.end(),
-                                        [&e](const Elevator& s) { return s.id == e.id; });
-        auto* row = new QFrame;
-        row->setObjectName(QStringLiteral("elevatorRow"));
-        row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(QStringLiteral("#elevatorRow { background: white; border-radius: 10px; border: %1; }")
-                               .arg(chosen ? QStringLiteral("2px solid ") + AppColors::primary.name()
-                                    : locked ? QStringLiteral("1px solid #FFCDD2")
-                                             : QStringLiteral("1px solid #EEEEEE")));
-        auto* line = Box::row(row, {10, 8, 10, 8});
-        const QColor ink = locked ? AppColors::error : chosen ? AppColors::primary : AppColors::textSecondary;
-        auto* icon = new IconBox(QStringLiteral("elevator"), ink, AppColors::withOpacity(ink, 12), 40, 22, 8);
-        line->addWidget(icon);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        texts->addWidget(wizardBold(wizardElevatorTitle(e)));
-        texts->addWidget(AppTypography::bodySmall()
-                             .withColor(AppColors::textSecondary)
-                             .label(DisplayUtils::getDisplayValue(e.brand) + QLatin1Char(' ') +
-                                    DisplayUtils::getDisplayValue(e.model)));
-        QLabel* status = locked ? wizardBold(QStringLiteral("Bu asansöre zaten bakım atanmış"), AppColors::error)
-                                : AppTypography::bodySmall()
-                                      .withColor(elevatorStatusColor(e.lastMaintenance, now))
-                                      .label(elevatorStatusText(e.lastMaintenance, now));
-        texts->addWidget(status);
-        line->addLayout(texts, 1);
-        auto* tick = new QCheckBox;
-        tick->setObjectName(QStringLiteral("elevatorTick"));
-        tick->setChecked(chosen);
-        tick->setEnabled(!locked);
-        const QString id = e.id;
-        connect(tick, &QCheckBox::clicked, this, [this, id](bool on) { setElevatorChosen(id, on); });
-        line->addWidget(tick);
-        m_elevatorColumn->addWidget(row);
-        m_elevatorRows.insert(e.id, row);
-        m_statusLines.insert(e.id, status);
-    }
-    QStringList errors;
-    if (m_showBuildingError)
-        errors.append(QStringLiteral("Lütfen bir bina seçin"));
-    if (m_showElevatorError)
-        errors.append(QStringLiteral("Lütfen en az bir asansör seçin"));
-    m_stepErrors->setText(errors.join(QLatin1Char('\n')));
-    m_stepErrors->setVisible(!errors.isEmpty());
-}
-
 void SingleMaintenanceScreen::setElevatorChosen(const QString& elevatorId, bool chosen)
 {
     if (isLocked(elevatorId))
         return;
-    const auto it = std::find_if(m_selectedElevators.begin(), m_selectedElevators.end(),
-                                 [&elevatorId](const Elevator& e) { return e.id == elevatorId; });
-    if (chosen && it == m_selectedElevators.end()) {
-        for (const Elevator& e : m_elevators)
-            if (e.id == elevatorId)
-                m_selectedElevators.append(e);
-    } else if (!chosen && it != m_selectedElevators.end()) {
-        m_selectedElevators.erase(it);
-    }
+    m_store.setElevatorChosen(elevatorId, chosen);
     m_showElevatorError = false;
-    int selectable = 0;
-    for (const Elevator& e : m_filteredElevators)
-        if (!isLocked(e.id))
-            ++selectable;
-    m_selectAllElevators = selectable > 0 && m_selectedElevators.size() == selectable;
     redrawElevators();
 }
 
 void SingleMaintenanceScreen::setSelectAll(bool on)
 {
-    m_selectAllElevators = on;
-    m_selectedElevators.clear();
-    if (on)
-        for (const Elevator& e : m_filteredElevators)
-            if (!isLocked(e.id))
-                m_selectedElevators.append(e);
+    m_store.chooseAllElevators(on);
     m_showElevatorError = false;
     redrawElevators();
 }
@@ -536,27 +264,18 @@ void SingleMaintenanceScreen::setElevatorSearch(const QString& text)
 {
     if (m_elevatorSearch->text() != text)
         m_elevatorSearch->setText(text);
-    if (text.isEmpty()) {
-        m_filteredElevators = m_elevators;
-    } else {
-        const QString q = text.toLower();
-        m_filteredElevators.clear();
-        for (const Elevator& e : m_elevators)
-            if (e.serialNumber.toLower().contains(q) || e.brand.toLower().contains(q) || e.model.toLower().contains(q) ||
-                e.name.toLower().contains(q))
-                m_filteredElevators.append(e);
-    }
+    m_store.filterElevators(text);
     redrawElevators();
 }
 
 OwnedTask<bool> SingleMaintenanceScreen::proceedToMaintenanceDetails()
 {
-    if (!m_selectedBuilding) {
+    if (!m_store.selectedBuilding()) {
         m_showBuildingError = true;
         redrawElevators();
         co_return false;
     }
-    if (m_selectedElevators.isEmpty()) {
+    if (m_store.selectedElevators().isEmpty()) {
         m_showElevatorError = true;
         redrawElevators();
         co_return false;
@@ -567,203 +286,28 @@ OwnedTask<bool> SingleMaintenanceScreen::proceedToMaintenanceDetails()
     co_return true;
 }
 
-// ------------------------------------------------------------------ step 2
-
-QWidget* SingleMaintenanceScreen::buildStep2()
-{
-    QVBoxLayout* column = nullptr;
-    QWidget* step = WizardFrame::step(&column);
-    m_buildingInfo = WizardFrame::card(QStringLiteral("buildingInfoCard"));
-    auto* info = Box::column(m_buildingInfo, {14, 12, 14, 12});
-    info->addWidget(wizardBold(QStringLiteral("Yapı Bilgileri"), AppColors::primary));
-    m_buildingInfoRows = new QVBoxLayout;
-    info->addLayout(m_buildingInfoRows);
-    column->addWidget(m_buildingInfo);
-
-    QFrame* chosen = WizardFrame::card(QStringLiteral("chosenElevatorsCard"));
-    auto* chosenColumn = Box::column(chosen, {14, 12, 14, 12});
-    chosenColumn->addWidget(wizardBold(QStringLiteral("Seçilen Asansörler"), AppColors::primary));
-    m_selectedCount = wizardBold(QString());
-    m_selectedCount->setObjectName(QStringLiteral("selectedCount"));
-    chosenColumn->addWidget(m_selectedCount);
-    m_selectedNames = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(QString());
-    m_selectedNames->setObjectName(QStringLiteral("selectedNames"));
-    chosenColumn->addWidget(m_selectedNames);
-    column->addWidget(chosen);
-
-    m_description = new TextInput(QStringLiteral("notes"), QStringLiteral("Bakım Açıklaması"),
-                                  {.hint = QStringLiteral("Bakım içeriği ve detaylarını açıklayın"), .lines = 4,
-                                   .maxLength = TextLimits::description, .counted = false});
-    column->addWidget(m_description);
-
-    column->addWidget(AppTypography::labelLarge().withColor(AppColors::textPrimary).label(QStringLiteral("Bakım Tarihi")));
-    m_dateButton = new QPushButton(AppIcons::icon(QStringLiteral("calendar_today"), AppColors::textSecondary, 18),
-                                   QStringLiteral("Tarih Seçin"));
-    m_dateButton->setObjectName(QStringLiteral("dateButton"));
-    m_dateButton->setMinimumHeight(44);
-    m_dateButton->setProperty("variant", QStringLiteral("field"));
-    connect(m_dateButton, &QPushButton::clicked, this, [this] {
-        const QDate today = FirmTime::today();
-        DatePickerDialog::open(this, m_selectedDate.value_or(today), today, today.addDays(365),
-                               [this](const QDate& day) { setDate(day); });
-    });
-    column->addWidget(m_dateButton);
-    m_dateError = AppTypography::bodySmall().withColor(AppColors::error).label(QStringLiteral("Lütfen tarih seçin"));
-    m_dateError->setObjectName(QStringLiteral("dateError"));
-    column->addWidget(m_dateError);
-    column->addStretch(1);
-    return step;
-}
-
 void SingleMaintenanceScreen::setDate(const QDate& day)
 {
-    m_selectedDate = day;
+    m_store.setDate(day);
     m_dateButton->setText(day.toString(QStringLiteral("dd.MM.yyyy")));
     m_dateError->hide();
     if (m_stepper->currentStep() == 2)
         redrawStep3();
 }
 
-void SingleMaintenanceScreen::redrawStep2()
-{
-    WizardFrame::clear(m_buildingInfoRows);
-    m_buildingInfo->setVisible(m_selectedBuilding.has_value());
-    if (m_selectedBuilding) {
-        for (const InfoRowSpec& r : WizardFrame::buildingRows(*m_selectedBuilding))
-            m_buildingInfoRows->addWidget(wizardInfoRow(r.icon, r.label, r.value));
-    }
-    m_selectedCount->setText(QStringLiteral("%1 asansör bakım için seçildi").arg(m_selectedElevators.size()));
-    QStringList names;
-    if (m_selectedElevators.size() <= 3)
-        for (const Elevator& e : m_selectedElevators)
-            names.append(QStringLiteral("• ") + (e.name.isEmpty() ? DisplayUtils::getDisplayValue(e.serialNumber) : e.name));
-    m_selectedNames->setText(names.join(QLatin1Char('\n')));
-    m_selectedNames->setVisible(!names.isEmpty());
-    m_dateError->setVisible(!m_selectedDate);
-}
-
-// ------------------------------------------------------------------ step 3
-
-QWidget* SingleMaintenanceScreen::buildStep3()
-{
-    QVBoxLayout* column = nullptr;
-    QWidget* step = WizardFrame::step(&column);
-    QFrame* summary = WizardFrame::card(QStringLiteral("maintenanceSummaryCard"));
-    auto* summaryColumn = Box::column(summary, {14, 12, 14, 12});
-    auto* head = new QHBoxLayout;
-    head->addWidget(new IconView(QStringLiteral("check_circle"), AppColors::success, 22));
-    head->addWidget(wizardBold(QStringLiteral("Bakım Özeti"), AppColors::primary), 1);
-    summaryColumn->addLayout(head);
-    m_summaryRows = new QVBoxLayout;
-    summaryColumn->addLayout(m_summaryRows);
-    column->addWidget(summary);
-
-    m_technicianCard = WizardFrame::card(QStringLiteral("buildingTechnicianCard"));
-    auto* techColumn = Box::column(m_technicianCard, {14, 12, 14, 12});
-    auto* techHead = new QHBoxLayout;
-    techHead->addWidget(new IconView(QStringLiteral("engineering"), AppColors::primary, 22));
-    techHead->addWidget(wizardBold(QStringLiteral("Yapı Sorumlu Teknisyeni"), AppColors::primary), 1);
-    techColumn->addLayout(techHead);
-    m_technicianRows = new QVBoxLayout;
-    techColumn->addLayout(m_technicianRows);
-    techColumn->addWidget(WizardFrame::ownTechnicianNote());
-    m_technicianCard->hide();
-    column->addWidget(m_technicianCard);
-
-    m_technicianBox = new EnumDropdown(QStringLiteral("technician"), QStringLiteral("Sorumlu Teknisyen"), {});
-    connect(m_technicianBox, &FormInput::edited, this, [this] { chooseTechnician(m_technicianBox->value().toString()); });
-    column->addWidget(m_technicianBox);
-    m_technicianNote = AppTypography::bodySmall()
-                           .withColor(AppColors::textSecondary)
-                           .label(QStringLiteral("Yapı sorumlu teknisyeni otomatik seçilmiştir"));
-    m_technicianNote->hide();
-    column->addWidget(m_technicianNote);
-    column->addStretch(1);
-    return step;
-}
-
 void SingleMaintenanceScreen::chooseTechnician(const QString& technicianId)
 {
-    for (const User& t : m_technicians)
-        if (t.id == technicianId) {
-            m_selectedTechnician = t;
-            break;
-        }
+    m_store.chooseTechnician(technicianId);
     redrawStep3();
 }
 
-void SingleMaintenanceScreen::redrawStep3()
-{
-    std::optional<User> own;
-    if (m_selectedBuilding && !m_selectedBuilding->primaryTechnicianId.isEmpty())
-        for (const User& t : m_technicians)
-            if (t.id == m_selectedBuilding->primaryTechnicianId) {
-                own = t;
-                break;
-            }
-    if (own && !m_selectedTechnician)
-        m_selectedTechnician = own;
-    if (m_selectedTechnician && std::none_of(m_technicians.begin(), m_technicians.end(),
-                                             [this](const User& t) { return t.id == m_selectedTechnician->id; }))
-        m_selectedTechnician.reset();
-
-    WizardFrame::clear(m_summaryRows);
-    if (m_selectedBuilding)
-        m_summaryRows->addWidget(wizardInfoRow(QStringLiteral("business"), QStringLiteral("Bina"), m_selectedBuilding->name));
-    m_summaryRows->addWidget(wizardInfoRow(QStringLiteral("elevator"), QStringLiteral("Asansör Sayısı"),
-                                           QString::number(m_selectedElevators.size())));
-    m_summaryRows->addWidget(wizardInfoRow(QStringLiteral("calendar_today"), QStringLiteral("Bakım Tarihi"),
-                                           m_selectedDate ? m_selectedDate->toString(QStringLiteral("dd.MM.yyyy"))
-                                                          : QStringLiteral("Belirtilmedi")));
-    WizardFrame::clear(m_technicianRows);
-    m_technicianCard->setVisible(own.has_value());
-    m_technicianNote->setVisible(own.has_value());
-    if (own) {
-        for (const InfoRowSpec& r : WizardFrame::technicianRows(*own))
-            m_technicianRows->addWidget(wizardInfoRow(r.icon, r.label, r.value));
-    }
-    QList<FilterChoice> choices;
-    for (const User& t : m_technicians)
-        choices.append({t.id, t.name});
-    m_technicianBox->setChoices(choices);
-    m_technicianBox->setValue(m_selectedTechnician ? QVariant(m_selectedTechnician->id) : QVariant());
-}
-
-void SingleMaintenanceScreen::redrawLoading()
-{
-    const bool manager = m_search->chosenId().has_value();
-    m_buildingChoice->spinner()->setVisible(m_isLoading && manager);
-    m_buildingChoice->dropdown()->setVisible(!(m_isLoading && m_buildings.isEmpty()) || !manager);
-    m_stepper->refresh();
-    if (m_isLoading) {
-        m_stepper->nextButton()->setLabel(QStringLiteral("Lütfen bekleyin"));
-        m_stepper->nextButton()->setIcon(QIcon());
-    }
-}
-
 // ------------------------------------------------------------------ creation
-
-QString SingleMaintenanceScreen::plannedIdFor(const QString& elevatorId)
-{
-    if (const auto it = m_plannedIds.constFind(elevatorId); it != m_plannedIds.constEnd())
-        return *it;
-    // the wizard's own id goes to the first chosen elevator, once
-    QString id;
-    if (!m_firstIdUsed) {
-        id = m_maintenanceId;
-        m_firstIdUsed = true;
-    } else {
-        id = m_deps.newId ? m_deps.newId() : Uuid::v4();
-    }
-    m_plannedIds.insert(elevatorId, id);
-    return id;
-}
 
 bool SingleMaintenanceScreen::validateFields()
 {
     // the texts are checked as typed: ten spaces are a description
     const bool manager = m_search->checkChosen();
-    const QString building = manager && !m_selectedBuilding ? QStringLiteral("Lütfen bir yapı seçin") : QString();
+    const QString building = manager && !m_store.selectedBuilding() ? QStringLiteral("Lütfen bir yapı seçin") : QString();
     m_buildingChoice->dropdown()->setErrorText(building);
     const QString text = m_description->text();
     const QString description = text.isEmpty()     ? QStringLiteral("Lütfen bakım açıklaması girin")
@@ -773,54 +317,11 @@ bool SingleMaintenanceScreen::validateFields()
     return manager && building.isEmpty() && description.isEmpty();
 }
 
-QCoro::Task<void> SingleMaintenanceScreen::createOne(MaintenanceService* maintenances, Maintenance record,
-                                                     std::optional<User> user)
-{
-    if (user)
-        co_await maintenances->createMaintenanceByManager(record, user->id);
-    else
-        co_await maintenances->createMaintenance(record);
-}
-
-QCoro::Task<void> SingleMaintenanceScreen::createPlanned(SingleMaintenanceDeps deps, QList<Planned> planned,
-                                                         std::optional<User> user,
-                                                         std::shared_ptr<QSet<QString>> created,
-                                                         std::function<void()> onChecking)
-{
-    try {
-        for (const Planned& p : std::as_const(planned)) {
-            // after a failure the row may have been stored all the same
-            if (p.lookFirst) {
-                bool stored = false;
-                try {
-                    const Maintenance existing = co_await deps.maintenances->getMaintenance(p.record.id);
-                    stored = existing.id == p.record.id;
-                } catch (const std::exception&) {
-                }
-                if (stored) {
-                    created->insert(p.record.elevatorId);
-                    continue;
-                }
-            }
-            // one whose answer was lost is sent again under its id: the
-            // backend finds the stored one, none is made twice
-            const std::function<QCoro::Task<void>()> create = [maintenances = deps.maintenances, record = p.record, user] {
-                return createOne(maintenances, record, user);
-            };
-            co_await CreateCheck::send(create, onChecking);
-            created->insert(p.record.elevatorId);
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Bakım kaydı oluşturulurken hata"), e);
-        throw;
-    }
-}
-
 OwnedTask<bool> SingleMaintenanceScreen::saveMaintenance()
 {
     const bool fieldsOk = validateFields();
-    if (!fieldsOk || !m_selectedDate) {
-        if (!m_selectedDate)
+    if (!fieldsOk || !m_store.selectedDate()) {
+        if (!m_store.selectedDate())
             m_dateError->show();
         showInfo(QStringLiteral("Lütfen tüm zorunlu alanları doldurun"));
         co_return false;
@@ -828,29 +329,7 @@ OwnedTask<bool> SingleMaintenanceScreen::saveMaintenance()
     m_isLoading = true;
     redrawLoading();
     const std::optional<User> user = m_deps.signedInUser ? m_deps.signedInUser() : std::nullopt;
-    const QList<Elevator> chosen = m_selectedElevators;
-    const bool retry = !m_plannedIds.isEmpty();
-    QList<Planned> planned;
-    for (const Elevator& elevator : chosen) {
-        if (m_created.contains(elevator.id))
-            continue;
-        const bool wasPlanned = m_plannedIds.contains(elevator.id);
-        Maintenance m;
-        m.id = plannedIdFor(elevator.id);
-        m.elevatorId = elevator.id;
-        m.date = FirmTime::wallTime(*m_selectedDate, QTime(0, 0));
-        m.status = m_selectedTechnician ? MaintenanceStatus::ASSIGNED : MaintenanceStatus::PENDING;
-        m.description = m_description->text();
-        if (m_selectedTechnician) {
-            m.technicianId = m_selectedTechnician->id;
-            m.technicianName = m_selectedTechnician->name;
-        }
-        m.isPeriodic = false;
-        m.createdAt = FirmTime::now();
-        m.updatedAt = m.createdAt;
-        planned.append({m, retry && wasPlanned});
-    }
-    const auto created = std::make_shared<QSet<QString>>();
+    const qsizetype chosen = m_store.selectedElevators().size();
     try {
         // every chosen elevator gets its maintenance when the wizard is left meanwhile
         QPointer<SingleMaintenanceScreen> self(this);
@@ -858,10 +337,8 @@ OwnedTask<bool> SingleMaintenanceScreen::saveMaintenance()
             if (self)
                 self->showInfo(CreateCheck::checking);
         };
-        auto creating = createPlanned(m_deps, planned, user, created, checking);
-        co_await std::move(creating);
-        m_created.unite(*created);
-        showInfo(QStringLiteral("%1 bakım kaydı başarıyla oluşturuldu").arg(chosen.size()));
+        co_await m_store.createMaintenances(m_description->text(), user, checking);
+        showInfo(QStringLiteral("%1 bakım kaydı başarıyla oluşturuldu").arg(chosen));
         if (isDesktop()) {
             if (routes())
                 routes()->navigateToPendingMaintenance();
@@ -870,8 +347,7 @@ OwnedTask<bool> SingleMaintenanceScreen::saveMaintenance()
         }
         co_return true;
     } catch (const std::exception& e) {
-        // logged by the creation; a retry skips what it stored
-        m_created.unite(*created);
+        // logged by the creation
         if (const auto* unknown = dynamic_cast<const CreateCheck::UnknownOutcome*>(&e))
             showWarning(unknown->message());
         else
@@ -889,23 +365,23 @@ QVariantMap SingleMaintenanceScreen::viewState() const
     if (!isDesktop())
         return {};
     QVariantList elevatorIds;
-    for (const Elevator& e : m_selectedElevators)
+    for (const Elevator& e : m_store.selectedElevators())
         elevatorIds.append(e.id);
     const auto orNull = [](const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); };
     return {{QStringLiteral("currentStep"), m_stepper->currentStep()},
             {QStringLiteral("notes"), m_description->text()},
             {QStringLiteral("managerSearch"), m_search->text()},
             {QStringLiteral("selectedBuildingManagerId"), orNull(m_search->chosenId())},
-            {QStringLiteral("selectedBuildingId"), m_selectedBuilding ? QVariant(m_selectedBuilding->id) : QVariant()},
+            {QStringLiteral("selectedBuildingId"), m_store.selectedBuilding() ? QVariant(m_store.selectedBuilding()->id) : QVariant()},
             {QStringLiteral("selectedElevatorIds"), elevatorIds},
             {QStringLiteral("selectedTechnicianId"),
-             m_selectedTechnician ? QVariant(m_selectedTechnician->id) : QVariant()},
+             m_store.selectedTechnician() ? QVariant(m_store.selectedTechnician()->id) : QVariant()},
             {QStringLiteral("selectedDate"),
-             m_selectedDate ? QVariant(DateTimeUtils::toIso(FirmTime::dayStart(*m_selectedDate))) : QVariant()},
-            {QStringLiteral("selectAllElevators"), m_selectAllElevators},
+             m_store.selectedDate() ? QVariant(DateTimeUtils::toIso(FirmTime::dayStart(*m_store.selectedDate()))) : QVariant()},
+            {QStringLiteral("selectAllElevators"), m_store.selectAll()},
             {QStringLiteral("scrollOffset"),
              m_desktopScroll ? double(m_desktopScroll->verticalScrollBar()->value()) : 0.0},
-            {QStringLiteral("maintenanceId"), m_maintenanceId}};
+            {QStringLiteral("maintenanceId"), m_store.maintenanceId()}};
 }
 
 void SingleMaintenanceScreen::onFirstFrame()
@@ -918,7 +394,7 @@ void SingleMaintenanceScreen::restoreStateFromNavigation()
 {
     try {
         const std::optional<QVariantMap> state = routes() ? routes()->getCurrentNavigationState() : std::nullopt;
-        if (!state || state->isEmpty() || state->value(QStringLiteral("maintenanceId")).toString() != m_maintenanceId)
+        if (!state || state->isEmpty() || state->value(QStringLiteral("maintenanceId")).toString() != m_store.maintenanceId())
             return;
         Logger::info(QStringLiteral("SingleMaintenanceScreen: State restored from navigation"));
         m_stepper->setCurrentStep(state->value(QStringLiteral("currentStep"), 0).toInt());
@@ -929,7 +405,7 @@ void SingleMaintenanceScreen::restoreStateFromNavigation()
         const QVariant manager = state->value(QStringLiteral("selectedBuildingManagerId"));
         if (manager.isValid() && !manager.isNull())
             m_search->setChosenId(manager.toString());
-        m_selectAllElevators = state->value(QStringLiteral("selectAllElevators"), false).toBool();
+        m_store.setSelectAll(state->value(QStringLiteral("selectAllElevators"), false).toBool());
         const double offset = state->value(QStringLiteral("scrollOffset"), 0.0).toDouble();
         if (offset > 0 && m_desktopScroll)
             QTimer::singleShot(0, this, [this, offset] { m_desktopScroll->verticalScrollBar()->setValue(int(offset)); });

@@ -5,6 +5,7 @@
 #include "models/elevator.h"
 #include "models/maintenance.h"
 #include "models/user.h"
+#include "screens/maintenance/single_maintenance_store.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
@@ -50,9 +51,8 @@ struct SingleMaintenanceDeps {
 
 // The managers' wizard of extra (non-periodic) maintenances: a building
 // manager, one of his buildings and some of its elevators; a description and
-// a date; a technician. One maintenance per chosen elevator, the first under
-// the wizard's own id. A retry after a failed creation skips the elevators
-// that already got theirs and never stores an id twice.
+// a date; a technician. What is chosen and created is the store's; the
+// steps' views are drawn in their own file.
 class SingleMaintenanceScreen : public Screen {
     Q_OBJECT
 public:
@@ -76,19 +76,16 @@ public:
     // Every chosen elevator gets its maintenance when the wizard is left meanwhile.
     OwnedTask<bool> saveMaintenance();
 
-    static QString elevatorStatusText(const std::optional<QDateTime>& lastMaintenance, const QDateTime& now);
-    static QColor elevatorStatusColor(const std::optional<QDateTime>& lastMaintenance, const QDateTime& now);
-
-    const QString& maintenanceId() const { return m_maintenanceId; }
+    const QString& maintenanceId() const { return m_store.maintenanceId(); }
     bool isLoading() const { return m_isLoading; }
     int currentStep() const;
     const QList<User>& filteredManagers() const;
     const QHash<QString, QList<Building>>& managerBuildings() const;
-    const QList<Building>& buildings() const { return m_buildings; }
-    const QList<Elevator>& shownElevators() const { return m_filteredElevators; }
-    const QList<Elevator>& selectedElevators() const { return m_selectedElevators; }
-    bool isLocked(const QString& elevatorId) const { return m_elevatorHasActiveMaintenance.value(elevatorId, false); }
-    const std::optional<User>& selectedTechnician() const { return m_selectedTechnician; }
+    const QList<Building>& buildings() const { return m_store.buildings(); }
+    const QList<Elevator>& shownElevators() const { return m_store.shownElevators(); }
+    const QList<Elevator>& selectedElevators() const { return m_store.selectedElevators(); }
+    bool isLocked(const QString& elevatorId) const { return m_store.isLocked(elevatorId); }
+    const std::optional<User>& selectedTechnician() const { return m_store.selectedTechnician(); }
     std::optional<QString> selectedBuildingManagerId() const;
     // The managers' lines of the list under the search field, as shown.
     QStringList managerListLines() const;
@@ -118,39 +115,13 @@ private:
     void restoreStateFromNavigation();
     OwnedTask<bool> proceedToMaintenanceDetails();
     bool validateFields();
-    QString plannedIdFor(const QString& elevatorId);
-    // One maintenance to store; one a failed run may have stored is looked up first.
-    struct Planned {
-        Maintenance record;
-        bool lookFirst = false;
-    };
-    // The creations in order, by no screen's task, until the first failure;
-    // `created` gathers the elevators whose maintenance is stored.
-    static QCoro::Task<void> createPlanned(SingleMaintenanceDeps deps, QList<Planned> planned, std::optional<User> user,
-                                           std::shared_ptr<QSet<QString>> created, std::function<void()> onChecking);
-    static QCoro::Task<void> createOne(MaintenanceService* maintenances, Maintenance record, std::optional<User> user);
+    static QLabel* boldLabel(const QString& text);
 
-    QString m_maintenanceId;
     SingleMaintenanceDeps m_deps;
-    QList<User> m_technicians;
-    QList<User> m_buildingManagers;
-    QList<Building> m_buildings;
-    std::optional<Building> m_selectedBuilding;
-    QList<Elevator> m_elevators;
-    QList<Elevator> m_filteredElevators;
-    QHash<QString, bool> m_elevatorHasActiveMaintenance;
-    QList<Elevator> m_selectedElevators;
-    bool m_selectAllElevators = false;
-    std::optional<User> m_selectedTechnician;
-    std::optional<QDate> m_selectedDate;
+    SingleMaintenanceStore m_store;
     bool m_isLoading = true;
     bool m_showBuildingError = false;
     bool m_showElevatorError = false;
-    // Creations of this wizard: the id each chosen elevator gets (kept across
-    // retries) and the elevators whose maintenance is stored.
-    QHash<QString, QString> m_plannedIds;
-    QSet<QString> m_created;
-    bool m_firstIdUsed = false;
 
     StepperView* m_stepper = nullptr;
     QScrollArea* m_desktopScroll = nullptr;

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "layouts/screen.h"
-#include "models/building.h"
-#include "models/elevator.h"
 #include "models/maintenance.h"
 #include "models/maintenance_media.h"
-#include "models/user.h"
 #include "screens/maintenance_run/maintenance_run_deps.h"
 #include "screens/maintenance_run/maintenance_run_state.h"
+#include "screens/maintenance_run/maintenance_run_store.h"
 #include "screens/maintenance_run/work_edits.h"
 #include "screens/onsite/onsite_kit.h"
-#include "services/notification_service.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
@@ -33,7 +30,8 @@ enum class AppLifecycleState;
 // parts, notes and media, the working-time clock, the periodic auto-save and
 // the pause when the program goes to the background or the technician leaves.
 // The work in progress lives in the maintenance's own record, so a program
-// that stops between two saves resumes from the last one.
+// that stops between two saves resumes from the last one; the records and
+// their reads and writes are the page's store's, its cards the sections'.
 class MaintenanceStartScreen : public Screen {
     Q_OBJECT
 public:
@@ -42,8 +40,8 @@ public:
     ~MaintenanceStartScreen() override;
 
     // For the tests and the page's own parts.
-    const MaintenanceRunState& runState() const { return m_state; }
-    const std::optional<Maintenance>& maintenance() const { return m_maintenance; }
+    const MaintenanceRunState& runState() const { return m_store.state(); }
+    const std::optional<Maintenance>& maintenance() const { return m_store.maintenance(); }
     bool isLoading() const { return m_isLoading; }
     bool isSaving() const { return m_isSaving; }
     bool isLoaded() const { return m_loaded; }
@@ -84,15 +82,8 @@ protected:
     bool onBackRequested() override;
 
 private:
-    // The correction's writes, by no screen's task: the record, then the notice.
-    static QCoro::Task<void> writeCorrections(MaintenanceRunDeps deps, Maintenance updated,
-                                              std::optional<NewNotification> managerNotice);
     OwnedTask<void> loadData();
-    OwnedTask<void> loadPersistentIssues();
     OwnedTask<void> startMaintenanceProcess();
-    // The start's writes, by no screen's task: the state, the technician and time, the notice.
-    static QCoro::Task<void> writeStart(MaintenanceRunDeps deps, QString maintenanceId, Maintenance started,
-                                        Elevator elevator, Building building);
     // Loaded and every item marked; else the technician is told what is missing.
     bool readyToFinish();
     OwnedTask<void> askToLeave();
@@ -106,42 +97,21 @@ private:
     void stopTimers();
     void finishedElsewhere();
     void autoSaveTick();
-    QStringList mediaUrls() const;
+    // What the notes fields hold (the stored notes before they are shown).
+    QString notesNow() const;
+    QString nextNotesNow() const;
     void setLoading(bool loading);
     void rebuild();
-    QWidget* elevatorCard();
-    QWidget* editModeCard();
-    QWidget* remindersCard();
-    QWidget* checklistCard();
-    QWidget* notesCard();
-    QWidget* mediaCard();
-    QWidget* actionCard();
 
-    QString m_maintenanceId;
-    bool m_isEditMode = false;
-    MaintenanceRunDeps m_deps;
-    MaintenanceRunState m_state;
-
+    MaintenanceRunStore m_store;
     bool m_isLoading = false;
     bool m_isSaving = false;
-    // the next save takes the maintenance over for this copy of the program:
-    // its first since the page opened it here
-    bool m_claim = true;
     bool m_isExiting = false;
     bool m_loaded = false;
     bool m_closed = false;
     // paused by the program going to the background, not by the technician
     bool m_pausedInBackground = false;
     AppLifecycleSource* m_lifecycle = nullptr;
-    std::optional<Maintenance> m_maintenance;
-    std::optional<Elevator> m_elevator;
-    std::optional<Building> m_building;
-    std::optional<User> m_currentUser;
-    QList<MaintenanceMedia> m_media;
-    QString m_notesText;
-    QString m_nextNotesText;
-    std::optional<QString> m_previousNotes;
-    std::optional<QString> m_previousNextNotes;
     QString m_elapsedText = QStringLiteral("00:00:00");
     QString m_lastSaveFailure;
 

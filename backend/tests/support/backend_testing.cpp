@@ -397,6 +397,20 @@ TestBackend::~TestBackend()
 }
 
 QString TestBackend::dataDir() const { return m_dataDir->path(); }
+
+void TestBackend::writeSecrets(const QString& dir) const
+{
+    const QList<QPair<QString, QByteArray>> files{{QStringLiteral("jwt_secret"), m_secrets->jwtSecret},
+                                                 {QStringLiteral("anon_key"), m_secrets->anonKey},
+                                                 {QStringLiteral("service_key"), m_secrets->serviceKey}};
+    for (const auto& [name, value] : files) {
+        QFile file(dir + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            file.write(value + '\n') != value.size() + 1)
+            throw std::runtime_error("cannot write " + file.fileName().toStdString());
+    }
+}
 QString TestBackend::baseUrl() const { return m_baseUrl; }
 QUrl TestBackend::url(const QString& pathAndQuery) const { return QUrl(baseUrl() + pathAndQuery); }
 QByteArray TestBackend::anonKey() const { return m_secrets->anonKey; }

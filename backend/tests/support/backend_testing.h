@@ -195,6 +195,9 @@ public:
     const QString& databaseName() const { return m_database; }
     // The server's data folder (a fresh temporary folder): stored objects live under storage/.
     QString dataDir() const;
+    // The server's keys as its program reads them from a data folder (a
+    // second server on the same keys: BackendProcess).
+    void writeSecrets(const QString& dir) const;
 
 private:
     void start(const Options& options);

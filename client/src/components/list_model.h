@@ -658,13 +658,26 @@ public:
     void follow(Store* store, std::function<QList<Row>()> rows)
     {
         setRowSource(std::move(rows));
-        const auto take = [this, store] {
+        followLoadState(store);
+    }
+    // Only the store's loading flags and failures (a store whose rows come in pages).
+    template <typename Store>
+    void followLoadState(Store* store)
+    {
+        // a failed load's sentence stands until the next load starts
+        auto busy = std::make_shared<bool>(false);
+        const auto take = [this, store, busy] {
+            const bool now = store->isLoading() || store->isRefreshing();
+            if (now && !*busy)
+                setError(std::nullopt);
+            *busy = now;
             setLoading(store->isLoading());
             setRefreshing(store->isRefreshing());
             changed();
         };
         take();
         QObject::connect(store, &Store::changed, this, take);
+        QObject::connect(store, &Store::failed, this, [this](const QString& message) { setError(message); });
     }
     const QList<Row>& rows() const
     {
@@ -784,6 +797,8 @@ public:
         state.loading = isLoading();
         state.refreshing = isRefreshing();
         state.filtered = isFiltered();
+        if (error() && !isLoading())
+            state.failure = *error();
         return state;
     }
 

@@ -258,17 +258,19 @@ void ListScreenView::buildDesktop()
     m_emptyState->setObjectName(QStringLiteral("listEmptyState"));
     auto* empty = new QVBoxLayout(m_emptyState);
     empty->addStretch(1);
-    empty->addWidget(new IconView(m_options.empty.icon,
-                                   m_options.accent.isValid() ? m_options.accent
-                                                              : AppColors::withOpacity(AppColors::textSecondary, 50),
-                                   72), 0,
-                     Qt::AlignCenter);
-    QLabel* none = AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(m_options.empty.title);
-    none->setAlignment(Qt::AlignCenter);
-    empty->addWidget(none);
-    QLabel* hint = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(m_options.empty.hint);
-    hint->setAlignment(Qt::AlignCenter);
-    empty->addWidget(hint);
+    m_emptyIcon = new IconView(m_options.empty.icon,
+                               m_options.accent.isValid() ? m_options.accent
+                                                          : AppColors::withOpacity(AppColors::textSecondary, 50),
+                               72);
+    empty->addWidget(m_emptyIcon, 0, Qt::AlignCenter);
+    m_emptyTitle = AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(m_options.empty.title);
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    empty->addWidget(m_emptyTitle);
+    m_emptyHint = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(m_options.empty.hint);
+    m_emptyHint->setObjectName(QStringLiteral("listEmptyHint"));
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setWordWrap(true);
+    empty->addWidget(m_emptyHint);
     empty->addStretch(1);
     m_panelStack->addWidget(m_emptyState);
     if (!m_options.loadingPanelText.isEmpty()) {
@@ -570,9 +572,11 @@ void ListScreenView::setState(const State& state)
 {
     m_state = state;
     const bool withRows = state.total > 0 || state.shown > 0 || state.loading;
+    const bool failed = !withRows && !state.failure.isEmpty();
     if (!m_options.desktop) {
-        m_mobileEmpty->setText(state.filtered && !m_options.mobileEmptyFiltered.isEmpty() ? m_options.mobileEmptyFiltered
-                                                                                          : m_options.mobileEmpty);
+        m_mobileEmpty->setText(failed ? state.failure
+                               : state.filtered && !m_options.mobileEmptyFiltered.isEmpty() ? m_options.mobileEmptyFiltered
+                                                                                           : m_options.mobileEmpty);
         if (m_mobileEmptyHint)
             m_mobileEmptyHint->setVisible(state.filtered && !m_options.mobileEmptyHint.isEmpty());
         QWidget* empty = m_mobileEmptyView  ? m_mobileEmptyView
@@ -585,6 +589,14 @@ void ListScreenView::setState(const State& state)
         return;
     }
     m_countBadge->setText(m_options.countText(state.total));
+    // a list that could not be read has no count: "0" would be a false figure
+    m_countBadge->setVisible(!failed);
+    const QString icon = failed ? QStringLiteral("cloud_off") : m_options.empty.icon;
+    if (m_emptyIcon->iconName() != icon)
+        m_emptyIcon->setIcon(icon, m_options.accent.isValid() ? m_options.accent
+                                                              : AppColors::withOpacity(AppColors::textSecondary, 50), 72);
+    m_emptyTitle->setText(failed ? failureTitle : m_options.empty.title);
+    m_emptyHint->setText(failed ? state.failure : m_options.empty.hint);
     m_refreshingNote->setVisible(state.refreshing);
     m_refreshingRing->setVisible(state.refreshing);
     m_loadingRow->setVisible(state.hasMore);

@@ -16,6 +16,7 @@
 #include <optional>
 
 class CardGridView;
+class IconView;
 class PullToRefresh;
 class CustomSearchBar;
 class GroupedTableView;
@@ -129,7 +130,12 @@ public:
         bool refreshing = false; // "Veriler güncelleniyor..." beside the badge
         bool filtered = false;   // a filter is applied (small-screen empty text)
         Mode mode = Mode::table;
+        // The last load failed: with no rows to show, its sentence stands in
+        // place of the empty text and no count is given.
+        QString failure;
     };
+    // The title over a failed load's sentence.
+    static inline const QString failureTitle = QStringLiteral("Liste okunamadı");
 
     explicit ListScreenView(Options options, QWidget* parent = nullptr);
     ~ListScreenView() override;
@@ -286,6 +292,9 @@ private:
     QScrollArea* m_groupedScroll = nullptr;
     GroupedTableView* m_grouped = nullptr;
     QWidget* m_emptyState = nullptr;
+    IconView* m_emptyIcon = nullptr;
+    QLabel* m_emptyTitle = nullptr;
+    QLabel* m_emptyHint = nullptr;
     // Small screen.
     QVBoxLayout* m_mobileColumn = nullptr;
     CustomSearchBar* m_searchBar = nullptr;

@@ -43,10 +43,12 @@ struct HomeWorld {
     // services before the registry is filled; seededAt dates the demo firm
     // from that instant instead of the moment of seeding.
     // options: where the backend's database is (a private cluster the test hangs).
+    // backendProcess: the program reaches the backend program run as a
+    // process of its own (b.process), which the test can hang.
     explicit HomeWorld(bool heldInFront = false, const std::function<void(startup_test::StartupBackend&)>& beforeSetup = {},
                        const std::optional<QDateTime>& seededAt = std::nullopt,
-                       const backend::testing::TestBackend::Options& options = {})
-        : b(options, heldInFront)
+                       const backend::testing::TestBackend::Options& options = {}, bool backendProcess = false)
+        : b(options, heldInFront, backendProcess)
     {
         b.registerQuickAuthService();
         if (beforeSetup)

@@ -6,6 +6,7 @@
 
 #include "screens/notifications/notifications_screen.h"
 #include "services/notification_service.h"
+#include "services/supabase/supabase_notification_service.h"
 
 #include "layouts/icon_widgets.h"
 
@@ -202,4 +203,49 @@ TEST(NotificationList, WithoutUserAndWithNoRows)
     // the action also works on an empty list
     QTest::mouseClick(empty->findChild<IconButton*>("notificationsMarkAll"), Qt::LeftButton);
     EXPECT_EQ(w.snackUntil(empty, "Tüm bildirimler okundu olarak işaretlendi"), "Tüm bildirimler okundu olarak işaretlendi");
+}
+
+// A long session's notifications: more than the kept number stored, then
+// more arriving live while the list is open. The list holds the newest ones
+// only, newest first; each live one goes on top and the oldest shown one
+// goes; a change to one no longer kept does not bring it back. Every row
+// stays stored.
+TEST(NotificationList, ALongSessionKeepsTheNewestNotificationsAsMoreArriveLive)
+{
+    ListWorld w;
+    constexpr int kept = SupabaseNotificationService::kKeptNotifications;
+    const QByteArray user = w.userId.toUtf8();
+    // "Eski 000" the newest of the stored ones, each older one a minute earlier
+    w.text("INSERT INTO public.notifications (user_id, type, title, message, created_at) "
+           "SELECT $1::uuid, 'other', 'Eski ' || lpad(i::text, 3, '0'), 'Mesaj', now() - make_interval(mins => 1000 + i) "
+           "FROM generate_series(0, $2::int - 1) i RETURNING 1",
+           {user, QByteArray::number(kept + 40)});
+    NotificationsScreen* screen = w.open();
+    const auto title = [screen](int row) { return screen->model()->at(row).title; };
+    const auto rows = [screen] { return screen->model()->rowCount(); };
+    ASSERT_TRUE(waitUntil([&] { return rows() == kept; })) << rows();
+    EXPECT_EQ(title(0), "Eski 000");
+    EXPECT_EQ(title(kept - 1), QStringLiteral("Eski %1").arg(kept - 1, 3, 10, QLatin1Char('0')));
+
+    // thirty arrive live, one after another
+    for (int i = 1; i <= 30; ++i)
+        w.text("INSERT INTO public.notifications (user_id, type, title, message) VALUES ($1::uuid, 'other', $2, 'Canlı') "
+               "RETURNING 1",
+               {user, QStringLiteral("Canlı %1").arg(i, 2, 10, QLatin1Char('0')).toUtf8()});
+    ASSERT_TRUE(waitUntil([&] { return rows() > 0 && title(0) == "Canlı 30"; })) << title(0).toStdString();
+    EXPECT_EQ(rows(), kept);
+    EXPECT_EQ(title(29), "Canlı 01");
+    EXPECT_EQ(title(30), "Eski 000");
+    EXPECT_EQ(title(kept - 1), QStringLiteral("Eski %1").arg(kept - 31, 3, 10, QLatin1Char('0')));
+
+    // a change to a notification that is no longer kept, then one more live one
+    w.text("UPDATE public.notifications SET is_read = true WHERE title = 'Eski 230' RETURNING 1");
+    w.text("INSERT INTO public.notifications (user_id, type, title, message) VALUES ($1::uuid, 'other', 'Canlı 31', "
+           "'Canlı') RETURNING 1",
+           {user});
+    ASSERT_TRUE(waitUntil([&] { return rows() > 0 && title(0) == "Canlı 31"; })) << title(0).toStdString();
+    EXPECT_EQ(rows(), kept);
+    EXPECT_EQ(w.rowOf(screen, "Eski 230"), -1) << "a change brought back one no longer kept";
+    EXPECT_EQ(title(kept - 1), QStringLiteral("Eski %1").arg(kept - 32, 3, 10, QLatin1Char('0')));
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.notifications WHERE user_id = $1::uuid", {user}), kept + 40 + 31);
 }

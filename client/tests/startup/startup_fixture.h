@@ -23,6 +23,7 @@
 #include "services/security/key_store.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/supabase_auth_service.h"
+#include "support/backend_process.h"
 #include "support/backend_testing.h"
 #include "support/held_replies.h"
 #include "support/wait_for.h"
@@ -81,11 +82,16 @@ inline std::unique_ptr<EncryptionService> memoryEncryption(Preferences& preferen
 class StartupBackend {
 public:
     // heldInFront: the program reaches the backend through a HeldReplies
-    // step (`held`) whose answers a test can hold back.
-    explicit StartupBackend(const TestBackend::Options& options = {}, bool heldInFront = false) : server(options)
+    // step (`held`) whose answers a test can hold back. ownProcess: through
+    // the backend program run as a process on the server's database
+    // (`process`), which a test can stop where it stands.
+    explicit StartupBackend(const TestBackend::Options& options = {}, bool heldInFront = false, bool ownProcess = false)
+        : server(options)
     {
         if (heldInFront)
             held = std::make_unique<test::HeldReplies>(server.baseUrl());
+        else if (ownProcess)
+            process = std::make_unique<backend::testing::BackendProcess>(server);
         BackendClientOptions clientOptions;
         clientOptions.autoRefreshToken = false;
         auto made = std::make_shared<BackendClient>(url(), QString::fromLatin1(server.anonKey()),
@@ -108,7 +114,7 @@ public:
     }
 
     // Where the program finds the backend.
-    QString url() const { return held ? held->url() : server.baseUrl(); }
+    QString url() const { return held ? held->url() : process ? process->url() : server.baseUrl(); }
 
     // The program's authentication service, with a short pause between
     // profile attempts; before setup().
@@ -171,6 +177,7 @@ public:
 
     TestBackend server;
     std::unique_ptr<test::HeldReplies> held;
+    std::unique_ptr<backend::testing::BackendProcess> process;
     TestClock clock;
     std::shared_ptr<MemorySessionStorage> sessions = std::make_shared<MemorySessionStorage>();
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();

@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "services/chat/chat_service.h"
 #include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
 #include "services/core/query_builder.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_building_service.h"
@@ -96,9 +97,18 @@ void TechnicianHomeData::loadAppVersion()
     }
 }
 
+bool TechnicianHomeData::unanswered(const std::exception& failure)
+{
+    const std::optional<QString> sentence = noAnswerSentence(failure);
+    if (sentence)
+        m_unanswered = sentence;
+    return sentence.has_value();
+}
+
 OwnedTask<void> TechnicianHomeData::loadAll(int activityLimit, bool firstLoad)
 {
     QPointer<TechnicianHomeData> self(this);
+    m_unanswered.reset();
     try {
         OwnedTask<void> issues = loadIssues(false);
         OwnedTask<void> activities = loadRecentActivities(activityLimit, false);
@@ -112,8 +122,11 @@ OwnedTask<void> TechnicianHomeData::loadAll(int activityLimit, bool firstLoad)
         co_await std::move(notes);
         co_await std::move(lastOperation);
         co_await std::move(unread);
-        if (self)
-            emit changed();
+        if (!self)
+            co_return;
+        emit changed();
+        if (m_unanswered)
+            emit loadFailed(QStringLiteral("Veriler yenilenemedi: ") + *m_unanswered);
     } catch (const std::exception& e) {
         Logger::error(firstLoad ? QStringLiteral("Background data loading failed")
                                 : kTechHome + QStringLiteral("Error loading data"),
@@ -140,7 +153,7 @@ OwnedTask<void> TechnicianHomeData::loadStatistics()
         co_await computeStatistics(*userId);
     } catch (const std::exception& e) {
         Logger::error(kTechHome + QStringLiteral("Error loading statistics"), e);
-        if (!self)
+        if (!self || unanswered(e))
             co_return;
         completedPeriodic = 0;
         duePeriodic = 0;
@@ -346,7 +359,8 @@ OwnedTask<void> TechnicianHomeData::loadMaintenances()
         Logger::error(kTechHome + QStringLiteral("Error loading maintenances"), e);
         if (!self)
             co_return;
-        maintenanceCount = 0;
+        if (!unanswered(e))
+            maintenanceCount = 0;
     }
     emit changed();
 }
@@ -377,7 +391,8 @@ OwnedTask<void> TechnicianHomeData::loadIssues(bool redraw)
         Logger::error(kTechHome + QStringLiteral("Error loading issues"), e);
         if (!self)
             co_return;
-        activeIssueCount = 0;
+        if (!unanswered(e))
+            activeIssueCount = 0;
     }
     if (redraw)
         emit changed();
@@ -418,6 +433,7 @@ OwnedTask<void> TechnicianHomeData::loadNoteData(bool redraw)
         Logger::error(kTechHome + QStringLiteral("Error loading note data"), e);
         if (!self)
             co_return;
+        unanswered(e);
     }
     if (redraw)
         emit changed();
@@ -479,7 +495,8 @@ OwnedTask<void> TechnicianHomeData::loadRecentActivities(int limit, bool redraw)
         Logger::error(kTechHome + QStringLiteral("Error loading activities"), e);
         if (!self)
             co_return;
-        recentActivities.clear();
+        if (!unanswered(e))
+            recentActivities.clear();
     }
     if (redraw)
         emit changed();
@@ -534,7 +551,7 @@ OwnedTask<void> TechnicianHomeData::loadUnreadMessages()
             unreadMessageCount = unread;
     } catch (const std::exception& e) {
         Logger::error(kTechHome + QStringLiteral("Error loading unread messages"), e);
-        if (self)
+        if (self && !unanswered(e))
             unreadMessageCount = 0;
     }
 }

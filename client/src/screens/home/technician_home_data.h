@@ -97,7 +97,8 @@ public:
 
 signals:
     void changed();
-    // A failure of the full load that no loader caught.
+    // A failure of the full load that no loader caught, or reads of it the
+    // server did not answer (their figures keep what they showed).
     void loadFailed(const QString& message);
     // The read of the technician's own maintenances ended (well or not).
     void maintenancesRead();
@@ -110,8 +111,11 @@ private:
     void logMaintenanceCount(int extra) const;
     std::optional<QString> signedInUserId() const;
     QDateTime now() const { return m_sources.clock(); }
+    // Whether a read failed for want of the server's answer (kept for the full load's message).
+    bool unanswered(const std::exception& failure);
 
     TechnicianHomeSources m_sources;
+    std::optional<QString> m_unanswered;
     bool m_readingMaintenances = false;
     std::exception_ptr m_maintenancesFailure;
 };

@@ -286,11 +286,7 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
                        return m_ownEntry.state().value_or(QVariantMap()).value(QStringLiteral("selectedTechnicianId"));
                    },
                    .now = [this] { return now(); }});
-    connect(m_store, &ListStore::changed, m_model, [this] {
-        m_model->setLoading(m_store->isLoading());
-        m_model->setRefreshing(m_store->isRefreshing());
-        m_model->changed();
-    });
+    m_model->followLoadState(m_store);
     connect(m_store, &ListStore::failed, this, [this](const QString& message) { showError(message); });
     connect(m_store, &MaintenanceHistoryStore::firstPageRead, m_model, [this](const RowPage<Maintenance>& page) {
         m_model->firstPage();

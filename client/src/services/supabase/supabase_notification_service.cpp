@@ -9,11 +9,22 @@
 
 #include <QPointer>
 
+namespace {
+TableStreamQuery keptNotifications()
+{
+    TableStreamQuery query{QStringLiteral("notifications")};
+    query.orderColumn = QStringLiteral("created_at");
+    query.ascending = false;  // newest first, as the first read gives them
+    query.newest = SupabaseNotificationService::kKeptNotifications;
+    return query;
+}
+} // namespace
+
 SupabaseNotificationService::SupabaseNotificationService(BackendClient& client, IRealtimeTableStreams* streams,
                                                          IRealtimeChannelSupervisor* supervisor, QObject* parent)
     : QObject(parent),
       m_client(client),
-      m_live(this, *this, kChannelName, TableStreamQuery{QStringLiteral("notifications")}, &fromRow,
+      m_live(this, *this, kChannelName, keptNotifications(), &fromRow,
              {QStringLiteral("Reinitializing notifications realtime subscription"),
               QStringLiteral("Error processing realtime update"), QStringLiteral("Realtime subscription error"),
               QStringLiteral("Error initializing realtime subscription")})
@@ -70,7 +81,8 @@ OwnedTask<void> SupabaseNotificationService::fetchUserNotifications(QString user
         const QJsonArray rows = co_await m_client.from(QStringLiteral("notifications"))
                                     .select(QStringLiteral("*"))
                                     .eq(QStringLiteral("user_id"), userId)
-                                    .order(QStringLiteral("created_at"))
+                                    .order(QStringLiteral("created_at"), false)
+                                    .limit(kKeptNotifications)
                                     .rows();
         if (!self)
             co_return;

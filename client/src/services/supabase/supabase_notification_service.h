@@ -15,6 +15,9 @@ class IRealtimeTableStreams;
 class SupabaseNotificationService : public QObject, public INotificationService {
 public:
     static inline const QString kChannelName = QStringLiteral("notifications_stream");
+    // The newest notifications kept as they come in (what the list shows):
+    // a long session's live notifications keep no more.
+    static constexpr int kKeptNotifications = 200;
 
     // streams, supervisor: none leaves the service without its stream.
     explicit SupabaseNotificationService(BackendClient& client, IRealtimeTableStreams* streams = nullptr,

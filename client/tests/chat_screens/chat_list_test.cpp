@@ -170,9 +170,9 @@ TEST(ChatListScreen, TheManagersDesktopListShowsTitlesPreviewsAndUnreadCounts)
     }));
 
     // The list is cached per user: the next open shows it before the backend answers.
-    const QString cached = *w.b.preferences->getText(ChatListScreen::cacheKey(ChatListScreen::kListCache, w.myId()));
+    const QString cached = *w.b.preferences->getText(ConversationListStore::cacheKey(ConversationListStore::kListCache, w.myId()));
     EXPECT_TRUE(cached.contains(talk));
-    EXPECT_FALSE(w.b.preferences->contains(ChatListScreen::kListCache));
+    EXPECT_FALSE(w.b.preferences->contains(ConversationListStore::kListCache));
 }
 
 // The realtime list of plain conversation rows can reach the screen before

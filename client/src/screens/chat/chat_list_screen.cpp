@@ -1,182 +1,41 @@
 #include "screens/chat/chat_list_screen.h"
 
-#include "layouts/box_layouts.h"
-#include "layouts/icon_widgets.h"
-#include "layouts/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
 #include "components/search_line.h"
-#include "layouts/snack_bar.h"
+#include "layouts/box_layouts.h"
+#include "layouts/icon_widgets.h"
+#include "layouts/loading_indicators.h"
 #include "layouts/page_navigator.h"
+#include "layouts/snack_bar.h"
+#include "navigation/navigation_entry.h"
 #include "platform/core/preferences.h"
 #include "providers/route_provider.h"
-#include "services/chat/chat_format.h"
 #include "screens/chat/chat_options.h"
 #include "screens/chat/group_management_screen.h"
 #include "screens/chat/modern_chat_screen.h"
 #include "screens/chat/new_conversation_dialog.h"
+#include "services/chat/chat_format.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/presence_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
-#include "utils/app_exception.h"
 #include "utils/firm_time.h"
-#include "utils/logger.h"
-#include "navigation/navigation_entry.h"
 #include "utils/role_utils.h"
 
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-// One conversation painted: avatar with its online dot, title, last message,
-// time and unread badge; on the desktop as a numbered table row.
-class ConversationDelegate : public QStyledItemDelegate {
-public:
-    ConversationDelegate(bool desktop, QObject* parent) : QStyledItemDelegate(parent), m_desktop(desktop) {}
-
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {200, m_desktop ? 60 : 76}; }
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const QRect r = option.rect;
-        p->fillRect(r, Qt::white);
-        if (option.state & QStyle::State_MouseOver) {
-            QColor tint = AppColors::primary;
-            tint.setAlphaF(0.05);
-            p->fillRect(r, tint);
-        }
-        p->setPen(QColor(0xEE, 0xEE, 0xEE));
-        p->drawLine(r.bottomLeft(), r.bottomRight());
-        const QString title = index.data(ConversationListModel::TitleRole).toString();
-        const QVariant subtitle = index.data(ConversationListModel::SubtitleRole);
-        const QString time = index.data(ConversationListModel::TimeRole).toString();
-        const qint64 unread = index.data(ConversationListModel::UnreadRole).toLongLong();
-        const bool online = index.data(ConversationListModel::OnlineRole).toBool();
-        const bool group = index.data(ConversationListModel::GroupRole).toBool();
-        const int size = m_desktop ? 36 : 56;
-        int x = r.left() + 16;
-        QFont base = option.font;
-        if (m_desktop) {
-            base.setPixelSize(13);
-            p->setFont(base);
-            p->setPen(AppColors::textSecondary);
-            p->drawText(QRect(x, r.top(), 40, r.height()), Qt::AlignVCenter, index.data(ConversationListModel::NumberRole).toString());
-            x += 40;
-        }
-        const int columnsStart = x; // where the "Sohbet" column begins
-        const QRect avatar(x, r.center().y() - size / 2, size, size);
-        p->setPen(Qt::NoPen);
-        p->setBrush(AppColors::primary);
-        p->drawEllipse(avatar);
-        if (group) {
-            p->drawPixmap(avatar.adjusted(size / 4, size / 4, -size / 4, -size / 4),
-                          AppIcons::pixmap(QStringLiteral("group"), Qt::white, size / 2));
-        } else {
-            QFont f = base;
-            f.setPixelSize(int(size * 0.4));
-            f.setBold(true);
-            p->setFont(f);
-            p->setPen(Qt::white);
-            p->drawText(avatar, Qt::AlignCenter, ChatFormat::initialOf(title));
-            if (online) {
-                const int dot = m_desktop ? 10 : 14;
-                const QRect d(avatar.right() - dot + 1, avatar.bottom() - dot + 1, dot, dot);
-                p->setPen(QPen(Qt::white, 2));
-                p->setBrush(QColor(0x4C, 0xAF, 0x50));
-                p->drawEllipse(d);
-            }
-        }
-        x = avatar.right() + 14;
-        const QString badge = ChatFormat::unreadBadge(unread).value_or(QString());
-        QFont titleFont = base;
-        titleFont.setPixelSize(m_desktop ? 14 : 16);
-        titleFont.setBold(unread > 0);
-        QFont subFont = base;
-        subFont.setPixelSize(13);
-        const QString sub = subtitle.isValid() ? subtitle.toString() : QStringLiteral("Mesaj yok");
-        QFont subShown = subFont;
-        subShown.setItalic(!subtitle.isValid());
-        const QColor subColor = subtitle.isValid() ? AppColors::textSecondary : QColor(0xBD, 0xBD, 0xBD);
-        auto drawBadge = [&](QPoint centre) {
-            QFont f = base;
-            f.setPixelSize(11);
-            f.setBold(true);
-            p->setFont(f);
-            const int w = std::max(22, QFontMetrics(f).horizontalAdvance(badge) + 12);
-            const QRect b(centre.x() - w / 2, centre.y() - 11, w, 22);
-            p->setPen(Qt::NoPen);
-            p->setBrush(AppColors::primary);
-            p->drawRoundedRect(b, 11, 11);
-            p->setPen(Qt::white);
-            p->drawText(b, Qt::AlignCenter, badge);
-        };
-        if (m_desktop) {
-            // Sohbet (3), Son Mesaj (4), Tarih (2), Okunmamış (80).
-            // The same shares as the header: 3, 4 and 2 of what the fixed columns leave.
-            const int rest = r.right() - 16 - 80 - columnsStart;
-            const int unit = std::max(1, rest / 9);
-            const QRect titleR(x, r.top(), columnsStart + unit * 3 - 8 - x, r.height());
-            const QRect subR(columnsStart + unit * 3, r.top(), unit * 4 - 8, r.height());
-            const QRect timeR(columnsStart + unit * 7, r.top(), unit * 2 - 8, r.height());
-            const QRect unreadR(r.right() - 16 - 80, r.top(), 80, r.height());
-            p->setFont(titleFont);
-            p->setPen(AppColors::textPrimary);
-            p->drawText(titleR, Qt::AlignVCenter, QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleR.width()));
-            p->setFont(subShown);
-            p->setPen(subColor);
-            p->drawText(subR, Qt::AlignVCenter, QFontMetrics(subShown).elidedText(sub, Qt::ElideRight, subR.width()));
-            p->setFont(subFont);
-            p->setPen(AppColors::textSecondary);
-            p->drawText(timeR, Qt::AlignVCenter, time);
-            if (badge.isEmpty()) {
-                p->setPen(QColor(0xBD, 0xBD, 0xBD));
-                p->drawText(unreadR, Qt::AlignCenter, QStringLiteral("-"));
-            } else {
-                drawBadge(unreadR.center());
-            }
-        } else {
-            const int right = r.right() - 16;
-            QFont timeFont = subFont;
-            timeFont.setPixelSize(12);
-            const int timeW = QFontMetrics(timeFont).horizontalAdvance(time) + 4;
-            const QRect titleR(x, r.top() + 14, right - x - timeW - 8, 24);
-            p->setFont(titleFont);
-            p->setPen(AppColors::textPrimary);
-            p->drawText(titleR, Qt::AlignVCenter, QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleR.width()));
-            p->setFont(timeFont);
-            p->setPen(unread > 0 ? AppColors::primary : AppColors::textSecondary);
-            p->drawText(QRect(right - timeW, r.top() + 14, timeW, 24), Qt::AlignRight | Qt::AlignVCenter, time);
-            const int badgeW = badge.isEmpty() ? 0 : 34;
-            const QRect subR(x, r.top() + 40, right - x - badgeW, 22);
-            p->setFont(subShown);
-            p->setPen(subColor);
-            p->drawText(subR, Qt::AlignVCenter, QFontMetrics(subShown).elidedText(sub, Qt::ElideRight, subR.width()));
-            if (!badge.isEmpty())
-                drawBadge(QPoint(right - 14, subR.center().y()));
-        }
-        p->restore();
-    }
-
-private:
-    bool m_desktop;
-};
 
 QLabel* text(const QString& value, int px, int weight, const QColor& color, QWidget* parent)
 {
@@ -205,84 +64,18 @@ QLineEdit* makeSearchField(const QString& hint, QWidget* parent)
     return field;
 }
 
-QJsonArray conversationsJson(const QList<ChatConversation>& list)
-{
-    QJsonArray out;
-    for (const ChatConversation& c : list)
-        out.append(c.toJson());
-    return out;
-}
-
-QHash<QString, QString> readTextMap(const QString& raw)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(raw.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        throw AppException(QStringLiteral("invalid JSON"));
-    QHash<QString, QString> out;
-    const QJsonObject o = doc.object();
-    for (auto it = o.begin(); it != o.end(); ++it) {
-        if (!it.value().isString())
-            throw AppException(QStringLiteral("a value that is not text"));
-        out.insert(it.key(), it.value().toString());
-    }
-    return out;
-}
-
-QString textMapJson(const QHash<QString, QString>& map)
-{
-    QJsonObject o;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        o.insert(it.key(), it.value());
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
 } // namespace
-
-// --- model -----------------------------------------------------------------------
-
-void ConversationListModel::setRows(QList<Row> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-QVariant ConversationListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    const Row& r = m_rows[index.row()];
-    switch (role) {
-    case Qt::DisplayRole:
-    case TitleRole:
-        return r.title;
-    case SubtitleRole:
-        return r.subtitle ? QVariant(*r.subtitle) : QVariant();
-    case TimeRole:
-        return r.time;
-    case UnreadRole:
-        return r.unread;
-    case OnlineRole:
-        return r.online && r.conversation.type == ChatConversationType::oneToOne;
-    case GroupRole:
-        return r.conversation.type == ChatConversationType::group;
-    case NumberRole:
-        return index.row() + 1;
-    default:
-        return {};
-    }
-}
 
 // --- screen ----------------------------------------------------------------------
 
 ChatListScreen::ChatListScreen(const ScreenContext& context, QWidget* parent) : Screen(context, parent)
 {
     setObjectName(QStringLiteral("ChatListScreen"));
-    m_users = &context.service<IUserService>();
     m_chat = &context.service<ChatService>();
-    m_presence = &context.service<PresenceService>();
-    m_preferences = &Preferences::instance();
+    m_store = new ConversationListStore({m_chat, &context.service<PresenceService>(), &context.service<IUserService>(),
+                                         &Preferences::instance()},
+                                        this);
+    connect(m_store, &ConversationListStore::changed, this, &ChatListScreen::redraw);
     m_model = new ConversationListModel(this);
     m_hold = new QTimer(this);
     m_hold->setSingleShot(true);
@@ -291,10 +84,7 @@ ChatListScreen::ChatListScreen(const ScreenContext& context, QWidget* parent) : 
     auto* column = Box::column(this, {0, 0, 0, 0});
     column->addWidget(isDesktop() ? buildDesktop() : buildMobile());
 
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& t) {
-        m_query = t.toLower();
-        redraw();
-    });
+    connect(m_search, &QLineEdit::textChanged, m_store, &ConversationListStore::setQuery);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (m_hold->property("fired").toBool())
             return;
@@ -323,45 +113,17 @@ ChatListScreen::ChatListScreen(const ScreenContext& context, QWidget* parent) : 
 
     // Caches first, then the backend; the list stream starts a load itself.
     QCoro::connect(loadTask(), this, [] {});
-    QPointer<ChatListScreen> self(this);
-    m_listListener = m_chat->getConversationsStream().listen(
-        this,
-        [self](const QList<ChatConversation>& list) {
-            if (!self)
-                return;
-            self->setConversations(list);
-            self->m_loading = false;
-            self->redraw();
-            self->saveConversationsCache(list);
-            QCoro::connect(self->preloadTitles(list), self.data(), [] {});
-        },
-        [self](const QString& error) {
-            Logger::error(QStringLiteral("Conversations stream error"), error);
-            if (self)
-                QCoro::connect(self->loadConversationsFromCache(), self.data(), [] {});
-        });
-    m_presenceListener = m_presence->getPresenceStream().listen(this, [self](const PresenceService::PresenceMap& map) {
-        if (!self)
-            return;
-        self->m_online.clear();
-        for (auto it = map.begin(); it != map.end(); ++it)
-            self->m_online.insert(it.key(), it->isOnline);
-        self->redraw();
-    });
+    m_store->start();
     redraw();
 }
 
+OwnedTask<void> ChatListScreen::loadTask()
+{
+    co_await m_store->loadCaches();
+    QCoro::connect(loadConversations(), this, [] {});
+}
+
 ChatListScreen::~ChatListScreen() = default;
-
-QString ChatListScreen::cacheKey(const QString& base, const std::optional<QString>& userId)
-{
-    return userId ? base + QLatin1Char('_') + *userId : base;
-}
-
-std::optional<QString> ChatListScreen::me() const
-{
-    return m_chat->signedInUserId();
-}
 
 bool ChatListScreen::canMakeGroups() const
 {
@@ -558,47 +320,18 @@ QStackedWidget* ChatListScreen::buildArea(QWidget* parent, bool desktop)
     return m_area;
 }
 
-bool ChatListScreen::isShowingSpinner() const
-{
-    return m_loading && !m_cacheRead;
-}
-
-QList<ChatConversation> ChatListScreen::filteredConversations() const
-{
-    QList<ChatConversation> out;
-    for (const ChatConversation& c : m_conversations)
-        if (ChatFormat::matchesSearch(c, m_query))
-            out.append(c);
-    return out;
-}
-
-QString ChatListScreen::titleOf(const ChatConversation& c) const
-{
-    if (m_titles.contains(c.id))
-        return m_titles.value(c.id);
-    if (c.type == ChatConversationType::group && c.name)
-        return *c.name;
-    return QStringLiteral("Konuşma");
-}
-
-bool ChatListScreen::isUserOnline(const ChatConversation& c) const
-{
-    const std::optional<QString> other = ChatFormat::otherMemberOf(c, me());
-    return other && m_online.value(*other, false);
-}
-
 void ChatListScreen::redraw()
 {
-    const QList<ChatConversation> shown = filteredConversations();
+    const QList<ChatConversation> shown = m_store->filteredConversations();
     QList<ConversationListModel::Row> rows;
     const QDateTime now = FirmTime::now();
     for (const ChatConversation& c : shown)
-        rows.append({c, titleOf(c), ChatFormat::conversationSubtitle(c), ChatFormat::conversationTime(c, now),
-                     c.unreadCount(), isUserOnline(c)});
+        rows.append({c, m_store->titleOf(c), ChatFormat::conversationSubtitle(c), ChatFormat::conversationTime(c, now),
+                     c.unreadCount(), m_store->isUserOnline(c)});
     m_model->setRows(rows);
     if (m_count)
         m_count->setText(QStringLiteral("%1 Sohbet").arg(shown.size()));
-    const bool searching = !m_query.isEmpty();
+    const bool searching = !m_store->query().isEmpty();
     m_emptyTitle->setText(searching ? QStringLiteral("Arama sonucu bulunamadı") : QStringLiteral("Henüz konuşma yok"));
     if (isDesktop())
         m_emptyText->setText(searching ? QStringLiteral("Farklı bir arama terimi deneyin")
@@ -607,90 +340,9 @@ void ChatListScreen::redraw()
         m_emptyText->setText(searching ? QString()
                                        : QStringLiteral("Yeni bir konuşma başlatmak için\nsağ alttaki butona tıklayın"));
     m_emptyText->setVisible(!m_emptyText->text().isEmpty());
-    m_area->setCurrentIndex(isShowingSpinner() ? 0 : (shown.isEmpty() ? 2 : 1));
-    // On the desktop an empty list reads the cache once more after the frame.
-    if (isDesktop() && m_conversations.isEmpty() && !m_cacheRead && !m_cacheReadScheduled) {
-        m_cacheReadScheduled = true;
-        QPointer<ChatListScreen> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && self->m_conversations.isEmpty() && !self->m_cacheRead)
-                QCoro::connect(self->loadConversationsFromCache(), self.data(), [] {});
-        });
-    }
-}
-
-void ChatListScreen::setConversations(const QList<ChatConversation>& list)
-{
-    m_conversations = list;
-}
-
-void ChatListScreen::loadCache()
-{
-    const std::optional<QString> user = me();
-    try {
-        if (const std::optional<QString> raw = m_preferences->getText(cacheKey(kTitlesCache, user)))
-            m_titles = readTextMap(*raw);
-        if (const std::optional<QString> raw = m_preferences->getText(cacheKey(kNamesCache, user)))
-            m_userNames = readTextMap(*raw);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading cache"), e);
-    }
-    redraw();
-}
-
-void ChatListScreen::saveCache()
-{
-    const std::optional<QString> user = me();
-    if (!m_preferences->setText(cacheKey(kTitlesCache, user), textMapJson(m_titles)) ||
-        !m_preferences->setText(cacheKey(kNamesCache, user), textMapJson(m_userNames)))
-        Logger::error(QStringLiteral("Error saving cache"));
-}
-
-void ChatListScreen::saveConversationsCache(const QList<ChatConversation>& list)
-{
-    const QString json = QString::fromUtf8(QJsonDocument(conversationsJson(list)).toJson(QJsonDocument::Compact));
-    if (!m_preferences->setText(cacheKey(kListCache, me()), json))
-        Logger::error(QStringLiteral("Error saving conversations cache"));
-}
-
-OwnedTask<void> ChatListScreen::loadConversationsFromCache()
-{
-    try {
-        const std::optional<QString> raw = m_preferences->getText(cacheKey(kListCache, me()));
-        if (raw && !raw->isEmpty()) {
-            QJsonParseError error;
-            const QJsonDocument doc = QJsonDocument::fromJson(raw->toUtf8(), &error);
-            if (error.error != QJsonParseError::NoError || !doc.isArray())
-                throw AppException(QStringLiteral("invalid JSON"));
-            QList<ChatConversation> list;
-            for (const QJsonValue& v : doc.array())
-                list.append(ChatConversation::fromJson(v.toObject()));
-            setConversations(list);
-            m_loading = false;
-            m_cacheRead = true;
-            m_cacheReadScheduled = false;
-            redraw();
-            QCoro::connect(preloadTitles(list), this, [] {});
-            Logger::info(QStringLiteral("Loaded %1 conversations from cache").arg(list.size()));
-        } else {
-            m_cacheRead = true;
-            m_cacheReadScheduled = false;
-            redraw();
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading conversations from cache"), e);
-        m_cacheRead = true;
-        m_loading = false;
-        redraw();
-    }
-    co_return;
-}
-
-OwnedTask<void> ChatListScreen::loadTask()
-{
-    loadCache();
-    co_await loadConversationsFromCache();
-    QCoro::connect(loadConversations(), this, [] {});
+    m_area->setCurrentIndex(m_store->isShowingSpinner() ? 0 : (shown.isEmpty() ? 2 : 1));
+    if (isDesktop())
+        m_store->readCacheAfterFrame();
 }
 
 void ChatListScreen::refresh()
@@ -700,69 +352,20 @@ void ChatListScreen::refresh()
 
 OwnedTask<void> ChatListScreen::loadConversations()
 {
-    if (m_conversations.isEmpty()) {
-        m_loading = true;
-        redraw();
-    }
-    bool failed = false;
-    try {
-        co_await m_chat->getConversations();
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading conversations"), e);
-        failed = true;
-    }
-    if (!failed)
-        co_return;
-    if (m_conversations.isEmpty()) {
-        m_loading = false;
-        redraw();
-        co_await loadConversationsFromCache();
-        if (m_conversations.isEmpty())
-            SnackBar::warning(this,
-                              QStringLiteral("Konuşmalar yüklenirken bir hata oluştu. Offline modda çalışıyorsunuz."));
-    } else {
+    // Named, not awaited in the switch's condition: GCC's frame then frees
+    // the awaited task twice when both owners are gone before it ends.
+    const ConversationListStore::Load load = co_await m_store->loadConversations();
+    switch (load) {
+    case ConversationListStore::Load::failedEmpty:
+        SnackBar::warning(this, QStringLiteral("Konuşmalar yüklenirken bir hata oluştu. Offline modda çalışıyorsunuz."));
+        break;
+    case ConversationListStore::Load::failedWithRows:
         SnackBar::warning(this, QStringLiteral("İnternet bağlantısı yok. Cache'den gösteriliyor."), 2000);
+        break;
+    case ConversationListStore::Load::loaded:
+    case ConversationListStore::Load::fromCache:
+        break;
     }
-}
-
-OwnedTask<void> ChatListScreen::preloadTitles(QList<ChatConversation> list)
-{
-    for (const ChatConversation& c : list) {
-        if (m_titles.contains(c.id))
-            continue;
-        QString title;
-        if (c.type == ChatConversationType::group && c.name) {
-            title = *c.name;
-        } else {
-            const std::optional<QString> other = ChatFormat::otherMemberOf(c, me());
-            if (!other) {
-                // A plain conversation row (a realtime delivery ahead of the
-                // first full list) names no members: it shows "Konuşma" for
-                // now, and the next full list names it; stored, the
-                // placeholder would stay for good.
-                continue;
-            } else if (m_userNames.contains(*other)) {
-                title = m_userNames.value(*other);
-            } else {
-                const QString fallback = QStringLiteral("User ") + other->left(8);
-                try {
-                    const std::optional<User> u = co_await m_users->getUser(*other);
-                    if (u) {
-                        m_userNames.insert(*other, u->name);
-                        title = u->name;
-                    } else {
-                        title = fallback;
-                    }
-                } catch (const std::exception& e) {
-                    Logger::error(QStringLiteral("Error getting user name"), e);
-                    title = fallback;
-                }
-            }
-        }
-        m_titles.insert(c.id, title);
-    }
-    redraw();
-    saveCache();
 }
 
 // --- opening -------------------------------------------------------------------
@@ -776,12 +379,12 @@ OwnedTask<void> ChatListScreen::openTask(ChatConversation c)
 {
     ChatScreenArgs args;
     args.conversationId = c.id;
-    args.conversationTitle = titleOf(c);
+    args.conversationTitle = m_store->titleOf(c);
     args.isGroup = c.type == ChatConversationType::group;
     if (!args.isGroup) {
-        args.otherUserId = ChatFormat::otherMemberOf(c, me());
-        if (args.otherUserId && m_userNames.contains(*args.otherUserId))
-            args.otherUserName = m_userNames.value(*args.otherUserId);
+        args.otherUserId = ChatFormat::otherMemberOf(c, m_store->me());
+        if (args.otherUserId && m_store->userNames().contains(*args.otherUserId))
+            args.otherUserName = m_store->userNames().value(*args.otherUserId);
     }
     QCoro::connect(m_chat->markAsRead(c.id), this, [] {});
     if (isDesktop()) {
@@ -799,14 +402,14 @@ OwnedTask<void> ChatListScreen::openTask(ChatConversation c)
     if (!navigator)
         co_return;
     co_await pushAndWait(navigator, new ModernChatScreen(args, ScreenContext::page(context().services)));
-    co_await loadConversationsFromCache();
+    co_await m_store->loadConversationsFromCache();
     refresh();
 }
 
 void ChatListScreen::openOptions(const ChatConversation& conversation)
 {
     QPointer<ChatListScreen> self(this);
-    auto* sheet = new ConversationOptionsSheet(conversation, titleOf(conversation), *m_chat, [self] {
+    auto* sheet = new ConversationOptionsSheet(conversation, m_store->titleOf(conversation), *m_chat, [self] {
         if (self)
             self->refresh();
     }, this);
@@ -824,24 +427,18 @@ OwnedTask<void> ChatListScreen::newConversationTask()
     const std::optional<QString> id = co_await dialog->run();
     if (!id)
         co_return;
-    auto find = [&]() -> std::optional<ChatConversation> {
-        for (const ChatConversation& c : m_conversations)
-            if (c.id == *id)
-                return c;
-        return std::nullopt;
-    };
     if (isDesktop()) {
         co_await loadConversations();
-        if (const auto c = find())
+        if (const auto c = m_store->find(*id))
             openConversation(*c);
-        else if (!m_conversations.isEmpty())
-            openConversation(m_conversations.first());
+        else if (!m_store->conversations().isEmpty())
+            openConversation(m_store->conversations().first());
         co_return;
     }
-    std::optional<ChatConversation> c = find();
+    std::optional<ChatConversation> c = m_store->find(*id);
     if (!c) {
         co_await loadConversations();
-        c = find();
+        c = m_store->find(*id);
     }
     if (c)
         openConversation(*c);
@@ -891,12 +488,11 @@ bool ChatListScreen::eventFilter(QObject* watched, QEvent* event)
 void ChatListScreen::onFirstFrame()
 {
     // The surroundings' first change right after opening.
-    if (m_conversations.isEmpty() && !m_loading)
-        QCoro::connect(loadConversationsFromCache(), this, [] {});
+    if (m_store->conversations().isEmpty() && !m_store->isLoading())
+        QCoro::connect(m_store->loadConversationsFromCache(), this, [] {});
 }
 
 void ChatListScreen::onLeave()
 {
-    m_chat->getConversationsStream().cancel(m_listListener);
-    m_presence->getPresenceStream().cancel(m_presenceListener);
+    m_store->leave();
 }

@@ -2,6 +2,7 @@
 
 #include "components/app_bars.h"
 #include "components/busy_button.h"
+#include "components/detail_card.h"
 #include "components/question_dialog.h"
 #include "components/work_media.h"
 #include "layouts/loading_indicators.h"

@@ -626,6 +626,8 @@ OwnedTask<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
 {
     if (!readyToFinish())
         co_return;
+    QPointer<MaintenanceStartScreen> self(this);
+    QString failure;
     setLoading(true);
     try {
         Maintenance updated = *m_maintenance;
@@ -634,7 +636,6 @@ OwnedTask<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
         updated.nextMaintenanceNotes = m_nextNotes ? m_nextNotes->toPlainText() : m_nextNotesText;
         updated.photos = mediaUrls();
         updated.replacedParts = m_state.partsJson();
-        updated.updatedAt = FirmTime::now();
         std::optional<NewNotification> notice;
         if (m_building && m_building->manager && m_deps.notifications) {
             const QString elevatorName = m_elevator && !m_elevator->name.isEmpty() ? m_elevator->name
@@ -656,6 +657,8 @@ OwnedTask<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
         // the record and the manager's notice go out whether or not the page stays
         auto writing = writeCorrections(m_deps, updated, notice);
         co_await std::move(writing);
+        if (!self)
+            co_return;
         m_maintenance = updated;
         SnackBar::success(this, QStringLiteral("Düzenlemeler kaydedildi"), 4000);
         m_isLoading = false;
@@ -664,9 +667,18 @@ OwnedTask<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
         co_return;
     } catch (const std::exception& e) {
         // logged by the write
-        showError(QStringLiteral("Hata: ") + SnackBar::messageOf(e, QString()));
+        failure = SnackBar::messageOf(e, QString());
     }
+    if (!self)
+        co_return;
     setLoading(false);
+    // changed since this page read it: nothing was written, and the page takes the stored record on the user's word
+    if (const std::optional<QString> changed = SavedVersion::conflictSentence(failure)) {
+        if (co_await askToLoadNewerValues(this, *changed) && self)
+            co_await loadData();
+    } else {
+        showError(QStringLiteral("Hata: ") + failure);
+    }
 }
 
 // Parts and media --------------------------------------------------------------------

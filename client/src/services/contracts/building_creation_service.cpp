@@ -1,6 +1,7 @@
 #include "services/contracts/building_creation_service.h"
 
 #include "services/contracts/contract_form_provider.h"
+#include "services/create_check.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
@@ -46,15 +47,28 @@ QJsonObject BuildingCreationService::buildingRecord(const QString& buildingId) c
             {QStringLiteral("taxOffice"), taxOffice.isEmpty() ? QStringLiteral("Belirtilmemiş") : taxOffice}};
 }
 
+QCoro::Task<void> BuildingCreationService::sendOnce(EdgeFunctionService* edge, QJsonObject body,
+                                                   std::shared_ptr<QJsonObject> reply)
+{
+    *reply = co_await edge->callFunction(QStringLiteral("building-operations"), body, buildingCreationRoleHeader());
+    // no answer: perhaps made all the same; the check sends the same building again
+    if (EdgeFunctionService::isNoAnswerResult(*reply))
+        throw AppException(EdgeReply::errorText(*reply));
+}
+
 OwnedTask<BuildingCreationResult> BuildingCreationService::createBuilding()
 {
     std::exception_ptr failure;
     try {
-        const QJsonObject reply =
-            co_await m_edge.callFunction(QStringLiteral("building-operations"),
-                                         EdgeReply::body(QStringLiteral("createBuilding"),
-                                                         buildingRecord(DataSanitizer::generateUUID())),
-                                         buildingCreationRoleHeader());
+        const QJsonObject body =
+            EdgeReply::body(QStringLiteral("createBuilding"), buildingRecord(m_form.newBuildingId(m_customerId)));
+        auto answer = std::make_shared<QJsonObject>();
+        // named before the wait: GCC frees a temporary of a co_await's expression twice
+        const std::function<QCoro::Task<void>()> create = [edge = &m_edge, body, answer] {
+            return sendOnce(edge, body, answer);
+        };
+        co_await CreateCheck::send(create);
+        const QJsonObject reply = *answer;
         if (EdgeReply::hasError(reply)) {
             const QString error = EdgeReply::errorText(reply);
             Logger::error(QStringLiteral("Error from Edge Function: ") + error);

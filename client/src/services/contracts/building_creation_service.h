@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <memory>
+
 class ContractFormProvider;
 class EdgeFunctionService;
 
@@ -24,6 +26,9 @@ public:
     QJsonObject buildingRecord(const QString& buildingId) const;
 
 private:
+    // One send of the record; the reply goes to `reply`, no answer throws.
+    static QCoro::Task<void> sendOnce(EdgeFunctionService* edge, QJsonObject body, std::shared_ptr<QJsonObject> reply);
+
     ContractFormProvider& m_form;
     QString m_customerId;
     EdgeFunctionService& m_edge;

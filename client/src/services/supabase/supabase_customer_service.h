@@ -39,6 +39,7 @@ public:
 
     QCoro::Task<QString> createCustomer(Customer customer) override;
     QCoro::Task<void> updateCustomer(Customer customer) override;
+    QCoro::Task<void> updateCustomerFields(QString customerId, Customer::Changes changes) override;
     QCoro::Task<void> deactivateCustomer(QString customerId) override;
     QCoro::Task<void> clearBuildingIdsForCustomer(QString customerId) override;
     QCoro::Task<void> transferBuilding(QString buildingId, QString fromCustomerId, QString toCustomerId) override;
@@ -53,6 +54,8 @@ public:
     // The creation data and the profile object of an update.
     static QJsonObject creationData(const Customer& customer);
     static QJsonObject profileData(const Customer& customer);
+    // The profile columns of the fields the changes set.
+    static QJsonObject profileData(const Customer::Changes& changes);
 
 private:
     QCoro::Task<QList<Customer>> readList(QString cacheKey, QString action, QString failurePrefix);

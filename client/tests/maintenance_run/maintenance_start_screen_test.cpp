@@ -539,9 +539,11 @@ TEST(MaintenanceStart, ACorrectionReadBeforeAnotherProgramsSaveIsRefusedAndTakes
         w.b.server.faults().clearAll();
 
         answer(dialog, "Güncel Değerleri Yükle");
-        auto* next = test::shownChild<QPlainTextEdit>(screen, "runNextNotesField");
-        ASSERT_TRUE(next);
-        ASSERT_TRUE(waitUntil([&] { return next->toPlainText() == "Yönetici: halat değişecek" && !screen->isLoading(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            auto* next = test::shownChild<QPlainTextEdit>(screen, "runNextNotesField");
+            return next && next->toPlainText() == "Yönetici: halat değişecek" && !screen->isLoading();
+        })) << "the page shows the newer values";
+        EXPECT_EQ(test::shownChild<QPlainTextEdit>(screen, "runNotesField")->toPlainText(), "eski");
         markAllSuitable(screen);
         test::shownChild<QPlainTextEdit>(screen, "runNotesField")->setPlainText("düzeltildi");
         buttonNamed(screen->content(), "runAction")->click();

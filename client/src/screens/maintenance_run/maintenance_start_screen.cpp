@@ -674,8 +674,14 @@ OwnedTask<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
     setLoading(false);
     // changed since this page read it: nothing was written, and the page takes the stored record on the user's word
     if (const std::optional<QString> changed = SavedVersion::conflictSentence(failure)) {
-        if (co_await askToLoadNewerValues(this, *changed) && self)
+        if (co_await askToLoadNewerValues(this, *changed) && self) {
             co_await loadData();
+            // the fields show the stored texts, not those typed over the older copy
+            if (self && m_notes && m_nextNotes) {
+                m_notes->setPlainText(m_notesText);
+                m_nextNotes->setPlainText(m_nextNotesText);
+            }
+        }
     } else {
         showError(QStringLiteral("Hata: ") + failure);
     }

@@ -57,6 +57,23 @@ QCoro::Task<QJsonObject> sendCommit(std::function<QCoro::Task<QJsonObject>()> co
     co_return co_await commit();
 }
 
+QCoro::Task<QJsonObject> sendAction(std::function<QCoro::Task<QJsonObject>()> create, std::function<void()> onChecking)
+{
+    const QJsonObject first = co_await create();
+    if (!EdgeFunctionService::isNoAnswerResult(first))
+        co_return first;
+    Logger::warning(QStringLiteral("A create got no answer; sending it again to check: ") +
+                    first.value(QStringLiteral("error")).toString());
+    if (onChecking)
+        onChecking();
+    const QJsonObject second = co_await create();
+    if (!EdgeFunctionService::isNoAnswerResult(second))
+        co_return second;
+    const QString failure = second.value(QStringLiteral("error")).toString();
+    Logger::error(QStringLiteral("The check of a create got no answer either: ") + failure);
+    throw UnknownOutcome(firstSentence(noAnswerSentence(failure).value_or(NoAnswerText::timedOut)));
+}
+
 QCoro::Task<void> send(std::function<QCoro::Task<void>()> create, std::function<void()> onChecking)
 {
     try {

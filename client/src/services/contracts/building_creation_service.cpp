@@ -47,28 +47,17 @@ QJsonObject BuildingCreationService::buildingRecord(const QString& buildingId) c
             {QStringLiteral("taxOffice"), taxOffice.isEmpty() ? QStringLiteral("Belirtilmemiş") : taxOffice}};
 }
 
-QCoro::Task<void> BuildingCreationService::sendOnce(EdgeFunctionService* edge, QJsonObject body,
-                                                   std::shared_ptr<QJsonObject> reply)
-{
-    *reply = co_await edge->callFunction(QStringLiteral("building-operations"), body, buildingCreationRoleHeader());
-    // no answer: perhaps made all the same; the check sends the same building again
-    if (EdgeFunctionService::isNoAnswerResult(*reply))
-        throw AppException(EdgeReply::errorText(*reply));
-}
-
 OwnedTask<BuildingCreationResult> BuildingCreationService::createBuilding()
 {
     std::exception_ptr failure;
     try {
         const QJsonObject body =
             EdgeReply::body(QStringLiteral("createBuilding"), buildingRecord(m_form.newBuildingId(m_customerId)));
-        auto answer = std::make_shared<QJsonObject>();
         // named before the wait: GCC frees a temporary of a co_await's expression twice
-        const std::function<QCoro::Task<void>()> create = [edge = &m_edge, body, answer] {
-            return sendOnce(edge, body, answer);
+        const std::function<QCoro::Task<QJsonObject>()> create = [edge = &m_edge, body] {
+            return edge->callFunction(QStringLiteral("building-operations"), body, buildingCreationRoleHeader());
         };
-        co_await CreateCheck::send(create);
-        const QJsonObject reply = *answer;
+        const QJsonObject reply = co_await CreateCheck::sendAction(create);
         if (EdgeReply::hasError(reply)) {
             const QString error = EdgeReply::errorText(reply);
             Logger::error(QStringLiteral("Error from Edge Function: ") + error);

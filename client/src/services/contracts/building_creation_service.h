@@ -6,8 +6,6 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <memory>
-
 class ContractFormProvider;
 class EdgeFunctionService;
 
@@ -26,9 +24,6 @@ public:
     QJsonObject buildingRecord(const QString& buildingId) const;
 
 private:
-    // One send of the record; the reply goes to `reply`, no answer throws.
-    static QCoro::Task<void> sendOnce(EdgeFunctionService* edge, QJsonObject body, std::shared_ptr<QJsonObject> reply);
-
     ContractFormProvider& m_form;
     QString m_customerId;
     EdgeFunctionService& m_edge;

@@ -59,14 +59,8 @@ QCoro::Task<QJsonObject> sendCommit(std::function<QCoro::Task<QJsonObject>()> co
 
 QCoro::Task<QJsonObject> sendAction(std::function<QCoro::Task<QJsonObject>()> create, std::function<void()> onChecking)
 {
-    const QJsonObject first = co_await create();
-    if (!EdgeFunctionService::isNoAnswerResult(first))
-        co_return first;
-    Logger::warning(QStringLiteral("A create got no answer; sending it again to check: ") +
-                    first.value(QStringLiteral("error")).toString());
-    if (onChecking)
-        onChecking();
-    const QJsonObject second = co_await create();
+    // sent again as a commit is: the same record under its own id
+    const QJsonObject second = co_await sendCommit(create, onChecking);
     if (!EdgeFunctionService::isNoAnswerResult(second))
         co_return second;
     const QString failure = second.value(QStringLiteral("error")).toString();

@@ -341,19 +341,26 @@ QCoro::Task<void> SupabaseCustomerService::writeProfile(QString customerId, QJso
         throw AppException(QStringLiteral("%1: the profile was not changed (no such customer, or not allowed)").arg(what));
 }
 
+QCoro::Task<bool> SupabaseCustomerService::profileActionAnswered(QJsonObject data)
+{
+    const QJsonObject reply = co_await m_functions.callFunction(QString::fromLatin1(kFunction),
+                                                                EdgeReply::body(QStringLiteral("updateProfile"), data));
+    if (EdgeReply::succeeded(reply) && !EdgeReply::hasError(reply))
+        co_return true;
+    // a refusal is final; only a call that got no answer is written directly
+    if (!EdgeFunctionService::isNoAnswerResult(reply))
+        EdgeFunctionService::throwRefusal(reply, QStringLiteral("Failed to update customer"));
+    co_return false;
+}
+
 QCoro::Task<void> SupabaseCustomerService::updateCustomer(Customer customer)
 {
     QJsonObject data{{"userId", customer.id}, {"profileData", profileData(customer)}};
     // the version the customer was read at: a customer changed since is not written over
     if (customer.updatedAt.isValid())
         data.insert("expectedUpdatedAt", DateTimeUtils::toUtcIso(customer.updatedAt));
-    const QJsonObject reply = co_await m_functions.callFunction(QString::fromLatin1(kFunction),
-                                                                EdgeReply::body(QStringLiteral("updateProfile"), data));
-    if (EdgeReply::succeeded(reply) && !EdgeReply::hasError(reply))
+    if (co_await profileActionAnswered(data))
         co_return;
-    // a refusal is final; only a call that got no answer is written directly
-    if (!EdgeFunctionService::isNoAnswerResult(reply))
-        EdgeFunctionService::throwRefusal(reply, QStringLiteral("Failed to update customer"));
     // Only what differs from the stored row, and never the role: the same
     // save serves managers' own settings, whose profiles hold no customer
     // fields and must keep their role.
@@ -377,12 +384,8 @@ QCoro::Task<void> SupabaseCustomerService::updateCustomerFields(QString customer
 {
     QJsonObject columns = profileData(changes);
     const QJsonObject data{{"userId", customerId}, {"profileData", columns}};
-    const QJsonObject reply = co_await m_functions.callFunction(QString::fromLatin1(kFunction),
-                                                                EdgeReply::body(QStringLiteral("updateProfile"), data));
-    if (EdgeReply::succeeded(reply) && !EdgeReply::hasError(reply))
+    if (co_await profileActionAnswered(data))
         co_return;
-    if (!EdgeFunctionService::isNoAnswerResult(reply))
-        EdgeFunctionService::throwRefusal(reply, QStringLiteral("Failed to update customer"));
     columns.insert("updated_at", customer_rows::nowLocalIso());
     co_await writeProfile(customerId, columns, QStringLiteral("Failed to update customer"));
 }

@@ -60,6 +60,10 @@ public:
 private:
     QCoro::Task<QList<Customer>> readList(QString cacheKey, QString action, QString failurePrefix);
     QCoro::Task<std::optional<QJsonObject>> profileRow(QString customerId);
+    // The profile change through the action: true when it was made, false
+    // when the action got no answer (the caller writes the table); a
+    // refusal throws.
+    QCoro::Task<bool> profileActionAnswered(QJsonObject data);
     // A direct write of one profile; a write the row rules refuse changes no
     // row and fails like any other.
     // readAt: the version the values were made from; a row changed since is

@@ -202,6 +202,8 @@ QJsonObject createBuilding(FunctionCall& call)
     const QString managerId = requiredUuid(d, "managerId");
     customerProfile(call, managerId);
     const QString id = optionalUuid(d, "id").value_or(QUuid::createUuid().toString(QUuid::WithoutBraces)).toLower();
+    CallerTransaction tx(call);
+    holdCreate(call, "buildings", id);
     const QJsonValue existing =
         valueAsCaller(call, "SELECT to_jsonb(b) FROM public.buildings b WHERE b.id = $1::uuid", {textParam(id)});
     if (existing.isObject()) {
@@ -226,6 +228,7 @@ QJsonObject createBuilding(FunctionCall& call)
                 QByteArray::number(importWhole(d, "numberOfBlocks", 1, 1, 100)), textParam(type),
                 textParam(managerId), importFlag(d, "isActive", true), textParam(plainText(d, "taxNumber")),
                 textParam(plainText(d, "taxOffice"))});
+    tx.commit();
     return success({{"buildingId", id}});
 }
 
@@ -237,6 +240,9 @@ QJsonObject createOrGetBlock(FunctionCall& call)
     if (name.isEmpty())
         refuse(QStringLiteral("blockName is required"));
     buildingRow(call, buildingId);
+    // the same block sent again while the first send still runs finds it
+    CallerTransaction tx(call);
+    holdCreate(call, "blocks", buildingId.toLower() + QLatin1Char(':') + name.toLower());
     const QJsonValue found = valueAsCaller(call,
                                            "SELECT to_jsonb(k.id) FROM public.blocks k WHERE k.building_id = $1::uuid "
                                            "AND k.is_active AND lower(k.name) = lower($2) ORDER BY k.created_at, k.id LIMIT 1",
@@ -246,6 +252,7 @@ QJsonObject createOrGetBlock(FunctionCall& call)
     const PgResult inserted =
         callerExec(call, "INSERT INTO public.blocks (building_id, name) VALUES ($1::uuid, $2) RETURNING id::text",
                    {textParam(buildingId), textParam(name)});
+    tx.commit();
     return success({{"blockId", inserted.text(0, 0)}, {"created", true}});
 }
 

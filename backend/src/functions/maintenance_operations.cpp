@@ -491,6 +491,8 @@ QJsonObject updateMaintenance(FunctionCall& call)
 
     CallerTransaction tx(call);
     visitForChange(call, id);
+    // a whole record from a copy read before another change writes nothing
+    requireVersion(call, "maintenances", id);
     updateMaintenanceColumns(call, id, columns);
     tx.commit();
     return success({{"maintenance", maintenanceReply(call, id)}});

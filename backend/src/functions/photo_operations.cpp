@@ -108,6 +108,18 @@ QJsonObject uploadElevatorPhoto(FunctionCall& call)
     if (!jsonAsCaller(call, "SELECT to_jsonb(e) FROM public.elevators e WHERE e.id = $1", {textParam(elevatorId)})
              .isObject())
         refuse(QStringLiteral("Elevator not found"));
+    // the id the program made for this photo: sent again after a lost
+    // answer, the stored photo is the answer, not a second one beside it
+    const std::optional<QString> photoId = optionalUuid(call.data, "photoId");
+    const auto storedPhoto = [&]() -> QJsonValue {
+        return photoId ? valueAsCaller(call,
+                                       "SELECT " + kPhotoJson + " FROM public.elevator_photos ph "
+                                       "WHERE ph.id = $1::uuid AND ph.elevator_id = $2",
+                                       {textParam(photoId->toLower()), textParam(elevatorId)})
+                       : QJsonValue();
+    };
+    if (const QJsonValue stored = storedPhoto(); stored.isObject())
+        return success({{"photo", stored}});
     const qint64 listed =
         jsonAsService(call,
                       "SELECT to_jsonb(count(*)) FROM public.elevator_photos WHERE elevator_id = $1 AND deleted_at IS NULL",
@@ -130,13 +142,13 @@ QJsonObject uploadElevatorPhoto(FunctionCall& call)
     try {
         photo = valueAsCaller(
             call,
-            "WITH added AS (INSERT INTO public.elevator_photos AS ph (elevator_id, photo_url, description, photo_order, "
-            "  file_size, uploaded_by) VALUES ($1, $2, $3, (SELECT coalesce(max(photo_order), 0) + 1 "
-            "  FROM public.elevator_photos WHERE elevator_id = $1 AND deleted_at IS NULL), $4::bigint, $5::uuid) "
-            "  RETURNING ph.*) "
+            "WITH added AS (INSERT INTO public.elevator_photos AS ph (id, elevator_id, photo_url, description, "
+            "  photo_order, file_size, uploaded_by) VALUES (coalesce($6::uuid, gen_random_uuid()), $1, $2, $3, "
+            "  (SELECT coalesce(max(photo_order), 0) + 1 FROM public.elevator_photos WHERE elevator_id = $1 "
+            "  AND deleted_at IS NULL), $4::bigint, $5::uuid) RETURNING ph.*) "
             "SELECT " + kPhotoJson + " FROM added ph",
             {textParam(elevatorId), textParam(url), textParam(description), QByteArray::number(bytes.size()),
-             actorParam(call)});
+             actorParam(call), photoId ? textParam(photoId->toLower()) : PgParam()});
     } catch (const DbError& e) {
         // the gallery filled meanwhile: the guard's refusal, and the file goes again
         call.db.resetTransaction();
@@ -148,6 +160,10 @@ QJsonObject uploadElevatorPhoto(FunctionCall& call)
         }
         if (e.error().sqlState == "23514")
             refuse(e.error().message);
+        // the same photo stored meanwhile by its first send, which ran while this one waited
+        if (e.error().sqlState == "23505" && photoId)
+            if (const QJsonValue stored = storedPhoto(); stored.isObject())
+                return success({{"photo", stored}});
         throw;
     }
     return success({{"photo", photo}});

@@ -145,7 +145,10 @@ QJsonObject updateContactInfo(FunctionCall& call)
     const PgParams params{textParam(d.value("phone").toString()), textParam(d.value("email").toString()),
                           textParam(d.value("address").toString()), textParam(d.value("working_hours").toString()),
                           jsonParam(clean)};
-    // the table holds the firm's one row; a missing row is made again
+    // the table holds the firm's one row; a missing row is made again, once:
+    // the same save sent again while the first still runs waits for it
+    CallerTransaction tx(call);
+    holdCreate(call, "company_contact", QStringLiteral("firm"));
     QJsonValue row = jsonAsCaller(call,
                                    "UPDATE public.company_contact c SET phone = $1, email = $2, address = $3, "
                                    "working_hours = $4, bank_accounts = $5::jsonb, updated_at = now() "
@@ -158,6 +161,7 @@ QJsonObject updateContactInfo(FunctionCall& call)
             "INSERT INTO public.company_contact AS c (phone, email, address, working_hours, bank_accounts) "
             "VALUES ($1, $2, $3, $4, $5::jsonb) RETURNING to_jsonb(c)",
             params);
+    tx.commit();
     return success({{"contact", row}});
 }
 

@@ -57,6 +57,17 @@ QCoro::Task<QJsonObject> sendCommit(std::function<QCoro::Task<QJsonObject>()> co
     co_return co_await commit();
 }
 
+QCoro::Task<QJsonObject> sendAction(std::function<QCoro::Task<QJsonObject>()> create, std::function<void()> onChecking)
+{
+    // sent again as a commit is: the same record under its own id
+    const QJsonObject second = co_await sendCommit(create, onChecking);
+    if (!EdgeFunctionService::isNoAnswerResult(second))
+        co_return second;
+    const QString failure = second.value(QStringLiteral("error")).toString();
+    Logger::error(QStringLiteral("The check of a create got no answer either: ") + failure);
+    throw UnknownOutcome(firstSentence(noAnswerSentence(failure).value_or(NoAnswerText::timedOut)));
+}
+
 QCoro::Task<void> send(std::function<QCoro::Task<void>()> create, std::function<void()> onChecking)
 {
     try {

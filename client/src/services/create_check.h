@@ -41,6 +41,13 @@ bool isUnknownText(const QString& failureText);
 QCoro::Task<QJsonObject> sendCommit(std::function<QCoro::Task<QJsonObject>()> commit,
                                     std::function<void()> onChecking = {});
 
+// A create sent as an edge action (its result map, the record's own id in
+// it): a result that is no answer is checked by sending the same action
+// once more, after `onChecking`; UnknownOutcome when that got none either.
+// The result otherwise, a refusal's included.
+QCoro::Task<QJsonObject> sendAction(std::function<QCoro::Task<QJsonObject>()> create,
+                                    std::function<void()> onChecking = {});
+
 // Sends the create; when it got no answer, calls `onChecking` and sends it
 // once more (the same record: it must carry the same id), and throws
 // UnknownOutcome when that got none either. A refusal throws as it came.

@@ -221,6 +221,15 @@ OwnedTask<void> CustomerService::updateCustomer(Customer customer)
     m_cache.remove(customer_facade::kAllCustomers);
 }
 
+OwnedTask<void> CustomerService::updateCustomerFields(QString customerId, Customer::Changes changes)
+{
+    co_await withFailureMessage(m_customers.updateCustomerFields(customerId, changes),
+                                QStringLiteral("CustomerService - Error updating customer"),
+                                QStringLiteral("Müşteri güncellenirken bir hata oluştu"));
+    m_cache.remove(customer_facade::kCustomer + customerId);
+    m_cache.remove(customer_facade::kAllCustomers);
+}
+
 OwnedTask<void> CustomerService::deactivateCustomer(QString customerId)
 {
     co_await withFailureMessage(m_customers.deactivateCustomer(customerId),

@@ -47,6 +47,7 @@ public:
 
     OwnedTask<QString> createCustomer(Customer customer);
     OwnedTask<void> updateCustomer(Customer customer) override;
+    OwnedTask<void> updateCustomerFields(QString customerId, Customer::Changes changes) override;
     OwnedTask<void> deactivateCustomer(QString customerId);
     OwnedTask<void> transferBuilding(QString buildingId, QString fromCustomerId, QString toCustomerId);
     // The number of the building's contracts handed from the giving to the receiving customer.

@@ -2,9 +2,11 @@
 
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
+#include "services/create_check.h"
 #include "services/simplified_device_token_service.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
+#include "utils/uuid.h"
 
 namespace {
 const QString kHelperLog = QStringLiteral("NotificationHelperService - ");
@@ -33,28 +35,45 @@ QCoro::Task<void> NotificationHelperService::sendNotification(NewNotification no
     co_await storeAndPush(std::move(notification));
 }
 
-QCoro::Task<bool> NotificationHelperService::storeAndPush(NewNotification notification)
+QCoro::Task<NotificationHelperService::Stored> NotificationHelperService::storeAndPush(NewNotification notification,
+                                                                                       std::function<void()> onChecking)
 {
-    QString id;
+    if (notification.id.isEmpty())
+        notification.id = Uuid::v4();
+    const QString id = notification.id;
     try {
-        id = co_await m_notifications.createNotification(notification);
+        // named before the wait: GCC frees a temporary of a co_await's expression twice
+        const std::function<QCoro::Task<void>()> create = [notifications = &m_notifications, notification] {
+            return storeOnce(notifications, notification);
+        };
+        co_await CreateCheck::send(create, onChecking);
+    } catch (const CreateCheck::UnknownOutcome& e) {
+        // perhaps stored: no push until it is known
+        Logger::error(kHelperLog + QStringLiteral("Notification not known to be stored"), e);
+        co_return Stored::unknown;
     } catch (const std::exception& e) {
         // no row, no push
         Logger::error(kHelperLog + QStringLiteral("Error sending notification"), e);
-        co_return false;
+        co_return Stored::no;
     }
     const QString qualifiedType = notificationTypeQualifiedName(notification.type);
     const bool allowed = co_await m_preferences.shouldSendNotification(qualifiedType, notification.userId);
     if (allowed)
         co_await sendPush(notification, id);
-    co_return true;
+    co_return Stored::yes;
 }
 
-QCoro::Task<bool> NotificationHelperService::sendCustomNotificationReporting(NewNotification notification)
+QCoro::Task<void> NotificationHelperService::storeOnce(NotificationService* notifications, NewNotification notification)
+{
+    co_await notifications->createNotification(std::move(notification));
+}
+
+QCoro::Task<NotificationHelperService::Stored>
+NotificationHelperService::sendCustomNotificationReporting(NewNotification notification, std::function<void()> onChecking)
 {
     const QString user = notification.userId;
-    const bool stored = co_await storeAndPush(std::move(notification));
-    if (stored)
+    const Stored stored = co_await storeAndPush(std::move(notification), std::move(onChecking));
+    if (stored == Stored::yes)
         Logger::info(kHelperLog + QStringLiteral("Custom notification sent to user: ") + user);
     co_return stored;
 }

@@ -52,14 +52,21 @@ public:
     // The building's manager, then up to five active managers, one after the other.
     QCoro::Task<void> notifyMaintenanceStarted(Maintenance maintenance, Elevator elevator, Building building);
     QCoro::Task<void> sendCustomNotification(NewNotification notification);
+    // Whether a notification was stored for its user (a push that fails
+    // afterwards does not count); unknown: neither its send nor the check
+    // sent after a lost answer got an answer.
+    enum class Stored { yes, no, unknown };
     // As sendCustomNotification, answering whether the notification was
-    // stored for the user (a push that fails afterwards does not count).
-    QCoro::Task<bool> sendCustomNotificationReporting(NewNotification notification);
+    // stored. A notification whose answer was lost is sent once more under
+    // its id (give it one) to check it, and onChecking is called first.
+    QCoro::Task<Stored> sendCustomNotificationReporting(NewNotification notification,
+                                                        std::function<void()> onChecking = {});
 
 private:
     QCoro::Task<void> sendNotification(NewNotification notification);
-    QCoro::Task<bool> storeAndPush(NewNotification notification);
+    QCoro::Task<Stored> storeAndPush(NewNotification notification, std::function<void()> onChecking = {});
     QCoro::Task<void> sendPush(NewNotification notification, QString notificationId);
+    static QCoro::Task<void> storeOnce(NotificationService* notifications, NewNotification notification);
     QCoro::Task<void> notifySystemManagers(QString message, QString relatedId);
 
     NotificationService& m_notifications;

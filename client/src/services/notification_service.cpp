@@ -8,7 +8,7 @@
 QCoro::Task<QString> NotificationService::createNotification(NewNotification notification)
 {
     try {
-        const AppNotification record{.id = Uuid::v4(),
+        const AppNotification record{.id = notification.id.isEmpty() ? Uuid::v4() : notification.id,
                                      .type = notification.type,
                                      .title = notification.title,
                                      .message = notification.message,

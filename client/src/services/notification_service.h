@@ -16,6 +16,10 @@ struct NewNotification {
     QString category; // "maintenance", "issue", "other"
     std::optional<QString> relatedId;
     std::optional<QString> priority; // "high", "normal", "medium"
+    // The notification's own id, made by the sender once (none: a new one);
+    // the same notification sent again after a lost answer is found, not
+    // stored twice.
+    QString id;
 };
 
 // The notification facade: the program's own notifications are made here;

@@ -32,11 +32,8 @@ QCoro::Task<void> UserSettingsService::change(QString userId, Customer::Changes 
 {
     std::exception_ptr failure;
     try {
+        co_await m_customers.updateCustomerFields(userId, changes);
         m_customers.clearCustomerCache(userId);
-        // the version just read goes with the save: a change that comes in
-        // between is refused, not written over
-        const Customer current = co_await m_customers.getCustomer(userId);
-        co_await m_customers.updateCustomer(current.copyWith(changes));
         co_return;
     } catch (...) {
         failure = std::current_exception();

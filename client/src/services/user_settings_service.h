@@ -17,6 +17,8 @@ public:
     virtual ~IUserSettingsCustomers() = default;
     virtual OwnedTask<Customer> getCustomer(QString customerId) = 0;
     virtual OwnedTask<void> updateCustomer(Customer customer) = 0;
+    // Only the fields the changes set.
+    virtual OwnedTask<void> updateCustomerFields(QString customerId, Customer::Changes changes) = 0;
     virtual void clearCustomerCache(const QString& customerId) = 0;
 };
 
@@ -38,7 +40,8 @@ public:
     static UserSettings settingsOf(const Customer& customer);
 
 private:
-    // Reads the row afresh and writes it back with one change and updatedAt now.
+    // Writes the one change alone: what another program saved since the
+    // screen read the row stays as that program left it.
     QCoro::Task<void> change(QString userId, Customer::Changes changes, QString failureLog);
 
     IUserSettingsCustomers& m_customers;

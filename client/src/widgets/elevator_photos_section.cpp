@@ -8,6 +8,7 @@
 #include "components/question_dialog.h"
 #include "layouts/snack_bar.h"
 #include "platform/core/media_picker.h"
+#include "services/create_check.h"
 #include "services/edge_function_service.h"
 #include "services/elevator_photo_service.h"
 #include "theme/app_colors.h"
@@ -16,6 +17,7 @@
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
+#include "utils/uuid.h"
 #include "components/network_image.h"
 
 #include <QCoroSignal>
@@ -609,6 +611,9 @@ void ElevatorPhotoUploadDialog::refresh()
 
 void ElevatorPhotoUploadDialog::choose(const QString& path, bool temporaryCopy)
 {
+    // a photo of its own: sent again after a lost answer, the stored one is found
+    if (m_file != path)
+        m_photoId = Uuid::v4();
     m_file = path;
     m_temporary = temporaryCopy;
     m_error->hide();
@@ -671,13 +676,25 @@ OwnedTask<void> ElevatorPhotoUploadDialog::uploadPhoto()
             {QStringLiteral("action"), QStringLiteral("uploadElevatorPhoto")},
             {QStringLiteral("data"),
              QJsonObject{{QStringLiteral("elevatorId"), m_elevatorId},
+                         {QStringLiteral("photoId"), m_photoId},
                          {QStringLiteral("fileBase64"), QString::fromLatin1(bytes.toBase64())},
                          {QStringLiteral("fileName"), name},
                          {QStringLiteral("contentType"), contentTypeOf(name)},
                          {QStringLiteral("description"), description.isEmpty() ? QJsonValue() : QJsonValue(description)}}}};
-        const QJsonObject reply = co_await m_functions.callFunction(QStringLiteral("photo-operations"), body);
+        // named before the wait: GCC frees a temporary of a co_await's expression twice
+        const std::function<QCoro::Task<QJsonObject>()> send = [functions = &m_functions, body] {
+            return functions->callFunction(QStringLiteral("photo-operations"), body);
+        };
+        const std::function<void()> checking = [self] {
+            if (self) {
+                self->m_error->setText(CreateCheck::checking);
+                self->m_error->show();
+            }
+        };
+        const QJsonObject reply = co_await CreateCheck::sendAction(send, checking);
         if (!self)
             co_return;
+        m_error->hide();
         if (reply.value(QLatin1String("success")) != true) {
             const QJsonValue error = reply.value(QLatin1String("error"));
             throw MessageError(error.isString() && !error.toString().isEmpty() ? error.toString()

@@ -153,6 +153,8 @@ private:
     EdgeFunctionService& m_functions;
     std::function<void(const ElevatorPhoto&)> m_onUploaded;
     std::optional<QString> m_file;
+    // the chosen file's photo id, made when it is chosen
+    QString m_photoId;
     bool m_temporary = false;
     bool m_uploading = false;
     bool m_finished = false;

@@ -8,6 +8,8 @@
 #include "services/contracts/elevator_creation_service.h"
 #include "providers/contract_import_service.h"
 #include "services/core/refusal_error.h"
+#include "services/create_check.h"
+#include "support/first_answers.h"
 #include "services/edge_function_service.h"
 #include "services/id_generator.h"
 #include "services/interfaces/i_auth_service.h"
@@ -32,7 +34,8 @@ struct ImportWorld : HomeWorld {
     ContractFormProvider form;
     std::shared_ptr<std::atomic<qint64>> tick = std::make_shared<std::atomic<qint64>>(1'700'000'000'000);
 
-    ImportWorld()
+    // heldInFront: the program reaches the backend through b.held, whose answers the test can lose
+    explicit ImportWorld(bool heldInFront = false) : HomeWorld(heldInFront)
     {
         signIn("manager");
         // local ids as the program makes them when the backend gives none: one a millisecond apart
@@ -56,6 +59,16 @@ struct ImportWorld : HomeWorld {
     QString photo(const QString& name, const QColor& colour) { return paper_import::photo(dir, name, colour); }
     QString technicianId() { return text("SELECT id::text FROM public.profiles WHERE role = 'technician' AND is_active ORDER BY name LIMIT 1"); }
 };
+
+// The first phase run to its end whether it fails or not.
+QCoro::Task<void> prepareCatching(ContractImportService* service, bool* ended)
+{
+    try {
+        co_await service->prepareImportEntities();
+    } catch (const std::exception&) {
+    }
+    *ended = true;
+}
 
 } // namespace
 
@@ -203,6 +216,43 @@ TEST(ContractImportServices, ARetriedPhaseOneMakesNoSecondBuilding)
     ASSERT_TRUE(w.form.buildingId());
     EXPECT_EQ(w.number("SELECT count(*) FROM public.buildings WHERE id::text = $1", {w.form.buildingId()->toUtf8()}), 1);
     EXPECT_EQ(w.number("SELECT count(*) FROM public.elevators WHERE building_id::text = $1", {w.form.buildingId()->toUtf8()}),
+              w.form.elevatorIds().value_or(QStringList{}).size());
+    EXPECT_FALSE(w.form.elevatorIds().value_or(QStringList{}).isEmpty());
+}
+
+// The building is made but every answer to it is lost, its send's and its
+// check's: phase one stops saying the result is not known yet (not to try
+// again); run again, it finds the building under the id the form keeps and
+// goes on with it. One building, with the elevators of the form.
+TEST(ContractImportServices, ABuildingWhoseAnswersWereLostIsFoundAgainNotMadeTwice)
+{
+    ImportWorld w(true);
+    const QString customer = w.text("SELECT id::text FROM public.profiles WHERE role = 'buildingManager' "
+                                    "AND coalesce(customer_code, '') <> '' ORDER BY name LIMIT 1");
+    w.form.setExistingCustomerId(customer);
+    w.fillBuilding("Kayıp Yanıt Apartmanı");
+    const QByteArray buildings = "SELECT count(*) FROM public.buildings WHERE name = 'Kayıp Yanıt Apartmanı'";
+    w.b.held->holdAnswersTo("POST /functions/v1/building-operations");
+    const std::unique_ptr<ContractImportService> first = w.service();
+    bool ended = false;
+    QCoro::Task<void> running = prepareCatching(first.get(), &ended);
+    ASSERT_TRUE(test::loseAnswersWhile(
+        *w.b.held, [&] { return w.b.calls("building-operations", "createBuilding"); }, [&] { return !ended; }));
+    test::waitFor(std::move(running));
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(CreateCheck::isUnknownText(w.errors.first())) << w.errors.first().toStdString();
+    EXPECT_FALSE(w.errors.first().contains("tekrar deneyin")) << w.errors.first().toStdString();
+    EXPECT_EQ(w.number(buildings), 1) << "the lost building was stored";
+
+    w.errors.clear();
+    test::waitFor(w.service()->prepareImportEntities());
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join(" | ").toStdString();
+    EXPECT_EQ(w.number(buildings), 1) << "a second building beside the first";
+    ASSERT_TRUE(w.form.buildingId());
+    EXPECT_EQ(w.text("SELECT name FROM public.buildings WHERE id::text = $1", {w.form.buildingId()->toUtf8()}),
+              "Kayıp Yanıt Apartmanı");
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.elevators WHERE building_id::text = $1",
+                       {w.form.buildingId()->toUtf8()}),
               w.form.elevatorIds().value_or(QStringList{}).size());
     EXPECT_FALSE(w.form.elevatorIds().value_or(QStringList{}).isEmpty());
 }

@@ -15,6 +15,8 @@
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
 #include "models/elevator.h"
+#include "services/create_check.h"
+#include "support/first_answers.h"
 #include "support/one_file_picker.h"
 #include "support/test_photos.h"
 #include "support/widget_finders.h"
@@ -43,6 +45,7 @@ using namespace home_test;
 namespace {
 
 struct DetailWorld : HomeWorld {
+    using HomeWorld::HomeWorld;
     // the program's QR session holder, as the scan leaves it
     QrSessionProvider& qr() { return b.registry.get<QrSessionProvider>(); }
 
@@ -688,6 +691,44 @@ TEST(ElevatorDetail, PhotoGalleryUploadsCountsAndDeletes)
     EXPECT_EQ(w.text("SELECT (deleted_at IS NOT NULL)::text FROM public.elevator_photos WHERE id = $1::uuid",
                      {first.id.toUtf8()}),
               "true");
+}
+
+// The photo is stored but every answer to it is lost, its send's and its
+// check's: the dialog says it is checking, then that the result is not known
+// yet (not to try again); pressing "Yükle" again finds the photo under the
+// id the dialog made for the chosen file, and the gallery holds one.
+TEST(ElevatorDetail, APhotoWhoseAnswersWereLostIsCheckedAndStoredOnce)
+{
+    DetailWorld w(true);
+    w.signIn("manager");
+    const QString id = w.elevatorWithNeighbours(false);
+    w.b.server.sql("DELETE FROM public.elevator_photos WHERE elevator_id = $1", {id.toUtf8()});
+    const QByteArray stored = "SELECT count(*) FROM public.elevator_photos WHERE elevator_id = '" + id.toUtf8() + "'";
+    auto screen = w.desktop(w.elevator(id));
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    ElevatorPhotosSection* photos = screen->photosSection();
+    QTemporaryDir dir;
+    photos->showUploadDialog();
+    auto* upload = openDialog<ElevatorPhotoUploadDialog>();
+    ASSERT_TRUE(upload);
+    upload->choose(writePng(dir, "kabin.png", 48));
+
+    w.b.held->holdAnswersTo("POST /functions/v1/photo-operations");
+    QStringList shown;
+    QObject::connect(w.b.held.get(), &test::HeldReplies::requestPassed, upload,
+                     [&] { shown.append(upload->errorText()); });
+    QTest::mouseClick(upload->uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::loseAnswersWhile(
+        *w.b.held, [&] { return w.b.calls("photo-operations", "uploadElevatorPhoto"); },
+        [&] { return upload->isUploading(); }));
+    EXPECT_TRUE(shown.contains(CreateCheck::checking)) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(CreateCheck::isUnknownText(upload->errorText())) << upload->errorText().toStdString();
+    EXPECT_FALSE(upload->errorText().contains("tekrar deneyin")) << upload->errorText().toStdString();
+    EXPECT_EQ(w.text(stored), "1") << "the lost photo was stored";
+
+    QTest::mouseClick(upload->uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return photos->photos() && photos->photos()->size() == 1 && !photos->isLoading(); }));
+    EXPECT_EQ(w.text(stored), "1") << "pressing again stored a second photo";
 }
 
 // The small-screen page of a manager: the QR section, the cards in their order.

@@ -10,6 +10,8 @@
 #include "components/issue_severity_picker.h"
 #include "screens/issues/issue_report_screen.h"
 #include "services/core/service_locator.h"
+#include "services/create_check.h"
+#include "support/first_answers.h"
 #include "support/transfer_timeout.h"
 #include "support/widget_finders.h"
 
@@ -316,4 +318,33 @@ TEST(ReportIssueScreen, AReportSentAgainFindsTheRowItsFirstSendStored)
         EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE id = '" + id + "'::uuid"), 1);
         EXPECT_EQ(w.issuesOf(w.elevatorId), before + 1);
     }
+}
+
+// Every answer is lost, the report's and its check's, on the action and on
+// the table write after it: the screen says it is checking, then that the
+// result is not known yet (never to try again), and keeps the form; the
+// report was stored once, and pressing again finds it and stores none.
+TEST(ReportIssueScreen, AReportWhoseAnswersWereAllLostSaysSoAndPressingAgainStoresNone)
+{
+    ReportWorld w(QStringLiteral("technician"), true);
+    ReportIssueScreen* s = w.open(w.elevatorId, "A Blok", w.buildingName);
+    const QByteArray id = s->issueId().toUtf8();
+    const qint64 before = w.issuesOf(w.elevatorId);
+    ReportWorld::fill(s, "Kapı Arızası", "Kapı kapanmıyor, iki kez denendi");
+    for (const char* request : {"POST /functions/v1/issue-operations", "POST /rest/v1/issues"})
+        w.b.held->holdAnswersTo(QString::fromLatin1(request));
+    QStringList shown;
+    QObject::connect(w.b.held.get(), &test::HeldReplies::requestPassed, s, [&] { shown.append(snackOf(s)); });
+    QTest::mouseClick(s->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::loseAnswersWhile(
+        *w.b.held, [&] { return w.b.calls("issue-operations", "createIssue"); }, [&] { return s->isBusy(); }));
+    EXPECT_TRUE(shown.contains(CreateCheck::checking)) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(CreateCheck::isUnknownText(snackOf(s))) << snackOf(s).toStdString();
+    EXPECT_FALSE(snackOf(s).contains("tekrar deneyin")) << snackOf(s).toStdString();
+    EXPECT_EQ(s->descriptionField()->text(), "Kapı kapanmıyor, iki kez denendi") << "the form is kept";
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE id = '" + id + "'::uuid"), 1);
+
+    QTest::mouseClick(s->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return w.navigator.currentWidget()->objectName() == "home"; }));
+    EXPECT_EQ(w.issuesOf(w.elevatorId), before + 1) << "pressing again stored a second report";
 }

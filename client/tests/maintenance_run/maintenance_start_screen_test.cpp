@@ -499,6 +499,62 @@ TEST(MaintenanceStart, EditModeSavesCorrectionsOnly)
     EXPECT_EQ(stored.value("checklist_json").toArray().size(), 29);
 }
 
+// A manager, in a program of his own, corrects the next visit's notes of a
+// completed visit while its correction page is open; the page, read before
+// and changed only in its notes, is refused with the reason instead of
+// putting the old next-visit notes back, on the action and on the table
+// write it falls back to when the action gets no answer, and takes the newer
+// values on the user's word, after which its notes are saved beside his.
+TEST(MaintenanceStart, ACorrectionReadBeforeAnotherProgramsSaveIsRefusedAndTakesTheNewerValues)
+{
+    for (const bool tablePath : {false, true}) {
+        SCOPED_TRACE(tablePath ? "the table write after an action that got no answer" : "the action");
+        RunWorld w;
+        const QString id = w.newMaintenance("completed", ", checklist_json, notes, next_maintenance_notes",
+                                            ", '[{\"title\": \"FOTOSEL\", \"is_suitable\": true}]'::jsonb, "
+                                            "'eski', 'eski sonraki'");
+        QVariant result;
+        auto* screen = new MaintenanceStartScreen(id, true, w.deps(), ScreenContext::page(&w.b.registry));
+        w.navigator.push(screen, [&](const QVariant& r) { result = r; });
+        ASSERT_TRUE(waitUntil([&] { return screen->isLoaded() && !screen->isLoading(); }));
+
+        test::OtherProgram manager(w.b.server, w.account("manager").phone, w.account("manager").password);
+        const QJsonObject corrected = manager.action(
+            "maintenance-operations", "updateMaintenance",
+            {{"maintenanceId", id}, {"next_maintenance_notes", "Yönetici: halat değişecek"}});
+        ASSERT_EQ(corrected.value("success"), QJsonValue(true)) << QJsonDocument(corrected).toJson().toStdString();
+
+        if (tablePath)
+            w.b.server.faults().failAction("maintenance-operations", "updateMaintenance", "hung", 503);
+        markAllSuitable(screen);
+        test::shownChild<QPlainTextEdit>(screen, "runNotesField")->setPlainText("düzeltildi");
+        buttonNamed(screen->content(), "runAction")->click();
+        AppDialog* dialog = openDialog();
+        ASSERT_TRUE(dialog) << snackText(screen).toStdString();
+        EXPECT_EQ(dialog->title(), "Kayıt Değişti");
+        EXPECT_EQ(w.row(id).value("next_maintenance_notes").toString(), "Yönetici: halat değişecek")
+            << "the stale page put the old next-visit notes back";
+        EXPECT_EQ(w.row(id).value("notes").toString(), "eski");
+        EXPECT_FALSE(result.isValid()) << "the page stays";
+        w.b.server.faults().clearAll();
+
+        answer(dialog, "Güncel Değerleri Yükle");
+        ASSERT_TRUE(waitUntil([&] {
+            auto* next = test::shownChild<QPlainTextEdit>(screen, "runNextNotesField");
+            return next && next->toPlainText() == "Yönetici: halat değişecek" && !screen->isLoading();
+        })) << "the page shows the newer values";
+        EXPECT_EQ(test::shownChild<QPlainTextEdit>(screen, "runNotesField")->toPlainText(), "eski");
+        markAllSuitable(screen);
+        test::shownChild<QPlainTextEdit>(screen, "runNotesField")->setPlainText("düzeltildi");
+        buttonNamed(screen->content(), "runAction")->click();
+        ASSERT_TRUE(waitUntil([&] { return result.isValid(); })) << snackText(screen).toStdString();
+        const QJsonObject stored = w.row(id);
+        EXPECT_EQ(stored.value("notes").toString(), "düzeltildi");
+        EXPECT_EQ(stored.value("next_maintenance_notes").toString(), "Yönetici: halat değişecek");
+        EXPECT_EQ(stored.value("status").toString(), "completed");
+    }
+}
+
 // A completed visit is never written back to running or paused, neither
 // through the function nor through the table.
 TEST(MaintenanceStart, BackendRefusesReopeningACompletedVisit)

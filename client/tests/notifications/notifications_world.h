@@ -14,6 +14,7 @@ namespace notifications_test {
 using namespace notes_test;
 
 struct MessagingWorld : NotesWorld {
+    using NotesWorld::NotesWorld;
     // Waits for a snack bar with the text; answers the last text seen.
     QString snackUntil(QWidget* screen, const QString& expected)
     {

@@ -9,6 +9,8 @@
 #include "layouts/icon_widgets.h"
 #include "components/toggle_switch.h"
 #include "screens/notifications/send_technician_notification_screen.h"
+#include "services/create_check.h"
+#include "support/first_answers.h"
 #include "support/widget_finders.h"
 
 #include <QComboBox>
@@ -20,6 +22,8 @@ using namespace notifications_test;
 namespace {
 
 struct SendWorld : MessagingWorld {
+    // heldInFront: the program reaches the backend through b.held, whose answers the test can lose
+    explicit SendWorld(bool heldInFront = false) : MessagingWorld(heldInFront) {}
     const DemoAccount& manager = signIn("manager");
     QString managerId = idOf(manager);
     int historyOpened = 0;
@@ -163,6 +167,43 @@ TEST(SendTechnicianNotification, RecipientFailuresAreReported)
     EXPECT_EQ(w.snackUntil(screen, "Bildirim gönderilemedi: " + refused.name), "Bildirim gönderilemedi: " + refused.name);
     EXPECT_EQ(w.titleField(screen)->text(), "Hiç") << "the texts stay for another try";
     EXPECT_EQ(w.number("SELECT count(*) FROM public.manager_notification_logs WHERE title = 'Hiç'"), 0);
+}
+
+// The notification is stored but every answer to it is lost, its send's and
+// its check's: the screen says it is checking, then that the result is not
+// known yet (never to try again), and keeps the texts; pressing again finds
+// the stored one under the id the screen keeps, and the technician has one.
+TEST(SendTechnicianNotification, ANotificationWhoseAnswersWereLostIsCheckedAndStoredOnce)
+{
+    SendWorld w(true);
+    SendTechnicianNotificationScreen* screen = w.open();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isBusy() && !screen->technicians().isEmpty(); }));
+    const QString chosen = screen->technicians().first().id;
+    w.sendToAll(screen, false);
+    w.chooseTechnician(screen, chosen);
+    w.fill(screen, "Yağ değişimi", "Yarın sabah A Blok");
+    const QByteArray stored = "SELECT count(*) FROM public.notifications WHERE title = 'Yağ değişimi' AND user_id = '" +
+                              chosen.toUtf8() + "'::uuid";
+    const QString request = QStringLiteral("POST /rest/v1/notifications");
+    w.b.held->holdAnswersTo(request);
+    QStringList shown;
+    QObject::connect(w.b.held.get(), &test::HeldReplies::requestPassed, screen, [&] {
+        if (SnackBar* bar = SnackBar::currentIn(screen))
+            shown.append(bar->message());
+    });
+    QTest::mouseClick(w.sendButton(screen), Qt::LeftButton);
+    ASSERT_TRUE(test::loseAnswersWhile(
+        *w.b.held, [&] { return int(w.b.held->seen().count(request)); }, [&] { return screen->isBusy(); }));
+    const QString unknown = CreateCheck::unknownText(QStringLiteral("Sunucu zamanında yanıt vermedi."));
+    EXPECT_EQ(w.snackUntil(screen, unknown), unknown);
+    EXPECT_TRUE(shown.contains(CreateCheck::checking)) << shown.join(" | ").toStdString();
+    EXPECT_EQ(w.titleField(screen)->text(), "Yağ değişimi") << "the texts stay";
+    EXPECT_EQ(w.number(stored), 1);
+
+    QTest::mouseClick(w.sendButton(screen), Qt::LeftButton);
+    EXPECT_EQ(w.snackUntil(screen, "Bildirim başarıyla gönderildi"), "Bildirim başarıyla gönderildi");
+    EXPECT_EQ(w.number(stored), 1) << "pressing again stored a second notification";
+    EXPECT_EQ(w.titleField(screen)->text(), "");
 }
 
 TEST(SendTechnicianNotification, TechniciansThatCannotBeLoaded)

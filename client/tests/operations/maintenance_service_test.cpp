@@ -415,6 +415,8 @@ TEST_F(MaintenanceServiceTest, WholeRecordUpdatesByFunctionAndByTable)
     EXPECT_EQ(maintenanceRow(id).value("notes"), "Fonksiyondan");
 
     server.faults().failAction(kMaintenanceFunction, "updateMaintenance", "Fonksiyon hatası", 500);
+    // the record as stored now: a copy read before the save above is refused as changed
+    m = test::waitFor(maintenances.getMaintenance(id));
     m.notes = QStringLiteral("Tablodan");
     m.startTime = QDateTime(QDate(2025, 3, 1), QTime(8, 0), QTimeZone::utc());
     test::waitFor(maintenances.updateMaintenance(m));

@@ -96,7 +96,7 @@ TEST_F(UserSettingsTest, SettingsAreTheProfileRowsSwitchesAndChannels)
               "Müşteri getirilirken bir hata oluştu");
 }
 
-TEST_F(UserSettingsTest, EachChangeReadsTheRowAfreshAndWritesOneField)
+TEST_F(UserSettingsTest, EachChangeWritesItsOneFieldAndNothingOfAStaleCopy)
 {
     const QJsonObject before = profileRow(customer.id);
     Customer stale = test::waitFor(customers.getCustomer(customer.id));
@@ -105,7 +105,7 @@ TEST_F(UserSettingsTest, EachChangeReadsTheRowAfreshAndWritesOneField)
 
     test::waitFor(settings.updateSmsNotifications(customer.id, true));
     QJsonObject after = profileRow(customer.id);
-    EXPECT_EQ(after.value("phone"), "05321112233") << "the row was read afresh, not taken from the cache";
+    EXPECT_EQ(after.value("phone"), "05321112233") << "the cached copy's phone was written";
     EXPECT_TRUE(after.value("sms_notification").toBool());
     EXPECT_NE(after.value("updated_at"), before.value("updated_at"));
     for (const char* key : {"sms_notification", "updated_at"}) {
@@ -176,7 +176,7 @@ TEST_F(UserSettingsTest, AFailedWriteFailsTheChangeWithTheFacadesMessage)
     test::waitFor(customers.getCustomer(customer.id));
     test::waitFor(client->auth().signOut());
     EXPECT_EQ(errorOf([&] { test::waitFor(settings.updateSmsNotifications(customer.id, true)); }),
-              "Müşteri getirilirken bir hata oluştu");
+              "Müşteri güncellenirken bir hata oluştu");
     signIn(createUser("technician"));
     server.sql(
         "ALTER TABLE public.profiles ADD CONSTRAINT no_new_phones CHECK (phone IS NULL OR phone <> '05000000000')");

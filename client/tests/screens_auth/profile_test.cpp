@@ -1,5 +1,6 @@
 #include "screens_fixture.h"
 
+#include "support/other_program.h"
 #include "support/password_prompt_answer.h"
 
 #include "theme/app_colors.h"
@@ -351,6 +352,56 @@ TEST_F(CustomerProfileTest, NotificationSwitchesStoreTheirValue)
     EXPECT_EQ(snackText(screen), "SMS bildirim ayarı güncellenirken bir hata oluştu");
     ASSERT_TRUE(waitUntil([this] { return !screen->smsSwitch()->isChecked(); }));
     EXPECT_FALSE(profileRow(customer.id)["sms_notification"].toBool());
+}
+
+// The customer's profile is open on this device while his other device
+// saves a new contact address and its e-mail switch. The SMS switch pressed
+// here then writes the SMS setting alone, on the action and on the table
+// write it falls back to when the action gets no answer: the other device's
+// values stay, and the screen shows them after the save.
+TEST_F(CustomerProfileTest, ASwitchPressedAfterAnotherDevicesSaveKeepsThatSave)
+{
+    customer = signedIn("buildingManager", "05421000031", "Musteri-Sifre-1", "Ayşe Aydın",
+                        QJsonObject{{"sms_notification", false}, {"email_notification", true}});
+    openProfile();
+    test::OtherProgram other(server, "05421000031", "Musteri-Sifre-1");
+    const struct {
+        const char* path;
+        QString otherEmail;
+        bool otherEmailSwitch;
+        bool sms;
+    } rounds[] = {{"the action", "ikinci@cihaz.test", false, true},
+                  {"the table write after an action that got no answer", "ucuncu@cihaz.test", true, false}};
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.path);
+        ASSERT_EQ(screen->smsSwitch()->isChecked(), !r.sms);
+        ASSERT_EQ(screen->emailSwitch()->isChecked(), !r.otherEmailSwitch);
+        const QJsonObject before = profileRow(customer.id);
+        const QJsonObject saved = other.action(
+            "customer-operations", "updateProfile",
+            {{"userId", customer.id},
+             {"profileData", QJsonObject{{"email", r.otherEmail}, {"email_notification", r.otherEmailSwitch}}}});
+        ASSERT_EQ(saved.value("success"), QJsonValue(true)) << QJsonDocument(saved).toJson().toStdString();
+        ASSERT_EQ(screen->emailSwitch()->isChecked(), !r.otherEmailSwitch) << "this screen still shows what it read";
+
+        if (QByteArray(r.path) != "the action")
+            server.faults().failAction("customer-operations", "updateProfile", "hung", 503);
+        press(screen->smsSwitch());
+        EXPECT_EQ(snackText(screen), r.sms ? "SMS bildirimleri açıldı" : "SMS bildirimleri kapatıldı");
+        QJsonObject after = profileRow(customer.id);
+        EXPECT_EQ(after.value("sms_notification").toBool(), r.sms);
+        EXPECT_EQ(after.value("email"), r.otherEmail) << "the other device's address was put back";
+        EXPECT_EQ(after.value("email_notification").toBool(), r.otherEmailSwitch)
+            << "the other device's switch was put back";
+        for (const char* key : {"sms_notification", "email", "email_notification", "updated_at"})
+            after.remove(QLatin1String(key));
+        for (auto it = after.begin(); it != after.end(); ++it)
+            EXPECT_EQ(it.value(), before.value(it.key())) << it.key().toStdString();
+        EXPECT_TRUE(waitUntil([&] {
+            return screen->hasSettings() && screen->emailSwitch()->isChecked() == r.otherEmailSwitch;
+        })) << "the screen shows the newer values";
+        server.faults().clearAll();
+    }
 }
 
 TEST_F(CustomerProfileTest, SignOutLeavesOnlyTheSignInPage)

@@ -212,7 +212,6 @@ OwnedTask<void> MaintenanceRunStore::saveCorrections(QString notes, QString next
     updated.nextMaintenanceNotes = nextNotes;
     updated.photos = mediaUrls();
     updated.replacedParts = m_state.partsJson();
-    updated.updatedAt = FirmTime::now();
     // the record and the manager's notice go out whether or not the page stays
     auto writing = writeCorrections(m_deps, updated, correctionNotice());
     co_await std::move(writing);

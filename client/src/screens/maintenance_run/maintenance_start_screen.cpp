@@ -402,9 +402,13 @@ OwnedTask<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
 {
     if (!readyToFinish())
         co_return;
+    QPointer<MaintenanceStartScreen> self(this);
+    QString failure;
     setLoading(true);
     try {
         co_await m_store.saveCorrections(notesNow(), nextNotesNow());
+        if (!self)
+            co_return;
         SnackBar::success(this, QStringLiteral("Düzenlemeler kaydedildi"), 4000);
         m_isLoading = false;
         if (PageNavigator* navigator = pages())
@@ -412,9 +416,24 @@ OwnedTask<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
         co_return;
     } catch (const std::exception& e) {
         // logged by the write
-        showError(QStringLiteral("Hata: ") + SnackBar::messageOf(e, QString()));
+        failure = SnackBar::messageOf(e, QString());
     }
+    if (!self)
+        co_return;
     setLoading(false);
+    // changed since this page read it: nothing was written, and the page takes the stored record on the user's word
+    if (const std::optional<QString> changed = SavedVersion::conflictSentence(failure)) {
+        if (co_await askToLoadNewerValues(this, *changed) && self) {
+            co_await loadData();
+            // the fields show the stored texts, not those typed over the older copy
+            if (self && m_notes && m_nextNotes) {
+                m_notes->setPlainText(m_store.notesText());
+                m_nextNotes->setPlainText(m_store.nextNotesText());
+            }
+        }
+    } else {
+        showError(QStringLiteral("Hata: ") + failure);
+    }
 }
 
 // Parts and media --------------------------------------------------------------------

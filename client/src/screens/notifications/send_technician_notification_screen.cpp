@@ -10,6 +10,7 @@
 #include "screens/notes/note_kit.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
+#include "services/create_check.h"
 #include "services/edge_function_service.h"
 #include "services/notification_helper_service.h"
 #include "services/supabase/edge_reply.h"
@@ -18,6 +19,7 @@
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/logger.h"
+#include "utils/uuid.h"
 #include "utils/validators.h"
 #include "components/app_bars.h"
 
@@ -26,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -319,11 +322,27 @@ OwnedTask<void> SendTechnicianNotificationScreen::sendNotification()
     }
     const QString logRecipients =
         m_sendToAll ? QStringLiteral("all_technicians") : (recipients.isEmpty() ? QString() : recipients.first().id);
+    QHash<QString, QString> ids;
+    for (const Technician& t : std::as_const(recipients))
+        ids.insert(t.id, notificationIdFor(t.id, type, title, message));
+    QPointer<SendTechnicianNotificationScreen> self(this);
+    const std::function<void()> checking = [self] {
+        if (self)
+            self->showInfo(CreateCheck::checking);
+    };
     try {
-        const SendOutcome outcome =
-            co_await sendToTechnicians(m_deps.sender, m_deps.backend, recipients, type, title, message, logRecipients);
+        const SendOutcome outcome = co_await sendToTechnicians(m_deps.sender, m_deps.backend, recipients, ids, type,
+                                                               title, message, logRecipients, checking);
+        if (!self)
+            co_return;
         if (recipients.isEmpty()) {
             showError(QStringLiteral("Bildirim gönderilecek teknisyen bulunamadı"));
+        } else if (!outcome.unknown.isEmpty()) {
+            // perhaps stored: the form stays, and sending it again finds what was stored
+            const QString sentence = CreateCheck::unknownText(QStringLiteral("Sunucu zamanında yanıt vermedi."));
+            showWarning(recipients.size() == 1 ? sentence
+                                               : sentence + QStringLiteral(" Durumu bilinmeyenler: ") +
+                                                     outcome.unknown.join(QStringLiteral(", ")));
         } else if (outcome.sent == 0) {
             showError(QStringLiteral("Bildirim gönderilemedi: ") + outcome.failed.join(QStringLiteral(", ")));
         } else {
@@ -338,32 +357,49 @@ OwnedTask<void> SendTechnicianNotificationScreen::sendNotification()
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error sending notification"), e);
+        if (!self)
+            co_return;
         showError(QStringLiteral("Bildirim gönderilirken bir hata oluştu"));
     }
     setBusy(false);
+}
+
+QString SendTechnicianNotificationScreen::notificationIdFor(const QString& technicianId, NotificationType type,
+                                                            const QString& title, const QString& message)
+{
+    const QString key = technicianId + QChar(0) + notificationTypeName(type) + QChar(0) + title + QChar(0) + message;
+    auto it = m_notificationIds.find(key);
+    if (it == m_notificationIds.end())
+        it = m_notificationIds.insert(key, Uuid::v4());
+    return *it;
 }
 
 // The sending belongs to no screen: a manager who leaves after pressing the
 // button still reaches every recipient, and the log is written.
 QCoro::Task<SendTechnicianNotificationScreen::SendOutcome>
 SendTechnicianNotificationScreen::sendToTechnicians(NotificationHelperService* sender, BackendClient* backend,
-                                                    QList<Technician> recipients, NotificationType type, QString title,
-                                                    QString message, QString logRecipients)
+                                                    QList<Technician> recipients, QHash<QString, QString> ids,
+                                                    NotificationType type, QString title, QString message,
+                                                    QString logRecipients, std::function<void()> checking)
 {
     // one after the other; a recipient that fails does not stop the others
     SendOutcome outcome;
     for (const Technician& t : std::as_const(recipients)) {
-        bool stored = false;
+        using Stored = NotificationHelperService::Stored;
+        Stored stored = Stored::no;
         if (!t.id.isEmpty() && sender) {
             const NewNotification notification{.userId = t.id, .title = title, .message = message, .type = type,
                                                .category = QStringLiteral("other"),
-                                               .priority = QStringLiteral("high")};
-            stored = co_await sender->sendCustomNotificationReporting(notification);
+                                               .priority = QStringLiteral("high"), .id = ids.value(t.id)};
+            stored = co_await sender->sendCustomNotificationReporting(notification, checking);
         }
-        if (stored)
+        const QString name = t.name.isEmpty() ? (t.email.isEmpty() ? QStringLiteral("?") : t.email) : t.name;
+        if (stored == Stored::yes)
             ++outcome.sent;
+        else if (stored == Stored::unknown)
+            outcome.unknown.append(name);
         else
-            outcome.failed.append(t.name.isEmpty() ? (t.email.isEmpty() ? QStringLiteral("?") : t.email) : t.name);
+            outcome.failed.append(name);
     }
     if (outcome.sent > 0)
         co_await logNotificationSend(backend, type, title, message, logRecipients);

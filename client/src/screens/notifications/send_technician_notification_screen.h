@@ -6,6 +6,7 @@
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
@@ -62,10 +63,18 @@ private:
     struct SendOutcome {
         int sent = 0;
         QStringList failed;  // names of the recipients whose notification was not stored
+        QStringList unknown; // names of those whose notification's answers were all lost
     };
+    // ids: each recipient's notification id (by technician id).
     static QCoro::Task<SendOutcome> sendToTechnicians(NotificationHelperService* sender, BackendClient* backend,
-                                                      QList<Technician> recipients, NotificationType type, QString title,
-                                                      QString message, QString logRecipients);
+                                                      QList<Technician> recipients, QHash<QString, QString> ids,
+                                                      NotificationType type, QString title, QString message,
+                                                      QString logRecipients, std::function<void()> checking);
+    // The id of the notification with these words to this technician, made
+    // once for the screen's life: the same notification sent again after a
+    // lost answer is found, not stored twice; other words are another one.
+    QString notificationIdFor(const QString& technicianId, NotificationType type, const QString& title,
+                              const QString& message);
     static QCoro::Task<void> logNotificationSend(BackendClient* backend, NotificationType type, QString title,
                                                  QString message, QString recipients);
     QWidget* buildForm();
@@ -80,6 +89,7 @@ private:
     bool m_sendToAll = true;
     bool m_busy = false;
     bool m_started = false;
+    QHash<QString, QString> m_notificationIds;
 };
 
 // "Bildirim Geçmişi": what the signed-in manager sent, newest first.

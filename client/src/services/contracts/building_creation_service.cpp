@@ -1,6 +1,7 @@
 #include "services/contracts/building_creation_service.h"
 
 #include "services/contracts/contract_form_provider.h"
+#include "services/create_check.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
@@ -50,11 +51,13 @@ OwnedTask<BuildingCreationResult> BuildingCreationService::createBuilding()
 {
     std::exception_ptr failure;
     try {
-        const QJsonObject reply =
-            co_await m_edge.callFunction(QStringLiteral("building-operations"),
-                                         EdgeReply::body(QStringLiteral("createBuilding"),
-                                                         buildingRecord(DataSanitizer::generateUUID())),
-                                         buildingCreationRoleHeader());
+        const QJsonObject body =
+            EdgeReply::body(QStringLiteral("createBuilding"), buildingRecord(m_form.newBuildingId(m_customerId)));
+        // named before the wait: GCC frees a temporary of a co_await's expression twice
+        const std::function<QCoro::Task<QJsonObject>()> create = [edge = &m_edge, body] {
+            return edge->callFunction(QStringLiteral("building-operations"), body, buildingCreationRoleHeader());
+        };
+        const QJsonObject reply = co_await CreateCheck::sendAction(create);
         if (EdgeReply::hasError(reply)) {
             const QString error = EdgeReply::errorText(reply);
             Logger::error(QStringLiteral("Error from Edge Function: ") + error);

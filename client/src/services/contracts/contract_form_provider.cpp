@@ -123,6 +123,13 @@ void ContractFormProvider::setCreatedIds(const QString& buildingId, const QStrin
     emit changed();
 }
 
+QString ContractFormProvider::newBuildingId(const QString& customerId)
+{
+    if (m_newBuildingId.second.isEmpty() || m_newBuildingId.first != customerId)
+        m_newBuildingId = {customerId, Uuid::v4()};
+    return m_newBuildingId.second;
+}
+
 void ContractFormProvider::setBuildingTaxNumber(std::optional<QString> taxNumber)
 {
     m_buildingTaxNumber = std::move(taxNumber);
@@ -440,6 +447,7 @@ void ContractFormProvider::resetForm()
 
     m_customerId.reset();
     m_buildingId.reset();
+    m_newBuildingId = {};
     m_elevatorIds.reset();
     m_isImportMode = false;
     m_isContractCompleted = false;

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QPair>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -129,6 +130,10 @@ public:
     void setImportMode();
     // Ids of the records the import created.
     void setCreatedIds(const QString& buildingId, const QString& customerId, const QStringList& elevatorIds);
+    // The id the import's building for this customer is sent under, made once
+    // for the form's life: a building whose answer was lost is found again
+    // under it, not made twice. Another customer's building gets another id.
+    QString newBuildingId(const QString& customerId);
     void setBuildingTaxNumber(std::optional<QString> taxNumber);
     void setBuildingTaxOffice(std::optional<QString> taxOffice);
     // Stores what differs and notifies only when something changed. Empty
@@ -237,6 +242,8 @@ private:
     std::optional<QString> m_customerId;
     std::optional<QString> m_buildingId;
     std::optional<QStringList> m_elevatorIds;
+    // the customer the new building's id was made for, and the id
+    QPair<QString, QString> m_newBuildingId;
     bool m_isImportMode = false;
     bool m_isContractCompleted = false;
     QString m_originalTechnicianId;

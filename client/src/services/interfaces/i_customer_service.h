@@ -5,6 +5,7 @@
 #include "utils/broadcast_channel.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -21,6 +22,9 @@ public:
     // The new customer's id.
     virtual QCoro::Task<QString> createCustomer(Customer customer) = 0;
     virtual QCoro::Task<void> updateCustomer(Customer customer) = 0;
+    // Only the fields the changes set, whatever else the profile holds now:
+    // a change another program saved meanwhile stays.
+    virtual QCoro::Task<void> updateCustomerFields(QString customerId, Customer::Changes changes) = 0;
     virtual QCoro::Task<void> deactivateCustomer(QString customerId) = 0;
     virtual QCoro::Task<void> clearBuildingIdsForCustomer(QString customerId) = 0;
     // Nothing happens when both customers are the same.

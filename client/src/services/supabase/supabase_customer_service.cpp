@@ -168,6 +168,27 @@ QJsonObject SupabaseCustomerService::profileData(const Customer& c)
             {"title", c.title}};
 }
 
+QJsonObject SupabaseCustomerService::profileData(const Customer::Changes& c)
+{
+    QJsonObject columns;
+    const auto put = [&columns](const char* column, const auto& value) {
+        if (value)
+            columns.insert(QLatin1String(column), *value);
+    };
+    put("name", c.fullName);
+    put("email", c.email);
+    put("phone", c.phone);
+    put("identity_number", c.identityNumber);
+    put("is_active", c.isActive);
+    put("is_company", c.isCompany);
+    put("company_name", c.companyName);
+    put("sms_notification", c.smsNotification);
+    put("email_notification", c.emailNotification);
+    put("status", c.status);
+    put("title", c.title);
+    return columns;
+}
+
 // Reads ------------------------------------------------------------------------
 
 QCoro::Task<QList<Customer>> SupabaseCustomerService::readList(QString cacheKey, QString action, QString failurePrefix)
@@ -320,19 +341,26 @@ QCoro::Task<void> SupabaseCustomerService::writeProfile(QString customerId, QJso
         throw AppException(QStringLiteral("%1: the profile was not changed (no such customer, or not allowed)").arg(what));
 }
 
+QCoro::Task<bool> SupabaseCustomerService::profileActionAnswered(QJsonObject data)
+{
+    const QJsonObject reply = co_await m_functions.callFunction(QString::fromLatin1(kFunction),
+                                                                EdgeReply::body(QStringLiteral("updateProfile"), data));
+    if (EdgeReply::succeeded(reply) && !EdgeReply::hasError(reply))
+        co_return true;
+    // a refusal is final; only a call that got no answer is written directly
+    if (!EdgeFunctionService::isNoAnswerResult(reply))
+        EdgeFunctionService::throwRefusal(reply, QStringLiteral("Failed to update customer"));
+    co_return false;
+}
+
 QCoro::Task<void> SupabaseCustomerService::updateCustomer(Customer customer)
 {
     QJsonObject data{{"userId", customer.id}, {"profileData", profileData(customer)}};
     // the version the customer was read at: a customer changed since is not written over
     if (customer.updatedAt.isValid())
         data.insert("expectedUpdatedAt", DateTimeUtils::toUtcIso(customer.updatedAt));
-    const QJsonObject reply = co_await m_functions.callFunction(QString::fromLatin1(kFunction),
-                                                                EdgeReply::body(QStringLiteral("updateProfile"), data));
-    if (EdgeReply::succeeded(reply) && !EdgeReply::hasError(reply))
+    if (co_await profileActionAnswered(data))
         co_return;
-    // a refusal is final; only a call that got no answer is written directly
-    if (!EdgeFunctionService::isNoAnswerResult(reply))
-        EdgeFunctionService::throwRefusal(reply, QStringLiteral("Failed to update customer"));
     // Only what differs from the stored row, and never the role: the same
     // save serves managers' own settings, whose profiles hold no customer
     // fields and must keep their role.
@@ -350,6 +378,16 @@ QCoro::Task<void> SupabaseCustomerService::updateCustomer(Customer customer)
     }
     values.insert("updated_at", customer_rows::nowLocalIso());
     co_await writeProfile(customer.id, values, QStringLiteral("Failed to update customer"), customer.updatedAt);
+}
+
+QCoro::Task<void> SupabaseCustomerService::updateCustomerFields(QString customerId, Customer::Changes changes)
+{
+    QJsonObject columns = profileData(changes);
+    const QJsonObject data{{"userId", customerId}, {"profileData", columns}};
+    if (co_await profileActionAnswered(data))
+        co_return;
+    columns.insert("updated_at", customer_rows::nowLocalIso());
+    co_await writeProfile(customerId, columns, QStringLiteral("Failed to update customer"));
 }
 
 QCoro::Task<void> SupabaseCustomerService::deactivateCustomer(QString customerId)

@@ -39,6 +39,7 @@ public:
 
     QCoro::Task<QString> createCustomer(Customer customer) override;
     QCoro::Task<void> updateCustomer(Customer customer) override;
+    QCoro::Task<void> updateCustomerFields(QString customerId, Customer::Changes changes) override;
     QCoro::Task<void> deactivateCustomer(QString customerId) override;
     QCoro::Task<void> clearBuildingIdsForCustomer(QString customerId) override;
     QCoro::Task<void> transferBuilding(QString buildingId, QString fromCustomerId, QString toCustomerId) override;
@@ -53,10 +54,16 @@ public:
     // The creation data and the profile object of an update.
     static QJsonObject creationData(const Customer& customer);
     static QJsonObject profileData(const Customer& customer);
+    // The profile columns of the fields the changes set.
+    static QJsonObject profileData(const Customer::Changes& changes);
 
 private:
     QCoro::Task<QList<Customer>> readList(QString cacheKey, QString action, QString failurePrefix);
     QCoro::Task<std::optional<QJsonObject>> profileRow(QString customerId);
+    // The profile change through the action: true when it was made, false
+    // when the action got no answer (the caller writes the table); a
+    // refusal throws.
+    QCoro::Task<bool> profileActionAnswered(QJsonObject data);
     // A direct write of one profile; a write the row rules refuse changes no
     // row and fails like any other.
     // readAt: the version the values were made from; a row changed since is

@@ -34,15 +34,6 @@ void refuseUnlessNoAnswer(const QJsonObject& reply, const QString& action, const
 
 const QString kChangeFailure = QStringLiteral("Bakım kaydı güncellenirken bir hata oluştu");
 
-// A direct update that must change its row: the row rules leave a row the
-// caller may not change untouched, without an error.
-QCoro::Task<void> writtenOrRefused(QueryBuilder update)
-{
-    const QJsonArray written = co_await update.select(QStringLiteral("id")).rows();
-    if (written.isEmpty())
-        throw AppException(QStringLiteral("Bakım kaydı değiştirilemedi (bulunamadı ya da yetki yok)"));
-}
-
 // The entries of a saved checklist state (title -> marks) as checklist items;
 // keys beginning with "__" hold other data.
 QJsonArray itemsOfState(const QJsonValue& state, const QString& failureLog)
@@ -73,20 +64,44 @@ OwnedTask<void> SupabaseMaintenanceService::updateMaintenance(Maintenance mainte
     const QJsonObject row = convertToJson(maintenance);
     for (auto it = row.begin(); it != row.end(); ++it)
         data.insert(it.key(), it.value());
+    // the whole record goes: the version it was read at keeps it from
+    // writing over a change made since
+    const QDateTime readAt = maintenance.updatedAt;
+    if (readAt.isValid())
+        data.insert(QStringLiteral("expectedUpdatedAt"), DateTimeUtils::toUtcIso(readAt));
     const QJsonObject reply = co_await callMaintenanceOperations(&m_edge, QStringLiteral("updateMaintenance"), data);
     if (EdgeReply::succeeded(reply))
         co_return;
     refuseUnlessNoAnswer(reply, QStringLiteral("updateMaintenance"), kChangeFailure);
     logWarning(QStringLiteral("Edge Function failed for updateMaintenance, falling back to direct query"));
     std::exception_ptr failure;
+    bool stale = false;
     try {
-        co_await writtenOrRefused(m_client.from(QStringLiteral("maintenances"))
-                                      .update(convertToJson(maintenance))
-                                      .eq(QStringLiteral("id"), maintenance.id));
-        co_return;
+        QueryBuilder write = m_client.from(QStringLiteral("maintenances"))
+                                 .update(convertToJson(maintenance))
+                                 .eq(QStringLiteral("id"), maintenance.id);
+        // the version to the millisecond, as the copy holds it
+        if (readAt.isValid())
+            write.gte(QStringLiteral("updated_at"), DateTimeUtils::toUtcIso(readAt))
+                .lt(QStringLiteral("updated_at"), DateTimeUtils::toUtcIso(readAt.addMSecs(1)));
+        const QJsonArray written = co_await write.select(QStringLiteral("id")).rows();
+        if (!written.isEmpty())
+            co_return;
+        // nothing written: changed since it was read, or not the caller's to
+        // change (the row rules leave such a row untouched, without an error)
+        const QJsonArray stored = co_await m_client.from(QStringLiteral("maintenances"))
+                                      .select(QStringLiteral("id"))
+                                      .eq(QStringLiteral("id"), maintenance.id)
+                                      .rows();
+        stale = readAt.isValid() && !stored.isEmpty();
+        if (!stale)
+            throw AppException(QStringLiteral("Bakım kaydı değiştirilemedi (bulunamadı ya da yetki yok)"));
     } catch (...) {
         failure = std::current_exception();
     }
+    if (stale)
+        throw RefusalError(SavedVersion::changedLead +
+                           QStringLiteral(" Değişiklikleriniz kaydedilmedi; güncel değerleri yükleyip yeniden kaydedin."));
     logError(QStringLiteral("Error updating maintenance"), failure);
     throw AppException(QStringLiteral("Bakım kaydı güncellenirken bir hata oluştu"));
 }

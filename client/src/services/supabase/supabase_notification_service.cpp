@@ -1,6 +1,7 @@
 #include "services/supabase/supabase_notification_service.h"
 
 #include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
 #include "services/core/query_builder.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
@@ -123,8 +124,19 @@ OwnedTask<void> SupabaseNotificationService::addNotification(AppNotification not
             row.insert(QStringLiteral("related_data"), related);
         row.insert(QStringLiteral("updated_at"), DateTimeUtils::toUtcIso(QDateTime::currentDateTimeUtc()));
         co_await m_client.from(QStringLiteral("notifications")).insert(row).execute();
+    } catch (const PostgrestException& e) {
+        // the id taken already: this very notification, stored by a send
+        // whose answer was lost (the sender reads none of its recipients'
+        // rows, so it cannot ask the table to pass over it)
+        if (e.code() == QLatin1String("23505") && e.message().contains(QLatin1String("notifications_pkey")))
+            co_return;
+        logError(QStringLiteral("Error adding notification"), e);
+        throw AppException(QStringLiteral("Bildirim eklenirken bir hata oluştu"));
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error adding notification"), e);
+        // one that got no answer may stand: its sender checks it under the same id
+        if (noAnswerSentence(e))
+            throw;
         throw AppException(QStringLiteral("Bildirim eklenirken bir hata oluştu"));
     }
 }

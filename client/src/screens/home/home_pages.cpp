@@ -102,7 +102,7 @@ void registerHomeScreens(ScreenPages& pages)
         deps.builders = desktop.get();
         // The manual refresh reloads the firm's elevator list as well.
         deps.loadElevators = [root] { return root->elevatorProvider().loadElevators(false); };
-        auto* home = new ManagerHomeScreen(std::move(deps));
+        auto* home = new ManagerHomeScreen(std::move(deps), b.parent);
         QObject::connect(home, &QObject::destroyed, [desktop] {});
         return home;
     });

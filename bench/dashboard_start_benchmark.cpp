@@ -291,7 +291,16 @@ double timeChild(const QStringList& arguments, std::map<std::string, double>* ma
     child.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
-    child.start(setup().self, arguments);
+    // BENCH_CHILD_WRAPPER: a command each child runs under ("valgrind
+    // --tool=callgrind" to count where a start's instructions go); its
+    // times are then the wrapper's, not the program's
+    QStringList wrapper = QProcess::splitCommand(qEnvironmentVariable("BENCH_CHILD_WRAPPER"));
+    if (wrapper.isEmpty()) {
+        child.start(setup().self, arguments);
+    } else {
+        const QString program = wrapper.takeFirst();
+        child.start(program, wrapper + QStringList{setup().self} + arguments);
+    }
     double shownAt = -1;
     QByteArray out;
     while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
@@ -302,7 +311,7 @@ double timeChild(const QStringList& arguments, std::map<std::string, double>* ma
         if (child.state() == QProcess::NotRunning && child.bytesAvailable() == 0)
             break;
     }
-    child.waitForFinished(30000);
+    child.waitForFinished(wrapper.isEmpty() ? 30000 : 600000);
     if (shownAt < 0)
         throw std::runtime_error("the child never showed: " + out.toStdString());
     if (marks)

@@ -13,7 +13,8 @@ shift
 build=${QORIN_BENCH_BUILD_DIR:-build-bench}
 if [ "${QORIN_NO_BUILD:-0}" != 1 ]; then
   cmake -S . -B "$build" -G Ninja -DQORIN_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE="${QORIN_BENCH_BUILD_TYPE:-Release}" >/dev/null
-  cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target qorin-backend "$target"
+  # the assets too: without them the program starts without its fonts and icons
+  cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target qorin-backend qorin_assets "$target"
 fi
 # the program's fonts and assets beside the benchmark, as beside the program
 ln -sfn ../bin/assets "$build/bench/assets"

@@ -290,10 +290,16 @@ void ElevatorApp::setPageFactory(const QString& screen, PageFactory factory)
 
 QWidget* ElevatorApp::createPage(const QString& screen, const QVariantMap& args)
 {
+    return buildPage(screen, args, nullptr);
+}
+
+QWidget* ElevatorApp::buildPage(const QString& screen, const QVariantMap& args, QWidget* parent)
+{
     if (const auto it = m_pages.constFind(screen); it != m_pages.constEnd())
         return it.value()(args);
     if (const ScreenPages& table = ScreenPages::program(); table.hasPage(screen))
-        return table.page(screen, ScreenBuild{.args = StateReader(args), .context = ScreenContext::page(&m_registry), .host = this});
+        return table.page(screen, ScreenBuild{.args = StateReader(args), .context = ScreenContext::page(&m_registry),
+                                              .host = this, .parent = parent});
     if (m_options.form == AppForm::smallScreen)
         return new PendingPage(screen, args);
     return new PendingScreen(screen, screen, args);
@@ -309,7 +315,8 @@ void ElevatorApp::prepareStartTarget(const StartTarget& target)
     if (m_preparedStart)
         return;
     m_preparedTarget = target;
-    m_preparedStart = createPage(target.screen, target.args);
+    // made in the stack, so that its widgets are styled once, where they stay
+    m_preparedStart = buildPage(target.screen, target.args, m_navigator);
     // In the stack but not shown (no first frame, so its loads wait for it),
     // laid out at the size it will be shown in.
     m_navigator->addWidget(m_preparedStart);
@@ -340,7 +347,7 @@ void ElevatorApp::openStartTarget(const StartTarget& target)
         page = nullptr;
     }
     if (!page)
-        page = createPage(target.screen, target.args);
+        page = buildPage(target.screen, target.args, m_navigator);
     m_navigator->replace(page);
     if (target.slideIn)
         m_navigator->slideIn(page);

@@ -106,6 +106,8 @@ public:
     // table's entry); a screen that is not part of this build shows as an
     // empty page with its name.
     QWidget* createPage(const QString& screen, const QVariantMap& args = {}) override;
+    // The page made under `parent` where its builder allows.
+    QWidget* buildPage(const QString& screen, const QVariantMap& args, QWidget* parent);
     QWidget* createRoutePage(const QString& route, const QVariantMap& args = {});
     // The screen's page builder; later screens add theirs here.
     void setPageFactory(const QString& screen, PageFactory factory);

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,7 +73,9 @@ QWidget* DesktopSidebar::buildBrand()
 
 QWidget* DesktopSidebar::buildNavigation()
 {
-    auto* content = new QWidget;
+    // the rows are made in place, under the area's content
+    QScrollArea* scroll = verticalScrollArea(this);
+    QWidget* content = scroll->widget();
     content->setObjectName(QStringLiteral("sidebarItems"));
     content->setStyleSheet(QStringLiteral("#sidebarItems { background: white; }"));
     auto* layout = Box::column(content, {12, 12, 12, 12}, 4);
@@ -125,14 +128,14 @@ QWidget* DesktopSidebar::buildNavigation()
     item("Son İşlemler", R::recentActivities);
     item("Tüm Modüller", R::allModules);
     layout->addStretch(1);
-    return verticalScrollArea(content, this);
+    return scroll;
 }
 
 void DesktopSidebar::addItem(QVBoxLayout* layout, const QString& label, const QString& icon, const QString& path,
                              std::function<void()> tap)
 {
     Row row{label, icon, path};
-    row.frame = new ClickableFrame;
+    row.frame = new ClickableFrame(layout->parentWidget());
     row.frame->setObjectName(label);
     auto* line = Box::row(row.frame, {12, 9, 12, 9}, 12);
     row.iconView = new IconView(icon, AppColors::black, 22, row.frame);
@@ -160,7 +163,7 @@ void DesktopSidebar::addGroup(QVBoxLayout* layout, const QString& label, const Q
     static_cast<QHBoxLayout*>(row.frame->layout())->addWidget(chevronButton);
     connect(chevronButton, &ClickableFrame::clicked, this, [this, label] { toggleGroup(label); });
 
-    row.children = new QWidget;
+    row.children = new QWidget(layout->parentWidget());
     auto* list = Box::column(row.children, {28, 0, 0, 4}, 0);
     for (const Child& child : children) {
         auto* frame = new ClickableFrame(row.children);

@@ -72,6 +72,12 @@ QScrollArea* verticalScrollArea(QWidget* content, QWidget* parent)
     return scroll;
 }
 
+QScrollArea* verticalScrollArea(QWidget* parent)
+{
+    // an empty content, to be filled in place
+    return verticalScrollArea(new QWidget, parent);
+}
+
 ClickableFrame::ClickableFrame(QWidget* parent)
     : QFrame(parent)
 {

@@ -50,6 +50,9 @@ private:
 // A vertical scroll area without frame or horizontal bar around `content`.
 class QScrollArea;
 QScrollArea* verticalScrollArea(QWidget* content, QWidget* parent);
+// The same with an empty content (its widget()) to build in place: a content
+// built first is restyled whole when the area takes it.
+QScrollArea* verticalScrollArea(QWidget* parent);
 
 // A frame that reports clicks (rows, tiles, chips). Hover changes the cursor.
 class ClickableFrame : public QFrame {

@@ -63,10 +63,15 @@ PendingScreen::PendingScreen(const QString& screen, const QString& title, const 
 
 MasterDesktopLayout::MasterDesktopLayout(RouteProvider* routes, QWidget* dashboardContent, Options options,
                                          QWidget* parent)
+    : MasterDesktopLayout(routes, [dashboardContent](QWidget*) { return dashboardContent; }, std::move(options), parent)
+{
+}
+
+MasterDesktopLayout::MasterDesktopLayout(RouteProvider* routes, const DashboardMaker& makeDashboard, Options options,
+                                         QWidget* parent)
     : QWidget(parent)
     , m_routes(routes)
     , m_options(std::move(options))
-    , m_dashboard(dashboardContent)
 {
     setObjectName(QStringLiteral("masterDesktopLayout"));
     if (!m_options.builders)
@@ -99,10 +104,11 @@ MasterDesktopLayout::MasterDesktopLayout(RouteProvider* routes, QWidget* dashboa
     bodyHost->setStyleSheet(QStringLiteral("#desktopBody { background: %1; }").arg(AppColors::css(AppColors::background)));
     m_bodyStack = new QStackedLayout(bodyHost);
     ClickThroughGuard::watch(m_bodyStack);
+    m_dashboard = makeDashboard ? makeDashboard(bodyHost) : nullptr;
     if (!m_dashboard)
-        m_dashboard = new QWidget;
+        m_dashboard = new QWidget(bodyHost);
     m_bodyStack->addWidget(m_dashboard);
-    m_fallback = new LoadingIndicator(30);
+    m_fallback = new LoadingIndicator(30, bodyHost);
     m_fallback->setObjectName(QStringLiteral("fallbackProgress"));
     m_bodyStack->addWidget(m_fallback);
     column->addWidget(bodyHost, 1);

@@ -43,6 +43,11 @@ public:
 
     // The layout keeps the dashboard content for the dashboard route.
     MasterDesktopLayout(RouteProvider* routes, QWidget* dashboardContent, Options options, QWidget* parent = nullptr);
+    // The dashboard content made by `makeDashboard` under the body it goes in
+    // (so that it is styled once, in place).
+    using DashboardMaker = std::function<QWidget*(QWidget* body)>;
+    MasterDesktopLayout(RouteProvider* routes, const DashboardMaker& makeDashboard, Options options,
+                        QWidget* parent = nullptr);
     ~MasterDesktopLayout() override;
 
     DesktopSidebar* sidebar() const { return m_sidebar; }

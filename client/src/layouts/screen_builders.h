@@ -35,6 +35,9 @@ struct ScreenBuild {
     // The program's shared state holders and pages (layouts/screen_host.h);
     // none in a frame without the program's root view.
     ScreenHost* host = nullptr;
+    // The widget the page goes into, when the builder can make it there: a
+    // finished page put into a styled parent restyles all it holds once more.
+    QWidget* parent = nullptr;
 };
 
 // Screen class name -> factory. The one table of the program's desktop

@@ -271,6 +271,45 @@ TEST(Splash, ASlowSessionCheckEndsOnTheLoginPageAndTheSignInStillLands)
     w.b.server.faults().clearAll();
 }
 
+// The manager's home made behind the splash, ahead of the sign-in, asks for
+// its figures as soon as the remembered session is back: they are on their
+// way before the home is shown, not asked at its first frame.
+TEST(Splash, AHomeMadeBehindTheSplashAsksForItsFiguresBeforeItIsShown)
+{
+    RootWorld w;
+    w.b.startedBefore();
+    w.account("manager", "05321114455");
+    w.remember("05321114455");
+    ElevatorApp* started = nullptr;
+    std::optional<bool> shownAtAsk;
+    QObject::connect(w.b.client, &BackendClient::requestSent, w.b.client,
+                     [&](const QNetworkRequest& request, const QByteArray&) {
+                         if (shownAtAsk || request.url().path() != "/rest/v1/rpc/get_manager_dashboard_figures")
+                             return;
+                         auto* home = started ? started->findChild<ManagerHomeScreen*>() : nullptr;
+                         shownAtAsk = home && home->isVisible();
+                     });
+    ElevatorAppOptions options = w.options();
+    // the way on waits until the splash has made the home behind it
+    bool released = false;
+    options.silentUpdateCheck = [&released](QWidget*) { return heldUntil(&released, false); };
+    ElevatorApp& app = w.start(options);
+    started = &app;
+    app.resize(1400, 900);
+    app.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.findChild<ManagerHomeScreen*>() != nullptr; }, test::kPatienceMs));
+    EXPECT_FALSE(shownAtAsk) << "nobody signed in yet: the made home asks nothing";
+    released = true;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* home = qobject_cast<ManagerHomeScreen*>(app.navigator()->top());
+            return home && !home->dashboardStats().isEmpty();
+        },
+        test::kPatienceMs));
+    ASSERT_TRUE(shownAtAsk.has_value());
+    EXPECT_FALSE(*shownAtAsk) << "the figures were asked only once the home was shown";
+}
+
 TEST(RootView, RoutesHoldersThemeAndConnectivity)
 {
     RootWorld w;

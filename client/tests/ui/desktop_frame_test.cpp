@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -316,6 +318,49 @@ TEST(DesktopSidebar, HighlightingByPath)
         for (const QString& label : labels)
             EXPECT_EQ(sidebar.isHighlighted(label), c.highlighted.contains(label))
                 << ManagerRoutes::name(c.route).toStdString() << " " << label.toStdString();
+    }
+}
+
+// The entries' texts keep their colours when the sidebar comes to its place:
+// built on its own and then put into a window (its styles made again there),
+// the highlighted entry's text is drawn in the primary colour and the others
+// in black, as after a change of route (rows built apart and put in the list
+// afterwards had both drawn in the first colours they were styled with).
+TEST(DesktopSidebar, EntryTextsKeepTheirColoursWhenTheSidebarIsPutInPlace)
+{
+    const auto inkOf = [](QLabel* text) {
+        // the darkest pixel of the drawn text
+        const QImage image = text->grab().toImage();
+        QColor ink = Qt::white;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.lightness() < ink.lightness())
+                    ink = c;
+        return ink;
+    };
+    const auto textOf = [](DesktopSidebar& sidebar, const QString& label) {
+        for (QLabel* text : sidebar.entry(label)->findChildren<QLabel*>())
+            if (text->text() == label)
+                return text;
+        return static_cast<QLabel*>(nullptr);
+    };
+    auto* sidebar = new DesktopSidebar(ManagerRoutes::path(ManagerRoute::buildings), std::nullopt, std::nullopt, {}, {},
+                                       nullptr);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(sidebar);
+    window.resize(400, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step == 0 ? "put in place" : "after a change of route and back");
+        const QColor highlighted = inkOf(textOf(*sidebar, "Yapılar"));
+        const QColor plain = inkOf(textOf(*sidebar, "Müşteriler"));
+        EXPECT_GT(highlighted.red(), 2 * highlighted.green()) << highlighted.name().toStdString();
+        EXPECT_LT(plain.lightness(), 40) << plain.name().toStdString();
+        EXPECT_LT(std::abs(plain.red() - plain.green()), 16) << plain.name().toStdString();
+        sidebar->setCurrentPath(ManagerRoutes::path(ManagerRoute::customers));
+        sidebar->setCurrentPath(ManagerRoutes::path(ManagerRoute::buildings));
     }
 }
 

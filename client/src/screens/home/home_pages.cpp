@@ -88,9 +88,9 @@ void registerHomeScreens(ScreenPages& pages)
         ManagerHomeDeps deps;
         ManagerService* manager = &r->get<ManagerService>();
         // The figures' requests go out before the home is built, so their
-        // answers come while it is; the home's own ask shares them. A home
-        // built ahead of the sign-in asks when it is first shown.
-        if (root->authProvider().isSignedIn())
+        // answers come while it is; the home's own ask shares them.
+        const bool signedIn = root->authProvider().isSignedIn();
+        if (signedIn)
             startDashboardFigures(manager);
         deps.stats = [manager] { return manager->getDashboardStatsLightweight(); };
         deps.feed = &r->get<ManagerNotificationService>();
@@ -102,8 +102,21 @@ void registerHomeScreens(ScreenPages& pages)
         deps.builders = desktop.get();
         // The manual refresh reloads the firm's elevator list as well.
         deps.loadElevators = [root] { return root->elevatorProvider().loadElevators(false); };
-        auto* home = new ManagerHomeScreen(std::move(deps));
+        auto* home = new ManagerHomeScreen(std::move(deps), b.parent);
         QObject::connect(home, &QObject::destroyed, [desktop] {});
+        // A home made ahead of the sign-in (behind the splash) asks as soon as
+        // a manager's remembered session is back, so that its figures come
+        // while the splash ends rather than after its first frame.
+        if (!signedIn) {
+            AuthProvider* auth = &root->authProvider();
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = QObject::connect(auth, &AuthProvider::changed, home, [auth, manager, once] {
+                if (!auth->isSignedIn() || auth->currentUser()->role != UserRole::manager)
+                    return;
+                QObject::disconnect(*once);
+                startDashboardFigures(manager);
+            });
+        }
         return home;
     });
     pages.addPage(QStringLiteral("TechnicianHomeScreen"), [](const ScreenBuild& b) -> QWidget* {

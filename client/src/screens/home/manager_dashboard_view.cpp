@@ -71,9 +71,9 @@ const QList<SummaryLineSpec>& summaryLineSpecs()
     return specs;
 }
 
-QFrame* dashboardPanel(const QString& name)
+QFrame* dashboardPanel(const QString& name, QWidget* parent)
 {
-    auto* card = new QFrame;
+    auto* card = new QFrame(parent);
     card->setObjectName(name);
     card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: %2px; }")
                             .arg(name)
@@ -82,15 +82,17 @@ QFrame* dashboardPanel(const QString& name)
     return card;
 }
 
-QWidget* dashboardPanelHeader(const QString& icon, const QString& title, QWidget* trailing = nullptr)
+// The header's trailing widget, if any, is made under the row by `trailing`.
+QWidget* dashboardPanelHeader(const QString& icon, const QString& title, QWidget* parent,
+                              const std::function<QWidget*(QWidget* row)>& trailing = {})
 {
-    auto* row = new QWidget;
+    auto* row = new QWidget(parent);
     auto* line = Box::row(row, {0, 0, 0, 0}, 10);
-    line->addWidget(new IconView(icon, AppColors::primary, 22));
-    line->addWidget(AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(title));
+    line->addWidget(new IconView(icon, AppColors::primary, 22, row));
+    line->addWidget(AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(title, row));
     line->addStretch(1);
     if (trailing)
-        line->addWidget(trailing);
+        line->addWidget(trailing(row));
     return row;
 }
 
@@ -123,11 +125,17 @@ ManagerDashboardView::ManagerDashboardView(RouteProvider* routes, ClockFn clock,
     setObjectName(QStringLiteral("managerDashboard"));
     auto* outer = Box::column(this, {0, 0, 0, 0});
 
-    auto* content = new QWidget;
+    // From the top down, each widget under the one it stays in (so that
+    // none is restyled again when put in place).
+    m_scroll = verticalScrollArea(this);
+    QWidget* content = m_scroll->widget();
     content->setObjectName(QStringLiteral("dashboardContent"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #dashboardContent { background: %1; }")
+                                .arg(AppColors::css(AppColors::background)));
+    outer->addWidget(m_scroll);
     auto* column = Box::column(content, {24, 20, 24, 24}, 20);
 
-    m_unread = new QLabel;
+    m_unread = new QLabel(content);
     m_unread->setObjectName(QStringLiteral("dashboardUnread"));
     m_unread->setWordWrap(true);
     m_unread->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 10px 14px; }")
@@ -135,21 +143,16 @@ ManagerDashboardView::ManagerDashboardView(RouteProvider* routes, ClockFn clock,
     m_unread->hide();
     column->addWidget(m_unread);
 
-    auto* cards = new QWidget;
+    auto* cards = new QWidget(content);
     m_cardRow = Box::row(cards, {0, 0, 0, 0}, 10);
     column->addWidget(cards);
 
     auto* lower = new QHBoxLayout;
     lower->setSpacing(20);
-    lower->addWidget(buildActivitiesCard(), 3, Qt::AlignTop);
-    lower->addWidget(buildSummaryCard(), 1, Qt::AlignTop);
     column->addLayout(lower);
+    lower->addWidget(buildActivitiesCard(content), 3, Qt::AlignTop);
+    lower->addWidget(buildSummaryCard(content), 1, Qt::AlignTop);
     column->addStretch(1);
-
-    m_scroll = verticalScrollArea(content, this);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #dashboardContent { background: %1; }")
-                                .arg(AppColors::css(AppColors::background)));
-    outer->addWidget(m_scroll);
     m_activityView->setScrollHost(m_scroll);
 
     m_badge = new QFrame(this);
@@ -157,8 +160,9 @@ ManagerDashboardView::ManagerDashboardView(RouteProvider* routes, ClockFn clock,
     m_badge->setStyleSheet(QStringLiteral("#updatingBadge { background: white; border-radius: 14px; border: 1px solid %1; }")
                                .arg(AppColors::css(AppColors::border)));
     auto* badgeRow = Box::row(m_badge, {10, 5, 12, 5}, 8);
-    badgeRow->addWidget(new CircularProgress(14, AppColors::primary));
-    badgeRow->addWidget(AppTypography::labelMedium().withColor(AppColors::textPrimary).label(QStringLiteral("Veriler güncelleniyor...")));
+    badgeRow->addWidget(new CircularProgress(14, AppColors::primary, m_badge));
+    badgeRow->addWidget(
+        AppTypography::labelMedium().withColor(AppColors::textPrimary).label(QStringLiteral("Veriler güncelleniyor..."), m_badge));
     m_badge->hide();
 
     rebuildCards();
@@ -166,34 +170,37 @@ ManagerDashboardView::ManagerDashboardView(RouteProvider* routes, ClockFn clock,
     setActivities({});
 }
 
-QWidget* ManagerDashboardView::buildActivitiesCard()
+QWidget* ManagerDashboardView::buildActivitiesCard(QWidget* parent)
 {
-    QFrame* card = dashboardPanel(QStringLiteral("recentActivitiesCard"));
+    QFrame* card = dashboardPanel(QStringLiteral("recentActivitiesCard"), parent);
     auto* column = Box::column(card, {20, 16, 20, 16}, 12);
 
-    auto* all = new QPushButton(QStringLiteral("Tümünü Gör"));
-    all->setObjectName(QStringLiteral("showAllActivities"));
-    all->setProperty("variant", QStringLiteral("text"));
-    all->setIcon(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::primary, 18));
-    all->setLayoutDirection(Qt::RightToLeft);
-    all->setCursor(Qt::PointingHandCursor);
-    connect(all, &QPushButton::clicked, this, [this] {
-        if (m_routes)
-            m_routes->navigateToRecentActivities();
-    });
-    column->addWidget(dashboardPanelHeader(QStringLiteral("history"), QStringLiteral("Son İşlemler"), all));
+    const auto showAll = [this](QWidget* row) {
+        auto* all = new QPushButton(QStringLiteral("Tümünü Gör"), row);
+        all->setObjectName(QStringLiteral("showAllActivities"));
+        all->setProperty("variant", QStringLiteral("text"));
+        all->setIcon(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::primary, 18));
+        all->setLayoutDirection(Qt::RightToLeft);
+        all->setCursor(Qt::PointingHandCursor);
+        connect(all, &QPushButton::clicked, this, [this] {
+            if (m_routes)
+                m_routes->navigateToRecentActivities();
+        });
+        return all;
+    };
+    column->addWidget(dashboardPanelHeader(QStringLiteral("history"), QStringLiteral("Son İşlemler"), card, showAll));
 
-    auto* body = new QWidget;
+    auto* body = new QWidget(card);
     m_activityStack = new QStackedLayout(body);
     auto* empty = AppTypography::bodyMedium().withColor(AppColors::textSecondary)
-                      .label(QStringLiteral("Henüz bildirim bulunmamaktadır."));
+                      .label(QStringLiteral("Henüz bildirim bulunmamaktadır."), body);
     empty->setObjectName(QStringLiteral("noActivities"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setMinimumHeight(120);
     m_activityStack->addWidget(empty);
 
     m_activityModel = ActivityTable::makeModel(&ActivityLabels::homeNotificationTypeLabel, this);
-    m_activityView = ActivityTable::makeView(m_activityModel);
+    m_activityView = ActivityTable::makeView(m_activityModel, body);
     connect(m_activityView, &DataTableView::rowClicked, this, [this](int row) {
         if (m_routes && row >= 0 && row < m_activityModel->rowCount())
             m_routes->navigateToNotificationDetail(m_activityModel->row(row).id);
@@ -203,12 +210,12 @@ QWidget* ManagerDashboardView::buildActivitiesCard()
     return card;
 }
 
-QWidget* ManagerDashboardView::buildSummaryCard()
+QWidget* ManagerDashboardView::buildSummaryCard(QWidget* parent)
 {
-    QFrame* card = dashboardPanel(QStringLiteral("monthlySummaryCard"));
+    QFrame* card = dashboardPanel(QStringLiteral("monthlySummaryCard"), parent);
     auto* column = Box::column(card, {18, 16, 18, 16}, 10);
-    column->addWidget(dashboardPanelHeader(QStringLiteral("analytics"), QStringLiteral("Aylık Özet")));
-    m_monthLabel = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
+    column->addWidget(dashboardPanelHeader(QStringLiteral("analytics"), QStringLiteral("Aylık Özet"), card));
+    m_monthLabel = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString(), card);
     m_monthLabel->setObjectName(QStringLiteral("summaryMonth"));
     column->addWidget(m_monthLabel);
     m_summaryRows = new QVBoxLayout;
@@ -216,14 +223,15 @@ QWidget* ManagerDashboardView::buildSummaryCard()
     column->addLayout(m_summaryRows);
 
     for (const SummaryLineSpec& spec : summaryLineSpecs()) {
-        auto* line = new QWidget;
+        auto* line = new QWidget(card);
         auto* row = Box::row(line, {0, 0, 0, 0}, 8);
         row->addWidget(new IconBox(QString::fromLatin1(spec.icon), AppColors::primary,
-                                   AppColors::withOpacity(AppColors::primary, 10), 26, 15, 13));
-        QLabel* title = AppTypography::bodySmall().withColor(AppColors::textPrimary).label(QString::fromUtf8(spec.title));
+                                   AppColors::withOpacity(AppColors::primary, 10), 26, 15, 13, line));
+        QLabel* title =
+            AppTypography::bodySmall().withColor(AppColors::textPrimary).label(QString::fromUtf8(spec.title), line);
         title->setWordWrap(true);
         row->addWidget(title, 1);
-        QLabel* value = AppTypography::labelMedium().withWeight(700).withColor(AppColors::primary).label(QString());
+        QLabel* value = AppTypography::labelMedium().withWeight(700).withColor(AppColors::primary).label(QString(), line);
         value->setObjectName(QStringLiteral("summaryValue"));
         value->setAlignment(Qt::AlignCenter);
         value->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 3px 8px; }")
@@ -271,7 +279,7 @@ void ManagerDashboardView::rebuildCards()
             else
                 m_routes->navigateToAllModules();
         };
-        auto* card = new DesktopDashboardCard(options);
+        auto* card = new DesktopDashboardCard(options, m_cardRow->parentWidget());
         card->setProperty("cardTitle", QString::fromUtf8(spec.title));
         m_cardRow->addWidget(card, 1);
         m_cards.append(card);

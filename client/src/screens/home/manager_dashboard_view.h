@@ -58,8 +58,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* buildActivitiesCard();
-    QWidget* buildSummaryCard();
+    QWidget* buildActivitiesCard(QWidget* parent);
+    QWidget* buildSummaryCard(QWidget* parent);
     void rebuildCards();
     void updateCardValues();
     void rebuildSummary();

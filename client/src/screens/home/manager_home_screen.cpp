@@ -51,11 +51,6 @@ ManagerHomeScreen::ManagerHomeScreen(ManagerHomeDeps deps, QWidget* parent)
     setObjectName(QStringLiteral("managerHome"));
     if (!m_deps.clock)
         m_deps.clock = systemClock();
-    m_dashboard = new ManagerDashboardView(m_deps.routes, m_deps.clock);
-    // Pulling the dashboard is the header's refresh; the pull dies with the dashboard, so `this` holds.
-    new PullToRefresh(m_dashboard->scrollArea(), {.start = [this] { QCoro::connect(refreshDashboard(), this, [] {}); },
-                                                  .busy = [this] { return m_isRefreshing; }});
-
     MasterDesktopLayout::Options frame;
     if (m_deps.auth && m_deps.auth->currentUser()) {
         frame.userName = m_deps.auth->currentUser()->name;
@@ -77,8 +72,16 @@ ManagerHomeScreen::ManagerHomeScreen(ManagerHomeDeps deps, QWidget* parent)
     frame.bodyInputs.newUuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
     frame.builders = m_deps.builders;
     frame.makeContractForm = []() -> QObject* { return new ContractFormProvider(); };
-    // made inside the home, so the style sheet reaches the frame's tree once
-    m_frame = new MasterDesktopLayout(m_deps.routes, m_dashboard, std::move(frame), this);
+    // Every widget is made under the one it stays in, from the home down: a
+    // finished tree put into a styled parent is restyled whole once more.
+    const auto makeDashboard = [this](QWidget* body) {
+        m_dashboard = new ManagerDashboardView(m_deps.routes, m_deps.clock, body);
+        return m_dashboard;
+    };
+    m_frame = new MasterDesktopLayout(m_deps.routes, makeDashboard, std::move(frame), this);
+    // Pulling the dashboard is the header's refresh; the pull dies with the dashboard, so `this` holds.
+    new PullToRefresh(m_dashboard->scrollArea(), {.start = [this] { QCoro::connect(refreshDashboard(), this, [] {}); },
+                                                  .busy = [this] { return m_isRefreshing; }});
 
     auto* layout = Box::column(this, {0, 0, 0, 0});
     layout->addWidget(m_frame);

@@ -1022,6 +1022,22 @@ public:
     void setError(std::optional<QString> error) override { m_model.setError(std::move(error)); }
     void setPage(RowPage<Row> page) override { m_model.setPage(std::move(page)); }
     void changed() override { m_model.changed(); }
+    QList<Row> heldRows() const override { return m_model.rows(); }
+    void editRows(const std::function<void(Row&)>& edit) override
+    {
+        QList<Row> rows = m_model.rows();
+        for (Row& row : rows)
+            edit(row);
+        m_model.setRows(std::move(rows));
+    }
+    void removeRows(const std::function<bool(const Row&)>& drop) override
+    {
+        QList<Row> rows = m_model.rows();
+        const qsizetype removed = rows.removeIf(drop);
+        if (removed == 0)
+            return;
+        m_model.setPage({std::move(rows), std::max(0, m_model.totalCount() - int(removed))});
+    }
 
 private:
     ListModel<Row>& m_model;

@@ -99,8 +99,8 @@ QString snackText(QWidget* context)
 
 } // namespace
 
-// Pending and assigned maintenances only, earliest first; district and status
-// narrow them, the search narrows them in memory, the export writes the loaded list.
+// Pending and assigned maintenances only, earliest first; district, status
+// and the search narrow them, the export writes every row of the filters.
 TEST(PendingMaintenance, DesktopLoadsWaitingMaintenancesFiltersSearchesAndExports)
 {
     PendingWorld w;
@@ -143,6 +143,7 @@ TEST(PendingMaintenance, DesktopLoadsWaitingMaintenancesFiltersSearchesAndExport
 
     // a search that finds nothing: the empty state, yet the export writes every loaded row
     screen->listView()->searchField()->setText(QStringLiteral("hiç-böyle-bir-şey-yok"));
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
     EXPECT_TRUE(screen->filteredMaintenances().isEmpty());
     EXPECT_EQ(screen->listView()->countBadge()->text(), QStringLiteral("0 Bakım"));
     EXPECT_TRUE(screen->listView()->emptyState()->isVisibleTo(screen.get()));

@@ -27,24 +27,19 @@ OpenIssueStore::Key OpenIssueStore::keyOf(const IssueListRules::Filters& f)
 {
     Key key;
     key.status = f.status;
-    key.filter = {.category = f.category, .elevatorId = f.elevatorId, .endDate = f.endDate, .startDate = f.startDate,
-                  .technicianId = f.technicianId, .urgentOnly = f.urgentOnly};
-    key.search = f.search;
-    key.sortBy = f.sortBy;
-    key.ascending = f.ascending;
+    key.list.filter = {.category = f.category, .elevatorId = f.elevatorId, .endDate = f.endDate,
+                       .startDate = f.startDate, .technicianId = f.technicianId, .urgentOnly = f.urgentOnly};
+    key.list.search = f.search;
+    key.list.sortBy = f.sortBy;
+    key.list.ascending = f.ascending;
     return key;
 }
 
 OpenIssuePageQuery OpenIssueStore::pageQuery(const Key& key, int offset, int limit)
 {
     OpenIssuePageQuery q;
+    static_cast<ResolvedIssuePageQuery&>(q) = IssueHistoryStore::pageQuery(key.list, offset, limit);
     q.status = key.status;
-    q.filter = key.filter;
-    q.search = key.search;
-    q.orderBy = key.sortBy;
-    q.ascending = key.ascending;
-    q.offset = offset;
-    q.limit = limit;
     return q;
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/issue.h"
 #include "models/row_page.h"
+#include "providers/lists/issue_history_store.h"
 #include "providers/lists/issue_list_rules.h"
 #include "providers/lists/list_store.h"
 #include "providers/lists/list_target.h"
@@ -32,13 +33,11 @@ public:
         std::shared_ptr<IssueService> issues;
         IElevatorService* elevators = nullptr;
     };
-    // What a list was read from the server with: its status, filters, search and sort.
+    // What a list was read from the server with: its status, and its
+    // filters, search and sort as the history's.
     struct Key {
         IssueStatus status = IssueStatus::faulty;
-        ResolvedIssueFilter filter;
-        QString search;
-        QString sortBy;
-        bool ascending = false;
+        IssueHistoryStore::Key list;
     };
 
     explicit OpenIssueStore(Deps deps, QObject* parent = nullptr);

@@ -7,6 +7,23 @@
 # start_baseline_backend PROGRAM starts a second backend, on a database of its
 # own in the same cluster with the same rows, and sets base_url, base_anon and
 # base_token, so that two backends can be loaded in turn in one run.
+# require_tools NAME TOOL...: fails naming the first tool missing.
+require_tools() {
+  local name=$1 tool; shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$name: $tool is missing (scripts/bootstrap installs it)" >&2; exit 1; }
+  done
+}
+# build_for_bench BUILD_DIR TARGET...: configured as Release when new;
+# QORIN_NO_BUILD=1 runs what is there.
+build_for_bench() {
+  local build=$1; shift
+  [ "${QORIN_NO_BUILD:-0}" = 1 ] && return 0
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target "$@" >/dev/null
+}
 backend_pid=""
 base_pid=""
 extra_pid=""
@@ -28,7 +45,7 @@ start_backend() {
   "$program" --port 0 --data-dir "$dir/data" --write-env "$dir/env" ${BACKEND_FLAGS:-} \
     --database "host=$PGHOST port=$PGPORT user=$PGUSER password=$PGPASSWORD dbname=$db" >"$dir.log" 2>&1 &
   declare -g "${name}_pid=$!"
-  for _ in $(seq 1 100); do [ -s "$dir/env" ] && break; sleep 0.1; done
+  for _ in $(seq 1 "${BACKEND_START_TRIES:-100}"); do [ -s "$dir/env" ] && break; sleep 0.1; done
   [ -s "$dir/env" ] || { cat "$dir.log" >&2; exit 1; }
   local url anon token
   url=$(sed -n 's/^SUPABASE_URL=//p' "$dir/env")
@@ -63,6 +80,18 @@ start_loaded_backend() {
   start_backend "${BACKEND_PROGRAM:-$build/bin/qorin-backend}" qorin_bench main
   # shellcheck disable=SC2154
   url=$main_url anon=$main_anon token=$main_token backend_pid=$main_pid
+}
+
+# The requests the load scripts send, once the rows are in: single, fifty,
+# rpc with rpc_body, edge with edge_body.
+load_requests() {
+  single="/rest/v1/elevators?id=eq.E-000004242&select=*"
+  ids=$(psql -tA -d qorin_bench -c "SELECT string_agg(md5('b' || g)::uuid::text, ',') FROM generate_series(1, 10) g")
+  fifty="/rest/v1/elevators?select=*,buildings(name,address)&building_id=in.($ids)&order=id&limit=50"
+  rpc="/rest/v1/rpc/should_send_notification"
+  rpc_body='{"p_user_id":"00000000-0000-4000-8000-000000000001","p_notification_type":"NotificationType.maintenanceReminder"}'
+  edge="/functions/v1/elevator-operations"
+  edge_body='{"action":"getElevator","data":{"id":"E-000004242"}}'
 }
 
 start_baseline_backend() {

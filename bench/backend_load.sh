@@ -26,28 +26,15 @@ build=${1:-build-release}
 seconds=${2:-10}
 counts=${3:-8 64}
 
-for tool in wrk pgbench psql curl; do
-  command -v "$tool" >/dev/null || { echo "backend_load: $tool is missing (scripts/bootstrap installs it)" >&2; exit 1; }
-done
-if [ "${QORIN_NO_BUILD:-0}" != 1 ]; then
-  if [ ! -f "$build/build.ninja" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  fi
-  cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target qorin-backend >/dev/null
-fi
+. bench/backend_fixture.sh
+require_tools backend_load wrk pgbench psql curl
+build_for_bench "$build" qorin-backend
 
 work=$(mktemp -d /tmp/qorin-load.XXXXXX)
 chmod 755 "$work"
-. bench/backend_fixture.sh
 start_loaded_backend "$build" "$work"
 
-single="/rest/v1/elevators?id=eq.E-000004242&select=*"
-ids=$(psql -tA -d qorin_bench -c "SELECT string_agg(md5('b' || g)::uuid::text, ',') FROM generate_series(1, 10) g")
-fifty="/rest/v1/elevators?select=*,buildings(name,address)&building_id=in.($ids)&order=id&limit=50"
-rpc="/rest/v1/rpc/should_send_notification"
-rpc_body='{"p_user_id":"00000000-0000-4000-8000-000000000001","p_notification_type":"NotificationType.maintenanceReminder"}'
-edge="/functions/v1/elevator-operations"
-edge_body='{"action":"getElevator","data":{"id":"E-000004242"}}'
+load_requests
 
 backends=(main)
 if [ -n "${BACKEND_BASELINE_PROGRAM:-}" ]; then

@@ -26,19 +26,12 @@ seconds=${2:-60}
 sockets=${3:-200}
 rate=${4:-20}
 
-for tool in wrk psql curl; do
-  command -v "$tool" >/dev/null || { echo "realtime_load: $tool is missing (scripts/bootstrap installs it)" >&2; exit 1; }
-done
-if [ "${QORIN_NO_BUILD:-0}" != 1 ]; then
-  if [ ! -f "$build/build.ninja" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  fi
-  cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target qorin-backend bench_realtime_load >/dev/null
-fi
+. bench/backend_fixture.sh
+require_tools realtime_load wrk psql curl
+build_for_bench "$build" qorin-backend bench_realtime_load
 
 work=$(mktemp -d /tmp/qorin-realtime-load.XXXXXX)
 chmod 755 "$work"
-. bench/backend_fixture.sh
 # every socket and wrk connection comes from the one loopback address
 BACKEND_FLAGS=${BACKEND_FLAGS---connections-per-address 4096}
 start_loaded_backend "$build" "$work"

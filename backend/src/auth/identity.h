@@ -22,6 +22,10 @@ struct Identity {
     QString sessionId;
     QJsonObject claims;
     QByteArray claimsJson;  // handed to the database as request.jwt.claims
+    // Set by an edge action that leaves the account check to its statements:
+    // the roles (comma-separated) they refuse any other of, with the refusal.
+    QByteArray statementRoles;
+    QByteArray statementRefusal;
 
     bool isUser() const { return role == Role::Authenticated; }
     bool isService() const { return role == Role::Service; }

@@ -14,25 +14,43 @@ namespace {
 PgStatement settingsOf(PgConnection& connection, const Identity& identity, const QByteArray& method,
                        const QByteArray& path, bool refuse)
 {
-    PgParam keptEpoch, keptRole;
-    if (identity.isUser())
-        if (const auto kept = connection.accounts().find(identity.userId, identity.sessionId, AccountMemo::nowMs())) {
-            keptEpoch = QByteArray::number(kept->epoch);
-            keptRole = kept->role;
-        }
+    const QByteArray claims = identity.claimsJson.isEmpty() ? QByteArray("{}") : identity.claimsJson;
     // the id and app role beside the claims spare the row rules a parse of
     // the claims for each row they check
-    return {"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-            "set_config('request.method', $3, true), set_config('request.path', $4, true), "
-            "set_config('request.jwt.sub', CASE WHEN c.role IS NULL THEN '00000000-0000-0000-0000-000000000000' "
-            "ELSE $5 END, true), set_config('request.jwt.app_role', coalesce(c.role, '-'), true), c.epoch "
-            "FROM (SELECT x.epoch, CASE WHEN $7 = '' THEN $6 WHEN $9::bigint = x.epoch THEN $10 "
-            "ELSE auth.request_role(nullif($5, '')::uuid, nullif($7, '')::uuid, $8::boolean) END AS role "
-            "FROM " ACCOUNT_EPOCH_OF("CASE WHEN $7 <> '' THEN nullif($5, '')::uuid END") " x) c",
-            {identity.databaseRole(), identity.claimsJson.isEmpty() ? QByteArray("{}") : identity.claimsJson, method,
-             path, identity.userId.toUtf8(), identity.appRole.toUtf8(),
-             identity.isUser() ? identity.sessionId.toUtf8() : QByteArray(), refuse ? "true" : "false", keptEpoch,
-             keptRole}};
+#define SETTINGS_OF(sub, appRole)                                                                                  \
+    "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "                            \
+    "set_config('request.method', $3, true), set_config('request.path', $4, true), "                               \
+    "set_config('request.jwt.sub', " sub ", true), set_config('request.jwt.app_role', " appRole ", true)"
+    // no account to look up
+    if (!identity.isUser())
+        return {SETTINGS_OF("CASE WHEN $6::text IS NULL THEN '00000000-0000-0000-0000-000000000000' ELSE $5 END",
+                            "coalesce($6, '-')") ", NULL",
+                {identity.databaseRole(), claims, method, path, identity.userId.toUtf8(), identity.appRole.toUtf8()}};
+    PgParam keptEpoch, keptRole;
+    if (const auto kept = connection.accounts().find(identity.userId, identity.sessionId, AccountMemo::nowMs())) {
+        keptEpoch = QByteArray::number(kept->epoch);
+        keptRole = kept->role;
+    }
+    // a user named without a session keeps the role he was given
+#define USER_SETTINGS(appRole)                                                                                     \
+    SETTINGS_OF("CASE WHEN c.role IS NULL THEN '00000000-0000-0000-0000-000000000000' ELSE $5 END", appRole)       \
+    ", c.epoch FROM (SELECT x.epoch, CASE WHEN $7 = '' THEN $6 WHEN $9::bigint = x.epoch THEN $10 "                \
+    "ELSE auth.request_role(nullif($5, '')::uuid, nullif($7, '')::uuid, $8::boolean) END AS role "                 \
+    "FROM " ACCOUNT_EPOCH_OF("CASE WHEN $7 <> '' THEN nullif($5, '')::uuid END") " x) c"
+    PgStatement settings{USER_SETTINGS("coalesce(c.role, '-')"),
+                         {identity.databaseRole(), claims, method, path, identity.userId.toUtf8(),
+                          identity.appRole.toUtf8(), identity.sessionId.toUtf8(), refuse ? "true" : "false", keptEpoch,
+                          keptRole}};
+    // an edge action's own role check, made where the role is decided
+    if (!identity.statementRoles.isEmpty()) {
+        settings.sql = USER_SETTINGS("CASE WHEN c.role = ANY (string_to_array($11, ',')) THEN c.role "
+                                     "ELSE auth.refuse_role($12) END");
+        settings.params.push_back(identity.statementRoles);
+        settings.params.push_back(identity.statementRefusal);
+    }
+#undef USER_SETTINGS
+#undef SETTINGS_OF
+    return settings;
 }
 
 // Keeps what the settings statement found for a user's session.

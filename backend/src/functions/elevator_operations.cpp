@@ -646,14 +646,14 @@ void registerElevatorOperations(FunctionRegistry& registry)
     using namespace elevator_ops;
     EdgeFunction function(QStringLiteral("elevator-operations"));
     // reads: any signed-in user; row rules decide which elevators they see
-    function.action("getElevator", makeAction(getElevator))
+    function.action("getElevator", callerReadAction(getElevator))
         .action("getElevators", makeAction(getElevators))
         .action("getActiveElevators", makeAction(getActiveElevators))
-        .action("getElevatorsByBuilding", makeAction(getElevatorsByBuilding))
-        .action("getActiveElevatorsByBuilding", makeAction(getActiveElevatorsByBuilding))
-        .action("getElevatorsByIds", makeAction(getElevatorsByIds))
-        .action("getActiveElevatorsByTechnician", makeAction(getElevatorsByTechnician))
-        .action("getElevatorsByTechnicianBatch", makeAction(getElevatorsByTechnician))
+        .action("getElevatorsByBuilding", callerReadAction(getElevatorsByBuilding))
+        .action("getActiveElevatorsByBuilding", callerReadAction(getActiveElevatorsByBuilding))
+        .action("getElevatorsByIds", callerReadAction(getElevatorsByIds))
+        .action("getActiveElevatorsByTechnician", callerReadAction(getElevatorsByTechnician))
+        .action("getElevatorsByTechnicianBatch", callerReadAction(getElevatorsByTechnician))
         // the stored QR payload of an elevator, made on first request: the label printers'
         .action("generateQRCode", makeAction(generateQRCode, kManagers))
         // the on-site session of a scan

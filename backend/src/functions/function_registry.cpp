@@ -84,32 +84,50 @@ HttpReply FunctionRegistry::handle(const QString& name, const Identity& identity
                                    const storage::ObjectStore* storage, SignInGuard* guard) const
 {
     const EdgeFunction* function = find(name);
-    if (!function)
-        return replyOf(404, {{"success", false}, {"error", QStringLiteral("Requested function was not found")}});
-
     QJsonObject body;
-    if (!request.body.trimmed().isEmpty()) {
+    bool badBody = false;
+    if (function && !request.body.trimmed().isEmpty()) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject())
-            return replyOf(400, {{"success", false}, {"error", QStringLiteral("Invalid JSON body: expected an object")}});
+        badBody = error.error != QJsonParseError::NoError || !doc.isObject();
         body = doc.object();
     }
     // most calls carry {action, data}; the maps function names it "operation"
     QString actionName = body.value("action").toString();
     if (actionName.isEmpty())
         actionName = body.value("operation").toString();
-    const Action* action = actionName.isEmpty() ? function->find(QStringLiteral("default")) : function->find(actionName);
+    const Action* action = !function || badBody ? nullptr
+                           : actionName.isEmpty() ? function->find(QStringLiteral("default"))
+                                                  : function->find(actionName);
+    const bool checkedByStatements = action && action->checkedByStatements && identity.isUser();
+    // a refusal of the account comes before any other answer
+    Identity caller = identity;
+    if (!checkedByStatements) {
+        try {
+            caller = IdentityResolver::current(identity, db);
+        } catch (const IdentityError& e) {
+            return e.asFunctionError().functionReply();
+        }
+    }
+    if (!function)
+        return replyOf(404, {{"success", false}, {"error", QStringLiteral("Requested function was not found")}});
+    if (badBody)
+        return replyOf(400, {{"success", false}, {"error", QStringLiteral("Invalid JSON body: expected an object")}});
     if (!action) {
         const QString message = actionName.isEmpty() ? QStringLiteral("Missing action")
                                                      : QStringLiteral("Unknown action: %1").arg(actionName);
         return replyOf(400, {{"success", false}, {"error", message}});
     }
-    if (action->requiresUser && !identity.isUser() && !identity.isService())
+    if (action->requiresUser && !caller.isUser() && !caller.isService())
         return IdentityError(IdentityFailure::NoUser).asFunctionError().functionReply();
-    if (!action->roles.isEmpty() && !identity.isService() && !action->roles.contains(identity.appRole))
-        return replyOf(400, {{"success", false},
-                             {"error", QStringLiteral("Permission denied: %1 is not allowed for this role").arg(actionName)}});
+    const QString refusal = QStringLiteral("Permission denied: %1 is not allowed for this role").arg(actionName);
+    if (checkedByStatements && !action->roles.isEmpty()) {
+        QStringList roles(action->roles.cbegin(), action->roles.cend());
+        caller.statementRoles = roles.join(QLatin1Char(',')).toUtf8();
+        caller.statementRefusal = refusal.toUtf8();
+    } else if (!action->roles.isEmpty() && !caller.isService() && !action->roles.contains(caller.appRole)) {
+        return replyOf(400, {{"success", false}, {"error", refusal}});
+    }
     if (const auto fault = faults.faultFor(name, actionName)) {
         if (fault->delay.count() > 0)
             std::this_thread::sleep_for(fault->delay);
@@ -117,7 +135,7 @@ HttpReply FunctionRegistry::handle(const QString& name, const Identity& identity
             return replyOf(fault->status, {{"success", false}, {"error", fault->message}});
     }
 
-    FunctionCall call{identity, request, name, actionName, body, body.value("data").toObject(), db, users, storage, guard};
+    FunctionCall call{caller, request, name, actionName, body, body.value("data").toObject(), db, users, storage, guard};
     try {
         QJsonObject reply = action->handler(call);
         if (call.rawReply)
@@ -133,6 +151,9 @@ HttpReply FunctionRegistry::handle(const QString& name, const Identity& identity
         return e.functionReply();
     } catch (const DbError& e) {
         db.resetTransaction();
+        // the statements found the session ended, as the lookup above would have
+        if (checkedByStatements && e.error().sqlState == "PT401")
+            return IdentityError(IdentityFailure::SessionEnded).asFunctionError().functionReply();
         const ApiError mapped = ApiError::fromDatabase(e.error(), false);
         QJsonObject reply{{"success", false}, {"error", mapped.message()}};
         // a refusal the program answers itself (reauthentication_needed) names its kind

@@ -57,6 +57,10 @@ struct Action {
     std::function<QJsonObject(FunctionCall&)> handler;
     bool requiresUser = true;          // a signed-in user (or the service key)
     QSet<QString> roles;               // app_metadata roles allowed; empty = any user
+    // The handler runs all its statements as the caller and reads nothing of
+    // the caller but his id: the account check and the role check are left to
+    // those statements, which decide the role anyway (one round trip).
+    bool checkedByStatements = false;
 };
 
 class EdgeFunction {
@@ -81,8 +85,8 @@ public:
     const EdgeFunction* find(const QString& name) const;
     QStringList names() const;
 
-    // POST /functions/v1/<name> on a database thread. identity is already
-    // verified (or the failure is given as identityFailure).
+    // POST /functions/v1/<name> on a database thread. identity is the
+    // verified token's; the account's state is looked up here.
     HttpReply handle(const QString& name, const Identity& identity, const HttpRequest& request, PgConnection& db,
                      const FaultInjection& faults, const UserAdmin& users,
                      const storage::ObjectStore* storage = nullptr, SignInGuard* guard = nullptr) const;

@@ -397,6 +397,13 @@ Action makeAction(std::function<QJsonObject(FunctionCall&)> handler, QSet<QStrin
     return a;
 }
 
+Action callerReadAction(std::function<QJsonObject(FunctionCall&)> handler, QSet<QString> roles)
+{
+    Action a = makeAction(std::move(handler), std::move(roles));
+    a.checkedByStatements = true;
+    return a;
+}
+
 void addActions(EdgeFunction& function, std::initializer_list<NamedAction> actions, const QSet<QString>& roles)
 {
     for (const NamedAction& named : actions)

@@ -139,6 +139,9 @@ PgParam actorParam(const FunctionCall& call);
 
 // An action for the registry; roles empty: any signed-in user.
 Action makeAction(std::function<QJsonObject(FunctionCall&)> handler, QSet<QString> roles = {});
+// An action whose handler runs every statement as the caller and never reads
+// call.identity's role: its statements check the account and the role.
+Action callerReadAction(std::function<QJsonObject(FunctionCall&)> handler, QSet<QString> roles = {});
 // Several actions open to the same roles.
 struct NamedAction {
     const char* name;

@@ -9,6 +9,23 @@
 namespace backend {
 
 namespace {
+// Where the blank line that ends a head starts (at or after from), or -1:
+// memchr over the line ends, several times quicker than a general search of
+// the tokens' long lines.
+qsizetype headEnd(const QByteArray& buffer, qsizetype from)
+{
+    const char* data = buffer.constData();
+    const qsizetype size = buffer.size();
+    for (qsizetype at = from + 3; at < size; ++at) {
+        const void* found = std::memchr(data + at, '\n', size_t(size - at));
+        if (!found)
+            return -1;
+        at = static_cast<const char*>(found) - data;
+        if (data[at - 1] == '\r' && data[at - 2] == '\n' && data[at - 3] == '\r')
+            return at - 3;
+    }
+    return -1;
+}
 
 // Longer heads are refused: a URL with a long filter list fits many times over.
 constexpr qsizetype kHttpMaxHeadBytes = 1024 * 1024;
@@ -396,7 +413,7 @@ bool HttpConnection::readHead()
         m_buffer.remove(0, skip);
         m_scanned = qMax<qsizetype>(0, m_scanned - skip);
     }
-    const qsizetype end = m_buffer.indexOf("\r\n\r\n", qMax<qsizetype>(0, m_scanned - 3));
+    const qsizetype end = headEnd(m_buffer, qMax<qsizetype>(0, m_scanned - 3));
     if (end < 0) {
         m_scanned = m_buffer.size();
         if (m_buffer.size() > kHttpMaxHeadBytes)

@@ -413,7 +413,9 @@ HttpReply Server::dispatch(const HttpRequest& request, PgConnection& db) const
     if (p.size() >= 2 && p[0] == QLatin1String("functions") && p[1] == QLatin1String("v1")) {
         Identity identity;
         try {
-            identity = IdentityResolver::current(m_identities.resolve(request, now), db);
+            identity = m_identities.resolve(request, now);
+            if (p.size() != 3 || request.method != "POST")
+                identity = IdentityResolver::current(identity, db);
         } catch (const IdentityError& e) {
             return e.asFunctionError().functionReply();
         }

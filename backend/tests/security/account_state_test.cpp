@@ -119,6 +119,12 @@ const Path kPaths[] = {
                             json({{"action", "getCustomers"}, {"data", QJsonObject()}}), f.b.headersFor(s));
      },
      [](const Response& r) { return r.status == 200 && r.json()["success"] == true; }},
+    {"edge action whose own statements check the account",
+     [](Firm& f, const Session& s) {
+         return f.b.request("POST", "/functions/v1/building-operations",
+                            json({{"action", "getAllBuildings"}, {"data", QJsonObject()}}), f.b.headersFor(s));
+     },
+     [](const Response& r) { return r.status == 200 && r.json()["success"] == true; }},
     {"storage upload",
      [](Firm& f, const Session& s) {
          Headers h = f.b.headersFor(s);
@@ -272,8 +278,15 @@ TEST(AccountState, AChangedRoleTakesEffectWithTheTokenHeHolds)
         return f.b.request("GET", "/rest/v1/profiles?select=id&role=eq.buildingManager&id=neq." + f.tech.id, {},
                            f.b.headersFor(s));
     };
+    // staff only, a check its statements make where they decide the role
+    const auto buildings = [&] {
+        return f.b.request("POST", "/functions/v1/building-operations",
+                           json({{"action", "getAllBuildings"}, {"data", QJsonObject()}}), f.b.headersFor(s));
+    };
     ASSERT_EQ(customers().json()["success"], true);
     ASSERT_EQ(phones().json().toArray().size(), 1);
+    ASSERT_EQ(buildings().json()["success"], true);
+    ASSERT_EQ(buildings().json()["success"], true);  // as kept
 
     const Response demoted = f.b.request("PATCH", "/rest/v1/profiles?id=eq." + f.tech.id,
                                          json({{"role", "buildingManager"}}), f.b.headersFor(f.managerSession));
@@ -283,6 +296,10 @@ TEST(AccountState, AChangedRoleTakesEffectWithTheTokenHeHolds)
     // the token still says technician; the server goes by the profile
     EXPECT_NE(customers().json()["success"], true) << customers().body.toStdString();
     EXPECT_TRUE(phones().json().toArray().isEmpty()) << phones().body.toStdString();
+    const Response refused = buildings();
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.json()["error"], "Permission denied: getAllBuildings is not allowed for this role")
+        << refused.body.toStdString();
     EXPECT_EQ(nextError(socket, "realtime:buildings"), "Invalid JWT Token: the account's rights have changed");
     // his session goes on: a refresh hands him a token of the new role
     const Response refreshed = f.refresh(s);

@@ -615,7 +615,24 @@ TEST(ContractRenewalScreen, ATechnicianRenewsFromTheInformationStepToTheCommit)
         EXPECT_EQ(rows.filter(QRegularExpression("^Aylık Bakım Ücreti=")).size(), 1);
         EXPECT_TRUE(rows.contains("Bakım Dahil=Evet"));
         EXPECT_TRUE(rows.contains("KDV Dahil=Hayır"));
+        // the elevator's fee in the review's one Turkish money form
+        if (e.id == "E-000000101") {
+            EXPECT_TRUE(rows.contains("Aylık Bakım Ücreti=₺2.750,00")) << rows.join(QLatin1Char('\n')).toStdString();
+        }
     }
+    // the current fees in the same form as the new one beside them
+    const auto reviewValues = [&](const char* card) {
+        QStringList rows;
+        for (InfoRow* r : review->findChild<DetailCard*>(card)->findChildren<InfoRow*>())
+            rows.append(r->label() + "=" + r->value());
+        return rows;
+    };
+    const QStringList current = reviewValues("currentContractCard");
+    for (const char* row : {"T. Aylık Bakım Ücreti=₺8.350,00", "T. Aylık Bakım Ücreti (KDV)=₺10.020,00",
+                            "T. Yıllık Bakım Ücreti=₺100.200,00", "T. Yıllık Bakım Ücreti (KDV)=₺120.240,00"})
+        EXPECT_TRUE(current.contains(QString::fromUtf8(row))) << row << "\n" << current.join('\n').toStdString();
+    EXPECT_TRUE(reviewValues("newContractCard").contains(QStringLiteral("Aylık Ücret=₺6.850,50 (-18.0%)")))
+        << reviewValues("newContractCard").join('\n').toStdString();
     // the review step is not pulled
     uitest::pullDown(scroll);
     EXPECT_FALSE(screen->isLoading());

@@ -120,6 +120,50 @@ void qlType(QLineEdit* field, const QString& text)
     QTest::keyClicks(field, text);
 }
 
+// A tap on a day row of the range dialog, and the calendar it opens.
+DatePickerDialog* qlOpenPicker(QWidget* screen, AppDialog* dialog, const QString& row)
+{
+    QWidget* tapped = nullptr;
+    if (!waitUntil([&] {
+            tapped = dialog->findChild<QWidget*>(QStringLiteral("qrDateRow_") + row);
+            return tapped && tapped->isVisible();
+        }))
+        return nullptr;
+    QTest::mouseClick(tapped, Qt::LeftButton);
+    DatePickerDialog* picker = nullptr;
+    waitUntil([&] {
+        for (DatePickerDialog* p : screen->findChildren<DatePickerDialog*>())
+            if (p->isVisible())
+                picker = p;
+        return picker != nullptr;
+    });
+    return picker;
+}
+
+// The calendar's day moved back by keys; Return takes it.
+void qlTakeDaysBack(DatePickerDialog* picker, int daysBack)
+{
+    auto* view = picker->calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_TRUE(view);
+    for (int i = 0; i < daysBack; ++i)
+        QTest::keyClick(view, Qt::Key_Left);
+}
+
+void qlPickDaysBack(QWidget* screen, AppDialog* dialog, const QString& row, int daysBack)
+{
+    DatePickerDialog* picker = qlOpenPicker(screen, dialog, row);
+    ASSERT_TRUE(picker);
+    qlTakeDaysBack(picker, daysBack);
+    QTest::keyClick(picker->calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !picker->isVisible(); }));
+}
+
+QString qlShownDay(AppDialog* dialog, const QString& row)
+{
+    auto* r = dialog->findChild<QWidget*>(QStringLiteral("qrDateRow_") + row);
+    return r ? qlLabel(r, QStringLiteral("qrDateValue")) : QString();
+}
+
 } // namespace
 
 TEST(QrLocationLog, DesktopShowsTheFirmsChecksAndSendsEachFilter)
@@ -457,27 +501,14 @@ TEST(QrLocationLog, TheRangeTakesTheFirmsDaysAtMonthAndYearEnds)
         AppDialog* dialog = qlDialog("qrDateRangeDialog");
         ASSERT_TRUE(dialog);
         const auto takeByKeys = [&](const QString& row, int daysBack) {
-            QWidget* tapped = nullptr;
-            ASSERT_TRUE(waitUntil([&] {
-                tapped = dialog->findChild<QWidget*>(QStringLiteral("qrDateRow_") + row);
-                return tapped && tapped->isVisible();
-            }));
-            QTest::mouseClick(tapped, Qt::LeftButton);
-            DatePickerDialog* picker = nullptr;
-            ASSERT_TRUE(waitUntil([&] {
-                for (DatePickerDialog* p : screen->findChildren<DatePickerDialog*>())
-                    if (p->isVisible())
-                        picker = p;
-                return picker != nullptr;
-            }));
+            DatePickerDialog* picker = qlOpenPicker(screen.get(), dialog, row);
+            ASSERT_TRUE(picker);
             EXPECT_EQ(picker->calendar()->selectedDate(), d.day);
             EXPECT_EQ(picker->calendar()->maximumDate(), d.day.addDays(1));
-            auto* view = picker->calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
-            ASSERT_TRUE(view);
-            for (int i = 0; i < daysBack; ++i)
-                QTest::keyClick(view, Qt::Key_Left);
+            qlTakeDaysBack(picker, daysBack);
             EXPECT_EQ(picker->calendar()->monthShown(), d.day.addDays(-daysBack).month());
-            QTest::keyClick(view, Qt::Key_Return);
+            QTest::keyClick(picker->calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")),
+                            Qt::Key_Return);
             ASSERT_TRUE(waitUntil([&] { return !picker->isVisible(); }));
         };
         takeByKeys(QStringLiteral("Başlangıç Tarihi"), 1);
@@ -492,4 +523,55 @@ TEST(QrLocationLog, TheRangeTakesTheFirmsDaysAtMonthAndYearEnds)
             shown.append(e.createdAt.toTimeZone(FirmTime::zone()).toString(Qt::ISODate));
         EXPECT_EQ(shown, expected);
     }
+}
+
+TEST(QrLocationLog, CancellingTheDateRangeLeavesTheFiltersAndTheListAsTheyWere)
+{
+    LogWorld w;
+    const QDate today(2025, 3, 10);
+    const FirmTime::FixedNow clock(FirmTime::wallTime(today, QTime(12, 0)));
+    auto screen = w.open(true);
+    ASSERT_TRUE(waitUntil([&] { return qlSettled(*screen); }));
+    const QString start = QStringLiteral("Başlangıç Tarihi");
+
+    // a range applied: 05.03 to today
+    QTest::mouseClick(screen->findChild<QWidget*>("qrRangeRow"), Qt::LeftButton);
+    AppDialog* dialog = qlDialog("qrDateRangeDialog");
+    ASSERT_TRUE(dialog);
+    qlPickDaysBack(screen.get(), dialog, start, 5);
+    qlPickDaysBack(screen.get(), dialog, QStringLiteral("Bitiş Tarihi"), 0);
+    int asked = w.requests();
+    answer(dialog, QStringLiteral("Uygula"));
+    ASSERT_TRUE(waitUntil([&] { return w.requests() > asked && !screen->isLoading(); }));
+    const QString appliedLine = qlLabel(screen.get(), "qrRangeLine");
+    EXPECT_EQ(appliedLine, "05.03.2025 - 10.03.2025");
+    const QString appliedStart = w.lastRequest().value("startDate").toString();
+    ASSERT_FALSE(appliedStart.isEmpty());
+    const qsizetype appliedEvents = screen->events().size();
+
+    // a start picked (the dialog shows it), then "İptal"
+    QTest::mouseClick(screen->findChild<QWidget*>("qrRangeRow"), Qt::LeftButton);
+    dialog = qlDialog("qrDateRangeDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(qlShownDay(dialog, start), "05.03.2025");
+    qlPickDaysBack(screen.get(), dialog, start, 4);
+    ASSERT_TRUE(waitUntil([&] { return qlShownDay(dialog, start) == "01.03.2025"; }));
+    asked = w.requests();
+    QPointer<AppDialog> cancelled = dialog;
+    answer(dialog, QStringLiteral("İptal"));
+    ASSERT_TRUE(waitUntil([&] { return !cancelled || !cancelled->isVisible(); }));
+    EXPECT_EQ(qlLabel(screen.get(), "qrRangeLine"), appliedLine);
+    EXPECT_EQ(w.requests(), asked);
+
+    // the next load asks for the applied range, and the dialog opens on it
+    QTest::mouseClick(screen->findChild<QToolButton*>("qrRefresh"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return w.requests() > asked && !screen->isLoading(); }));
+    EXPECT_EQ(w.lastRequest().value("startDate").toString(), appliedStart);
+    EXPECT_EQ(screen->events().size(), appliedEvents);
+    EXPECT_EQ(qlLabel(screen.get(), "qrRangeLine"), appliedLine);
+    QTest::mouseClick(screen->findChild<QWidget*>("qrRangeRow"), Qt::LeftButton);
+    dialog = qlDialog("qrDateRangeDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(qlShownDay(dialog, start), "05.03.2025");
+    answer(dialog, QStringLiteral("İptal"));
 }

@@ -10,7 +10,6 @@
 #include "services/building_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
-#include "utils/display_utils.h"
 #include "utils/logger.h"
 #include "components/text_limit.h"
 #include "utils/text_limits.h"
@@ -224,11 +223,12 @@ void ContractRenewalReviewStep::rebuild()
     DetailCard* current = reviewCard(QStringLiteral("Mevcut Sözleşme"), "currentContractCard");
     reviewRow(current, QStringLiteral("Başlık"), c.title);
     reviewRow(current, QStringLiteral("Belge No"), c.documentNumber);
-    reviewRow(current, QStringLiteral("T. Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(m));
-    reviewRow(current, QStringLiteral("T. Aylık Bakım Ücreti (KDV)"), DisplayUtils::formatMonthlyFee(m * 1.2));
+    // the current fees in the same Turkish money form as the new fee under them
+    reviewRow(current, QStringLiteral("T. Aylık Bakım Ücreti"), Renewal::reviewFee(m));
+    reviewRow(current, QStringLiteral("T. Aylık Bakım Ücreti (KDV)"), Renewal::reviewFee(m * 1.2));
     current->addDivider();
-    reviewRow(current, QStringLiteral("T. Yıllık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(m * 12));
-    reviewRow(current, QStringLiteral("T. Yıllık Bakım Ücreti (KDV)"), DisplayUtils::formatMonthlyFee(m * 12 * 1.2));
+    reviewRow(current, QStringLiteral("T. Yıllık Bakım Ücreti"), Renewal::reviewFee(m * 12));
+    reviewRow(current, QStringLiteral("T. Yıllık Bakım Ücreti (KDV)"), Renewal::reviewFee(m * 12 * 1.2));
     current->addDivider();
     reviewRow(current, QStringLiteral("Asansör Sayısı"), QString::number(c.elevatorIds.size()));
     current->addDivider();
@@ -281,7 +281,8 @@ void ContractRenewalReviewStep::rebuild()
     // the cards of the new contract's review, the VAT flag read the renewal's way
     for (int i = 0; i < m_in.elevators.size(); ++i)
         m_cards->addWidget(
-            ContractStepParts::elevatorSpecsCard(i, m_in.elevators[i], ContractStepParts::VatReading::reversed));
+            ContractStepParts::elevatorSpecsCard(i, m_in.elevators[i], ContractStepParts::VatReading::reversed,
+                                                 Renewal::reviewFee));
 
     m_signatureSection->setSignatures(m_in.customerSignature, m_in.technicianSignature);
     if (m_approved != m_in.approved) {

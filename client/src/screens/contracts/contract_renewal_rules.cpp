@@ -4,7 +4,6 @@
 #include "utils/turkish_number.h"
 
 #include <QJsonArray>
-#include <QLocale>
 
 #include <cmath>
 
@@ -232,10 +231,9 @@ QStringList storedSpecialTerms(const QJsonObject& details)
     return terms.mid(0, 3);
 }
 
-QString money(double value)
-{
-    return QLocale(QLocale::Turkish, QLocale::Turkey).toCurrencyString(value, QStringLiteral("₺"), 2);
-}
+QString money(double value) { return QStringLiteral("₺") + TurkishNumber::format(value, 2); }
+
+QString reviewFee(double value) { return value == 0 ? QStringLiteral("Ücretsiz") : money(value); }
 
 QString feeWithChange(double newFee, double currentFee)
 {

@@ -72,9 +72,12 @@ QJsonObject renewalDetails(const Contract& contract, const Entries& entries);
 // "contract_details" "specialTerms" "term1".."term3"; three texts.
 QStringList storedSpecialTerms(const QJsonObject& details);
 
-// The new fee with its change: "1.250,00 ₺ (+25.0%)".
+// The new fee with its change: "₺1.250,00 (+25.0%)".
 QString feeWithChange(double newFee, double currentFee);
+// "₺1.250,50": the program's Turkish amount behind the sign.
 QString money(double value);
+// A fee the review shows: "Ücretsiz" for none, else its money().
+QString reviewFee(double value);
 
 // The recorded customer / building map of the details ("customerInfo", else "customer").
 QJsonObject recordedMap(const QJsonObject& details, const char* first, const char* second);

@@ -19,10 +19,11 @@
 IssueDetailDeps issueDetailDeps(ServiceLocator& registry)
 {
     IssueDetailDeps deps;
-    takeServices(registry, deps.issues);
-    takeOptionalServices(registry, deps.hooks);
-    takeServices(registry, deps.elevators, deps.cache, deps.customers, deps.functions, deps.maintenances, deps.media,
-                 deps.client);
+    IssueDetailStore::Sources& data = deps.data;
+    takeServices(registry, data.issues);
+    takeOptionalServices(registry, data.hooks);
+    takeServices(registry, data.elevators, data.cache, data.customers, data.functions, data.maintenances, data.media,
+                 data.client);
     takeOptionalServices(registry, deps.qrSession);
     if (ScreenHost* app = ScreenHost::current()) {
         deps.auth = &app->authProvider();

@@ -7,13 +7,13 @@
 #include "models/issue.h"
 #include "models/issue_maintenance_link.h"
 #include "models/maintenance.h"
-#include "models/maintenance_media.h"
 #include "models/user.h"
 #include "screens/issues/issue_cost_dialog.h"
+#include "screens/issues/issue_detail_sections.h"
+#include "services/details/issue_detail_store.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -22,38 +22,18 @@
 #include <optional>
 
 class AuthProvider;
-class BackendClient;
 class CustomAppBar;
-class CustomerService;
-class DataCacheService;
 class DetailCard;
 class DetailEntryState;
 class DetailPage;
 class DetailPdfExport;
-class EdgeFunctionService;
-class ElevatorService;
-class ICustomerService;
-class IElevatorService;
-class IIssueService;
-class ISystemIntegrationHooks;
-class IssueService;
-class MaintenanceService;
-class MediaUploadService;
 class PhotoFetcher;
 class QrSessionProvider;
 class QScrollArea;
 
 struct IssueDetailDeps {
-    IIssueService* issues = nullptr;
-    ISystemIntegrationHooks* hooks = nullptr;
-    IElevatorService* elevators = nullptr;
-    DataCacheService* cache = nullptr;
-    ICustomerService* customers = nullptr;
-    EdgeFunctionService* functions = nullptr;
-    MaintenanceService* maintenances = nullptr;
-    MediaUploadService* media = nullptr;
-    // The technician look-ups read profiles directly.
-    BackendClient* client = nullptr;
+    // What the detail reads and writes through.
+    IssueDetailStore::Sources data;
     AuthProvider* auth = nullptr;
     QrSessionProvider* qrSession = nullptr;
     ExportEnvironment exports;
@@ -74,20 +54,20 @@ public:
     ~IssueDetailScreen() override;
 
     const QString& issueId() const { return m_issueId; }
-    const Issue& currentIssue() const { return m_currentIssue; }
-    const std::optional<Elevator>& elevator() const { return m_elevator; }
-    const std::optional<Customer>& customer() const { return m_customer; }
-    const std::optional<IssueMaintenanceLink>& maintenanceLink() const { return m_maintenanceLink; }
-    const std::optional<Maintenance>& linkedMaintenance() const { return m_linkedMaintenance; }
-    bool isLoading() const { return m_loads > 0; }
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    const Issue& currentIssue() const;
+    const std::optional<Elevator>& elevator() const;
+    const std::optional<Customer>& customer() const;
+    const std::optional<IssueMaintenanceLink>& maintenanceLink() const;
+    const std::optional<Maintenance>& linkedMaintenance() const;
+    bool isLoading() const;
+    const std::optional<QString>& errorMessage() const;
     bool isExportingPdf() const;
     bool isUpdatingCosts() const { return m_updatingCosts; }
     // No load, link read, media read or technician look-up running.
     bool isSettled() const;
     // How often the media and the technician's name were asked for.
-    int mediaRequests() const { return m_mediaRequests; }
-    int technicianLookups() const { return m_technicianLookups; }
+    int mediaRequests() const;
+    int technicianLookups() const;
 
     // A load; `lookups` also asks for the media and the technician again
     // (the opening and the user's refresh).
@@ -116,57 +96,19 @@ protected:
 private:
     void rebuild();
     void observedHolderChanged();
-    OwnedTask<void> loadMaintenanceLinks(Issue issue);
-    OwnedTask<void> loadMedia();
-    OwnedTask<void> lookUpTechnicianName(QString technicianId);
-    OwnedTask<std::optional<User>> getTechnician();
     OwnedTask<std::optional<QString>> writePdf(Issue issue, Elevator elevator, std::optional<Customer> customer);
-    void startLookups();
     std::optional<User> signedInUser() const;
     bool isBuildingManager() const;
-    QString technicianText() const;
-
-    QWidget* buildRepairBar();
-    QWidget* buildErrorView();
-    DetailCard* summaryCard();
-    DetailCard* elevatorCard();
-    DetailCard* checklistCard();
-    DetailCard* notesCard();
-    DetailCard* costCard();
-    DetailCard* mobilePhotosCard();
-    DetailCard* desktopPhotosCard();
-    DetailCard* maintenanceCard();
-    DetailCard* customerCard();
-    void showChecklistItemDetails(const ChecklistItem& item);
     void openMaintenance();
 
     QString m_issueId;
     bool m_fromIssueActions;
     IssueDetailDeps m_deps;
-    std::shared_ptr<IssueService> m_issueService;
-    std::unique_ptr<ElevatorService> m_elevatorService;
-    std::shared_ptr<CustomerService> m_customerService;
-
-    Issue m_currentIssue;
-    std::optional<Elevator> m_elevator;
-    std::optional<Customer> m_customer;
+    IssueDetailStore* m_store = nullptr;
+    IssueDetailActions m_actions;
+    // The user as the screen opened.
     std::optional<User> m_currentUser;
-    std::optional<IssueMaintenanceLink> m_maintenanceLink;
-    std::optional<Maintenance> m_linkedMaintenance;
-    std::optional<QString> m_errorMessage;
-    int m_loads = 0;
-    int m_linkLoads = 0;
     bool m_updatingCosts = false;
-    // Media of the opening (none while the first answer is awaited).
-    std::optional<QList<MaintenanceMedia>> m_media;
-    int m_mediaLoads = 0;
-    int m_mediaRequests = 0;
-    quint64 m_mediaTicket = 0;
-    // Technician names looked up in this opening, by id; "" after a failed look-up.
-    QHash<QString, QString> m_technicianNames;
-    int m_nameLookups = 0;
-    int m_technicianLookups = 0;
-    bool m_loadedOnce = false;
     bool m_reloadPending = false;
 
     std::unique_ptr<DetailEntryState> m_entryState;

@@ -477,13 +477,13 @@ void QRLocationIntelligenceScreen::resetFilters()
 
 void QRLocationIntelligenceScreen::showDesktopDateRangeDialog()
 {
-    QrLocationLogDialogs::openDateRange(
-        this, [this](bool start) { return start ? m_filters.start : m_filters.end; },
-        [this](bool start, const QDate& day) { (start ? m_filters.start : m_filters.end) = day; },
-        [this] {
-            refresh();
-            reload();
-        });
+    QrLocationLogDialogs::openDateRange(this, m_filters.start, m_filters.end,
+                                        [this](std::optional<QDate> start, std::optional<QDate> end) {
+                                            m_filters.start = start;
+                                            m_filters.end = end;
+                                            refresh();
+                                            reload();
+                                        });
 }
 
 void QRLocationIntelligenceScreen::showMobileFilterDialog()

@@ -45,25 +45,27 @@ void qldClear(QVBoxLayout* column)
 
 namespace QrLocationLogDialogs {
 
-void openDateRange(QWidget* screen, std::function<std::optional<QDate>(bool start)> current,
-                   std::function<void(bool start, const QDate& day)> picked, std::function<void()> applied)
+void openDateRange(QWidget* screen, std::optional<QDate> start, std::optional<QDate> end,
+                   std::function<void(std::optional<QDate> start, std::optional<QDate> end)> applied)
 {
     auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, screen);
     dialog->setObjectName(QStringLiteral("qrDateRangeDialog"));
     QVBoxLayout* column = dialog->contentColumn();
     QPointer<AppDialog> guard(dialog);
-    const auto fill = [screen, column, guard, current, picked](auto&& self) -> void {
+    // the days are picked on a copy: "İptal" leaves the filters as they were
+    auto range = std::make_shared<std::pair<std::optional<QDate>, std::optional<QDate>>>(start, end);
+    const auto fill = [screen, column, guard, range](auto&& self) -> void {
         qldClear(column);
         const struct {
             QString label;
             bool start;
         } rows[] = {{QStringLiteral("Başlangıç Tarihi"), true}, {QStringLiteral("Bitiş Tarihi"), false}};
         for (const auto& r : rows) {
-            ClickableFrame* row = Cards::dateRow(r.label, current(r.start));
             const bool start = r.start;
-            QObject::connect(row, &ClickableFrame::clicked, screen, [screen, start, guard, self, current, picked] {
-                qldPickDate(screen, current(start), [start, guard, self, picked](const QDate& day) {
-                    picked(start, day);
+            ClickableFrame* row = Cards::dateRow(r.label, start ? range->first : range->second);
+            QObject::connect(row, &ClickableFrame::clicked, screen, [screen, start, guard, self, range] {
+                qldPickDate(screen, start ? range->first : range->second, [start, guard, self, range](const QDate& day) {
+                    (start ? range->first : range->second) = day;
                     if (guard)
                         self(self);
                 });
@@ -73,9 +75,9 @@ void openDateRange(QWidget* screen, std::function<std::optional<QDate>(bool star
     };
     fill(fill);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [dialog, applied] {
+    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [dialog, applied, range] {
         dialog->accept();
-        applied();
+        applied(range->first, range->second);
     });
     dialog->openAndForget();
 }

@@ -13,11 +13,11 @@ class QWidget;
 // The QR location log's dialogs, opened over its screen.
 namespace QrLocationLogDialogs {
 
-// "Tarih Aralığı Seçin" of the desktop: the start and end rows show
-// `current(start)`; a day picked in either is taken at once (`picked`);
-// "Uygula" closes and runs `applied`.
-void openDateRange(QWidget* screen, std::function<std::optional<QDate>(bool start)> current,
-                   std::function<void(bool start, const QDate& day)> picked, std::function<void()> applied);
+// "Tarih Aralığı Seçin" of the desktop: the start and end rows show the days
+// picked so far, from `start` and `end`; "Uygula" hands the picked days to
+// `applied`, "İptal" drops them.
+void openDateRange(QWidget* screen, std::optional<QDate> start, std::optional<QDate> end,
+                   std::function<void(std::optional<QDate> start, std::optional<QDate> end)> applied);
 
 // "Filtreleme Seçenekleri" of the small screen: the dates and the threshold
 // of `filters` changed on a copy, which "Uygula" hands to `applied`.

@@ -53,7 +53,8 @@ QLabel* consentText(std::function<void()> onTap)
 
 QColor brandColor() { return QColor::fromRgba(0xFF97001F); }
 
-DetailCard* elevatorSpecsCard(int index, const ElevatorTechnicalSpecs& e, VatReading vat)
+DetailCard* elevatorSpecsCard(int index, const ElevatorTechnicalSpecs& e, VatReading vat,
+                              const std::function<QString(double)>& fee)
 {
     auto* card = new DetailCard(QStringLiteral("Asansör %1 Bilgileri - %2").arg(index + 1).arg(e.blockName),
                                 QStringLiteral("info"));
@@ -76,7 +77,7 @@ DetailCard* elevatorSpecsCard(int index, const ElevatorTechnicalSpecs& e, VatRea
         line(QStringLiteral("Halat Ölçüsü"), e.ropeSize);
     line(QStringLiteral("Dişli"), e.hasGear ? QStringLiteral("Var") : QStringLiteral("Yok"));
     line(QStringLiteral("Mot"), e.hasMotor ? QStringLiteral("Var") : QStringLiteral("Yok"));
-    line(QStringLiteral("Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(e.monthlyFee));
+    line(QStringLiteral("Aylık Bakım Ücreti"), fee ? fee(e.monthlyFee) : DisplayUtils::formatMonthlyFee(e.monthlyFee));
     if (e.hasWarranty && e.warrantyEndDate)
         line(QStringLiteral("Garanti Bitiş Tarihi"), e.warrantyEndDate->toString(QStringLiteral("dd/MM/yyyy")));
     line(QStringLiteral("Bakım Dahil"), yesNo(e.includeInMaintenance));

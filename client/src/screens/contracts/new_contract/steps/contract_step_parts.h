@@ -33,8 +33,10 @@ enum class VatReading { asSet, reversed };
 // so the customer and the technician sign what they see: "Asansör <n>
 // Bilgileri - <block>" with serial number, type, brand, model, capacity,
 // stops, speed and rope size (when given), gear, motor, fee, warranty end
-// (when given), maintenance and VAT. index counts from 0.
-DetailCard* elevatorSpecsCard(int index, const ElevatorTechnicalSpecs& specs, VatReading vat);
+// (when given), maintenance and VAT. index counts from 0; the fee's text is
+// `fee`'s (none: the fee's own display).
+DetailCard* elevatorSpecsCard(int index, const ElevatorTechnicalSpecs& specs, VatReading vat,
+                              const std::function<QString(double)>& fee = {});
 
 // The consent beside the approval box of both review steps: the terms, the
 // personal-data consent and the link line, as one word-wrapped tap target

@@ -271,6 +271,12 @@ TEST(ActiveIssuesScreen, TheDesktopViewsShowFiftyAtATime)
         }
     }
     EXPECT_EQ(ids.size(), total);
+    // a change followed reads the list again as far as it was read: the rows stay
+    test::waitFor(screen->issueService()->createIssue(Issue::fromJson(
+        QJsonObject{{"elevator_id", w.elevator}, {"title", "Yeni"}, {"status", "reported"}, {"building_name", "Test Apt"}})));
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen) && titlesOf(screen->loadedIssues()).contains("Yeni"); }));
+    EXPECT_EQ(screen->loadedIssues().size(), total);
+    EXPECT_EQ(screen->listView()->countBadge()->text(), QString("%1 Arıza").arg(total + 1));
     // Grouping starts the count again; the grouped table holds the first fifty.
     screen->setListView(true);
     screen->toggleGroupByBuilding();

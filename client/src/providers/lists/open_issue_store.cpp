@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 OpenIssueStore::OpenIssueStore(Deps deps, QObject* parent)
     : ListStore(parent), m_names(new IssueBuildingNames(deps.elevators, this)), m_service(std::move(deps.issues))
 {
@@ -69,7 +71,8 @@ OwnedTask<void> OpenIssueStore::load(Key key, bool showsLoading, bool choices)
     std::shared_ptr<IssueService> service = m_service;
     LoadGate& gate = list.gate();
     const LoadGate::Ticket ticket = gate.begin();
-    OpenIssuePageQuery query = pageQuery(key, 0, list.pageSize());
+    const int held = choices ? int(list.heldRows().size()) : 0;
+    OpenIssuePageQuery query = pageQuery(key, 0, std::clamp(held, list.pageSize(), 1000));
     query.choices = choices || !m_choiceRows;
     try {
         IssueListRead read = co_await service->getOpenIssues(query);

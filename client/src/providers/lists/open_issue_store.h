@@ -59,7 +59,8 @@ public:
 
     // The first range of the key's list, refreshing while it reads (and
     // loading, when it `showsLoading`); `choices`: what the filters offer is
-    // read with it. A failure is the list's error.
+    // read with it, and as many rows as are read already (a change followed
+    // keeps the list where the user scrolled it). A failure is the list's error.
     OwnedTask<void> load(Key key, bool showsLoading, bool choices);
     // A range after the first.
     OwnedTask<RowPage<Issue>> nextPage(Key key, int offset, int limit);

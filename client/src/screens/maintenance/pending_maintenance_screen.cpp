@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace PMR = PendingMaintenanceRules;
 
 namespace {
@@ -153,7 +155,7 @@ OwnedTask<void> PendingMaintenanceScreen::followUp()
     m_followingUp = true;
     do {
         m_followAgain = false;
-        co_await loadMaintenances();
+        co_await loadMaintenances(true);
     } while (m_followAgain);
     m_followingUp = false;
 }
@@ -263,7 +265,7 @@ int PendingMaintenanceScreen::elevatorFetches() const { return m_store->elevator
 
 // ------------------------------------------------------------------ loading
 
-OwnedTask<void> PendingMaintenanceScreen::loadMaintenances()
+OwnedTask<void> PendingMaintenanceScreen::loadMaintenances(bool keepsExtent)
 {
     QPointer<PendingMaintenanceScreen> self(this);
     const PMR::Filters filters = m_filters;
@@ -271,7 +273,9 @@ OwnedTask<void> PendingMaintenanceScreen::loadMaintenances()
     const LoadGate::Ticket ticket = gate.begin();
     RowPage<Maintenance> result;
     try {
-        result = co_await m_store->waitingPage(filters, m_searchText, 0, m_model->pageSize());
+        // the server sends 1,000 rows at most
+        const int held = keepsExtent ? int(m_model->rows().size()) : 0;
+        result = co_await m_store->waitingPage(filters, m_searchText, 0, std::clamp(held, m_model->pageSize(), 1000));
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("PendingMaintenanceScreen - Error loading maintenances"), e);
         if (!self || !gate.isCurrent(ticket))

@@ -79,7 +79,9 @@ public:
     const QHash<QString, std::optional<Building>>& buildingCache() const;
     int elevatorFetches() const;
 
-    OwnedTask<void> loadMaintenances();
+    // The first range; `keepsExtent`: as many rows as are read already (a
+    // change followed keeps the list where the user scrolled it).
+    OwnedTask<void> loadMaintenances(bool keepsExtent = false);
     OwnedTask<void> refreshData();
     OwnedTask<void> exportToExcel();
     OwnedTask<std::optional<Elevator>> getElevator(QString id);

@@ -753,6 +753,9 @@ public:
     // Rows of the list the server has that are not read yet.
     bool hasUnreadRows() const { return m_pageLoader && m_rows.size() < m_total; }
     bool isReadingRows() const { return m_reading; }
+    // The rows held and those of the range on its way: as far as the list is
+    // read once that range is in.
+    int readExtent() const { return m_reading ? std::max(int(m_rows.size()), m_readingTo) : int(m_rows.size()); }
 
     // The groups of the grouping in force (none: empty).
     QList<RowGroup<Row>> groups() const
@@ -914,6 +917,7 @@ private:
     void readRange(int offset, int limit)
     {
         m_reading = true;
+        m_readingTo = offset + limit;
         readRows(this, m_pageGeneration, offset, limit);
     }
     // The range from offset on; dropped when a new read started meanwhile, and
@@ -1004,6 +1008,7 @@ private:
     int m_total = 0;
     int m_pageGeneration = 0;
     bool m_reading = false;
+    int m_readingTo = 0;
     mutable std::vector<int> m_filtered;
     mutable bool m_orderValid = false;
 };
@@ -1023,6 +1028,7 @@ public:
     void setPage(RowPage<Row> page) override { m_model.setPage(std::move(page)); }
     void changed() override { m_model.changed(); }
     QList<Row> heldRows() const override { return m_model.rows(); }
+    int readExtent() const override { return m_model.readExtent(); }
     void editRows(const std::function<void(Row&)>& edit) override
     {
         QList<Row> rows = m_model.rows();

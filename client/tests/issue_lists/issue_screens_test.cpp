@@ -808,3 +808,53 @@ TEST(ActiveIssuesScreen, OneReadOfTheOpenIssuesWithTheChoicesOfEveryIssue)
     EXPECT_EQ(reads("getOpenIssues"), 2);
     EXPECT_EQ(reads("getAllIssues"), allBefore);
 }
+
+// A list the user paged far past the largest range the server sends stays
+// where it was when an issue comes in, and End takes it on to its last row.
+TEST(ActiveIssuesScreen, AnIssueComingFarDownTheListKeepsItsRowsAndTheEndKeyGoesOnToTheLast)
+{
+    IssueWorld w;
+    w.signIn("manager");
+    w.b.server.sql("INSERT INTO public.issues (elevator_id, title, status, building_name, reported_at) "
+                   "SELECT $1, 'Seri ' || n, 'reported', 'Test Apt', now() - n * interval '1 minute' "
+                   "FROM generate_series(1, 1200) n",
+                   {w.elevator.toUtf8()});
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen) && !screen->loadedIssues().isEmpty(); }));
+    ListScreenView* list = screen->listView();
+    ASSERT_TRUE(list->state().hasMore);
+    ASSERT_TRUE(waitUntil([&] { return list->scrollBar() && list->scrollBar()->isVisible(); }));
+
+    // End pressed again and again, past 1,000 rows
+    while (list->state().shown <= 1100) {
+        const int before = list->state().shown;
+        test::toEnd(list, test::Gesture::endKey);
+        ASSERT_TRUE(waitUntil([&] { return !list->state().reading && list->state().shown > before; })) << before;
+    }
+    const qsizetype read = screen->loadedIssues().size();
+    const int total = int(w.count("SELECT count(*) FROM public.issues WHERE status = 'reported' AND NOT is_archived"));
+    ASSERT_LT(read, total);
+
+    // an issue comes in, the newest of all
+    test::waitFor(screen->issueService()->createIssue(Issue::fromJson(
+        QJsonObject{{"elevator_id", w.elevator}, {"title", "Yeni"}, {"status", "reported"}, {"building_name", "Test Apt"}})));
+    ASSERT_TRUE(waitUntil([&] {
+        return IssueWorld::settled(*screen) && !screen->loadedIssues().isEmpty() &&
+               screen->loadedIssues().first().title == QStringLiteral("Yeni");
+    }));
+    // read again as far as it was read
+    EXPECT_GE(screen->loadedIssues().size(), read);
+
+    EXPECT_TRUE(test::scrollToLast(list, test::Gesture::endKey));
+    const QList<Issue> rows = screen->loadedIssues();
+    EXPECT_EQ(rows.size(), total + 1);
+    QSet<QString> ids;
+    for (int n = 0; n < rows.size(); ++n) {
+        ids.insert(rows[n].id.value_or(QString()));
+        if (n > 0) {
+            EXPECT_GE(rows[n - 1].reportTime, rows[n].reportTime) << n;
+        }
+    }
+    EXPECT_EQ(ids.size(), rows.size());
+    EXPECT_EQ(list->countBadge()->text(), QString("%1 Arıza").arg(total + 1));
+}

@@ -28,6 +28,8 @@ public:
     virtual void changed() = 0;
     // The rows held now, in their order.
     virtual QList<Row> heldRows() const = 0;
+    // The rows held and those of a range on its way.
+    virtual int readExtent() const = 0;
     // Each held row through `edit` (its place and the count stay).
     virtual void editRows(const std::function<void(Row&)>& edit) = 0;
     // The held rows `drop` picks leave the list, and its count with them.

@@ -71,13 +71,30 @@ OwnedTask<void> OpenIssueStore::load(Key key, bool showsLoading, bool choices)
     std::shared_ptr<IssueService> service = m_service;
     LoadGate& gate = list.gate();
     const LoadGate::Ticket ticket = gate.begin();
-    const int held = choices ? int(list.heldRows().size()) : 0;
-    OpenIssuePageQuery query = pageQuery(key, 0, std::clamp(held, list.pageSize(), 1000));
+    // `choices`: as far as the list is read when the answer is in, a range the
+    // user asked meanwhile too (its own answer goes with the old list)
+    const auto wanted = [&list, choices] { return choices ? list.readExtent() : 0; };
+    OpenIssuePageQuery query = pageQuery(key, 0, std::clamp(wanted(), list.pageSize(), kLargestRange));
     query.choices = choices || !m_choiceRows;
     try {
         IssueListRead read = co_await service->getOpenIssues(query);
         if (m_left())
             co_return;
+        // the server sends so many rows at most: the rest in further ranges
+        while (gate.isCurrent(ticket)) {
+            const int held = int(read.issues.size());
+            const int want = wanted();
+            if (held >= want || held >= read.total)
+                break;
+            IssueListRead more =
+                co_await service->getOpenIssues(pageQuery(key, held, std::min(want - held, kLargestRange)));
+            if (m_left())
+                co_return;
+            if (more.issues.isEmpty())
+                break;
+            read.issues.append(more.issues);
+            read.total = more.total;
+        }
         if (gate.isCurrent(ticket)) {
             if (read.choiceRows)
                 m_choiceRows = std::move(read.choiceRows);

@@ -33,6 +33,8 @@ public:
         std::shared_ptr<IssueService> issues;
         IElevatorService* elevators = nullptr;
     };
+    // The most rows the server sends at once.
+    static constexpr int kLargestRange = 1000;
     // What a list was read from the server with: its status, and its
     // filters, search and sort as the history's.
     struct Key {

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace PMR = PendingMaintenanceRules;
 
 namespace {
@@ -57,6 +59,26 @@ OwnedTask<RowPage<Maintenance>> PendingMaintenanceStore::waitingPage(PMR::Filter
     for (const Maintenance& m : std::as_const(page.rows))
         m_waitingIds.insert(m.id);
     co_return page;
+}
+
+OwnedTask<RowPage<Maintenance>> PendingMaintenanceStore::waitingRows(PMR::Filters filters, QString search,
+                                                                     int firstRange, std::function<int()> wanted)
+{
+    RowPage<Maintenance> all =
+        co_await waitingPage(filters, search, 0, std::clamp(wanted(), firstRange, int(kExportRange)));
+    for (;;) {
+        const int read = int(all.rows.size());
+        const int want = wanted();
+        if (read >= want || read >= all.total)
+            break;
+        const RowPage<Maintenance> more =
+            co_await waitingPage(filters, search, read, std::min(want - read, int(kExportRange)));
+        if (more.rows.isEmpty())
+            break;
+        all.rows.append(more.rows);
+        all.total = more.total;
+    }
+    co_return all;
 }
 
 OwnedTask<QList<Maintenance>> PendingMaintenanceStore::everyWaiting(PMR::Filters filters)

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -40,7 +42,8 @@ public:
         // The ranges' reads.
         MaintenanceService* pages = nullptr;
     };
-    // The export reads the list in ranges of this many rows.
+    // The export and a list read again take the list in ranges of this many
+    // rows (the most the server sends at once).
     static constexpr int kExportRange = 1000;
 
     explicit PendingMaintenanceStore(Deps deps, QObject* parent = nullptr);
@@ -52,6 +55,11 @@ public:
     // is thrown); a first range starts the ids the changes are weighed by.
     OwnedTask<RowPage<Maintenance>> waitingPage(PendingMaintenanceRules::Filters filters, QString search, int offset,
                                                 int limit);
+    // The list from its first row as far as `wanted` says (asked again after
+    // each range: the list may be read further meanwhile), in ranges of the
+    // server's largest; its first range at least.
+    OwnedTask<RowPage<Maintenance>> waitingRows(PendingMaintenanceRules::Filters filters, QString search, int firstRange,
+                                                std::function<int()> wanted);
     // Every row the filters let through, the search aside (a failure is thrown).
     OwnedTask<QList<Maintenance>> everyWaiting(PendingMaintenanceRules::Filters filters);
     OwnedTask<std::optional<Elevator>> getElevator(QString id);

@@ -273,9 +273,12 @@ OwnedTask<void> PendingMaintenanceScreen::loadMaintenances(bool keepsExtent)
     const LoadGate::Ticket ticket = gate.begin();
     RowPage<Maintenance> result;
     try {
-        // the server sends 1,000 rows at most
-        const int held = keepsExtent ? int(m_model->rows().size()) : 0;
-        result = co_await m_store->waitingPage(filters, m_searchText, 0, std::clamp(held, m_model->pageSize(), 1000));
+        // as far as the list is read when the answer is in, a range the user
+        // asked meanwhile too (its own answer goes with the old list)
+        const std::function<int()> wanted = [self, keepsExtent]() -> int {
+            return self && keepsExtent ? self->m_model->readExtent() : 0;
+        };
+        result = co_await m_store->waitingRows(filters, m_searchText, m_model->pageSize(), wanted);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("PendingMaintenanceScreen - Error loading maintenances"), e);
         if (!self || !gate.isCurrent(ticket))

@@ -106,74 +106,51 @@ QJsonObject issueChoices(FunctionCall& call, const QByteArray& where, const PgPa
     return jsonAsCaller(call, "SELECT " + issueChoicesSql(where, newest) + "::text", params).toObject();
 }
 
-// The open issues: not archived and neither resolved nor waiting for approval,
-// as the program reads their statuses, newest first; their filters offer
-// what every issue the caller may see carries, as they did over every issue.
-// A large firm has thousands: the database builds the reply, without the
-// elevator's serial number, address and district (the active list shows none
-// of them).
-QJsonObject getOpenIssues(FunctionCall& call)
+// The search of the issue lists: the text, case aside, in any text they search.
+void addIssueSearch(const QJsonObject& data, QByteArray& where, PgParams& params)
 {
-    rawReplyAsCaller(call, "SELECT json_build_object('success', true, 'issues', "
-                           "(SELECT coalesce(json_agg(row_to_json(i) ORDER BY i.reported_at DESC, i.id), "
-                           "'[]'::json) FROM public.issues i WHERE NOT i.is_archived "
-                           "AND i.status NOT IN ('resolved', 'closed', 'pendingApproval', 'PendingApproval')), "
-                           "'choices', " +
-                               issueChoicesSql({}, "i.reported_at") + ")::text");
-    return {};
+    const QString search = optionalText(data, "search").value_or(QString());
+    if (search.isEmpty())
+        return;
+    params.append(containsPattern(search));
+    const QByteArray q = "$" + QByteArray::number(params.size());
+    QList<QByteArray> any;
+    for (const char* field : {"i.title", "i.description", "i.building_name", "i.elevator_id", "i.resolution_notes",
+                              "i.technician_name"})
+        any.append(QByteArray(field) + " ILIKE " + q);
+    where += " AND (" + any.join(" OR ") + ")";
 }
 
-// Resolved issues; each filter applies only when given. With a limit, a range
-// of them in the history's order (its search and sort), with the count of all
-// and, when asked, the choices of its filters.
-QJsonObject getResolvedIssues(FunctionCall& call)
+// The filters both issue lists share; each applies only when given. The
+// dates as the program filters its lists: the end date is the picked day's
+// midnight, and the whole of that day counts.
+void addIssueFilters(const QJsonObject& data, const QByteArray& when, QByteArray& where, PgParams& params)
 {
-    QByteArray where = " WHERE i.status = 'resolved'";
-    PgParams params;
     const auto add = [&](const QByteArray& condition, const std::optional<QString>& value) {
         if (!value || value->isEmpty())
             return;
         params.append(value->toUtf8());
         where += " AND " + QByteArray(condition).replace("$?", "$" + QByteArray::number(params.size()));
     };
-    add("i.elevator_id = $?", optionalText(call.data, "elevatorId"));
-    add("i.technician_id::text = $?", optionalText(call.data, "technicianId"));
-    // The dates and the urgency as the program filters its list: dated by the
-    // end time, else the report time; the end date is the picked day's
-    // midnight, and the whole of that day counts.
-    add("coalesce(i.end_time, i.reported_at) >= firm.instant($?)", optionalText(call.data, "startDate"));
-    add("coalesce(i.end_time, i.reported_at) <= firm.instant($?) + interval '1 day'", optionalText(call.data, "endDate"));
-    add("i.fault_category = $?", optionalText(call.data, "category"));
-    if (optionalFlag(call.data, "urgentOnly", false))
+    add("i.elevator_id = $?", optionalText(data, "elevatorId"));
+    add("i.technician_id::text = $?", optionalText(data, "technicianId"));
+    add(when + " >= firm.instant($?)", optionalText(data, "startDate"));
+    add(when + " <= firm.instant($?) + interval '1 day'", optionalText(data, "endDate"));
+    add("i.fault_category = $?", optionalText(data, "category"));
+    if (optionalFlag(data, "urgentOnly", false))
         where += " AND coalesce(i.is_urgent, i.severity IN ('high', 'critical'))";
-    const QByteArray instant = "coalesce(i.end_time, i.resolved_at, i.reported_at)";
-    const QByteArray newest = instant + " DESC";
-    if (!call.data.contains("limit"))
-        return issuesReply(call, where, params, newest);
+}
 
-    QJsonObject reply;
-    if (optionalFlag(call.data, "choices", false))
-        reply.insert("choices", issueChoices(call, where, params, instant));
-    // the search: the text, case aside, in any text the history searches
-    const QString search = optionalText(call.data, "search").value_or(QString());
-    if (!search.isEmpty()) {
-        params.append(containsPattern(search));
-        const QByteArray q = "$" + QByteArray::number(params.size());
-        QList<QByteArray> any;
-        for (const char* field : {"i.title", "i.description", "i.building_name", "i.elevator_id", "i.resolution_notes",
-                                  "i.technician_name"})
-            any.append(QByteArray(field) + " ILIKE " + q);
-        where += " AND (" + any.join(" OR ") + ")";
-    }
-    // the history's sorts, ties newest first; another keeps the newest first
-    static const QHash<QString, QByteArray> orders{
-        {"date", "coalesce(i.end_time, i.reported_at)"},
-        {"technician", "coalesce(i.technician_name, 'Bilinmeyen') COLLATE \"C\""},
-        {"building", "coalesce(i.building_name, '') COLLATE \"C\""}};
+// A range of the issues `where` lets through in a list's sort (`sorts` by
+// name; another keeps `newest`), ties by `newest` then the id, with their
+// elevators, and the count of all when asked.
+void addIssueRange(FunctionCall& call, QJsonObject& reply, const QByteArray& where, const PgParams& params,
+                   const QHash<QString, QByteArray>& sorts, const QByteArray& newest)
+{
     const QString orderBy = optionalText(call.data, "orderBy").value_or(QString());
     QByteArray order = newest;
-    if (orders.contains(orderBy))
-        order = orders.value(orderBy) + (optionalFlag(call.data, "ascending", false) ? " ASC, " : " DESC, ") + newest;
+    if (sorts.contains(orderBy))
+        order = sorts.value(orderBy) + (optionalFlag(call.data, "ascending", false) ? " ASC, " : " DESC, ") + newest;
     const qint64 limit = std::clamp<qint64>(optionalWhole(call.data, "limit").value_or(50), 1, 1000);
     const qint64 offset = std::max<qint64>(0, optionalWhole(call.data, "offset").value_or(0));
     // the range's ids in order first, then only their rows with their elevators
@@ -184,6 +161,82 @@ QJsonObject getResolvedIssues(FunctionCall& call)
     if (optionalFlag(call.data, "count", false))
         reply.insert("totalCount",
                      callerExec(call, "SELECT count(*) FROM public.issues i" + where, params).scalar().toLongLong());
+}
+
+// The statuses the program reads as in progress (the list's "in progress"
+// shows the paused ones too); every other open status reads as faulty.
+const QByteArray kInProgressStatuses =
+    "('inProgress', 'in_progress', 'waitingParts', 'waiting_parts', 'pendingParts', 'approved')";
+
+// The open issues: not archived and neither resolved nor waiting for approval,
+// as the program reads their statuses, newest first; their filters offer
+// what every issue the caller may see carries, as they did over every issue.
+// With a limit, a range of them in the active list's order: its status
+// ("faulty", "inProgress", "paused"), filters, search and sort, with the
+// count of all and, when asked, the filters' choices. Without one, all of
+// them built by the database, without the elevator's serial number, address
+// and district.
+QJsonObject getOpenIssues(FunctionCall& call)
+{
+    const QByteArray open = " WHERE NOT i.is_archived "
+                            "AND i.status NOT IN ('resolved', 'closed', 'pendingApproval', 'PendingApproval')";
+    if (!call.data.contains("limit")) {
+        rawReplyAsCaller(call, "SELECT json_build_object('success', true, 'issues', "
+                               "(SELECT coalesce(json_agg(row_to_json(i) ORDER BY i.reported_at DESC, i.id), "
+                               "'[]'::json) FROM public.issues i" + open + "), "
+                               "'choices', " +
+                                   issueChoicesSql({}, "i.reported_at") + ")::text");
+        return {};
+    }
+    QByteArray where = open;
+    const std::optional<QString> status = optionalText(call.data, "status");
+    if (status == QLatin1String("faulty"))
+        where += " AND i.status NOT IN " + kInProgressStatuses + " AND i.status <> 'paused'";
+    else if (status == QLatin1String("inProgress"))
+        where += " AND (i.status IN " + kInProgressStatuses + " OR i.status = 'paused')";
+    else if (status == QLatin1String("paused"))
+        where += " AND i.status = 'paused'";
+    else if (status)
+        refuse(QStringLiteral("Unknown issue status: %1").arg(*status));
+    PgParams params;
+    addIssueFilters(call.data, "i.reported_at", where, params);
+    addIssueSearch(call.data, where, params);
+    QJsonObject reply;
+    if (optionalFlag(call.data, "choices", false))
+        reply.insert("choices", issueChoices(call, {}, {}, "i.reported_at"));
+    // the active list's sorts: an issue without a technician's name sorts as "Bilinmeyen"
+    static const QHash<QString, QByteArray> sorts{
+        {"date", "i.reported_at"},
+        {"technician", "coalesce(nullif(i.technician_name, ''), 'Bilinmeyen') COLLATE \"C\""},
+        {"building", "coalesce(i.building_name, '') COLLATE \"C\""}};
+    addIssueRange(call, reply, where, params, sorts, "i.reported_at DESC");
+    return success(reply);
+}
+
+// Resolved issues; each filter applies only when given, dated by the end
+// time, else the report time. With a limit, a range of them in the history's
+// order (its search and sort), with the count of all and, when asked, the
+// choices of its filters.
+QJsonObject getResolvedIssues(FunctionCall& call)
+{
+    QByteArray where = " WHERE i.status = 'resolved'";
+    PgParams params;
+    addIssueFilters(call.data, "coalesce(i.end_time, i.reported_at)", where, params);
+    const QByteArray instant = "coalesce(i.end_time, i.resolved_at, i.reported_at)";
+    const QByteArray newest = instant + " DESC";
+    if (!call.data.contains("limit"))
+        return issuesReply(call, where, params, newest);
+
+    QJsonObject reply;
+    if (optionalFlag(call.data, "choices", false))
+        reply.insert("choices", issueChoices(call, where, params, instant));
+    addIssueSearch(call.data, where, params);
+    // the history's sorts, ties newest first; another keeps the newest first
+    static const QHash<QString, QByteArray> sorts{
+        {"date", "coalesce(i.end_time, i.reported_at)"},
+        {"technician", "coalesce(i.technician_name, 'Bilinmeyen') COLLATE \"C\""},
+        {"building", "coalesce(i.building_name, '') COLLATE \"C\""}};
+    addIssueRange(call, reply, where, params, sorts, newest);
     return success(reply);
 }
 

@@ -243,6 +243,18 @@ QJsonObject getMaintenancesFiltered(FunctionCall& call)
     if (d.value("waiting").toBool())
         where.append("lower(m.status) NOT IN ('in_progress', 'inprogress', 'paused', 'completed', 'cancelled', "
                      "'canceled', 'postponed')");
+    // the pending list's: its elevator's building's district, and waiting
+    // for a technician ("PENDING") or with one ("ASSIGNED") as the program reads a status
+    if (!textOf(d, "district").isEmpty())
+        where.append("m.elevator_id IN (SELECT e.id FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
+                     "WHERE b.district = " + param(textOf(d, "district").toUtf8()) + ")");
+    const QString waitingStatus = textOf(d, "waitingStatus");
+    if (waitingStatus == QLatin1String("ASSIGNED"))
+        where.append("lower(m.status) = 'assigned'");
+    else if (waitingStatus == QLatin1String("PENDING"))
+        where.append("lower(m.status) <> 'assigned'");
+    else if (!waitingStatus.isEmpty())
+        throw FunctionError(QStringLiteral("Unknown waiting status: %1").arg(waitingStatus));
     if (d.value("isPeriodic").isBool())
         where.append("m.is_periodic = " + param(QByteArray(d.value("isPeriodic").toBool() ? "true" : "false")) +
                      "::boolean");
@@ -256,16 +268,22 @@ QJsonObject getMaintenancesFiltered(FunctionCall& call)
         // a row (ILIKE lowers both sides as lower() does, at a fraction of its cost)
         const QByteArray q = param(containsPattern(search));
         QList<QByteArray> any;
-        const QList<QByteArray> fields{"m.description", "m.notes", "m.elevator_id", kBuildingName, kElevatorName};
-        for (const QByteArray& field : fields)
-            any.append(field + " ILIKE " + q);
-        // the technician's name, or the placeholder's for a row without one
-        // (the technicians are few: looked up once, not once a row)
-        any.append("m.technician_id IN (SELECT p.id FROM public.profiles p WHERE p.role = 'technician' AND p.name ILIKE " +
-                   q + ")");
-        any.append("('Bilinmeyen Teknisyen' ILIKE " + q + "::text" +
-                   " AND NOT coalesce(m.technician_id IN (SELECT p.id FROM public.profiles p WHERE p.role = 'technician'), "
-                   "false))");
+        if (d.value("searchStored").toBool()) {
+            // the row's own texts only, as the pending list searches
+            for (const char* field : {"m.description", "m.notes", "m.technician_name", "m.elevator_id"})
+                any.append(QByteArray(field) + " ILIKE " + q);
+        } else {
+            const QList<QByteArray> fields{"m.description", "m.notes", "m.elevator_id", kBuildingName, kElevatorName};
+            for (const QByteArray& field : fields)
+                any.append(field + " ILIKE " + q);
+            // the technician's name, or the placeholder's for a row without one
+            // (the technicians are few: looked up once, not once a row)
+            any.append("m.technician_id IN (SELECT p.id FROM public.profiles p WHERE p.role = 'technician' AND p.name ILIKE " +
+                       q + ")");
+            any.append("('Bilinmeyen Teknisyen' ILIKE " + q + "::text" +
+                       " AND NOT coalesce(m.technician_id IN (SELECT p.id FROM public.profiles p WHERE p.role = 'technician'), "
+                       "false))");
+        }
         where.append("(" + any.join(" OR ") + ")");
     }
     const QByteArray condition = where.join(" AND ");

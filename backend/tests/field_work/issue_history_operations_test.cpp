@@ -223,3 +223,91 @@ TEST(IssueHistoryOperations, TheChoicesOfTheFiltersComeFromTheWholeList)
               (QJsonArray{QJsonArray{firm.otherTech.id, "Veli", at("2026-03-04T10:00:00Z"), at("2026-03-04T10:00:00Z")}}));
     EXPECT_EQ(narrowed.json()["choices"].toObject()["categories"].toArray(), QJsonArray());
 }
+
+// A range of the open issues: the active list's status (in progress with
+// the spellings read as such and the paused ones), its filters dated by the
+// report time, its search and sorts range after range, the caller's own
+// issues and their count; never an archived, resolved or waiting issue.
+TEST(IssueHistoryOperations, ARangeOfTheOpenIssuesFollowsTheActiveListsStatusFiltersAndSorts)
+{
+    TestBackend backend;
+    FieldFirm firm(backend);
+    const QByteArray columns = "status, building_name, reported_at, technician_id, technician_name, is_urgent, fault_category";
+    const auto open = [&](const char* elevator, const char* title, const char* status, const char* building,
+                          const char* reported, const QString& technician, const char* name, const char* urgent,
+                          const char* category) {
+        return firm.issue(elevator, title, columns,
+                          {status, building, reported,
+                           technician.isEmpty() ? backend::PgParam() : backend::PgParam(technician.toUtf8()),
+                           name ? backend::PgParam(name) : backend::PgParam(), urgent, category});
+    };
+    const QString f1 = open("E-A", "motor", "reported", "A Apt", "2026-03-05T10:00:00Z", firm.tech.id, "Ali", "true", "Motor");
+    const QString f2 = open("E-B", "kapı", "reported", "B Apt", "2026-03-04T10:00:00Z", {}, nullptr, "false", "Kapı");
+    const QString f3 = open("E-A", "fren", "assigned", "A Apt", "2026-03-03T10:00:00Z", firm.otherTech.id, "Veli", "false", "");
+    const QString p1 = open("E-A", "sürüyor", "inProgress", "A Apt", "2026-03-06T10:00:00Z", {}, nullptr, "false", "");
+    const QString p2 = open("E-B", "duraklatıldı", "paused", "B Apt", "2026-03-02T10:00:00Z", {}, nullptr, "false", "");
+    const QString w = open("E-A", "parça bekliyor", "waitingParts", "A Apt", "2026-03-01T10:00:00Z", {}, nullptr, "false", "");
+    open("E-A", "onayda", "PendingApproval", "A Apt", "2026-03-07T10:00:00Z", {}, nullptr, "false", "");
+    open("E-A", "çözüldü", "resolved", "A Apt", "2026-03-07T10:00:00Z", {}, nullptr, "false", "");
+    firm.issue("E-A", "arşiv", "status, reported_at, is_archived", {"reported", "2026-03-07T10:00:00Z", "true"});
+    const auto range = [&](const Session& s, QJsonObject data) {
+        data.insert("count", true);
+        data.insert("status", data.value("status").toString("faulty"));
+        return callAction(backend, s, "issue-operations", "getOpenIssues", data);
+    };
+
+    const struct {
+        const char* who;
+        const Session* session;
+        QJsonObject data;
+        int count;
+        QStringList ids;
+    } cases[] = {
+        {"faulty, first range", &firm.managerSession, {{"limit", 2}}, 3, {f1, f2}},
+        {"faulty, next range", &firm.managerSession, {{"limit", 2}, {"offset", 2}}, 3, {f3}},
+        {"in progress with its spellings and the paused", &firm.managerSession,
+         {{"limit", 50}, {"status", "inProgress"}}, 3, {p1, p2, w}},
+        {"paused only", &firm.managerSession, {{"limit", 50}, {"status", "paused"}}, 1, {p2}},
+        {"urgent only", &firm.managerSession, {{"limit", 50}, {"urgentOnly", true}}, 1, {f1}},
+        {"a category", &firm.managerSession, {{"limit", 50}, {"category", "Kapı"}}, 1, {f2}},
+        {"a technician", &firm.managerSession, {{"limit", 50}, {"technicianId", firm.tech.id}}, 1, {f1}},
+        {"searched case aside", &firm.managerSession, {{"limit", 50}, {"search", "b APT"}}, 1, {f2}},
+        {"the end day whole, by the report time", &firm.managerSession,
+         {{"limit", 50}, {"startDate", "2026-03-04T00:00:00Z"}, {"endDate", "2026-03-04T00:00:00Z"}}, 1, {f2}},
+        {"customer A, his own", &firm.customerASession, {{"limit", 50}}, 2, {f1, f3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        const Response r = range(*c.session, c.data);
+        ASSERT_TRUE(r.json()["success"].toBool()) << r.body.toStdString();
+        EXPECT_EQ(r.json()["totalCount"].toInt(-1), c.count);
+        EXPECT_EQ(orderedIds(r), c.ids);
+    }
+
+    // Each sort read range after range, ties newest first; no name sorts as "Bilinmeyen".
+    const struct {
+        const char* sort;
+        bool ascending;
+        QStringList ids;
+    } sorts[] = {
+        {"date", true, {f3, f2, f1}},
+        {"technician", true, {f1, f2, f3}},
+        {"technician", false, {f3, f2, f1}},
+        {"building", true, {f1, f3, f2}},
+        {"id; DROP TABLE issues", true, {f1, f2, f3}},
+    };
+    for (const auto& s : sorts) {
+        SCOPED_TRACE(s.sort);
+        QStringList read;
+        for (int offset = 0; offset < 3; offset += 2)
+            read += orderedIds(range(firm.managerSession,
+                                     {{"limit", 2}, {"offset", offset}, {"orderBy", s.sort}, {"ascending", s.ascending}}));
+        EXPECT_EQ(read, s.ids);
+    }
+
+    // A status the list does not know is refused in words.
+    const Response bad = range(firm.managerSession, {{"limit", 50}, {"status", "resolved"}});
+    EXPECT_EQ(bad.json()["success"], false) << bad.body.toStdString();
+    EXPECT_FALSE(bad.json()["error"].toString().isEmpty());
+    EXPECT_EQ(firm.value("SELECT count(*) FROM issues"), "9");
+}

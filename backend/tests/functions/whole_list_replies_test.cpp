@@ -230,6 +230,61 @@ TEST(WholeListReplies, TheWaitingListIsItsRangesReadToTheEnd)
     }
 }
 
+// The pending list's ranges: the elevator's building's district, waiting
+// for a technician or with one as the program reads a status (any case),
+// the dates, the search in the row's own texts only, earliest first.
+TEST(WholeListReplies, TheWaitingRangesNarrowByDistrictStatusAndTheRowsOwnTexts)
+{
+    ListFirm f;
+    const auto visit = [&](const QString& elevator, const char* status, const char* date, const char* description,
+                           const char* technician) {
+        return insertRow(f.backend,
+                         "INSERT INTO public.maintenances (elevator_id, status, date, description, technician_name, "
+                         "building_name) VALUES ($1, $2, $3::timestamptz, $4, $5, 'Zambak') RETURNING id::text",
+                         {elevator.toUtf8(), status, date, description, technician});
+    };
+    const QString early = visit(f.full, "scheduled", "2026-12-01T10:00:00Z", "Aylık bakım", "Tolga");
+    const QString assigned = visit(f.full, "Assigned", "2026-12-02T10:00:00Z", "Kapı ayarı", "Veli");
+    const QString pending = visit(f.first, "pending", "2026-12-03T21:30:00Z", "Fren", "Ali");
+    const QString foreign = visit(f.foreign, "scheduled", "2026-12-04T10:00:00Z", "Aylık bakım", "Tolga");
+    visit(f.full, "inProgress", "2026-12-01T09:00:00Z", "Aylık bakım", "Tolga");
+    const struct {
+        const char* name;
+        QJsonObject data;
+        QStringList ids;
+    } cases[] = {
+        {"all, earliest first", {}, {early, assigned, pending, foreign}},
+        {"a district", {{"district", "KADIKÖY"}}, {early, assigned, pending}},
+        {"assigned in any case", {{"waitingStatus", "ASSIGNED"}}, {assigned}},
+        {"waiting for a technician", {{"waitingStatus", "PENDING"}}, {early, pending, foreign}},
+        {"up to an end instant", {{"endDate", "2026-12-04T00:00:00+03:00"}}, {early, assigned}},
+        {"the stored technician's name", {{"search", "tolga"}, {"searchStored", true}}, {early, foreign}},
+        {"no building name in the stored texts", {{"search", "zambak"}, {"searchStored", true}}, {}},
+        {"the list's other search reads the building", {{"search", "zambak"}}, {early, assigned, pending, foreign}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject data = c.data;
+        data.insert("waiting", true);
+        data.insert("orderBy", "date");
+        data.insert("ascending", true);
+        data.insert("count", true);
+        QStringList ranges;
+        for (int offset = 0; offset < 6; offset += 2) {
+            data.insert("limit", 2);
+            data.insert("offset", offset);
+            const Response r = callAction(f.backend, f.manager, "maintenance-operations", "getMaintenancesFiltered", data);
+            ASSERT_TRUE(r.json()["success"].toBool()) << r.body.toStdString();
+            ranges += idsOf(r.json()["maintenances"]);
+            EXPECT_EQ(r.json()["totalCount"].toInt(-1), c.ids.size());
+        }
+        EXPECT_EQ(ranges, c.ids);
+    }
+    const Response bad = callAction(f.backend, f.manager, "maintenance-operations", "getMaintenancesFiltered",
+                                    {{"waiting", true}, {"waitingStatus", "done"}, {"limit", 2}});
+    EXPECT_FALSE(bad.json()["success"].toBool()) << bad.body.toStdString();
+}
+
 // A waiting row of the whole list is the row the single read gives, every
 // value alike (times, numbers, lists, the elevator with its building and the
 // technician), for each caller who may see it.

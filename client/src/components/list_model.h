@@ -766,6 +766,9 @@ public:
     // Rows of the list the server has that are not read yet.
     bool hasUnreadRows() const { return m_pageLoader && m_rows.size() < m_total; }
     bool isReadingRows() const { return m_reading; }
+    // The rows held and those of the range on its way: as far as the list is
+    // read once that range is in.
+    int readExtent() const { return m_reading ? std::max(int(m_rows.size()), m_readingTo) : int(m_rows.size()); }
 
     // The groups of the grouping in force (none: empty).
     QList<RowGroup<Row>> groups() const
@@ -929,6 +932,7 @@ private:
     void readRange(int offset, int limit)
     {
         m_reading = true;
+        m_readingTo = offset + limit;
         readRows(this, m_pageGeneration, offset, limit);
     }
     // The range from offset on; dropped when a new read started meanwhile, and
@@ -1019,6 +1023,7 @@ private:
     int m_total = 0;
     int m_pageGeneration = 0;
     bool m_reading = false;
+    int m_readingTo = 0;
     mutable std::vector<int> m_filtered;
     mutable bool m_orderValid = false;
 };
@@ -1037,6 +1042,23 @@ public:
     void setError(std::optional<QString> error) override { m_model.setError(std::move(error)); }
     void setPage(RowPage<Row> page) override { m_model.setPage(std::move(page)); }
     void changed() override { m_model.changed(); }
+    QList<Row> heldRows() const override { return m_model.rows(); }
+    int readExtent() const override { return m_model.readExtent(); }
+    void editRows(const std::function<void(Row&)>& edit) override
+    {
+        QList<Row> rows = m_model.rows();
+        for (Row& row : rows)
+            edit(row);
+        m_model.setRows(std::move(rows));
+    }
+    void removeRows(const std::function<bool(const Row&)>& drop) override
+    {
+        QList<Row> rows = m_model.rows();
+        const qsizetype removed = rows.removeIf(drop);
+        if (removed == 0)
+            return;
+        m_model.setPage({std::move(rows), std::max(0, m_model.totalCount() - int(removed))});
+    }
 
 private:
     ListModel<Row>& m_model;

@@ -146,9 +146,9 @@ OwnedTask<QList<Issue>> IssueService::getAllIssues()
                               QStringLiteral("Arızalar getirilirken bir hata oluştu"));
 }
 
-OwnedTask<IssueListRead> IssueService::getOpenIssues()
+OwnedTask<IssueListRead> IssueService::getOpenIssues(OpenIssuePageQuery query)
 {
-    co_return co_await withFailureMessage(m_backend.getOpenIssues(), QStringLiteral("Arızalar getirilirken hata"),
+    co_return co_await withFailureMessage(m_backend.getOpenIssues(std::move(query)), QStringLiteral("Arızalar getirilirken hata"),
                                           QStringLiteral("Arızalar getirilirken bir hata oluştu"));
 }
 

@@ -37,7 +37,7 @@ public:
     std::shared_ptr<IssueListChannel> changeStream() { return m_changes; }
 
     OwnedTask<QList<Issue>> getAllIssues();
-    OwnedTask<IssueListRead> getOpenIssues();
+    OwnedTask<IssueListRead> getOpenIssues(OpenIssuePageQuery query);
     OwnedTask<Issue> getIssueById(QString issueId);
     OwnedTask<int> getActiveIssueCount();
     OwnedTask<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId);

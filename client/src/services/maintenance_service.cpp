@@ -54,6 +54,14 @@ QJsonObject maintenanceFilterData(const std::optional<QDateTime>& startDate, con
         data.insert(QStringLiteral("isPeriodic"), *filters.isPeriodic);
     if (filters.hasReplacedParts)
         data.insert(QStringLiteral("hasReplacedParts"), *filters.hasReplacedParts);
+    if (filters.waiting)
+        data.insert(QStringLiteral("waiting"), true);
+    if (filters.waitingStatus)
+        data.insert(QStringLiteral("waitingStatus"), *filters.waitingStatus == MaintenanceStatus::ASSIGNED
+                                                         ? QStringLiteral("ASSIGNED")
+                                                         : QStringLiteral("PENDING"));
+    if (filters.district)
+        data.insert(QStringLiteral("district"), *filters.district);
     return data;
 }
 
@@ -283,6 +291,8 @@ QCoro::Task<RowPage<Maintenance>> MaintenanceService::getMaintenancePage(Mainten
     try {
         QJsonObject data = maintenanceFilterData(query.startDate, query.endDate, query.technicianId, query.filters);
         EdgeReply::addRange(data, query.search, query.orderBy, query.ascending, query.offset, query.limit);
+        if (query.searchStored)
+            data.insert(QStringLiteral("searchStored"), true);
         const QJsonObject request = EdgeReply::body(QStringLiteral("getMaintenancesFiltered"), data);
         const QJsonObject reply = co_await m_edge.callFunction(kFacadeMaintenanceOperations, request);
         if (EdgeReply::succeeded(reply) && reply.value(QStringLiteral("maintenances")).isArray() &&

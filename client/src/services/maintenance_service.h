@@ -30,6 +30,12 @@ struct MaintenanceFilters {
     std::optional<QList<MaintenanceStatus>> statuses; // replaces status when not empty
     std::optional<bool> isPeriodic;
     std::optional<bool> hasReplacedParts;
+    // Waiting for a technician or with one, as the program reads a status;
+    // `waitingStatus` (PENDING or ASSIGNED) narrows it to one of the two.
+    bool waiting = false;
+    std::optional<MaintenanceStatus> waitingStatus;
+    // The district of the elevator's building.
+    std::optional<QString> district;
 };
 
 // A range of the filtered maintenances, in a list's order: its search (the
@@ -46,6 +52,9 @@ struct MaintenancePageQuery {
     bool ascending = false;
     int offset = 0;
     int limit = 50;
+    // The search reads the row's own texts only: description, notes, the
+    // technician's stored name and the elevator id.
+    bool searchStored = false;
 };
 
 // Maintenances for the screens: lists the backend service does not offer,

@@ -35,81 +35,12 @@ QStringList idsOf(const QList<Issue>& issues)
 
 } // namespace
 
-TEST(IssueListRules, StatusFilterListsOnlyOpenIssuesOfTheChosenStatus)
+// The searches of the lists held in memory lower a text without the Turkish
+// rule, and keep the dot of "İ".
+TEST(IssueListRules, LoweringKeepsTheDotOfTheCapitalI)
 {
-    QList<Issue> issues{issueOf("f"), issueOf("p", IssueStatus::inProgress), issueOf("z", IssueStatus::paused),
-                        issueOf("a", IssueStatus::pendingApproval), issueOf("r", IssueStatus::resolved)};
-    Issue archived = issueOf("x");
-    archived.isArchived = true;
-    issues.append(archived);
-    struct Case {
-        IssueStatus status;
-        QStringList ids;
-    };
-    for (const Case& c : {Case{IssueStatus::faulty, {"f"}}, Case{IssueStatus::inProgress, {"p", "z"}},
-                          Case{IssueStatus::paused, {"z"}}}) {
-        IR::Filters f;
-        f.status = c.status;
-        f.sortBy = QStringLiteral("none");
-        EXPECT_EQ(idsOf(IR::filtered(issues, f)), c.ids) << int(c.status);
-    }
-}
-
-TEST(IssueListRules, SearchLowersWithoutTheTurkishRuleAndReachesNotesAndTechnician)
-{
-    Issue upper = issueOf("u", IssueStatus::faulty, QStringLiteral("KAPI ARIZASI"));
-    Issue dotless = issueOf("d", IssueStatus::faulty, QStringLiteral("ışık yanmıyor"));
-    Issue notes = issueOf("n");
-    notes.resolution = QStringLiteral("Röle değişti");
-    Issue tech = issueOf("t");
-    tech.technicianName = QStringLiteral("Ali Usta");
-    const QList<Issue> issues{upper, dotless, notes, tech};
-    struct Case {
-        QString search;
-        QStringList ids;
-    };
-    for (const Case& c : {Case{"kapi arizasi", {"u"}}, Case{"KAPI", {"u"}}, Case{"IŞIK", {}}, Case{"ışık", {"d"}}, Case{"röle", {"n"}},
-                          Case{"usta", {"t"}}, Case{"e-n", {"n"}}}) {
-        IR::Filters f;
-        f.search = c.search;
-        f.sortBy = QStringLiteral("none");
-        EXPECT_EQ(idsOf(IR::filtered(issues, f)), c.ids) << c.search.toStdString();
-    }
     EXPECT_EQ(IR::lowered(QStringLiteral("İI")), QStringLiteral("i\u0307i"));
-}
-
-TEST(IssueListRules, DateRangeKeepsTheWholeEndDayAndTheFollowingMidnight)
-{
-    struct Case {
-        QString reported;
-        bool listed;
-    };
-    IR::Filters f;
-    f.startDate = at("10.03.2025 00:00:00");
-    f.endDate = at("10.03.2025 00:00:00");
-    for (const Case& c : {Case{"10.03.2025 00:00:00", true}, Case{"10.03.2025 23:59:00", true},
-                          Case{"11.03.2025 00:00:00", true}, Case{"11.03.2025 00:00:01", false},
-                          Case{"09.03.2025 23:59:59", false}}) {
-        Issue i = issueOf("x");
-        i.reportTime = at(c.reported);
-        EXPECT_EQ(IR::passes(i, f), c.listed) << c.reported.toStdString();
-    }
-}
-
-TEST(IssueListRules, SortingByTechnicianPutsUnnamedIssuesWhereBilinmeyenSorts)
-{
-    Issue z = issueOf("z");
-    z.technicianName = QStringLiteral("Zeki");
-    Issue none = issueOf("none");
-    Issue a = issueOf("a");
-    a.technicianName = QStringLiteral("Ahmet");
-    IR::Filters f;
-    f.sortBy = QStringLiteral("technician");
-    EXPECT_EQ(idsOf(IR::filtered({a, none, z}, f)), (QStringList{"z", "none", "a"}));
-    f.ascending = true;
-    EXPECT_EQ(idsOf(IR::filtered({z, none, a}, f)), (QStringList{"a", "none", "z"}));
-    f.sortBy = QStringLiteral("other");
-    EXPECT_EQ(idsOf(IR::filtered({z, none, a}, f)), (QStringList{"z", "none", "a"}));
+    EXPECT_EQ(IR::lowered(QStringLiteral("KAPI ışık")), QStringLiteral("kapi ışık"));
 }
 
 TEST(IssueListRules, DurationTypeAndBuildingTexts)

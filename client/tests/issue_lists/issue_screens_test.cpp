@@ -39,6 +39,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <mutex>
 
@@ -90,7 +91,8 @@ struct IssueWorld : HomeWorld {
         screen->show();
         return screen;
     }
-    static bool settled(const ActiveIssuesScreen& s) { return !s.isLoading() && !s.isFetchingNames(); }
+    // No read of the list or of its names runs.
+    static bool settled(const ActiveIssuesScreen& s) { return !s.isLoading() && !s.isRefreshing() && !s.isFetchingNames(); }
     QString snack(QWidget* w) const
     {
         SnackBar* bar = SnackBar::currentIn(w);
@@ -132,25 +134,32 @@ TEST(ActiveIssuesScreen, ManagerSeesTheOpenFaultyIssuesInEveryView)
         EXPECT_EQ(i.status, IssueStatus::faulty);
     shot(screen.get(), "active_issues_desktop_table.png");
 
-    // In progress lists paused issues too; paused only paused ones.
+    // In progress lists paused issues too; paused only paused ones (the server reads each).
+    const auto settle = [&] { return waitUntil([&] { return IssueWorld::settled(*screen); }); };
     screen->chooseStatus(IssueStatus::inProgress);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(titlesOf(screen->filteredIssues()).contains("Duran - Kapı"));
     EXPECT_TRUE(titlesOf(screen->filteredIssues()).contains("Devam - Kapı"));
     screen->chooseStatus(IssueStatus::paused);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(titlesOf(screen->filteredIssues()).contains("Duran - Kapı"));
     for (const Issue& i : screen->filteredIssues())
         EXPECT_EQ(i.status, IssueStatus::paused);
     screen->chooseStatus(IssueStatus::faulty);
+    ASSERT_TRUE(settle());
 
     // The category box offers the loaded categories; a choice narrows.
     QComboBox* category = screen->filterBox("category");
     const int motor = category->findData("Motor");
     ASSERT_GE(motor, 0);
     emit category->activated(motor);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(titlesOf(screen->filteredIssues()), QStringList{"Acil - Motor"});
+    EXPECT_EQ(screen->listView()->countBadge()->text(), "1 Arıza");
 
     // Cards and the grouped table; "Filtreleri Temizle" keeps the view, ungroups.
     screen->chooseCategory(std::nullopt);
+    ASSERT_TRUE(settle());
     screen->setListView(false);
     EXPECT_EQ(screen->listView()->shownView(), screen->gridView());
     EXPECT_FALSE(screen->groupButton()->isVisible());
@@ -163,6 +172,7 @@ TEST(ActiveIssuesScreen, ManagerSeesTheOpenFaultyIssuesInEveryView)
     screen->chooseSort("technician");
     screen->toggleSortDirection();
     screen->resetFilters();
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(screen->groupByBuilding());
     EXPECT_TRUE(screen->isListView());
     EXPECT_EQ(screen->filters().sortBy, "date");
@@ -171,12 +181,14 @@ TEST(ActiveIssuesScreen, ManagerSeesTheOpenFaultyIssuesInEveryView)
 
     // Nothing matches: the empty state under a zero badge.
     screen->listView()->searchField()->setText("zzzz-yok");
+    ASSERT_TRUE(settle());
     EXPECT_EQ(screen->listView()->countBadge()->text(), "0 Arıza");
     EXPECT_EQ(screen->listView()->shownView(), screen->listView()->emptyState());
     shot(screen.get(), "active_issues_desktop_empty.png");
 
     // A row opens the issue's detail route.
     screen->listView()->searchField()->setText("Acil - Motor");
+    ASSERT_TRUE(settle());
     ASSERT_EQ(screen->filteredIssues().size(), 1);
     emit screen->tableView()->rowClicked(0);
     const NavigationEntry* entry = w.routes.stack().currentEntry();
@@ -234,8 +246,11 @@ TEST(ActiveIssuesScreen, TheDesktopViewsShowFiftyAtATime)
     for (int n = 0; n < 120; ++n)
         w.addIssue(QString("Seri %1").arg(n, 3, 10, QChar('0')));
     auto screen = w.desktop();
-    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen) && screen->filteredIssues().size() >= 120; }));
-    const int total = static_cast<int>(screen->filteredIssues().size());
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen) && !screen->loadedIssues().isEmpty(); }));
+    const int total = int(w.count("SELECT count(*) FROM public.issues WHERE status = 'reported' AND NOT is_archived"));
+    ASSERT_GE(total, 120);
+    // the server sends the first range only
+    EXPECT_EQ(screen->loadedIssues().size(), 50);
     EXPECT_EQ(screen->tableModel()->shownCount(), 50);
     EXPECT_TRUE(screen->listView()->loadingRow()->isVisible() || !screen->listView()->loadingRow()->isHidden());
     EXPECT_EQ(screen->listView()->loadingText()->text(), QString("50 / %1 arıza yüklendi").arg(total));
@@ -246,6 +261,22 @@ TEST(ActiveIssuesScreen, TheDesktopViewsShowFiftyAtATime)
     EXPECT_GE(screen->displayedCount(), total);
     EXPECT_EQ(screen->gridModel()->itemCount(), total);
     EXPECT_FALSE(screen->gridModel()->hasLoadingTile());
+    // the ranges follow one another: each issue once, newest first
+    QSet<QString> ids;
+    const QList<Issue> read = screen->loadedIssues();
+    for (int n = 0; n < read.size(); ++n) {
+        ids.insert(read[n].id.value_or(QString()));
+        if (n > 0) {
+            EXPECT_GE(read[n - 1].reportTime, read[n].reportTime) << n;
+        }
+    }
+    EXPECT_EQ(ids.size(), total);
+    // a change followed reads the list again as far as it was read: the rows stay
+    test::waitFor(screen->issueService()->createIssue(Issue::fromJson(
+        QJsonObject{{"elevator_id", w.elevator}, {"title", "Yeni"}, {"status", "reported"}, {"building_name", "Test Apt"}})));
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen) && titlesOf(screen->loadedIssues()).contains("Yeni"); }));
+    EXPECT_EQ(screen->loadedIssues().size(), total);
+    EXPECT_EQ(screen->listView()->countBadge()->text(), QString("%1 Arıza").arg(total + 1));
     // Grouping starts the count again; the grouped table holds the first fifty.
     screen->setListView(true);
     screen->toggleGroupByBuilding();
@@ -508,6 +539,8 @@ TEST(ActiveIssuesScreen, SmallScreenListsEveryIssueWithItsFilterDialog)
     answer(dialog, "Uygula");
     EXPECT_TRUE(page->filters().urgentOnly);
     page->setDates(std::nullopt, FirmTime::wallTime(FirmTime::today(), QTime(0, 0)));
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*page); }));
+    EXPECT_TRUE(titlesOf(page->filteredIssues()).contains("Acil - Kapı"));
     auto* filterBadge = page->findChild<QLabel*>("filterBadge");
     auto* dateChip = page->findChild<QFrame*>("dateChip");
     ASSERT_TRUE(filterBadge && dateChip);
@@ -523,7 +556,7 @@ TEST(ActiveIssuesScreen, SmallScreenListsEveryIssueWithItsFilterDialog)
     EXPECT_EQ(filterBadge->text(), "1");
 
     QTest::keyClicks(page->listView()->searchBar()->field(), "zzzz-yok");
-    ASSERT_TRUE(waitUntil([&] { return page->filteredIssues().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*page) && page->filteredIssues().isEmpty(); }));
     EXPECT_TRUE(page->findChild<QWidget*>("issueMobileEmpty")->isVisible());
     shot(page.get(), "active_issues_small_empty.png");
     // the empty state has no pull
@@ -753,10 +786,11 @@ TEST(ActiveIssuesScreen, OneReadOfTheOpenIssuesWithTheChoicesOfEveryIssue)
     QTest::qWait(200);  // a second read would have gone out by now
     EXPECT_EQ(reads("getOpenIssues"), 1);
     EXPECT_EQ(reads("getAllIssues"), allBefore);
-    // only issues the list can show were read
+    // only the first range of the issues the list shows (faulty) was read
     EXPECT_EQ(screen->loadedIssues().size(),
-              w.count("SELECT count(*) FROM public.issues WHERE NOT is_archived "
-                      "AND status NOT IN ('resolved', 'closed', 'PendingApproval', 'pendingApproval')"));
+              std::min<qint64>(50, w.count("SELECT count(*) FROM public.issues WHERE NOT is_archived "
+                                           "AND status NOT IN ('resolved', 'closed', 'PendingApproval', 'pendingApproval', "
+                                           "'inProgress', 'paused')")));
     EXPECT_FALSE(titlesOf(screen->loadedIssues()).contains("Onayda - Kapı"));
     // the resolved issue's technician and category are offered
     QComboBox* category = screen->filterBox("category");
@@ -773,4 +807,54 @@ TEST(ActiveIssuesScreen, OneReadOfTheOpenIssuesWithTheChoicesOfEveryIssue)
     ASSERT_TRUE(waitUntil([&] { return titlesOf(screen->loadedIssues()).contains("Yeni - Motor"); }));
     EXPECT_EQ(reads("getOpenIssues"), 2);
     EXPECT_EQ(reads("getAllIssues"), allBefore);
+}
+
+// A list the user paged far past the largest range the server sends stays
+// where it was when an issue comes in, and End takes it on to its last row.
+TEST(ActiveIssuesScreen, AnIssueComingFarDownTheListKeepsItsRowsAndTheEndKeyGoesOnToTheLast)
+{
+    IssueWorld w;
+    w.signIn("manager");
+    w.b.server.sql("INSERT INTO public.issues (elevator_id, title, status, building_name, reported_at) "
+                   "SELECT $1, 'Seri ' || n, 'reported', 'Test Apt', now() - n * interval '1 minute' "
+                   "FROM generate_series(1, 1200) n",
+                   {w.elevator.toUtf8()});
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen) && !screen->loadedIssues().isEmpty(); }));
+    ListScreenView* list = screen->listView();
+    ASSERT_TRUE(list->state().hasMore);
+    ASSERT_TRUE(waitUntil([&] { return list->scrollBar() && list->scrollBar()->isVisible(); }));
+
+    // End pressed again and again, past 1,000 rows
+    while (list->state().shown <= 1100) {
+        const int before = list->state().shown;
+        test::toEnd(list, test::Gesture::endKey);
+        ASSERT_TRUE(waitUntil([&] { return !list->state().reading && list->state().shown > before; })) << before;
+    }
+    const qsizetype read = screen->loadedIssues().size();
+    const int total = int(w.count("SELECT count(*) FROM public.issues WHERE status = 'reported' AND NOT is_archived"));
+    ASSERT_LT(read, total);
+
+    // an issue comes in, the newest of all
+    test::waitFor(screen->issueService()->createIssue(Issue::fromJson(
+        QJsonObject{{"elevator_id", w.elevator}, {"title", "Yeni"}, {"status", "reported"}, {"building_name", "Test Apt"}})));
+    ASSERT_TRUE(waitUntil([&] {
+        return IssueWorld::settled(*screen) && !screen->loadedIssues().isEmpty() &&
+               screen->loadedIssues().first().title == QStringLiteral("Yeni");
+    }));
+    // read again as far as it was read
+    EXPECT_GE(screen->loadedIssues().size(), read);
+
+    EXPECT_TRUE(test::scrollToLast(list, test::Gesture::endKey));
+    const QList<Issue> rows = screen->loadedIssues();
+    EXPECT_EQ(rows.size(), total + 1);
+    QSet<QString> ids;
+    for (int n = 0; n < rows.size(); ++n) {
+        ids.insert(rows[n].id.value_or(QString()));
+        if (n > 0) {
+            EXPECT_GE(rows[n - 1].reportTime, rows[n].reportTime) << n;
+        }
+    }
+    EXPECT_EQ(ids.size(), rows.size());
+    EXPECT_EQ(list->countBadge()->text(), QString("%1 Arıza").arg(total + 1));
 }

@@ -13,6 +13,7 @@
 #include "screens/maintenance/maintenance_assignment_screen.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "screens/maintenance/pending_maintenance_screen.h"
+#include "support/list_gestures.h"
 #include "support/widget_finders.h"
 #include "utils/firm_time.h"
 
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -99,8 +101,8 @@ QString snackText(QWidget* context)
 
 } // namespace
 
-// Pending and assigned maintenances only, earliest first; district and status
-// narrow them, the search narrows them in memory, the export writes the loaded list.
+// Pending and assigned maintenances only, earliest first; district, status
+// and the search narrow them, the export writes every row of the filters.
 TEST(PendingMaintenance, DesktopLoadsWaitingMaintenancesFiltersSearchesAndExports)
 {
     PendingWorld w;
@@ -143,6 +145,7 @@ TEST(PendingMaintenance, DesktopLoadsWaitingMaintenancesFiltersSearchesAndExport
 
     // a search that finds nothing: the empty state, yet the export writes every loaded row
     screen->listView()->searchField()->setText(QStringLiteral("hiç-böyle-bir-şey-yok"));
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
     EXPECT_TRUE(screen->filteredMaintenances().isEmpty());
     EXPECT_EQ(screen->listView()->countBadge()->text(), QStringLiteral("0 Bakım"));
     EXPECT_TRUE(screen->listView()->emptyState()->isVisibleTo(screen.get()));
@@ -455,4 +458,58 @@ TEST(PendingMaintenance, TheOpenListFollowsChangesAlsoAcrossAnOutage)
     ASSERT_TRUE(waitUntil([&] { return shown(after) != nullptr; }));
     EXPECT_EQ(screen->maintenances().size(), w.waiting());
     pendingShot(screen.get(), "pending_maintenance_live.png");
+}
+
+// A list the user scrolled far past the largest range the server sends stays
+// where it was when a change comes in, and the wheel takes it on to its last row.
+TEST(PendingMaintenance, AChangeFarDownTheListKeepsItsRowsAndTheWheelGoesOnToTheEnd)
+{
+    PendingWorld w;
+    const QString elevator = w.b.server.sql("SELECT id FROM public.elevators ORDER BY id LIMIT 1").text(0, 0);
+    w.b.server.sql("INSERT INTO public.maintenances (elevator_id, date, status, description) "
+                   "SELECT $1, now() + n * interval '1 minute', 'scheduled', 'Seri bakım ' || n "
+                   "FROM generate_series(1, 1200) n",
+                   {elevator.toUtf8()});
+    w.routes.navigateToPendingMaintenance();
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    ListScreenView* list = screen->listView();
+    ASSERT_TRUE(list->state().hasMore);
+    // the cards laid out: the bar stands beside them
+    ASSERT_TRUE(waitUntil([&] { return list->scrollBar() && list->scrollBar()->isVisible(); }));
+
+    // the wheel turned down to the end again and again, past 1,000 rows
+    while (list->state().shown <= 1100) {
+        const int before = list->state().shown;
+        test::toEnd(list, test::Gesture::wheel);
+        ASSERT_TRUE(waitUntil([&] { return !list->state().reading && list->state().shown > before; })) << before;
+    }
+    const qsizetype read = screen->maintenances().size();
+    const int wholeList = int(w.waiting());
+    ASSERT_LT(read, wholeList);
+
+    // a maintenance comes to wait, the earliest of all
+    const QString added = w.b.server
+                              .sql("INSERT INTO public.maintenances (elevator_id, date, status, description) "
+                                   "VALUES ($1, '1990-01-02 09:00+00', 'pending', 'Kapı ayarı') RETURNING id::text",
+                                   {elevator.toUtf8()})
+                              .text(0, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return settled(*screen) && !screen->maintenances().isEmpty() && screen->maintenances().first().id == added;
+    }));
+    // read again as far as it was read
+    EXPECT_GE(screen->maintenances().size(), read);
+
+    EXPECT_TRUE(test::scrollToLast(list, test::Gesture::wheel));
+    const QList<Maintenance> rows = screen->maintenances();
+    EXPECT_EQ(rows.size(), wholeList + 1);
+    QSet<QString> ids;
+    for (int i = 0; i < rows.size(); ++i) {
+        ids.insert(rows[i].id);
+        if (i > 0) {
+            EXPECT_LE(rows[i - 1].date, rows[i].date) << i;
+        }
+    }
+    EXPECT_EQ(ids.size(), rows.size());
+    EXPECT_EQ(list->countBadge()->text(), QStringLiteral("%1 Bakım").arg(wholeList + 1));
 }

@@ -100,6 +100,7 @@ TEST_F(IssueBackendTest, ARefusedReadIsNotFallenBackFrom)
         {"history", [&] { test::waitFor(service->getIssueHistory("E-A")); }},
         {"technician", [&] { test::waitFor(service->getTechnicianIssues(technician.id)); }},
         {"count", [&] { test::waitFor(service->getActiveIssueCount()); }},
+        {"open range", [&] { test::waitFor(service->getOpenIssues({})); }},
     };
     for (int status : {200, 400}) {
         server.faults().failAction(kBackendIssueOps, "*", "Arızalar okunamaz", status);
@@ -472,4 +473,62 @@ TEST_F(IssueBackendTest, DeletionFallsBackInOneTransactionOnlyWithoutAnAnswer)
     switchTo(manager);
     test::waitFor(service->deleteIssueWithCascade(id));
     EXPECT_EQ(counts(), "0 0 0");
+}
+
+// Without the function's answer the table gives the same range of the open
+// issues and the same count, whatever the status, filters and search.
+TEST_F(IssueBackendTest, TheOpenIssuesRangeFromTheTableIsTheFunctionsRange)
+{
+    for (int n = 0; n < 4; ++n)
+        addIssue(n % 2 ? "E-A" : "E-B", QString("Kapı %1").arg(n),
+                 {{"reported_at", QString("2026-03-0%1T10:00:00Z").arg(n + 1)}, {"is_urgent", n == 3},
+                  {"fault_category", n < 2 ? "Kapı" : "Motor"}, {"technician_id", technician.id}});
+    addIssue("E-A", "Sürüyor", {{"status", "inProgress"}, {"reported_at", "2026-03-05T10:00:00Z"}});
+    addIssue("E-A", "Duruyor", {{"status", "paused"}, {"reported_at", "2026-03-06T10:00:00Z"}});
+    addIssue("E-A", "Parça", {{"status", "inProgress"}, {"reported_at", "2026-03-07T10:00:00Z"}});
+    addIssue("E-A", "Yüzde %", {{"reported_at", "2026-03-08T10:00:00Z"}});
+    addIssue("E-A", "Arşiv", {{"is_archived", true}});
+    addIssue("E-A", "Çözüldü", {{"status", "resolved"}});
+    const auto query = [](IssueStatus status, ResolvedIssueFilter filter, QString search, int offset, int limit) {
+        OpenIssuePageQuery q;
+        q.status = status;
+        q.filter = filter;
+        q.search = search;
+        q.offset = offset;
+        q.limit = limit;
+        return q;
+    };
+    const QDateTime day2 = FirmTime::wallTime(QDate(2026, 3, 2), QTime(0, 0));
+    const struct {
+        const char* name;
+        OpenIssuePageQuery query;
+        int count;
+    } cases[] = {
+        {"faulty, first range", query(IssueStatus::faulty, {}, {}, 0, 2), 5},
+        {"faulty, next range", query(IssueStatus::faulty, {}, {}, 2, 2), 5},
+        {"in progress", query(IssueStatus::inProgress, {}, {}, 0, 50), 3},
+        {"paused", query(IssueStatus::paused, {}, {}, 0, 50), 1},
+        {"urgent", query(IssueStatus::faulty, {.urgentOnly = true}, {}, 0, 50), 1},
+        {"category and elevator", query(IssueStatus::faulty, {.category = "Kapı", .elevatorId = "E-A"}, {}, 0, 50), 1},
+        {"the day whole", query(IssueStatus::faulty, {.endDate = day2, .startDate = day2}, {}, 0, 50), 1},
+        {"a search with a wildcard as a letter", query(IssueStatus::faulty, {}, "%", 0, 50), 1},
+        {"a search case aside", query(IssueStatus::faulty, {.technicianId = technician.id}, "kapı 2", 0, 50), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.faults().clearAll();
+        const IssueListRead fromFunction = test::waitFor(service->getOpenIssues(c.query));
+        server.faults().failAction(kBackendIssueOps, "getOpenIssues", "Fonksiyon çöktü");
+        const IssueListRead fromTable = test::waitFor(service->getOpenIssues(c.query));
+        EXPECT_EQ(fromFunction.total, c.count);
+        EXPECT_EQ(fromTable.total, c.count);
+        QStringList a, b;
+        for (const Issue& i : fromFunction.issues)
+            a.append(i.title);
+        for (const Issue& i : fromTable.issues)
+            b.append(i.title);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(a.size(), std::min(c.count - c.query.offset, c.query.limit));
+    }
+    server.faults().clearAll();
 }

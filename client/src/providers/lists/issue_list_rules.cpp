@@ -24,46 +24,6 @@ QString lowered(const QString& text)
     return out;
 }
 
-namespace {
-
-bool issueListContains(const QString& haystack, const QString& needle)
-{
-    return lowered(haystack).contains(needle);
-}
-
-bool issueListStatusPasses(const Issue& issue, IssueStatus wanted)
-{
-    if (wanted == IssueStatus::faulty)
-        return issue.status == IssueStatus::faulty;
-    if (wanted == IssueStatus::inProgress)
-        return issue.status == IssueStatus::inProgress || issue.status == IssueStatus::paused;
-    return issue.status == wanted;
-}
-
-QString issueListTechnicianKey(const Issue& issue)
-{
-    return issue.technicianName && !issue.technicianName->isEmpty() ? *issue.technicianName
-                                                                    : QStringLiteral("Bilinmeyen");
-}
-
-} // namespace
-
-bool passes(const Issue& issue, const Filters& f)
-{
-    if (issue.isArchived || !issueListStatusPasses(issue, f.status))
-        return false;
-    if (!f.search.isEmpty()) {
-        const QString q = lowered(f.search);
-        const bool found = issueListContains(issue.title, q) || issueListContains(issue.description, q) ||
-                           issueListContains(issue.buildingName, q) || issueListContains(issue.elevatorId, q) ||
-                           (issue.resolution && issueListContains(*issue.resolution, q)) ||
-                           (issue.technicianName && issueListContains(*issue.technicianName, q));
-        if (!found)
-            return false;
-    }
-    return passesFilters(issue, f, issue.reportTime);
-}
-
 bool inDays(const QDateTime& when, const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
     return (!start || when >= *start) && (!end || when <= end->addSecs(24 * 3600));
@@ -81,21 +41,6 @@ bool passesFilters(const Issue& issue, const ListFilters& f, const QDateTime& wh
     if (set(f.technicianId) && issue.technicianId.value_or(QString()) != *f.technicianId)
         return false;
     return !set(f.category) || issue.category.value_or(QString()) == *f.category;
-}
-
-QList<Issue> filtered(const QList<Issue>& issues, const Filters& f)
-{
-    QList<Issue> out;
-    for (const Issue& issue : issues)
-        if (passes(issue, f))
-            out.append(issue);
-    if (f.sortBy == QLatin1String("date"))
-        sortIssues(out, f.ascending, [](const Issue& i) { return i.reportTime; });
-    else if (f.sortBy == QLatin1String("technician"))
-        sortIssues(out, f.ascending, [](const Issue& i) { return issueListTechnicianKey(i); });
-    else if (f.sortBy == QLatin1String("building"))
-        sortIssues(out, f.ascending, [](const Issue& i) { return i.buildingName; });
-    return out;
 }
 
 int activeFilterCount(const Filters& f)

@@ -16,9 +16,10 @@
 
 struct User;
 
-// The rules of the open-issue lists (the managers' active issues and the
-// technician's assigned issues): what passes the filters, the order, the
-// texts of statuses and durations, and the choices the filter controls offer.
+// The rules of the open-issue lists (the managers' active issues, which the
+// server filters and orders, and the technician's assigned issues): the
+// filters' values, the texts of statuses and durations, and the choices the
+// filter controls offer.
 namespace IssueListRules {
 
 // What the active issues list and the firm's history are narrowed and ordered by.
@@ -41,14 +42,11 @@ struct Filters : ListFilters {
 // Lower case by the language-independent mapping ("I" -> "i", "İ" -> "i" + dot above).
 QString lowered(const QString& text);
 
-bool passes(const Issue& issue, const Filters& filters);
 // The filters beside the search and the status, the days over the issue's
 // `when`: urgent only, the days, the elevator, the technician and the category.
 bool passesFilters(const Issue& issue, const ListFilters& filters, const QDateTime& when);
 // From the start's midnight to the end day's last moment (24 hours after its midnight).
 bool inDays(const QDateTime& when, const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
-// The issues passing the filters, sorted.
-QList<Issue> filtered(const QList<Issue>& issues, const Filters& filters);
 // The issues in the order of `key`, issues of one key in the order they came.
 template <typename Key>
 void sortIssues(QList<Issue>& issues, bool ascending, Key key)

@@ -9,41 +9,6 @@ bool isWaiting(const Maintenance& m)
     return m.status == MaintenanceStatus::PENDING || m.status == MaintenanceStatus::ASSIGNED;
 }
 
-QList<Maintenance> statusAndDateFiltered(const QList<Maintenance>& all, const Filters& f)
-{
-    QList<Maintenance> out;
-    for (const Maintenance& m : all) {
-        if (!isWaiting(m))
-            continue;
-        if (f.status == QLatin1String("PENDING") && m.status != MaintenanceStatus::PENDING)
-            continue;
-        if (f.status == QLatin1String("ASSIGNED") && m.status != MaintenanceStatus::ASSIGNED)
-            continue;
-        if (f.startDate && m.date < *f.startDate)
-            continue;
-        // the end day counts whole, up to the next midnight itself
-        if (f.endDate && m.date > f.endDate->addSecs(86400))
-            continue;
-        out.append(m);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Maintenance& a, const Maintenance& b) { return a.date < b.date; });
-    return out;
-}
-
-QList<Maintenance> searched(const QList<Maintenance>& loaded, const QString& search)
-{
-    if (search.isEmpty())
-        return loaded;
-    const QString q = search.toLower();
-    QList<Maintenance> out;
-    for (const Maintenance& m : loaded) {
-        const auto has = [&q](const std::optional<QString>& t) { return t && t->toLower().contains(q); };
-        if (has(m.description) || has(m.notes) || has(m.technicianName) || m.elevatorId.toLower().contains(q))
-            out.append(m);
-    }
-    return out;
-}
-
 QString statusLabel(const QString& status)
 {
     return status == QLatin1String("PENDING") ? QStringLiteral("Teknisyen Bekleniyor") : QStringLiteral("Teknisyen Atandı");

@@ -11,8 +11,8 @@
 #include <optional>
 
 // The pending list's rules that need no screen: which maintenances wait, the
-// status and date filters, the search, the export rows and the texts of the
-// filter controls.
+// export rows and the texts of the filter controls (the server filters,
+// searches and orders the list).
 namespace PendingMaintenanceRules {
 
 inline const QStringList kDistricts{QStringLiteral("Kadıköy"), QStringLiteral("Üsküdar"), QStringLiteral("Maltepe")};
@@ -25,12 +25,6 @@ struct Filters {
 };
 
 bool isWaiting(const Maintenance& m);
-// Waiting maintenances that pass the status and date filters (the district
-// needs lookups and is applied by the screen), earliest first.
-QList<Maintenance> statusAndDateFiltered(const QList<Maintenance>& all, const Filters& filters);
-// The loaded list narrowed by the search text (description, notes,
-// technician name, elevator id; without regard to case).
-QList<Maintenance> searched(const QList<Maintenance>& loaded, const QString& search);
 
 QString statusLabel(const QString& status); // "Teknisyen Bekleniyor" / "Teknisyen Atandı"
 QString statusLabel(const Maintenance& m);

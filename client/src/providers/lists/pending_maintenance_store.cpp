@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace PMR = PendingMaintenanceRules;
 
 namespace {
@@ -26,30 +28,70 @@ PendingMaintenanceStore::~PendingMaintenanceStore()
         m_deps.supervisor->unregisterChannel(kLiveChannel);
 }
 
-OwnedTask<QList<Maintenance>> PendingMaintenanceStore::waiting(PMR::Filters filters)
+MaintenancePageQuery PendingMaintenanceStore::pageQuery(const PMR::Filters& filters, const QString& search, int offset,
+                                                        int limit)
 {
-    const QList<Maintenance> all = co_await m_deps.maintenances->getWaitingMaintenances();
-    QList<Maintenance> waiting;
-    QSet<QString> waitingIds;
-    for (const Maintenance& m : all)
-        if (PMR::isWaiting(m)) {
-            waiting.append(m);
-            waitingIds.insert(m.id);
-        }
-    m_waitingIds = waitingIds;
-    if (filters.district) {
-        QList<Maintenance> inDistrict;
-        for (const Maintenance& m : waiting) {
-            const std::optional<Elevator> e = co_await getElevator(m.elevatorId);
-            if (!e)
-                continue;
-            const std::optional<Building> b = co_await getBuilding(e->buildingId);
-            if (b && b->district == *filters.district)
-                inDistrict.append(m);
-        }
-        waiting = inDistrict;
+    MaintenancePageQuery q;
+    q.filters.waiting = true;
+    if (filters.status)
+        q.filters.waitingStatus =
+            *filters.status == QLatin1String("ASSIGNED") ? MaintenanceStatus::ASSIGNED : MaintenanceStatus::PENDING;
+    q.filters.district = filters.district;
+    q.startDate = filters.startDate;
+    // the end day counts whole, up to the next midnight itself
+    if (filters.endDate)
+        q.endDate = filters.endDate->addSecs(86400);
+    q.search = search;
+    q.searchStored = true;
+    q.orderBy = QStringLiteral("date");
+    q.ascending = true;
+    q.offset = offset;
+    q.limit = limit;
+    return q;
+}
+
+OwnedTask<RowPage<Maintenance>> PendingMaintenanceStore::waitingPage(PMR::Filters filters, QString search, int offset,
+                                                                     int limit)
+{
+    RowPage<Maintenance> page = co_await m_deps.pages->getMaintenancePage(pageQuery(filters, search, offset, limit));
+    if (offset == 0)
+        m_waitingIds.clear();
+    for (const Maintenance& m : std::as_const(page.rows))
+        m_waitingIds.insert(m.id);
+    co_return page;
+}
+
+OwnedTask<RowPage<Maintenance>> PendingMaintenanceStore::waitingRows(PMR::Filters filters, QString search,
+                                                                     int firstRange, std::function<int()> wanted)
+{
+    RowPage<Maintenance> all =
+        co_await waitingPage(filters, search, 0, std::clamp(wanted(), firstRange, int(kExportRange)));
+    for (;;) {
+        const int read = int(all.rows.size());
+        const int want = wanted();
+        if (read >= want || read >= all.total)
+            break;
+        const RowPage<Maintenance> more =
+            co_await waitingPage(filters, search, read, std::min(want - read, int(kExportRange)));
+        if (more.rows.isEmpty())
+            break;
+        all.rows.append(more.rows);
+        all.total = more.total;
     }
-    co_return PMR::statusAndDateFiltered(waiting, filters);
+    co_return all;
+}
+
+OwnedTask<QList<Maintenance>> PendingMaintenanceStore::everyWaiting(PMR::Filters filters)
+{
+    QList<Maintenance> all;
+    for (;;) {
+        const RowPage<Maintenance> page =
+            co_await m_deps.pages->getMaintenancePage(pageQuery(filters, {}, int(all.size()), kExportRange));
+        all.append(page.rows);
+        if (page.rows.isEmpty() || all.size() >= page.total)
+            break;
+    }
+    co_return all;
 }
 
 OwnedTask<std::optional<Elevator>> PendingMaintenanceStore::getElevator(QString id)

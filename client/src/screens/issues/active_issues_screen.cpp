@@ -103,15 +103,13 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
     else
         buildSmallScreen();
     connect(m_model, &ListModelCore::saveRequested, this, &ActiveIssuesScreen::saveState);
+    connect(m_model, &ListModelCore::reloadRequested, this, &ActiveIssuesScreen::reloadList);
     // the names' reads show in the list's state
     connect(m_store->names(), &IssueBuildingNames::started, m_model, [this] { m_model->changed(); });
+    // a change elsewhere may move any issue: the filters' choices are read again too
     connect(m_store, &OpenIssueStore::reloadWanted, this, [this] {
         if (!hasLeft())
-            QCoro::connect(m_store->load(false), this, [] {});
-    });
-    connect(m_store, &ListStore::failed, this, [this](const QString& message) {
-        m_model->setError(message);
-        m_model->changed();
+            QCoro::connect(m_store->load(OpenIssueStore::keyOf(m_filters), false, true), this, [] {});
     });
 
     try {
@@ -145,7 +143,7 @@ void ActiveIssuesScreen::setupStream()
     try {
         m_model->setError(std::nullopt);
         m_model->changed();
-        QCoro::connect(m_store->load(true), this, [] {});
+        QCoro::connect(m_store->load(OpenIssueStore::keyOf(m_filters), true, true), this, [] {});
         m_store->follow();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ActiveIssuesScreen - Error setting up stream: ") + Logger::errorText(e));
@@ -159,7 +157,13 @@ void ActiveIssuesScreen::forceRefresh()
 {
     m_model->setError(std::nullopt);
     m_model->changed();
-    QCoro::connect(m_store->load(true), this, [] {});
+    QCoro::connect(m_store->load(OpenIssueStore::keyOf(m_filters), true, true), this, [] {});
+}
+
+void ActiveIssuesScreen::reloadList()
+{
+    // The server filters, searches and sorts: a change reads the first range again.
+    QCoro::connect(m_store->load(OpenIssueStore::keyOf(m_filters), false, false), this, [] {});
 }
 
 void ActiveIssuesScreen::retry() { setupStream(); }
@@ -173,17 +177,20 @@ IssueService* ActiveIssuesScreen::issueService() const { return m_store->service
 void ActiveIssuesScreen::declareList()
 {
     m_model = new ListModel<Issue>({.pageSize = kPage}, this);
+    m_loadTarget = std::make_unique<ListModelTarget<Issue>>(*m_model);
+    m_store->bind(m_loadTarget.get(), [this] { return hasLeft(); });
     m_model->setColumns(listColumns());
     // Every saved key, in the order the restore reads them. Only the search
-    // asks for a save at once; the rest is written on leaving.
-    const IssueListValues values =
-        declareIssueListValues(m_model, m_filters, {}, [this]() -> const QList<Issue>& { return choiceRows(); });
+    // asks for a save at once; the rest is written on leaving. The backend
+    // filters, searches and sorts, so each change reads the list again.
+    const IssueListValues values = declareIssueListValues(
+        m_model, m_filters, {.filters = true, .searchAndSort = true}, [this]() -> const QList<Issue>& { return choiceRows(); });
     takeValues(values);
     m_urgent = values.urgent;
     // The status is not kept between visits.
     m_status = m_model->enumeration<IssueStatus>(
         {.name = QStringLiteral("status"), .icon = QStringLiteral("warning"), .caption = QStringLiteral("Durum"), .saves = false,
-         .choices = [] {
+         .reloads = true, .choices = [] {
              QList<ListChoice> items;
              for (IssueStatus s : {IssueStatus::faulty, IssueStatus::inProgress, IssueStatus::paused})
                  items.append({int(s), IR::statusText(s), {}});
@@ -192,9 +199,13 @@ void ActiveIssuesScreen::declareList()
         m_filters.status, {}, IssueStatus::faulty);
     // Only the screen's own columns are taken; the others keep their flag.
     declareViews(false, ColumnRestore::mergeKnown);
-    // The reset saves the state: emptying the field is a change of the search.
-    m_model->setFiltered([this](const QList<Issue>& rows) { return IR::filtered(rows, m_filters); });
-    m_model->follow(m_store, [this] { return m_store->rows(); });
+    // The reset saves the state (emptying the field is a change of the search) and reads again.
+    m_model->setResetPolicy({.reloads = true});
+    m_model->setPageLoader([this](int offset, int limit) -> QCoro::Task<RowPage<Issue>> {
+        return m_store->nextPage(OpenIssueStore::keyOf(m_filters), offset, limit);
+    });
+    // Loading until the first answer fills the list.
+    m_model->setLoading(true);
 }
 
 QList<ListColumn<Issue>> ActiveIssuesScreen::listColumns()
@@ -241,6 +252,7 @@ void ActiveIssuesScreen::setDates(const std::optional<QDateTime>& start, const s
     m_filters.startDate = start;
     m_filters.endDate = end;
     m_model->changed();
+    reloadList();
 }
 
 const QList<Issue>& ActiveIssuesScreen::loadedIssues() const { return m_model->rows(); }

@@ -38,8 +38,9 @@ struct ActiveIssuesDeps {
     std::function<QWidget*(const Issue& issue)> resolvePage;
 };
 
-// The managers' list of open issues: the rows of its store (its own issue
-// facade's reads, building names of issues stored without one), filters, sort, paging by 50, the table / card / grouped views
+// The managers' list of open issues: the ranges its store reads (the server
+// filters, searches, sorts and counts; building names of issues stored
+// without one looked up), paging by 50, the table / card / grouped views
 // with a column choice, deletion after a question, and the saved view state
 // (desktop). Without the desktop flag it is the small-screen page with its
 // app bar, filter dialog and card or compact list.
@@ -65,6 +66,8 @@ public:
     // Loading.
     void setupStream();
     void forceRefresh();
+    // A value the server applies changed: the first range again, the rows on show meanwhile.
+    void reloadList();
     // The error view's "Yeniden Dene".
     void retry();
 
@@ -107,6 +110,7 @@ private:
     QWidget* buildErrorView();
     ActiveIssuesDeps m_deps;
     OpenIssueStore* m_store = nullptr;
+    std::unique_ptr<ListTarget<Issue>> m_loadTarget;
 
     IssueListRules::Filters m_filters;
     // The screen's own values beside the shared ones.

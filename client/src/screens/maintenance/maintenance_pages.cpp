@@ -87,6 +87,7 @@ PendingMaintenanceDeps pendingMaintenanceDeps(ServiceLocator& registry)
     deps.buildings = &registry.get<IBuildingService>();
     deps.realtime = registry.tryGet<IRealtimeChangeChannels>();
     deps.supervisor = &RealtimeConnectionManager::instance();
+    deps.pages = &registry.get<MaintenanceService>();
     if (ScreenHost* app = ScreenHost::current()) {
         deps.detailPage = detailPageOf(app);
         deps.assignmentPage = [app](const QString& id) {

@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace PMR = PendingMaintenanceRules;
 
 namespace {
@@ -58,7 +60,7 @@ PendingMaintenanceScreen::PendingMaintenanceScreen(PendingMaintenanceDeps deps, 
                                                    QWidget* parent)
     : Screen(context, parent), m_deps(std::move(deps)),
       m_store(new PendingMaintenanceStore(
-          {m_deps.maintenances, m_deps.elevators, m_deps.buildings, m_deps.realtime, m_deps.supervisor}, this))
+          {m_deps.maintenances, m_deps.elevators, m_deps.buildings, m_deps.realtime, m_deps.supervisor, m_deps.pages}, this))
 {
     setObjectName(QStringLiteral("pendingMaintenanceScreen"));
     ListScreenView::Options o;
@@ -153,7 +155,7 @@ OwnedTask<void> PendingMaintenanceScreen::followUp()
     m_followingUp = true;
     do {
         m_followAgain = false;
-        co_await loadMaintenances();
+        co_await loadMaintenances(true);
     } while (m_followAgain);
     m_followingUp = false;
 }
@@ -180,9 +182,10 @@ void PendingMaintenanceScreen::declareList()
     m_model = new ListModel<Maintenance>({}, this);
     // Cards only, every row at once.
     m_model->setListView(false);
-    // Every saved key, in the order the restore reads them. The district and
-    // the status are the load's own filters: a change loads again.
-    m_search = m_model->text({.key = QStringLiteral("searchText"), .skipsSame = true}, m_searchText);
+    // Every saved key, in the order the restore reads them. The server
+    // applies the search, the district and the status: a change loads again.
+    m_search = m_model->text({.key = QStringLiteral("searchText"), .resetsPage = true, .reloads = true, .skipsSame = true},
+                             m_searchText);
     // "Tümü" (an empty value) is no filter.
     ListCodec<std::optional<QString>> choice = ListCodecs::optionalText();
     choice.fromData = [](const QVariant& v) {
@@ -212,7 +215,9 @@ void PendingMaintenanceScreen::declareList()
     m_model->instant({.key = QStringLiteral("endDate"), .saves = false}, m_filters.endDate);
     m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
     m_model->setResetPolicy({.reloads = true});
-    m_model->setFiltered([this](const QList<Maintenance>& rows) { return PMR::searched(rows, m_searchText); });
+    m_model->setPageLoader([this](int offset, int limit) -> QCoro::Task<RowPage<Maintenance>> {
+        return m_store->waitingPage(m_filters, m_searchText, offset, limit);
+    });
     // Loading until the first list.
     m_model->setLoading(true);
 }
@@ -260,15 +265,20 @@ int PendingMaintenanceScreen::elevatorFetches() const { return m_store->elevator
 
 // ------------------------------------------------------------------ loading
 
-OwnedTask<void> PendingMaintenanceScreen::loadMaintenances()
+OwnedTask<void> PendingMaintenanceScreen::loadMaintenances(bool keepsExtent)
 {
     QPointer<PendingMaintenanceScreen> self(this);
     const PMR::Filters filters = m_filters;
     LoadGate& gate = m_model->gate();
     const LoadGate::Ticket ticket = gate.begin();
-    QList<Maintenance> result;
+    RowPage<Maintenance> result;
     try {
-        result = co_await m_store->waiting(filters);
+        // as far as the list is read when the answer is in, a range the user
+        // asked meanwhile too (its own answer goes with the old list)
+        const std::function<int()> wanted = [self, keepsExtent]() -> int {
+            return self && keepsExtent ? self->m_model->readExtent() : 0;
+        };
+        result = co_await m_store->waitingRows(filters, m_searchText, m_model->pageSize(), wanted);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("PendingMaintenanceScreen - Error loading maintenances"), e);
         if (!self || !gate.isCurrent(ticket))
@@ -284,7 +294,7 @@ OwnedTask<void> PendingMaintenanceScreen::loadMaintenances()
         co_return;
     gate.end(ticket);
     const bool first = m_model->isLoading();
-    m_model->setRows(std::move(result));
+    m_model->setPage(std::move(result));
     m_model->setLoading(false);
     if (first && !m_scrollApplied) {
         // the saved offset finds its content only once the first list shows
@@ -334,8 +344,8 @@ OwnedTask<void> PendingMaintenanceScreen::exportToExcel()
 
 OwnedTask<ExcelListFile> PendingMaintenanceScreen::excelFile()
 {
-    // the loaded list: filters applied, the search not
-    const QList<Maintenance> list = m_model->rows();
+    // every row of the list: filters applied, the search not
+    const QList<Maintenance> list = co_await m_store->everyWaiting(m_filters);
     ExcelExport::Rows rows;
     for (const Maintenance& m : list) {
         const std::optional<Elevator> e = co_await getElevator(m.elevatorId);

@@ -22,6 +22,7 @@
 #include <optional>
 
 class AppDialog;
+class MaintenanceService;
 struct ExcelListFile;
 class PendingMaintenanceStore;
 class HeaderChips;
@@ -51,10 +52,13 @@ struct PendingMaintenanceDeps {
     // after its errors. None: the list changes only with its own loads.
     IRealtimeChangeChannels* realtime = nullptr;
     RealtimeConnectionManager* supervisor = nullptr;
+    // The list's ranges.
+    MaintenanceService* pages = nullptr;
 };
 
 // The managers' list of maintenances that wait for a technician (PENDING) or
-// have one (ASSIGNED): district, status and date filters, a search in memory,
+// have one (ASSIGNED), read a range at a time: district, status and date
+// filters and a search the server applies,
 // cards opening the detail, "Teknisyen Ata" on each card, the Excel export,
 // and on the desktop the saved view state. The list follows the
 // maintenances' changes while it is open: a maintenance that comes to wait,
@@ -75,7 +79,9 @@ public:
     const QHash<QString, std::optional<Building>>& buildingCache() const;
     int elevatorFetches() const;
 
-    OwnedTask<void> loadMaintenances();
+    // The first range; `keepsExtent`: as many rows as are read already (a
+    // change followed keeps the list where the user scrolled it).
+    OwnedTask<void> loadMaintenances(bool keepsExtent = false);
     OwnedTask<void> refreshData();
     OwnedTask<void> exportToExcel();
     OwnedTask<std::optional<Elevator>> getElevator(QString id);

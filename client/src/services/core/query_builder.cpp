@@ -131,6 +131,27 @@ QueryBuilder& QueryBuilder::or_(const QString& alternatives)
     return *this;
 }
 
+QString QueryBuilder::containsAnyOf(const QStringList& columns, const QString& text)
+{
+    QString like;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            like += QLatin1Char('\\');
+        like += c;
+    }
+    QString quoted;
+    for (const QChar c : QStringLiteral("*") + like + QStringLiteral("*")) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+    QStringList any;
+    for (const QString& column : columns)
+        any.append(column + QStringLiteral(".ilike.") + quoted);
+    return any.join(QLatin1Char(','));
+}
+
 QueryBuilder& QueryBuilder::order(const QString& column, bool ascending, bool nullsFirst)
 {
     m_request.order.append(column + (ascending ? QStringLiteral(".asc") : QStringLiteral(".desc")) +

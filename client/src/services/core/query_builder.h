@@ -92,6 +92,9 @@ public:
     static QString valueText(const QJsonValue& value);
     // A list of values as "(a,b,...)", quoting values that hold separators.
     static QString listText(const QJsonArray& values);
+    // Alternatives for or_(): `text` (its own wildcards taken as text) within
+    // any of `columns`, case aside.
+    static QString containsAnyOf(const QStringList& columns, const QString& text);
 
 private:
     BackendClient* m_client;

@@ -43,6 +43,13 @@ struct ResolvedIssuePageQuery {
     bool choices = false;
 };
 
+// A range of the open issues in the active list's order: its status (the
+// in-progress issues with the paused ones), the filters dated by the report
+// time, the search and the sorts as the history's.
+struct OpenIssuePageQuery : ResolvedIssuePageQuery {
+    IssueStatus status = IssueStatus::faulty;
+};
+
 // Issues read for a list: the rows, the count of every row of the list, and
 // what its technician and category filters offer when the server drew it from
 // more issues than it sent: stand-ins carrying a technician or a category
@@ -90,9 +97,10 @@ public:
     virtual OwnedTask<QList<Issue>> getTechnicianIssues(QString technicianId) = 0;
     virtual OwnedTask<QList<Issue>> getResolvedIssuesFiltered(ResolvedIssueFilter filter) = 0;
     virtual OwnedTask<IssueListRead> getResolvedIssuePage(ResolvedIssuePageQuery query) = 0;
-    // The issues an open-issue list can show: not archived, neither resolved
-    // nor waiting for approval, newest first, with the filters' choices over every issue.
-    virtual OwnedTask<IssueListRead> getOpenIssues() = 0;
+    // A range of the issues an open-issue list can show (not archived,
+    // neither resolved nor waiting for approval), with the count of all and,
+    // when asked, the filters' choices over every issue.
+    virtual OwnedTask<IssueListRead> getOpenIssues(OpenIssuePageQuery query) = 0;
     virtual OwnedTask<int> getActiveIssueCount() = 0;
     virtual OwnedTask<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId) = 0;
     virtual OwnedTask<QList<IssueMaintenanceLink>> getMaintenanceLinks(QString issueId) = 0;

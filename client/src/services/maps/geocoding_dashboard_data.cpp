@@ -138,20 +138,7 @@ int qrDistanceOf(const QJsonValue& value)
 
 QString searchFilter(const QString& query)
 {
-    QString like;
-    for (const QChar c : query) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            like += QLatin1Char('\\');
-        like += c;
-    }
-    QString quoted;
-    for (const QChar c : QStringLiteral("*") + like + QStringLiteral("*")) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-    }
-    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
-    return QStringLiteral("name.ilike.%1,address.ilike.%1").arg(quoted);
+    return QueryBuilder::containsAnyOf({QStringLiteral("name"), QStringLiteral("address")}, query);
 }
 
 } // namespace GeocodingRules

@@ -444,6 +444,26 @@ std::optional<QList<Issue>> choiceRowsOf(const QJsonValue& value)
     return rows;
 }
 
+// The statuses the program reads as in progress (beside "paused").
+QJsonArray inProgressStatuses()
+{
+    return QJsonArray{QStringLiteral("inProgress"), QStringLiteral("in_progress"), QStringLiteral("waitingParts"),
+                      QStringLiteral("waiting_parts"), QStringLiteral("pendingParts"), QStringLiteral("approved")};
+}
+
+// The active list's status as the function takes it.
+QString openStatusText(IssueStatus status)
+{
+    switch (status) {
+    case IssueStatus::inProgress:
+        return QStringLiteral("inProgress");
+    case IssueStatus::paused:
+        return QStringLiteral("paused");
+    default:
+        return QStringLiteral("faulty");
+    }
+}
+
 // The statuses no open-issue list shows.
 QJsonArray unlistedStatuses()
 {
@@ -473,31 +493,80 @@ OwnedTask<IssueListRead> SupabaseIssueService::getResolvedIssuePage(ResolvedIssu
     }
 }
 
-OwnedTask<IssueListRead> SupabaseIssueService::getOpenIssues()
+OwnedTask<IssueListRead> SupabaseIssueService::getOpenIssues(OpenIssuePageQuery query)
 {
     try {
-        IssueListRead read;
-        const QJsonObject reply = co_await call(QStringLiteral("getOpenIssues"), {});
+        QJsonObject data = resolvedFilterData(query.filter);
+        data.insert(QStringLiteral("status"), openStatusText(query.status));
+        EdgeReply::addRange(data, query.search, query.orderBy, query.ascending, query.offset, query.limit);
+        data.insert(QStringLiteral("choices"), query.choices);
+        const QJsonObject reply = co_await call(QStringLiteral("getOpenIssues"), data);
         if (answered(reply, QStringLiteral("getOpenIssues"))) {
+            if (!reply.value(QLatin1String("totalCount")).isDouble())
+                EdgeReply::throwFailure(reply, QStringLiteral("Failed to fetch open issues"));
+            IssueListRead read;
             read.issues = issuesOf(reply.value(QLatin1String("issues")));
+            read.total = reply.value(QLatin1String("totalCount")).toInt();
             read.choiceRows = choiceRowsOf(reply.value(QLatin1String("choices")));
-        } else {
-            const QJsonArray rows = co_await m_client.from(QStringLiteral("issues"))
-                                        .select(kFullSelect)
-                                        .eq(QStringLiteral("is_archived"), false)
-                                        .notInList(QStringLiteral("status"), unlistedStatuses())
-                                        .order(QStringLiteral("reported_at"), false)
-                                        .rows();
-            read.issues = RowReading::readAll(
-                rows, [](const QJsonObject& row) { return Issue::fromJson(withTechnicianName(withElevatorFields(row))); },
-                QStringLiteral("Issue"));
+            co_return read;
         }
-        read.total = int(read.issues.size());
+        const QueryResult result = co_await openIssueRange(query).execute();
+        IssueListRead read;
+        read.issues = RowReading::readAll(
+            result.data.toArray(), [](const QJsonObject& row) { return Issue::fromJson(withTechnicianName(withElevatorFields(row))); },
+            QStringLiteral("Issue"));
+        read.total = int(result.count.value_or(read.issues.size()));
         co_return read;
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error getting open issues: "), e);
         throw;
     }
+}
+
+// The table's read of the range when the function gave no answer: the same
+// rows, but the sorts by technician and building take the stored names as
+// they are (an issue without one sorts last).
+QueryBuilder SupabaseIssueService::openIssueRange(const OpenIssuePageQuery& query)
+{
+    QueryBuilder q = m_client.from(QStringLiteral("issues"))
+                         .select(kFullSelect)
+                         .eq(QStringLiteral("is_archived"), false)
+                         .notInList(QStringLiteral("status"), unlistedStatuses());
+    const QJsonArray inProgress = inProgressStatuses();
+    if (query.status == IssueStatus::paused)
+        q.eq(QStringLiteral("status"), QStringLiteral("paused"));
+    else if (query.status == IssueStatus::inProgress)
+        q.inList(QStringLiteral("status"), QJsonArray(inProgress) << QStringLiteral("paused"));
+    else
+        q.notInList(QStringLiteral("status"), QJsonArray(inProgress) << QStringLiteral("paused"));
+    const ResolvedIssueFilter& f = query.filter;
+    const auto set = [](const std::optional<QString>& v) { return v && !v->isEmpty(); };
+    if (set(f.elevatorId))
+        q.eq(QStringLiteral("elevator_id"), *f.elevatorId);
+    if (set(f.technicianId))
+        q.eq(QStringLiteral("technician_id"), *f.technicianId);
+    if (set(f.category))
+        q.eq(QStringLiteral("fault_category"), *f.category);
+    if (f.startDate)
+        q.gte(QStringLiteral("reported_at"), DateTimeUtils::toIso(*f.startDate));
+    if (f.endDate)
+        q.lte(QStringLiteral("reported_at"), DateTimeUtils::toIso(f.endDate->addSecs(24 * 3600)));
+    if (f.urgentOnly)
+        q.eq(QStringLiteral("is_urgent"), true);
+    if (!query.search.isEmpty())
+        q.or_(QueryBuilder::containsAnyOf({QStringLiteral("title"), QStringLiteral("description"),
+                                           QStringLiteral("building_name"), QStringLiteral("elevator_id"),
+                                           QStringLiteral("resolution_notes"), QStringLiteral("technician_name")},
+                                          query.search));
+    if (query.orderBy == QLatin1String("technician"))
+        q.order(QStringLiteral("technician_name"), query.ascending);
+    else if (query.orderBy == QLatin1String("building"))
+        q.order(QStringLiteral("building_name"), query.ascending);
+    if (query.orderBy == QLatin1String("date") && query.ascending)
+        q.order(QStringLiteral("reported_at"), true);
+    else
+        q.order(QStringLiteral("reported_at"), false);
+    return q.order(QStringLiteral("id"), true).range(query.offset, query.offset + query.limit - 1).exactCount();
 }
 
 OwnedTask<QList<Issue>> SupabaseIssueService::getResolvedIssuesFiltered(ResolvedIssueFilter filter)

@@ -45,7 +45,7 @@ public:
     OwnedTask<QList<Issue>> getTechnicianIssues(QString technicianId) override;
     OwnedTask<QList<Issue>> getResolvedIssuesFiltered(ResolvedIssueFilter filter) override;
     OwnedTask<IssueListRead> getResolvedIssuePage(ResolvedIssuePageQuery query) override;
-    OwnedTask<IssueListRead> getOpenIssues() override;
+    OwnedTask<IssueListRead> getOpenIssues(OpenIssuePageQuery query) override;
     OwnedTask<int> getActiveIssueCount() override;
     OwnedTask<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId) override;
     OwnedTask<QList<IssueMaintenanceLink>> getMaintenanceLinks(QString issueId) override;
@@ -89,6 +89,7 @@ private:
     OwnedTask<QList<Issue>> getAllIssuesFromTable();
     OwnedTask<Issue> getIssueByIdFromTable(QString issueId);
     OwnedTask<Issue> readBackIssue(QString issueId);
+    QueryBuilder openIssueRange(const OpenIssuePageQuery& query);
 
     // The live list
     void initStreams();

@@ -151,6 +151,11 @@ bool BackgroundDashboardService::hasStatsChanged(const QJsonObject& fresh) const
 {
     if (m_currentStats.isEmpty())
         return true;
+    // figures that could not be read, or read again, change what the home shows
+    for (const char* mark : {ManagerService::kUnreadKey, ManagerService::kPartlyUnreadKey,
+                             ManagerService::kUnreadFiguresKey})
+        if (m_currentStats.value(QLatin1String(mark)) != fresh.value(QLatin1String(mark)))
+            return true;
     for (const QString& key : comparedStatsKeys())
         if (refresherFigure(m_currentStats, key) != refresherFigure(fresh, key))
             return true;

@@ -1,5 +1,7 @@
 #include "services/manager_service.h"
 
+#include <QJsonArray>
+
 #include "models/contract.h"
 #include "models/elevator.h"
 #include "services/building_service.h"
@@ -278,6 +280,16 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
     std::optional<QCoro::Task<QList<Contract>>> contractsRead;
     if (!assets)
         contractsRead.emplace(m_sources.contracts.getContracts());
+    // what a failure below leaves unread: each figure leaves the list once read
+    QStringList unread{"openedMaintenance",           "upcomingContracts",       "periodicChecks",
+                       "closedMaintenance",           "completedMaintenancesThisMonth",
+                       "reportedIssuesThisMonth",     "resolvedIssuesThisMonth", "warrantyExpiringSoon",
+                       "newBuildingsThisMonth",       "avgMaintenanceHours"};
+    const auto read = [&unread](std::initializer_list<const char*> keys) {
+        for (const char* key : keys)
+            unread.removeAll(QLatin1String(key));
+    };
+    std::optional<QString> unreadReason;
     try {
         if (assets) {
             opened = assets->opened;
@@ -292,6 +304,7 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
                     ++upcoming;
             }
         }
+        read({"openedMaintenance", "upcomingContracts"});
 
         const QJsonObject periodic = co_await std::move(periodicRead);
         const QJsonValue due = periodic.value(QLatin1String("totalElevators"));
@@ -300,15 +313,22 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
             periodicChecks = due.toInteger() - redOrYellow - done.toInteger();
         else
             periodicChecks = (co_await m_sources.periodic.getActiveConfigurationsCount()) - redOrYellow;
+        read({"periodicChecks"});
 
         const EntityStatusCounts deactivated = co_await std::move(deactivatedRead);
         closed = deactivated.value(QStringLiteral("building"), 0);
+        read({"closedMaintenance"});
 
         completedThisMonth = dashboardCount(co_await std::move(completedRead));
+        read({"completedMaintenancesThisMonth"});
         reportedThisMonth = dashboardCount(co_await std::move(reportedRead));
+        read({"reportedIssuesThisMonth"});
         resolvedThisMonth = dashboardCount(co_await std::move(resolvedRead));
+        read({"resolvedIssuesThisMonth"});
         warranty = dashboardCount(co_await std::move(warrantyRead));
+        read({"warrantyExpiringSoon"});
         newBuildings = dashboardCount(co_await std::move(newBuildingsRead));
+        read({"newBuildingsThisMonth"});
 
         const QJsonArray lengths = co_await std::move(lengthsRead);
         double hours = 0;
@@ -322,9 +342,13 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
             ++used;
         }
         averageHours = used ? hours / used : 0.0;
+        read({"avgMaintenanceHours"});
     } catch (const std::exception& e) {
         Logger::warning(QStringLiteral("Some lightweight calculations failed, using defaults: ") +
                         Logger::errorText(e));
+        const std::optional<QString> noAnswer = noAnswerSentence(e);
+        unreadReason = noAnswer ? QStringLiteral("Bazı panel rakamları okunamadı: ") + *noAnswer
+                                : QStringLiteral("Bazı panel rakamları okunamadı.");
     }
 
     double fees = assets ? assets->fees : 0;
@@ -337,7 +361,7 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
         }
     }
 
-    const QJsonObject stats{
+    QJsonObject stats{
         {QStringLiteral("activeElevators"), activeElevators},
         {QStringLiteral("activeCustomers"), qint64(customers)},
         {QStringLiteral("activeBuildings"), qint64(buildings)},
@@ -359,6 +383,12 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
         {QStringLiteral("newBuildingsThisMonth"), newBuildings},
         {QStringLiteral("avgMaintenanceHours"), averageHours},
     };
+    if (unreadReason) {
+        // zeros that are no figures: shown as unread, and asked again next time
+        stats.insert(QLatin1String(kUnreadFiguresKey), QJsonArray::fromStringList(unread));
+        stats.insert(QLatin1String(kPartlyUnreadKey), *unreadReason);
+        co_return stats;
+    }
     m_sources.cache.set(kStatsKey, stats, kStatsLifetime);
     co_return stats;
 }

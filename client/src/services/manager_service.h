@@ -58,7 +58,8 @@ public:
     ~ManagerService();
 
     // Never fails: a failed base read gives the failure object (not kept); a
-    // failure of the later figures leaves them 0 (kept all the same).
+    // failure of the later figures leaves them 0, names them under
+    // kUnreadFiguresKey with the sentence under kPartlyUnreadKey, and is not kept.
     QCoro::Task<QJsonObject> getDashboardStatsLightweight();
     // Kept 1800 s; an empty list on failure (not kept).
     QCoro::Task<QList<User>> getTechnicians();
@@ -70,6 +71,8 @@ public:
     // when the server did not answer, that it did not).
     static QJsonObject failureStats(const std::exception* failure = nullptr);
     static constexpr const char* kUnreadKey = "unreadReason";
+    static constexpr const char* kUnreadFiguresKey = "unreadFigures";
+    static constexpr const char* kPartlyUnreadKey = "partlyUnreadReason";
 
 private:
     QCoro::Task<QJsonObject> computeStats();

@@ -345,6 +345,44 @@ TEST(ManagerHome, FiguresThatCouldNotBeReadAreShownAsUnreadNotAsZeros)
     EXPECT_EQ(dashboard->cardValue(2), elevators);
 }
 
+TEST(ManagerHome, FiguresOfTheMonthThatCouldNotBeReadAreShownAsUnreadBesideThoseThatWere)
+{
+    ManagerHomeWorld w;
+    w.signIn("manager");
+    const std::unique_ptr<ManagerHomeScreen> shown = settledHome(w);
+    ASSERT_TRUE(shown);
+    ManagerDashboardView* dashboard = shown->dashboard();
+    auto* notice = dashboard->findChild<QLabel*>(QStringLiteral("dashboardUnread"));
+    ASSERT_TRUE(notice);
+    const QString elevators = dashboard->cardValue(2);
+    const QString fees = dashboard->summaryValue(QStringLiteral("T. Bakım Ücreti"));
+    ASSERT_GT(elevators.toInt(), 0);
+
+    // without the server's figures the month's are counted from the contracts, which fail
+    w.b.server.sql("DROP FUNCTION public.get_manager_dashboard_figures(timestamptz)");
+    w.b.server.reloadSchema();
+    w.b.server.faults().failAction(QStringLiteral("contract-operations"), QStringLiteral("getContractsByRole"));
+    w.b.cache().clearAll();
+    QScrollArea* scroll = dashboard->scrollArea();
+    EXPECT_TRUE(uitest::pullToRefresh(scroll, [] {}).finished);
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Bazı panel rakamları okunamadı"))) << notice->text().toStdString();
+    EXPECT_EQ(dashboard->cardValue(2), elevators) << "the figures that were read stay";
+    EXPECT_EQ(dashboard->summaryValue(QStringLiteral("T. Bakım Ücreti")), fees);
+    EXPECT_EQ(dashboard->cardValue(4), QStringLiteral("—")) << "Bekleyen Bakımlar";
+    for (const char* line : {"Bu Ay Tamamlanan Bakımlar", "Bu Ay Raporlanan Arızalar", "Ortalama Bakım Süresi",
+                             "Bakıma Açılan", "Bakımdan Çıkan"})
+        EXPECT_EQ(dashboard->summaryValue(QString::fromUtf8(line)), QStringLiteral("—")) << line;
+    ASSERT_TRUE(shown->grab().save(shotPath("manager_dashboard_partly_unread.png")));
+
+    // not kept: the next pull reads them
+    w.b.server.faults().clearAll();
+    EXPECT_TRUE(uitest::pullToRefresh(scroll, [] {}).finished);
+    ASSERT_TRUE(waitUntil([&] { return !notice->isVisible(); }));
+    EXPECT_NE(dashboard->cardValue(4), QStringLiteral("—"));
+    EXPECT_NE(dashboard->summaryValue(QStringLiteral("Bu Ay Tamamlanan Bakımlar")), QStringLiteral("—"));
+}
+
 TEST(ManagerHome, TheMonthlyReportCheckGeneratesOnlyWhenThePreviousMonthIsMissing)
 {
     ManagerHomeWorld w;

@@ -171,7 +171,7 @@ TEST_F(DashboardTest, AFailedBaseReadGivesTheFailureObjectAndIsNotKept)
     EXPECT_EQ(test::waitFor(dashboard.getDashboardStatsLightweight())["activeElevators"], 2) << "tried again";
 }
 
-TEST_F(DashboardTest, FailedContractsLeaveTheMonthlyFiguresAtZeroButKeepTheRest)
+TEST_F(DashboardTest, FailedContractsLeaveTheMonthlyFiguresUnreadAndKeepTheRest)
 {
     server.sql("UPDATE public.elevators SET monthly_maintenance_fee = 1000 WHERE id IN ('E-A', 'E-B')");
     addPeriodicElevators();
@@ -190,7 +190,16 @@ TEST_F(DashboardTest, FailedContractsLeaveTheMonthlyFiguresAtZeroButKeepTheRest)
     EXPECT_EQ(stats["activeElevators"], 12);
     EXPECT_EQ(stats["faultyElevators"], 1);
     EXPECT_EQ(stats["totalCollection"], "₺2.000,00");
-    EXPECT_TRUE(cache.contains(ManagerService::kStatsKey)) << "a partial object is kept";
+    QStringList unread;
+    for (const QJsonValue& key : stats[QLatin1String(ManagerService::kUnreadFiguresKey)].toArray())
+        unread << key.toString();
+    EXPECT_EQ(unread, QStringList({"openedMaintenance", "upcomingContracts", "periodicChecks", "closedMaintenance",
+                                   "completedMaintenancesThisMonth", "reportedIssuesThisMonth",
+                                   "resolvedIssuesThisMonth", "warrantyExpiringSoon", "newBuildingsThisMonth",
+                                   "avgMaintenanceHours"}));
+    EXPECT_TRUE(stats[QLatin1String(ManagerService::kPartlyUnreadKey)].toString().startsWith(QStringLiteral("Bazı panel rakamları okunamadı: Sunucu")));
+    EXPECT_FALSE(stats.contains(QLatin1String(ManagerService::kUnreadKey))) << "the figures read are shown";
+    EXPECT_FALSE(cache.contains(ManagerService::kStatsKey)) << "a partial object is asked again next time";
 }
 
 TEST_F(DashboardTest, LengthsCountWholeMinutesAndPeriodicFiguresComeFromTheCountWhenTheProcedureFails)

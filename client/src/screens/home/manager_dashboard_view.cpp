@@ -17,6 +17,7 @@
 #include "utils/json_utils.h"
 
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -101,13 +102,16 @@ QWidget* dashboardPanelHeader(const QString& icon, const QString& title, QWidget
 QString ManagerDashboardView::statText(const QJsonObject& stats, const QString& key, const QString& missing)
 {
     // figures that could not be read are no zeros
-    if (stats.contains(QLatin1String(ManagerService::kUnreadKey)))
+    if (stats.contains(QLatin1String(ManagerService::kUnreadKey)) ||
+        stats.value(QLatin1String(ManagerService::kUnreadFiguresKey)).toArray().contains(key))
         return QStringLiteral("—");
     return Json::text(stats.value(key), missing);
 }
 
 QString ManagerDashboardView::hoursText(const QJsonObject& stats)
 {
+    if (statText(stats, QStringLiteral("avgMaintenanceHours")) == QStringLiteral("—"))
+        return QStringLiteral("—");
     const double hours = Json::real(stats.value(QStringLiteral("avgMaintenanceHours"))).value_or(0.0);
     return QString::number(hours, 'f', 1) + QStringLiteral(" Saat");
 }
@@ -254,7 +258,9 @@ void ManagerDashboardView::setStats(const QJsonObject& stats)
     else if (changed)
         updateCardValues();
     rebuildSummary();
-    const QJsonValue unread = m_stats.value(QLatin1String(ManagerService::kUnreadKey));
+    QJsonValue unread = m_stats.value(QLatin1String(ManagerService::kUnreadKey));
+    if (!unread.isString())
+        unread = m_stats.value(QLatin1String(ManagerService::kPartlyUnreadKey));
     m_unread->setText(unread.toString());
     m_unread->setVisible(unread.isString());
 }

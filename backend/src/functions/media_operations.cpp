@@ -56,6 +56,27 @@ QJsonObject uploadMedia(FunctionCall& call, const Owner& owner)
     if (valueAsCaller(call, "SELECT to_jsonb(id) FROM " + owner.ownerTable + " WHERE id = $1::uuid", {textParam(ownerId)})
             .isNull())
         refuse(QString::fromLatin1(owner.notFound));
+    // the id the program made for this file: sent again after a lost answer,
+    // the medium stored under it is the answer, not a second one beside it
+    const std::optional<QString> mediaId = optionalUuid(call.data, "mediaId");
+    const auto storedMedium = [&]() -> std::optional<QJsonObject> {
+        if (!mediaId)
+            return std::nullopt;
+        const QJsonValue row = valueAsCaller(call,
+                                             "SELECT to_jsonb(m) FROM " + owner.table + " m WHERE m.id = $1::uuid AND m." +
+                                                 owner.column + " = $2::uuid",
+                                             {textParam(mediaId->toLower()), textParam(ownerId)});
+        if (!row.isObject())
+            return std::nullopt;
+        const QJsonObject medium = row.toObject();
+        return success({{"media", medium},
+                        {"mediaUrl", medium.value("photo_url")},
+                        {"mediaType", medium.value("media_type")},
+                        {"fileSize", medium.value("file_size")},
+                        {"duration", QJsonValue::Null}});
+    };
+    if (const std::optional<QJsonObject> stored = storedMedium())
+        return *stored;
     if (!call.storage)
         throw FunctionError(QStringLiteral("Storage is not available"), 503);
 
@@ -67,6 +88,12 @@ QJsonObject uploadMedia(FunctionCall& call, const Owner& owner)
         // as the caller: the folder is the or the visit's, and its rules are theirs
         call.storage->upload(call.db, call.identity, kBucket, key, decoded.decoded, options);
     } catch (const storage::StorageError& e) {
+        // the same file stored meanwhile by its first send, which ran while this one waited
+        if (e.status() == 409 && mediaId) {
+            call.db.resetTransaction();
+            if (const std::optional<QJsonObject> stored = storedMedium())
+                return *stored;
+        }
         if (e.status() == 403)
             refuse(QStringLiteral("Yalnızca kendi işinize medya ekleyebilirsiniz"));
         throw;
@@ -79,10 +106,12 @@ QJsonObject uploadMedia(FunctionCall& call, const Owner& owner)
         row = valueAsCaller(
             call,
             "INSERT INTO " + owner.table + " AS m (" + owner.column +
-                ", checklist_item_id, photo_url, media_type, file_size, uploaded_by, description, component_type) "
-                "VALUES ($1::uuid, $2, $3, $4, $5::bigint, $6::uuid, $7, $8) RETURNING to_jsonb(m)",
+                ", checklist_item_id, photo_url, media_type, file_size, uploaded_by, description, component_type, id) "
+                "VALUES ($1::uuid, $2, $3, $4, $5::bigint, $6::uuid, $7, $8, coalesce($9::uuid, gen_random_uuid())) "
+                "RETURNING to_jsonb(m)",
             {textParam(ownerId), textParam(checklistItemId), textParam(url), textParam(kind), QByteArray::number(size),
-             actorParam(call), textParam(description), textParam(componentType)});
+             actorParam(call), textParam(description), textParam(componentType),
+             mediaId ? textParam(mediaId->toLower()) : PgParam()});
     } catch (const DbError& e) {
         // refused: the file just stored goes again
         Identity service;

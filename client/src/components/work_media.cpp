@@ -3,6 +3,7 @@
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "layouts/icon_widgets.h"
+#include "services/create_check.h"
 #include "services/media_upload_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -10,6 +11,7 @@
 #include "components/media_viewer.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -89,14 +91,22 @@ OwnedTask<void> pick(QWidget* page, Pick pick)
         co_return;
     setBusy(pick.setBusy, true);
     try {
+        // named before the wait: GCC frees a temporary of a co_await's expression twice
+        const std::function<void()> checking = [shown = QPointer<QWidget>(page)] {
+            if (shown)
+                SnackBar::info(shown, CreateCheck::checking);
+        };
         const std::optional<MaintenanceMedia> added = co_await pick.service->pickMediaAndUpload(
-            pick.description, pick.ownerId, pick.forIssue, *source, pick.uploaderId);
+            pick.description, pick.ownerId, pick.forIssue, *source, pick.uploaderId, checking);
         if (added) {
             pick.media->append(*added);
             if (pick.redraws == Redraw::onChange)
                 pick.redraw();
             SnackBar::success(page, kindOf(*added) + QStringLiteral(" başarıyla eklendi"));
         }
+    } catch (const CreateCheck::UnknownOutcome& e) {
+        // not a failure to try again: picking the same file checks it
+        SnackBar::warning(page, e.message());
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error adding media"), e);
         SnackBar::error(page, QStringLiteral("Medya eklenirken hata oluştu: ") + SnackBar::messageOf(e, QString()));

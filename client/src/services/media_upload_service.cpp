@@ -1,11 +1,13 @@
 #include "services/media_upload_service.h"
 
+#include "services/create_check.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
 #include "utils/firm_time.h"
 #include "utils/uuid.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -52,7 +54,8 @@ QCoro::Task<std::optional<MediaSource>> MediaUploadService::showMediaPickerDialo
 
 QCoro::Task<std::optional<MaintenanceMedia>> MediaUploadService::pickMediaAndUpload(QString description, QString ownerId,
                                                                                     bool isIssue, MediaSource source,
-                                                                                    QString uploaderId)
+                                                                                    QString uploaderId,
+                                                                                    std::function<void()> onChecking)
 {
     logInfo(QStringLiteral("Picking media from source: ") + enumTextForm(source) + QStringLiteral(" for entity: ") + ownerId);
     QString failure;
@@ -76,8 +79,11 @@ QCoro::Task<std::optional<MaintenanceMedia>> MediaUploadService::pickMediaAndUpl
             logWarning(QStringLiteral("No media selected or user cancelled"));
             co_return std::nullopt;
         }
-        const MaintenanceMedia media = co_await uploadFile(*picked, ownerId, isIssue, description, uploaderId);
+        const MaintenanceMedia media =
+            co_await uploadFile(*picked, ownerId, isIssue, description, uploaderId, std::move(onChecking));
         co_return media;
+    } catch (const CreateCheck::UnknownOutcome&) {
+        throw;
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error picking and uploading media"), e);
         failure = userTextOf(e);
@@ -87,7 +93,8 @@ QCoro::Task<std::optional<MaintenanceMedia>> MediaUploadService::pickMediaAndUpl
 }
 
 QCoro::Task<MaintenanceMedia> MediaUploadService::uploadFile(PickedMedia file, QString ownerId, bool isIssue,
-                                                             QString description, QString uploaderId)
+                                                             QString description, QString uploaderId,
+                                                             std::function<void()> onChecking)
 {
     const bool video = isVideoFile(file.path);
     const QString kind = video ? QStringLiteral("Video") : QStringLiteral("Fotoğraf");
@@ -105,14 +112,22 @@ QCoro::Task<MaintenanceMedia> MediaUploadService::uploadFile(PickedMedia file, Q
         // the size is checked before anything is read
         if (info.size() > limit)
             throw PickedFileRefused(kind + QStringLiteral(" boyutu çok büyük (maksimum %1MB)").arg(limit / (1024 * 1024)));
-        const QString fileName = Uuid::v4() + lowerSuffix(file.path);
         QFile source(file.path);
         if (!source.open(QIODevice::ReadOnly))
             throw AppException(QStringLiteral("Cannot read %1: %2").arg(file.path, source.errorString()));
-        const QString base64 = QString::fromLatin1(source.readAll().toBase64());
+        const QByteArray bytes = source.readAll();
         source.close();
+        const QString base64 = QString::fromLatin1(bytes.toBase64());
+        const QString unsettled = (isIssue ? QStringLiteral("issue/") : QStringLiteral("maintenance/")) + ownerId +
+                                  QLatin1Char('/') +
+                                  QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        const QString mediaId = m_unsettled.value(unsettled, Uuid::v4());
+        m_unsettled.insert(unsettled, mediaId);
+        // the file is named by its medium: sent again, it is the same file
+        const QString fileName = mediaId + lowerSuffix(file.path);
 
-        QJsonObject data{{"fileName", fileName},
+        QJsonObject data{{"mediaId", mediaId},
+                         {"fileName", fileName},
                          {"fileBase64", base64},
                          {"contentType", contentTypeFor(file.path)},
                          {"description", description},
@@ -121,7 +136,12 @@ QCoro::Task<MaintenanceMedia> MediaUploadService::uploadFile(PickedMedia file, Q
         data.insert(isIssue ? QStringLiteral("issueId") : QStringLiteral("maintenanceId"), ownerId);
         const QString action = isIssue ? QStringLiteral("uploadIssueMedia") : QStringLiteral("uploadMaintenanceMedia");
         const QJsonObject body = EdgeReply::body(action, data);
-        const QJsonObject reply = co_await m_functions.callFunction(QStringLiteral("media-operations"), body);
+        // named before the wait: GCC frees a temporary of a co_await's expression twice
+        const std::function<QCoro::Task<QJsonObject>()> send = [functions = &m_functions, body] {
+            return functions->callFunction(QStringLiteral("media-operations"), body);
+        };
+        const QJsonObject reply = co_await CreateCheck::sendAction(send, onChecking);
+        m_unsettled.remove(unsettled);
         if (!EdgeReply::succeeded(reply))
             throw MessageError(EdgeReply::errorText(reply, kind + QStringLiteral(" yüklenemedi")));
 
@@ -145,6 +165,10 @@ QCoro::Task<MaintenanceMedia> MediaUploadService::uploadFile(PickedMedia file, Q
         co_return media;
     } catch (const PickedFileRefused& e) {
         logError(QStringLiteral("Error uploading media file"), e);
+        removeCopy();
+        throw;
+    } catch (const CreateCheck::UnknownOutcome& e) {
+        logError(QStringLiteral("Uploading media file: the outcome is not known"), e);
         removeCopy();
         throw;
     } catch (const std::exception& e) {

@@ -6,10 +6,12 @@
 #include "services/core/base_service.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class EdgeFunctionService;
@@ -29,9 +31,11 @@ public:
     explicit MediaUploadService(EdgeFunctionService& functions, MediaPicker* picker = nullptr);
 
     QCoro::Task<std::optional<MediaSource>> showMediaPickerDialog(QObject* context);
-    // none when nothing was picked; a failure raises "Medya seçilirken ve yüklenirken bir hata oluştu"
+    // none when nothing was picked; a failure raises "Medya seçilirken ve yüklenirken bir hata oluştu",
+    // an upload whose answers were lost CreateCheck::UnknownOutcome (after `onChecking`, when its check began)
     QCoro::Task<std::optional<MaintenanceMedia>> pickMediaAndUpload(QString description, QString ownerId, bool isIssue,
-                                                                    MediaSource source, QString uploaderId);
+                                                                    MediaSource source, QString uploaderId,
+                                                                    std::function<void()> onChecking = {});
     // empty on any failure
     QCoro::Task<QList<MaintenanceMedia>> getIssueMedia(QString issueId);
     QCoro::Task<QList<MaintenanceMedia>> getMaintenanceMedia(QString maintenanceId);
@@ -44,9 +48,13 @@ public:
 
 private:
     QCoro::Task<MaintenanceMedia> uploadFile(PickedMedia file, QString ownerId, bool isIssue, QString description,
-                                             QString uploaderId);
+                                             QString uploaderId, std::function<void()> onChecking);
     QCoro::Task<QList<MaintenanceMedia>> listMedia(QString action, QString idKey, QString ownerId, QString logText);
 
     EdgeFunctionService& m_functions;
     MediaPicker& m_picker;
+    // The media id made for a file (by its owner and its bytes) whose upload
+    // got no answer: the same file picked again is sent under it, and the
+    // backend answers with the medium it may have stored.
+    QHash<QString, QString> m_unsettled;
 };

@@ -12,12 +12,14 @@
 #include "screens/onsite/maintenance_actions_screen.h"
 #include "screens/onsite/onsite_kit.h"
 #include "services/core/backend_errors.h"
+#include "services/create_check.h"
 #include "services/interfaces/i_auth_service.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/periodic_maintenance_service.h"
 #include "services/saved_version.h"
+#include "support/first_answers.h"
 #include "support/other_program.h"
 #include "support/widget_finders.h"
 #include "support/one_file_picker.h"
@@ -704,6 +706,52 @@ TEST(MaintenanceStart, TheMediaButtonTakesOnlyPhotosThatOpenAndSaysWhy)
         EXPECT_EQ(w.count("SELECT count(*) FROM public.maintenance_photos WHERE maintenance_id = '" + id.toUtf8() + "'"),
                   c.media);
     }
+}
+
+// A photo stored while every answer to it is lost, its send's and its
+// check's: the page says it is checking, then that the result is not known
+// yet (not to try again); picking the same file again finds the medium under
+// the id made for it, and the maintenance holds one photo and one file.
+TEST(MaintenanceStart, AMediumWhoseAnswersWereLostIsCheckedAndStoredOnce)
+{
+    struct GalleryPicker : test::OneFilePicker {
+        QCoro::Task<std::optional<MediaSource>> chooseSource(QObject*) override { co_return MediaSource::galleryPhoto; }
+    } picker;
+    RunWorld w(0, {}, true);
+    QTemporaryDir dir;
+    picker.path = test::writePhoto(dir.filePath("makine.jpg"));
+    // the program reaches the backend through the holder: its addresses are the holder's
+    w.b.server.sql("INSERT INTO internal.storage_origins (origin) VALUES ($1) ON CONFLICT DO NOTHING",
+                   {w.b.held->url().toUtf8()});
+    const QString id = w.newMaintenance("assigned");
+    auto* screen = w.open(id);
+    const QByteArray rows = "SELECT count(*) FROM public.maintenance_photos WHERE maintenance_id = '" + id.toUtf8() + "'";
+    const QByteArray files = "SELECT count(*) FROM storage.objects WHERE bucket_id = 'issue-photos' AND name LIKE "
+                             "'maintenances/" + id.toUtf8() + "/%'";
+
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && buttonNamed(screen->content(), "runAddMedia"); }));
+    w.b.held->holdAnswersTo("POST /functions/v1/media-operations");
+    QStringList shown;
+    QObject::connect(w.b.held.get(), &test::HeldReplies::requestPassed, screen, [&] { shown.append(snackText(screen)); });
+    QPushButton* add = buttonNamed(screen->content(), "runAddMedia");
+    ASSERT_TRUE(add);
+    add->click();
+    ASSERT_TRUE(test::loseAnswersWhile(
+        *w.b.held, [&] { return w.b.calls("media-operations", "uploadMaintenanceMedia"); },
+        [&] { return !CreateCheck::isUnknownText(snackText(screen)); }));
+    EXPECT_TRUE(shown.contains(CreateCheck::checking)) << shown.join(" | ").toStdString();
+    EXPECT_FALSE(snackText(screen).contains("tekrar deneyin")) << snackText(screen).toStdString();
+    EXPECT_EQ(w.count(rows), 1) << "the lost photo was stored";
+
+    if (SnackBar* bar = SnackBar::currentIn(screen))
+        bar->dismiss();
+    add = buttonNamed(screen->content(), "runAddMedia");
+    ASSERT_TRUE(add);
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return !snackText(screen).isEmpty() && !screen->isLoading(); }));
+    EXPECT_EQ(snackText(screen), QStringLiteral("Fotoğraf başarıyla eklendi"));
+    EXPECT_EQ(w.count(rows), 1) << "picking the same file again stored a second photo";
+    EXPECT_EQ(w.count(files), 1);
 }
 
 // What the completion page says when the completion does not go through:

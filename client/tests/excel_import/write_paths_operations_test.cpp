@@ -302,6 +302,8 @@ TEST(WritePaths, IssuesOfEveryPathReadWithoutDefaultsAndShowInTheActiveList)
     QStringList shown;
     for (IssueStatus status : {IssueStatus::faulty, IssueStatus::inProgress}) {
         active->chooseStatus(status);
+        // the server reads each status's range
+        ASSERT_TRUE(waitUntil([&] { return !active->isLoading() && !active->isRefreshing() && !active->isFetchingNames(); }));
         shown += recordIds(active->filteredIssues());
     }
 
